@@ -1,0 +1,6 @@
+find_program(KORVANE_CCACHE ccache)
+if(KORVANE_CCACHE)
+    message(STATUS "Using ccache: ${KORVANE_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER "${KORVANE_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${KORVANE_CCACHE}")
+endif()

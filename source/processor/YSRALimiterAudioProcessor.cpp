@@ -1,0 +1,88 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+
+#include "ui/editor/MasterEditor.h"
+
+YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, juce::Identifier (parametersTreeType), createParameterLayout())
+{
+    setInitialStateProperties();
+}
+
+YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
+{
+    *aliveToken = false;
+    cancelPendingUpdate();
+}
+
+void YSRALimiterAudioProcessor::setInitialStateProperties()
+{
+    auto state = parameters.state;
+    state.setProperty ("profile_sync_last_attempt_ms", (juce::int64) 0, nullptr);
+    state.setProperty ("profile_sync_last_success_ms", (juce::int64) 0, nullptr);
+    state.setProperty ("profile_sync_last_error", juce::String(), nullptr);
+    state.setProperty ("cloud_sync_mode", true, nullptr);
+    state.setProperty ("mood_macro_override", 1, nullptr);
+    state.setProperty ("graph_layout_defaults_revision", "2026-09-30-split-column-width-600-v1", nullptr);
+    state.setProperty ("background_default_revision", "2026-10-default-background-v1", nullptr);
+    state.setProperty ("theme_auto_mode", 0, nullptr);
+    state.setProperty ("aiAgentMode", 0, nullptr);
+    state.setProperty ("player_playlist_index", -1, nullptr);
+    state.setProperty ("player_position_seconds", 0.0, nullptr);
+    state.setProperty ("player_selected_index", -1, nullptr);
+    state.setProperty ("player_panel_collapsed", true, nullptr);
+    state.setProperty ("player_expanded", false, nullptr);
+}
+
+//==============================================================================
+const juce::String YSRALimiterAudioProcessor::getName() const { return "Korvane Limiter"; }
+double YSRALimiterAudioProcessor::getTailLengthSeconds() const { return 0.02; }
+bool YSRALimiterAudioProcessor::acceptsMidi() const { return false; }
+bool YSRALimiterAudioProcessor::producesMidi() const { return false; }
+bool YSRALimiterAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor() { return new MasterEditor (*this); }
+bool YSRALimiterAudioProcessor::hasEditor() const { return true; }
+
+int YSRALimiterAudioProcessor::getNumPrograms() { return 1; }
+int YSRALimiterAudioProcessor::getCurrentProgram() { return 0; }
+void YSRALimiterAudioProcessor::setCurrentProgram (int) {}
+const juce::String YSRALimiterAudioProcessor::getProgramName (int) { return {}; }
+void YSRALimiterAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void YSRALimiterAudioProcessor::parameterChanged (const juce::String&, float) {}
+void YSRALimiterAudioProcessor::parameterValueChanged (int, float) {}
+void YSRALimiterAudioProcessor::parameterGestureChanged (int, bool) {}
+
+//==============================================================================
+// Until the saved-state subsystem lands: the parameter tree as binary XML under its root tag.
+void YSRALimiterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (stateRootTag);
+    if (auto xml = parameters.copyState().createXml())
+        root.addChildElement (xml.release());
+
+    copyXmlToBinary (root, destData);
+}
+
+void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateRootTag))
+        return;
+
+    if (auto* tree = xml->getChildByName (parametersTreeType))
+        parameters.replaceState (juce::ValueTree::fromXml (*tree));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new YSRALimiterAudioProcessor();
+}
