@@ -2,132 +2,132 @@
 
 namespace
 {
-    // Host flags of a parameter: A automatable, N not automatable, NM not automatable and a
-    // meta parameter, AM automatable and a meta parameter.
-    enum class Flags
+// Host flags of a parameter: A automatable, N not automatable, NM not automatable and a
+// meta parameter, AM automatable and a meta parameter.
+enum class Flags
+{
+    A,
+    N,
+    NM,
+    AM
+};
+
+struct NonAutomatableParameterFloat : juce::AudioParameterFloat
+{
+    using juce::AudioParameterFloat::AudioParameterFloat;
+    bool isAutomatable() const override { return false; }
+};
+
+struct NonAutomatableParameterBool : juce::AudioParameterBool
+{
+    using juce::AudioParameterBool::AudioParameterBool;
+    bool isAutomatable() const override { return false; }
+};
+
+struct NonAutomatableParameterChoice : juce::AudioParameterChoice
+{
+    using juce::AudioParameterChoice::AudioParameterChoice;
+    bool isAutomatable() const override { return false; }
+};
+
+struct NonAutomatableMetaParameterBool : juce::AudioParameterBool
+{
+    using juce::AudioParameterBool::AudioParameterBool;
+    bool isAutomatable() const override { return false; }
+    bool isMetaParameter() const override { return true; }
+};
+
+struct NonAutomatableMetaParameterChoice : juce::AudioParameterChoice
+{
+    using juce::AudioParameterChoice::AudioParameterChoice;
+    bool isAutomatable() const override { return false; }
+    bool isMetaParameter() const override { return true; }
+};
+
+struct MetaAudioParameterFloat : juce::AudioParameterFloat
+{
+    using juce::AudioParameterFloat::AudioParameterFloat;
+    bool isMetaParameter() const override { return true; }
+};
+
+struct MetaAudioParameterBool : juce::AudioParameterBool
+{
+    using juce::AudioParameterBool::AudioParameterBool;
+    bool isMetaParameter() const override { return true; }
+};
+
+struct MetaAudioParameterChoice : juce::AudioParameterChoice
+{
+    using juce::AudioParameterChoice::AudioParameterChoice;
+    bool isMetaParameter() const override { return true; }
+};
+
+using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+template <typename Plain, typename NonAutomatable, typename NonAutomatableMeta, typename Meta, typename... Args>
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (Flags flags, Args&&... args)
+{
+    switch (flags)
     {
-        A,
-        N,
-        NM,
-        AM
-    };
-
-    struct NonAutomatableParameterFloat : juce::AudioParameterFloat
-    {
-        using juce::AudioParameterFloat::AudioParameterFloat;
-        bool isAutomatable() const override { return false; }
-    };
-
-    struct NonAutomatableParameterBool : juce::AudioParameterBool
-    {
-        using juce::AudioParameterBool::AudioParameterBool;
-        bool isAutomatable() const override { return false; }
-    };
-
-    struct NonAutomatableParameterChoice : juce::AudioParameterChoice
-    {
-        using juce::AudioParameterChoice::AudioParameterChoice;
-        bool isAutomatable() const override { return false; }
-    };
-
-    struct NonAutomatableMetaParameterBool : juce::AudioParameterBool
-    {
-        using juce::AudioParameterBool::AudioParameterBool;
-        bool isAutomatable() const override { return false; }
-        bool isMetaParameter() const override { return true; }
-    };
-
-    struct NonAutomatableMetaParameterChoice : juce::AudioParameterChoice
-    {
-        using juce::AudioParameterChoice::AudioParameterChoice;
-        bool isAutomatable() const override { return false; }
-        bool isMetaParameter() const override { return true; }
-    };
-
-    struct MetaAudioParameterFloat : juce::AudioParameterFloat
-    {
-        using juce::AudioParameterFloat::AudioParameterFloat;
-        bool isMetaParameter() const override { return true; }
-    };
-
-    struct MetaAudioParameterBool : juce::AudioParameterBool
-    {
-        using juce::AudioParameterBool::AudioParameterBool;
-        bool isMetaParameter() const override { return true; }
-    };
-
-    struct MetaAudioParameterChoice : juce::AudioParameterChoice
-    {
-        using juce::AudioParameterChoice::AudioParameterChoice;
-        bool isMetaParameter() const override { return true; }
-    };
-
-    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
-
-    template <typename Plain, typename NonAutomatable, typename NonAutomatableMeta, typename Meta, typename... Args>
-    std::unique_ptr<juce::RangedAudioParameter> makeParameter (Flags flags, Args&&... args)
-    {
-        switch (flags)
-        {
-            case Flags::N:
-                if constexpr (! std::is_void_v<NonAutomatable>)
-                    return std::make_unique<NonAutomatable> (std::forward<Args> (args)...);
-                break;
-            case Flags::NM:
-                if constexpr (! std::is_void_v<NonAutomatableMeta>)
-                    return std::make_unique<NonAutomatableMeta> (std::forward<Args> (args)...);
-                break;
-            case Flags::AM:
-                if constexpr (! std::is_void_v<Meta>)
-                    return std::make_unique<Meta> (std::forward<Args> (args)...);
-                break;
-            case Flags::A:
-                return std::make_unique<Plain> (std::forward<Args> (args)...);
-        }
-
-        jassertfalse; // no class for this kind and flag
-        return std::make_unique<Plain> (std::forward<Args> (args)...);
+        case Flags::N:
+            if constexpr (! std::is_void_v<NonAutomatable>)
+                return std::make_unique<NonAutomatable> (std::forward<Args> (args)...);
+            break;
+        case Flags::NM:
+            if constexpr (! std::is_void_v<NonAutomatableMeta>)
+                return std::make_unique<NonAutomatableMeta> (std::forward<Args> (args)...);
+            break;
+        case Flags::AM:
+            if constexpr (! std::is_void_v<Meta>)
+                return std::make_unique<Meta> (std::forward<Args> (args)...);
+            break;
+        case Flags::A:
+            return std::make_unique<Plain> (std::forward<Args> (args)...);
     }
 
-    juce::ParameterID pid (const char* id) { return juce::ParameterID { id, 0 }; }
+    jassertfalse; // no class for this kind and flag
+    return std::make_unique<Plain> (std::forward<Args> (args)...);
+}
 
-    void addFloat (ParameterList& params, const char* id, const char* name, float min, float max, float def, Flags flags)
-    {
-        // The framework's (min, max, default) form: step 0.01, linear.
-        params.push_back (makeParameter<juce::AudioParameterFloat, NonAutomatableParameterFloat, void, MetaAudioParameterFloat> (
-            flags, pid (id), name, juce::NormalisableRange<float> (min, max, 0.01f), def));
-    }
+juce::ParameterID pid (const char* id) { return juce::ParameterID { id, 0 }; }
 
-    void addSkewedRelease (ParameterList& params, const char* id, const char* name, float def, Flags flags)
-    {
-        juce::NormalisableRange<float> range (0.001f, 0.95f, 0.0001f);
-        range.setSkewForCentre (0.8f);
-        params.push_back (makeParameter<juce::AudioParameterFloat, NonAutomatableParameterFloat, void, MetaAudioParameterFloat> (
-            flags, pid (id), name, range, def));
-    }
+void addFloat (ParameterList& params, const char* id, const char* name, float min, float max, float def, Flags flags)
+{
+    // The framework's (min, max, default) form: step 0.01, linear.
+    params.push_back (makeParameter<juce::AudioParameterFloat, NonAutomatableParameterFloat, void, MetaAudioParameterFloat> (
+        flags, pid (id), name, juce::NormalisableRange<float> (min, max, 0.01f), def));
+}
 
-    void addBool (ParameterList& params, const char* id, const char* name, bool def, Flags flags)
-    {
-        params.push_back (makeParameter<juce::AudioParameterBool, NonAutomatableParameterBool, NonAutomatableMetaParameterBool, MetaAudioParameterBool> (
-            flags, pid (id), name, def));
-    }
+void addSkewedRelease (ParameterList& params, const char* id, const char* name, float def, Flags flags)
+{
+    juce::NormalisableRange<float> range (0.001f, 0.95f, 0.0001f);
+    range.setSkewForCentre (0.8f);
+    params.push_back (makeParameter<juce::AudioParameterFloat, NonAutomatableParameterFloat, void, MetaAudioParameterFloat> (
+        flags, pid (id), name, range, def));
+}
 
-    void addChoice (ParameterList& params, const char* id, const char* name, std::initializer_list<const char*> choices, int def, Flags flags)
-    {
-        juce::StringArray texts;
-        for (auto* c : choices)
-            texts.add (c);
+void addBool (ParameterList& params, const char* id, const char* name, bool def, Flags flags)
+{
+    params.push_back (makeParameter<juce::AudioParameterBool, NonAutomatableParameterBool, NonAutomatableMetaParameterBool, MetaAudioParameterBool> (
+        flags, pid (id), name, def));
+}
 
-        params.push_back (makeParameter<juce::AudioParameterChoice, NonAutomatableParameterChoice, NonAutomatableMetaParameterChoice, MetaAudioParameterChoice> (
-            flags, pid (id), name, texts, def));
-    }
+void addChoice (ParameterList& params, const char* id, const char* name, std::initializer_list<const char*> choices, int def, Flags flags)
+{
+    juce::StringArray texts;
+    for (auto* c : choices)
+        texts.add (c);
 
-    void addInt (ParameterList& params, const char* id, const char* name, int min, int max, int def, Flags flags)
-    {
-        jassert (flags == Flags::A); // every integer parameter is a plain automatable one
-        juce::ignoreUnused (flags);
-        params.push_back (std::make_unique<juce::AudioParameterInt> (pid (id), name, min, max, def));
-    }
+    params.push_back (makeParameter<juce::AudioParameterChoice, NonAutomatableParameterChoice, NonAutomatableMetaParameterChoice, MetaAudioParameterChoice> (
+        flags, pid (id), name, texts, def));
+}
+
+void addInt (ParameterList& params, const char* id, const char* name, int min, int max, int def, Flags flags)
+{
+    jassert (flags == Flags::A); // every integer parameter is a plain automatable one
+    juce::ignoreUnused (flags);
+    params.push_back (std::make_unique<juce::AudioParameterInt> (pid (id), name, min, max, def));
+}
 } // namespace
 
 void addCurrentLanguageParameter (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& params)

@@ -1,0 +1,99 @@
+#include "processor/DataFolders.h"
+
+#include "platform/CommonDataRoot.h"
+
+namespace
+{
+bool createIfMissing (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+    if (folder.isDirectory())
+        return true;
+    return folder.createDirectory().wasOk();
+}
+
+juce::File stateFolder()
+{
+    const auto product = getProductDataFolder();
+    return product == juce::File() ? juce::File() : product.getChildFile ("state");
+}
+} // namespace
+
+juce::File getCompanyDataFolder()
+{
+    const auto root = getCommonDataRoot();
+    return root == juce::File() ? juce::File() : root.getChildFile ("Korvane");
+}
+
+juce::File getProductDataFolder()
+{
+    const auto company = getCompanyDataFolder();
+    return company == juce::File() ? juce::File() : company.getChildFile ("product").getChildFile ("KORVANE_LIMITER");
+}
+
+void ensureProductDataFolders()
+{
+    const auto company = getCompanyDataFolder();
+    if (company == juce::File())
+        return;
+
+    createIfMissing (company);
+    createIfMissing (company.getChildFile ("product"));
+    createIfMissing (company.getChildFile ("product").getChildFile ("KORVANE_LIMITER"));
+}
+
+void ensureStateFolder()
+{
+    ensureProductDataFolders();
+    createIfMissing (stateFolder());
+}
+
+juce::File getSharedPresetRoot()
+{
+    const auto company = getCompanyDataFolder();
+    return company == juce::File() ? juce::File() : company.getChildFile ("shared").getChildFile ("preset/Limiter");
+}
+
+juce::File getGraphLayoutSettingsFile()
+{
+    const auto folder = stateFolder();
+    if (! createIfMissing (folder))
+        return {};
+    return folder.getChildFile ("graph_layout.settings");
+}
+
+juce::PropertiesFile::Options makeSettingsFileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "YSRALimiterBeta";
+    options.filenameSuffix = ".settings";
+    options.folderName = stateFolder().getFullPathName();
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+void clearStoredGraphLayouts (juce::ValueTree& state)
+{
+    for (const auto* key : { "graph_layout_full", "graph_layout_split" })
+    {
+        if (state.isValid() && state.hasProperty (key))
+            state.removeProperty (key, nullptr);
+
+        const auto file = getGraphLayoutSettingsFile();
+        if (file == juce::File())
+            continue;
+
+        juce::PropertiesFile settings (file, makeSettingsFileOptions());
+        if (settings.containsKey (key))
+        {
+            settings.removeValue (key);
+            settings.saveIfNeeded();
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/*  The product's folders on disk. Every deliverable and every instance shares them:
+
+        <data root>/Korvane                          company folder
+            product/KORVANE_LIMITER/state            stand-alone state, theme, graph layout
+            product/KORVANE_LIMITER/data             sign-in session, manual pages
+            shared/                                  preset trees, deletion record, migrations
+
+    The path functions keep nothing and may run on any thread. When no data root exists they
+    return an empty juce::File and create nothing.
+*/
+
+/** The company folder. Creates nothing. */
+juce::File getCompanyDataFolder();
+
+/** The product folder ("product"/"KORVANE_LIMITER" below the company folder). Creates nothing. */
+juce::File getProductDataFolder();
+
+/** Creates the company folder, the product root and the product folder, each only when missing. */
+void ensureProductDataFolders();
+
+/** ensureProductDataFolders(), then the "state" folder of the product. */
+void ensureStateFolder();
+
+/** The limiter preset root ("shared"/"preset"/"Limiter" below the company folder). Creates nothing. */
+juce::File getSharedPresetRoot();
+
+/** "graph_layout.settings" in the state folder; creates the state folder when missing. */
+juce::File getGraphLayoutSettingsFile();
+
+/** Options of the graph-layout settings file (XML properties, saved 3 s after a change). */
+juce::PropertiesFile::Options makeSettingsFileOptions();
+
+/** Removes the stored graph layouts ("graph_layout_full", "graph_layout_split") from a
+    processor's state tree and from "graph_layout.settings"; the file is saved only when it
+    changed. Message thread. */
+void clearStoredGraphLayouts (juce::ValueTree& state);
