@@ -12,7 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libqrcodegencpp-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
 missing=()
