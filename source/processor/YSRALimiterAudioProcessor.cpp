@@ -34,6 +34,10 @@ void YSRALimiterAudioProcessor::setInitialStateProperties()
     state.setProperty ("player_selected_index", -1, nullptr);
     state.setProperty ("player_panel_collapsed", true, nullptr);
     state.setProperty ("player_expanded", false, nullptr);
+
+    // A new instance already holds the current defaults. Without this mark its first saved
+    // state would be "migrated" on reload and lose the user's factory drive mode.
+    state.setProperty ("forced_state_defaults_revision", "2026-07-03-factory-drive-mode-default-v1", nullptr);
 }
 
 //==============================================================================
@@ -56,30 +60,6 @@ void YSRALimiterAudioProcessor::changeProgramName (int, const juce::String&) {}
 void YSRALimiterAudioProcessor::parameterChanged (const juce::String&, float) {}
 void YSRALimiterAudioProcessor::parameterValueChanged (int, float) {}
 void YSRALimiterAudioProcessor::parameterGestureChanged (int, bool) {}
-
-//==============================================================================
-// Until the saved-state subsystem lands: the parameter tree as binary XML under its root tag.
-void YSRALimiterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::XmlElement root (stateRootTag);
-    if (auto xml = parameters.copyState().createXml())
-        root.addChildElement (xml.release());
-
-    copyXmlToBinary (root, destData);
-}
-
-void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateRootTag))
-        return;
-
-    if (auto* tree = xml->getChildByName (parametersTreeType))
-        parameters.replaceState (juce::ValueTree::fromXml (*tree));
-}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -90,6 +90,12 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void setInitialStateProperties();
+
+    /** Picks the parameter tree out of a saved block; an invalid tree when there is none. */
+    static juce::ValueTree parseStateBlock (const void* data, int sizeInBytes);
+    /** Makes a loaded tree safe to install: values become finite and within their ranges. */
+    void sanitiseLoadedTree (juce::ValueTree& tree) const;
+    void applyStateMigrations();
     void handleAsyncUpdate() override;
 
     void resizeLatencyDelay (double sampleRate, int blockSize, int numChannels);

@@ -1,0 +1,252 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor()
+{
+    return std::make_unique<YSRALimiterAudioProcessor>();
+}
+
+void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.getParameters().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+float plain (YSRALimiterAudioProcessor& p, const char* id)
+{
+    auto* param = p.getParameters().getParameter (id);
+    return param->convertFrom0to1 (param->getValue());
+}
+
+juce::MemoryBlock saveState (YSRALimiterAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock xmlBlock (const juce::String& xmlText)
+{
+    auto xml = juce::parseXML (xmlText);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+std::vector<float> allValues (YSRALimiterAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.juce::AudioProcessor::getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+} // namespace
+
+TEST (SavedState, BlockHasTheBinaryXmlLayout)
+{
+    auto p = makeProcessor();
+    const auto block = saveState (*p);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "YSRALimiterState");
+    EXPECT_EQ (xml->getNumChildElements(), 1);
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "Parameters");
+}
+
+TEST (SavedState, RoundTripRestoresEveryParameterAndProperty)
+{
+    auto source = makeProcessor();
+    juce::Random rng (42);
+    for (auto* param : source->juce::AudioProcessor::getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (rng.nextFloat())));
+    }
+
+    source->getParameters().state.setProperty ("ui_editor_main_w", 1234, nullptr);
+    source->getParameters().state.setProperty ("current_preset_name", "Loud bus", nullptr);
+
+    const auto expected = allValues (*source);
+    const auto block = saveState (*source);
+
+    auto target = makeProcessor();
+    target->setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto restored = allValues (*target);
+    ASSERT_EQ (restored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (restored[i], expected[i], 1.0e-5f) << dynamic_cast<juce::RangedAudioParameter*> (source->juce::AudioProcessor::getParameters()[(int) i])->getParameterID();
+
+    EXPECT_EQ ((int) target->getParameters().state["ui_editor_main_w"], 1234);
+    EXPECT_EQ (target->getParameters().state["current_preset_name"].toString(), "Loud bus");
+}
+
+TEST (SavedState, DeviceSelectionTravelsOnlyWhenPersisted)
+{
+    for (const bool persist : { false, true })
+    {
+        auto source = makeProcessor();
+        auto state = source->getParameters().state;
+        state.setProperty ("persist_device_selection", persist, nullptr);
+        state.setProperty ("selected_device_uuid", "abc-123", nullptr);
+        state.setProperty ("selected_device_name", "USB Interface", nullptr);
+
+        const auto block = saveState (*source);
+        EXPECT_TRUE (state.hasProperty ("selected_device_uuid")); // the live tree keeps them
+
+        auto target = makeProcessor();
+        target->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (target->getParameters().state.hasProperty ("selected_device_uuid"), persist);
+        EXPECT_EQ (target->getParameters().state.hasProperty ("selected_device_name"), persist);
+    }
+}
+
+TEST (SavedState, OldStatesMigrateOnceAndCurrentOnesKeepTheirValues)
+{
+    // A state from before both migrations: no revision properties.
+    const auto old = xmlBlock (R"(<YSRALimiterState><Parameters ui_editor_right_column_width="420">)"
+                               R"(<PARAM id="factory_drive_mode" value="2.0"/><PARAM id="drive" value="3.0"/></Parameters></YSRALimiterState>)");
+
+    auto p = makeProcessor();
+    p->setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_EQ ((int) p->getParameters().state["ui_editor_right_column_width"], 600);
+    EXPECT_EQ (plain (*p, "factory_drive_mode"), 1.0f);
+    EXPECT_FLOAT_EQ (plain (*p, "drive"), 3.0f);
+    EXPECT_EQ (p->getParameters().state["graph_layout_defaults_revision"].toString(), "2026-09-30-split-column-width-600-v1");
+    EXPECT_EQ (p->getParameters().state["forced_state_defaults_revision"].toString(), "2026-07-03-factory-drive-mode-default-v1");
+
+    // After migrating, the user's own choices survive every further save and load.
+    p->getParameters().state.setProperty ("ui_editor_right_column_width", 480, nullptr);
+    setPlain (*p, "factory_drive_mode", 2.0f);
+    const auto migrated = saveState (*p);
+
+    auto again = makeProcessor();
+    again->setStateInformation (migrated.getData(), (int) migrated.getSize());
+    EXPECT_EQ ((int) again->getParameters().state["ui_editor_right_column_width"], 480);
+    EXPECT_EQ (plain (*again, "factory_drive_mode"), 2.0f);
+}
+
+TEST (SavedState, FreshInstanceKeepsItsFactoryDriveModeThroughASave)
+{
+    // Guards against a new instance's first saved project losing its factory drive mode.
+    auto p = makeProcessor();
+    setPlain (*p, "factory_drive_mode", 2.0f);
+    const auto block = saveState (*p);
+
+    auto q = makeProcessor();
+    q->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (plain (*q, "factory_drive_mode"), 2.0f);
+}
+
+TEST (SavedState, AcceptsABareTreeAsXmlAndAsBinary)
+{
+    auto source = makeProcessor();
+    setPlain (*source, "output", -4.0f);
+    const auto tree = source->getParameters().copyState();
+
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+        auto p = makeProcessor();
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (plain (*p, "output"), -4.0f);
+    }
+    {
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        auto p = makeProcessor();
+        p->setStateInformation (out.getData(), (int) out.getDataSize());
+        EXPECT_FLOAT_EQ (plain (*p, "output"), -4.0f);
+    }
+}
+
+TEST (SavedState, OutOfRangeAndNonFiniteValuesAreHeldToTheirRanges)
+{
+    const auto block = xmlBlock (R"(<YSRALimiterState><Parameters><PARAM id="drive" value="99"/>)"
+                                 R"(<PARAM id="output" value="nan"/><PARAM id="threshold" value="-1e30"/>)"
+                                 R"(<PARAM id="typeLimiter1Slot1" value="7"/></Parameters></YSRALimiterState>)");
+    auto p = makeProcessor();
+    p->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (plain (*p, "drive"), 20.0f);
+    EXPECT_EQ (plain (*p, "output"), 0.0f);
+    EXPECT_EQ (plain (*p, "threshold"), -30.0f);
+    EXPECT_EQ (plain (*p, "typeLimiter1Slot1"), 3.0f);
+}
+
+TEST (SavedState, ForeignOrBrokenBlocksChangeNothing)
+{
+    auto p = makeProcessor();
+    setPlain (*p, "drive", 7.0f);
+    p->getParameters().state.setProperty ("current_preset_name", "Mine", nullptr);
+    const auto before = allValues (*p);
+
+    const juce::MemoryBlock cases[] = {
+        {},
+        juce::MemoryBlock ("abc", 3),
+        xmlBlock ("<SomethingElse drive=\"1\"/>"),
+        xmlBlock ("<YSRALimiterState/>"),
+        []
+        { juce::MemoryBlock b ("VC2!\xff\xff\xff\x7f<Parameters", 20); return b; }(),
+    };
+
+    for (const auto& block : cases)
+    {
+        SCOPED_TRACE (block.toString());
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (allValues (*p), before);
+        EXPECT_EQ (p->getParameters().state["current_preset_name"].toString(), "Mine");
+        EXPECT_TRUE (p->getParameters().state.hasType ("Parameters"));
+    }
+}
+
+TEST (SavedState, SurvivesRandomAndMutatedBlocks)
+{
+    auto p = makeProcessor();
+    setPlain (*p, "drive", 5.0f);
+    const auto good = saveState (*p);
+    juce::Random rng (1234);
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        juce::MemoryBlock block;
+        if (i % 2 == 0)
+        {
+            block.setSize ((size_t) rng.nextInt (400));
+            for (size_t b = 0; b < block.getSize(); ++b)
+                block[b] = (char) rng.nextInt (256);
+        }
+        else
+        {
+            block = good;
+            const auto flips = 1 + rng.nextInt (8);
+            for (int f = 0; f < flips; ++f)
+                block[(size_t) rng.nextInt ((int) block.getSize())] = (char) rng.nextInt (256);
+            if (rng.nextBool())
+                block.setSize ((size_t) rng.nextInt ((int) block.getSize()));
+        }
+
+        p->setStateInformation (block.getData(), (int) block.getSize());
+
+        ASSERT_TRUE (p->getParameters().state.hasType ("Parameters")) << i;
+        for (auto* param : p->juce::AudioProcessor::getParameters())
+        {
+            const auto v = param->getValue();
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << i << " " << param->getName (100);
+        }
+    }
+}
