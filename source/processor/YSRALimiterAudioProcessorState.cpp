@@ -51,13 +51,17 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBy
     if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
         return {};
 
-    // A block shorter than its declared text was cut off: refuse it rather than parse a
-    // prefix that the lenient parser might still accept.
+    // A length beyond the block reads what is there; the text must still be one whole
+    // document, since the lenient parser takes a cut-off start tag for an element.
     const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || length > sizeInBytes - 8)
+    if (length <= 0)
         return {};
 
-    juce::XmlDocument document (juce::String::fromUTF8 (bytes + 8, length));
+    const auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (length, sizeInBytes - 8));
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty())
         return {};

@@ -174,6 +174,18 @@ TEST (SavedState, AcceptsABareTreeAsXmlAndAsBinary)
     }
 }
 
+TEST (SavedState, LengthFieldBeyondTheBlockReadsTheBytesPresent)
+{
+    auto source = makeProcessor();
+    setPlain (*source, "output", -2.5f);
+    auto block = saveState (*source);
+    static_cast<uint32_t*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian ((uint32_t) 0x7fffffff);
+
+    auto p = makeProcessor();
+    p->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (plain (*p, "output"), -2.5f);
+}
+
 TEST (SavedState, OutOfRangeAndNonFiniteValuesAreHeldToTheirRanges)
 {
     const auto block = xmlBlock (R"(<YSRALimiterState><Parameters><PARAM id="drive" value="99"/>)"
