@@ -1,6 +1,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include "ui/editor/MasterEditor.h"
+#include "ui/windows/GraphWindows.h"
 
 YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -9,12 +10,22 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     , parameters (*this, nullptr, juce::Identifier (parametersTreeType), createParameterLayout())
 {
     setInitialStateProperties();
+
+    attachGestureListener();
+    attachStateTreeListener();
+
+    productStateHistory.resetTo (captureProductState ("Initial"));
+    fillActiveProductStateSlot ("Initial");
 }
 
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
     cancelPendingUpdate();
+
+    closeAllGraphWindows();
+    detachStateTreeListener();
+    detachGestureListener();
 }
 
 void YSRALimiterAudioProcessor::setInitialStateProperties()
@@ -59,7 +70,6 @@ void YSRALimiterAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void YSRALimiterAudioProcessor::parameterChanged (const juce::String&, float) {}
 void YSRALimiterAudioProcessor::parameterValueChanged (int, float) {}
-void YSRALimiterAudioProcessor::parameterGestureChanged (int, bool) {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

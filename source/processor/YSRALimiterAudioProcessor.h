@@ -2,8 +2,24 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/ProductState.h"
+
+#include <array>
 #include <atomic>
 #include <memory>
+
+namespace YSRAWindowing
+{
+class YSRAMeterWindow;
+class LoudnessMeterWindow;
+class MeteringWindow;
+class WaveformWindow;
+class SpectrogramWindow;
+class FFTWindow;
+class PolarLevelWindow;
+class PolarSampleWindow;
+class VectorscopeWindow;
+} // namespace YSRAWindowing
 
 /** Appends the interface-language parameter "current_language" to a layout being built. */
 void addCurrentLanguageParameter (std::vector<std::unique_ptr<juce::RangedAudioParameter>>& params);
@@ -77,6 +93,85 @@ public:
     bool isLatencyChangePending() const noexcept { return latencyChangePending.load(); }
 
     //==============================================================================
+    // Product-state snapshots, slots A to D, copy buffer and history. Message thread.
+
+    /** A deep copy of the parameter tree with every current value flushed into it. */
+    ProductState captureProductState (const juce::String& label);
+    void applyProductStateSnapshot (const ProductState& snapshot);
+    void recordProductStateAction (const juce::String& label);
+    bool undoProductState();
+    bool redoProductState();
+    bool storeProductStateSlot (int slot, const juce::String& label);
+    bool recallProductStateSlot (int slot);
+    bool pasteProductStateCopy (int slot);
+    bool hasProductStateSlot (int slot) const;
+    bool copyProductState (const juce::String& label);
+    bool copyProductStateToClipboard (const juce::String& label);
+    void fillActiveProductStateSlot (const juce::String& label);
+    void mirrorIntoActiveSlot (const ProductState& snapshot);
+
+    void addProductStateListener (ProductState::ActionStateListener* listener);
+    void removeProductStateListener (ProductState::ActionStateListener* listener);
+    void notifyProductStateListeners();
+
+    int getActiveProductStateSlot() const noexcept { return activeProductStateSlot; }
+    const ProductState& getProductStateSlot (int slot) const;
+    const ProductState& getProductStateCopy() const noexcept { return productStateCopy; }
+    ProductStateHistory& getProductStateHistory() noexcept { return productStateHistory; }
+
+    //==============================================================================
+    // Services to the editor and the preset browser. Message thread.
+
+    /** Every full-state and input-leveling parameter back to its default, as one history entry. */
+    void restoreFactoryDefaults();
+    void setStatusText (const juce::String& text);
+    juce::String getStatusText() const;
+    /** Sets a parameter to a plain value as one gesture; unknown ids are ignored. */
+    void setParameterPlain (const juce::String& parameterId, float plainValue);
+    void resetParameterToDefault (const juce::String& parameterId);
+
+    /** Told (asynchronously) when the status text changes. */
+    juce::ChangeBroadcaster statusBroadcaster;
+    /** Told when factory defaults clear the current preset. */
+    juce::ChangeBroadcaster presetBroadcaster;
+
+    /** Whether a property change of this tree is a user edit that the history records. */
+    bool isTrackedStateProperty (const juce::ValueTree& tree, const juce::Identifier& property) const;
+    static juce::String historyLabelForProperty (const juce::ValueTree& tree, const juce::Identifier& property);
+
+    //==============================================================================
+    // The engine reset the next block carries out.
+    struct ResetRequest
+    {
+        bool requested;
+        int level;
+        bool keepSafetyState;
+    };
+    ResetRequest peekResetRequest() const noexcept
+    {
+        return { resetRequested.load(), requestedResetLevel.load(), requestedKeepSafetyState.load() };
+    }
+
+    //==============================================================================
+    // Detached graph windows. Each open call returns the window, never null.
+    YSRAWindowing::LoudnessMeterWindow* openLoudnessMeterWindow();
+    void closeLoudnessMeterWindow();
+    YSRAWindowing::MeteringWindow* openMeteringWindow();
+    void closeMeteringWindow();
+    YSRAWindowing::WaveformWindow* openWaveformWindow();
+    void closeWaveformWindow();
+    YSRAWindowing::SpectrogramWindow* openSpectrogramWindow();
+    void closeSpectrogramWindow();
+    YSRAWindowing::FFTWindow* openFFTWindow();
+    void closeFFTWindow();
+    YSRAWindowing::PolarLevelWindow* openPolarLevelWindow();
+    void closePolarLevelWindow();
+    YSRAWindowing::PolarSampleWindow* openPolarSampleWindow();
+    void closePolarSampleWindow();
+    YSRAWindowing::VectorscopeWindow* openVectorscopeWindow();
+    void closeVectorscopeWindow();
+
+    //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     const juce::AudioProcessorValueTreeState& getParameters() const noexcept { return parameters; }
 
@@ -90,6 +185,38 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void setInitialStateProperties();
+
+    // Change tracking
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void attachStateTreeListener();
+    void detachStateTreeListener();
+    void reattachStateTreeListener();
+    void attachGestureListener();
+    void detachGestureListener();
+    void queueHistoryLabel (const juce::String& label);
+
+    struct SessionProperties;
+    SessionProperties captureSessionProperties() const;
+    void restoreSessionProperties (const SessionProperties& saved);
+    /** Brings everything that follows the parameter tree in line after the tree was replaced. */
+    void resyncAfterStateChange();
+
+    enum GraphWindowKind
+    {
+        loudnessWindow,
+        meteringWindow,
+        waveformWindow,
+        spectrogramWindow,
+        fftWindow,
+        polarLevelWindow,
+        polarSampleWindow,
+        vectorscopeWindow,
+        numGraphWindows
+    };
+    template <typename WindowType>
+    WindowType* openGraphWindow (GraphWindowKind kind, const char* buttonParameterId, void (YSRALimiterAudioProcessor::*close)());
+    void closeGraphWindow (GraphWindowKind kind, const char* buttonParameterId);
+    void closeAllGraphWindows();
 
     /** Picks the parameter tree out of a saved block; an invalid tree when there is none. */
     static juce::ValueTree parseStateBlock (const void* data, int sizeInBytes);
@@ -116,6 +243,29 @@ private:
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> reconfiguring { false };
+
+    // Product state
+    ProductStateHistory productStateHistory;
+    std::array<ProductState, 4> productStateSlots;
+    ProductState productStateCopy;
+    int activeProductStateSlot = -1;
+    juce::ListenerList<ProductState::ActionStateListener> productStateListeners;
+
+    // Change tracking
+    juce::String pendingHistoryLabel;
+    juce::String statusText;
+    juce::SpinLock statusTextLock;
+    juce::ValueTree observedStateTree;
+    bool stateTreeListenerAttached = false;
+    bool gestureListenerAttached = false;
+
+    // Requests the next block takes.
+    std::atomic<bool> resetRequested { false };
+    std::atomic<int> requestedResetLevel { 0 };
+    std::atomic<bool> requestedKeepSafetyState { false };
+    std::atomic<bool> adaptiveRestartRequested { false };
+
+    std::array<std::unique_ptr<YSRAWindowing::YSRAMeterWindow>, numGraphWindows> graphWindows;
 
     // Delay that keeps audio aligned with the reported latency.
     juce::AudioBuffer<float> latencyDelayLine;

@@ -83,12 +83,6 @@ void YSRALimiterAudioProcessor::applyPendingLatency()
     }
 }
 
-void YSRALimiterAudioProcessor::handleAsyncUpdate()
-{
-    if (latencyChangePending.exchange (false))
-        applyPendingLatency();
-}
-
 //==============================================================================
 void YSRALimiterAudioProcessor::resizeLatencyDelay (double sampleRate, int blockSize, int numChannels)
 {

@@ -12,6 +12,11 @@ struct DatedMigration
 constexpr DatedMigration splitColumnWidthMigration { "graph_layout_defaults_revision", "2026-09-30-split-column-width-600-v1" };
 constexpr DatedMigration factoryDriveModeMigration { "forced_state_defaults_revision", "2026-07-03-factory-drive-mode-default-v1" };
 
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
 bool needsMigration (const juce::ValueTree& state, const DatedMigration& m)
 {
     return state.getProperty (m.revisionProperty).toString() != m.revision;
@@ -126,6 +131,14 @@ void YSRALimiterAudioProcessor::sanitiseLoadedTree (juce::ValueTree& tree) const
 
 void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Nothing this load changes is a user action.
+    ProductStateHistory::ScopedSuppress suppress (productStateHistory);
+    if (onMessageThread())
+    {
+        pendingHistoryLabel = {};
+        cancelPendingUpdate();
+    }
+
     auto tree = parseStateBlock (data, sizeInBytes);
     if (tree.isValid())
     {
@@ -134,8 +147,14 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     applyStateMigrations();
+    resyncAfterStateChange();
+    reattachStateTreeListener();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    productStateHistory.resetTo (captureProductState ("Loaded state"));
+    fillActiveProductStateSlot ("Loaded state");
+    notifyProductStateListeners();
+
+    if (onMessageThread())
     {
         applyPendingLatency();
     }
@@ -144,6 +163,12 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
         latencyChangePending.store (true);
         triggerAsyncUpdate();
     }
+}
+
+void YSRALimiterAudioProcessor::resyncAfterStateChange()
+{
+    if (const auto rate = preparedSampleRate.load(); rate > 0.0)
+        publishLatency (computeLatencyForRate (rate));
 }
 
 void YSRALimiterAudioProcessor::applyStateMigrations()

@@ -1,0 +1,327 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+
+#include "processor/DataFolders.h"
+#include "processor/ParameterNameTables.h"
+#include "ui/windows/GraphWindows.h"
+
+#include <set>
+
+namespace
+{
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void setNormalisedAsGesture (juce::RangedAudioParameter& param, float normalised)
+{
+    param.beginChangeGesture();
+    param.setValueNotifyingHost (normalised);
+    param.endChangeGesture();
+}
+} // namespace
+
+//==============================================================================
+// Change tracking
+
+bool YSRALimiterAudioProcessor::isTrackedStateProperty (const juce::ValueTree& tree, const juce::Identifier& property) const
+{
+    if (! stateTreeListenerAttached || tree != observedStateTree)
+        return false;
+
+    static const std::set<juce::String> tracked {
+        "macro_router_state",
+        "currentPresetName",
+        "currentPresetCategory",
+        "currentPresetFilePath",
+        "selectedPresetCategory",
+        "persist_device_selection",
+        "force_volume_slider",
+        "selected_device_uuid",
+        "selected_device_name",
+        "cloud_sync_mode",
+        "aiAgentMode",
+    };
+
+    const auto name = property.toString();
+    return name.startsWith ("macro_display_name_") || tracked.count (name) > 0;
+}
+
+juce::String YSRALimiterAudioProcessor::historyLabelForProperty (const juce::ValueTree&, const juce::Identifier& property)
+{
+    const auto name = property.toString();
+
+    if (name == "macro_router_state" || name.startsWith ("macro_display_name_"))
+        return "Macro routing";
+    if (name == "currentPresetName" || name == "currentPresetCategory" || name == "currentPresetFilePath"
+        || name == "selectedPresetCategory")
+        return "Preset tracking";
+    if (name == "persist_device_selection" || name == "force_volume_slider" || name == "selected_device_uuid"
+        || name == "selected_device_name")
+        return "Device preference";
+    if (name == "cloud_sync_mode")
+        return "Cloud sync preference";
+    if (name == "aiAgentMode")
+        return "AI mode";
+    return {};
+}
+
+void YSRALimiterAudioProcessor::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (gestureIsStarting || productStateHistory.isSuppressed() || ! onMessageThread())
+        return;
+
+    const auto& params = juce::AudioProcessor::getParameters();
+    const auto label = juce::isPositiveAndBelow (parameterIndex, params.size())
+                           ? params[parameterIndex]->getName (64)
+                           : juce::String ("Parameter edit");
+
+    parameters.state.setProperty ("currentPresetDirty", true, nullptr);
+    recordProductStateAction (label);
+}
+
+void YSRALimiterAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (! onMessageThread())
+        return;
+
+    applyPendingLatency();
+
+    if (productStateHistory.isSuppressed() || ! isTrackedStateProperty (tree, property))
+        return;
+
+    if (property == juce::Identifier ("currentPresetName"))
+    {
+        const auto name = tree.getProperty (property).toString().trim();
+        if (name.isNotEmpty())
+        {
+            const auto category = tree.getProperty ("currentPresetCategory").toString().trim();
+            setStatusText (category.isNotEmpty() ? "Loaded " + category + " - " + name : "Loaded preset - " + name);
+        }
+    }
+
+    queueHistoryLabel (historyLabelForProperty (tree, property));
+}
+
+void YSRALimiterAudioProcessor::queueHistoryLabel (const juce::String& label)
+{
+    if (productStateHistory.isSuppressed() || ! onMessageThread())
+        return;
+
+    // The first label of a burst names the entry.
+    if (pendingHistoryLabel.isEmpty())
+        pendingHistoryLabel = label;
+    triggerAsyncUpdate();
+}
+
+void YSRALimiterAudioProcessor::handleAsyncUpdate()
+{
+    if (latencyChangePending.exchange (false))
+        applyPendingLatency();
+
+    const auto label = pendingHistoryLabel;
+    pendingHistoryLabel = {};
+
+    if (label.isNotEmpty() && ! productStateHistory.isSuppressed())
+    {
+        if (label != "Preset tracking")
+            parameters.state.setProperty ("currentPresetDirty", true, nullptr);
+        recordProductStateAction (label);
+    }
+}
+
+void YSRALimiterAudioProcessor::attachStateTreeListener()
+{
+    if (stateTreeListenerAttached)
+        return;
+
+    observedStateTree = parameters.state;
+    observedStateTree.addListener (this);
+    stateTreeListenerAttached = true;
+}
+
+void YSRALimiterAudioProcessor::detachStateTreeListener()
+{
+    if (! stateTreeListenerAttached)
+        return;
+
+    observedStateTree.removeListener (this);
+    observedStateTree = {};
+    stateTreeListenerAttached = false;
+}
+
+void YSRALimiterAudioProcessor::reattachStateTreeListener()
+{
+    detachStateTreeListener();
+    attachStateTreeListener();
+}
+
+void YSRALimiterAudioProcessor::attachGestureListener()
+{
+    if (gestureListenerAttached)
+        return;
+
+    for (auto* param : juce::AudioProcessor::getParameters())
+        param->addListener (this);
+    gestureListenerAttached = true;
+}
+
+void YSRALimiterAudioProcessor::detachGestureListener()
+{
+    if (! gestureListenerAttached)
+        return;
+
+    for (auto* param : juce::AudioProcessor::getParameters())
+        param->removeListener (this);
+    gestureListenerAttached = false;
+}
+
+//==============================================================================
+// Services
+
+void YSRALimiterAudioProcessor::setStatusText (const juce::String& text)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (statusTextLock);
+        if (statusText == text)
+            return;
+        statusText = text;
+    }
+    statusBroadcaster.sendChangeMessage();
+}
+
+juce::String YSRALimiterAudioProcessor::getStatusText() const
+{
+    const juce::SpinLock::ScopedLockType lock (statusTextLock);
+    return statusText;
+}
+
+void YSRALimiterAudioProcessor::setParameterPlain (const juce::String& parameterId, float plainValue)
+{
+    if (auto* param = parameters.getParameter (parameterId))
+    {
+        const auto& range = param->getNormalisableRange();
+        setNormalisedAsGesture (*param, range.convertTo0to1 (range.snapToLegalValue (juce::jlimit (range.start, range.end, plainValue))));
+    }
+}
+
+void YSRALimiterAudioProcessor::resetParameterToDefault (const juce::String& parameterId)
+{
+    if (auto* param = parameters.getParameter (parameterId))
+        setNormalisedAsGesture (*param, param->getDefaultValue());
+}
+
+void YSRALimiterAudioProcessor::restoreFactoryDefaults()
+{
+    std::vector<juce::String> ids;
+    std::set<juce::String> seen;
+    auto addId = [&] (const juce::String& id)
+    {
+        if (seen.insert (id).second)
+            ids.push_back (id);
+    };
+
+    for (const auto& id : ParameterNameTables::fullStateIds)
+        addId (id);
+    for (const auto& id : ParameterNameTables::adaptiveInputIds)
+        addId (id);
+    for (auto* id : { "bypass", "limiter_bypass", "attackReleaseScaleNew", "loudnessMeterEnabled" })
+        addId (id);
+
+    {
+        ProductStateHistory::ScopedSuppress suppress (productStateHistory);
+        for (const auto& id : ids)
+            if (auto* param = parameters.getParameter (id))
+                setNormalisedAsGesture (*param, param->getDefaultValue());
+    }
+
+    auto state = parameters.state;
+    state.setProperty ("currentPresetName", juce::String(), nullptr);
+    state.setProperty ("currentPresetCategory", juce::String(), nullptr);
+    state.removeProperty ("currentPresetFilePath", nullptr);
+    state.setProperty ("currentPresetDirty", false, nullptr);
+
+    clearStoredGraphLayouts (state);
+    presetBroadcaster.sendChangeMessage();
+
+    resyncAfterStateChange();
+
+    requestedResetLevel.store (3);
+    requestedKeepSafetyState.store (false);
+    resetRequested.store (true);
+
+    recordProductStateAction ("Factory defaults");
+    setStatusText ("Factory defaults restored");
+}
+
+//==============================================================================
+// Detached graph windows
+
+template <typename WindowType>
+WindowType* YSRALimiterAudioProcessor::openGraphWindow (GraphWindowKind kind, const char* buttonParameterId,
+    void (YSRALimiterAudioProcessor::*close)())
+{
+    auto& slot = graphWindows[(size_t) kind];
+    if (slot == nullptr)
+    {
+        auto window = std::make_unique<WindowType> (*this, parameters);
+        window->setWindowButtonParameter = [this] (const juce::String& id, bool on)
+        {
+            if (auto* param = parameters.getParameter (id))
+            {
+                const auto target = on ? 1.0f : 0.0f;
+                if (std::abs (param->getValue() - target) > 0.01f)
+                    param->setValueNotifyingHost (target);
+            }
+        };
+        window->onCloseRequested = [this, close]
+        { (this->*close)(); };
+        slot = std::move (window);
+    }
+
+    slot->setVisible (true);
+    slot->toFront (true);
+
+    if (auto* button = parameters.getParameter (buttonParameterId))
+        if (button->getValue() < 0.99f)
+            button->setValueNotifyingHost (1.0f);
+
+    return static_cast<WindowType*> (slot.get());
+}
+
+void YSRALimiterAudioProcessor::closeGraphWindow (GraphWindowKind kind, const char* buttonParameterId)
+{
+    auto& slot = graphWindows[(size_t) kind];
+    if (slot == nullptr)
+        return;
+
+    if (auto* button = parameters.getParameter (buttonParameterId))
+        if (button->getValue() > 0.01f)
+            button->setValueNotifyingHost (0.0f);
+
+    slot.reset();
+}
+
+void YSRALimiterAudioProcessor::closeAllGraphWindows()
+{
+    for (auto& window : graphWindows)
+        window.reset();
+}
+
+#define KORVANE_GRAPH_WINDOW_PAIR(Name, Kind, Button)                                                                        \
+    YSRAWindowing::Name##Window* YSRALimiterAudioProcessor::open##Name##Window()                                             \
+    {                                                                                                                        \
+        return openGraphWindow<YSRAWindowing::Name##Window> (Kind, Button, &YSRALimiterAudioProcessor::close##Name##Window); \
+    }                                                                                                                        \
+    void YSRALimiterAudioProcessor::close##Name##Window() { closeGraphWindow (Kind, Button); }
+
+KORVANE_GRAPH_WINDOW_PAIR (LoudnessMeter, loudnessWindow, "loudnessWindowButton")
+KORVANE_GRAPH_WINDOW_PAIR (Metering, meteringWindow, "meteringWindowButton")
+KORVANE_GRAPH_WINDOW_PAIR (Waveform, waveformWindow, "waveformGraphButton")
+KORVANE_GRAPH_WINDOW_PAIR (Spectrogram, spectrogramWindow, "spectrogramButton")
+KORVANE_GRAPH_WINDOW_PAIR (FFT, fftWindow, "spectrumButton")
+KORVANE_GRAPH_WINDOW_PAIR (PolarLevel, polarLevelWindow, "polarLevelButton")
+KORVANE_GRAPH_WINDOW_PAIR (PolarSample, polarSampleWindow, "polarSampleButton")
+KORVANE_GRAPH_WINDOW_PAIR (Vectorscope, vectorscopeWindow, "lissajousButton")
+
+#undef KORVANE_GRAPH_WINDOW_PAIR
