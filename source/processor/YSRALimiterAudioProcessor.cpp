@@ -21,11 +21,11 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
+    detachGestureListener();
+    detachStateTreeListener();
     cancelPendingUpdate();
 
     closeAllGraphWindows();
-    detachStateTreeListener();
-    detachGestureListener();
 }
 
 void YSRALimiterAudioProcessor::setInitialStateProperties()

@@ -4,6 +4,7 @@
 #include "processor/ParameterNameTables.h"
 #include "ui/windows/GraphWindows.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -304,6 +305,13 @@ void YSRALimiterAudioProcessor::closeGraphWindow (GraphWindowKind kind, const ch
 
 void YSRALimiterAudioProcessor::closeAllGraphWindows()
 {
+    const auto anyOpen = std::any_of (graphWindows.begin(), graphWindows.end(), [] (auto& w)
+        { return w != nullptr; });
+    if (! anyOpen)
+        return;
+
+    // Hosts may destroy the processor off the message thread; windows die under its lock.
+    const juce::MessageManagerLock lock;
     for (auto& window : graphWindows)
         window.reset();
 }

@@ -186,3 +186,22 @@ TEST (GraphWindowFamily, TitlesAndFinalSizes)
         EXPECT_EQ (c.window->getHeight(), c.height) << c.title;
     }
 }
+
+TEST (GraphWindowFamily, DestroyingTheProcessorDeletesEveryOpenWindow)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    std::vector<juce::Component::SafePointer<juce::Component>> windows {
+        p->openLoudnessMeterWindow(),
+        p->openMeteringWindow(),
+        p->openWaveformWindow(),
+        p->openSpectrogramWindow(),
+        p->openFFTWindow(),
+        p->openPolarLevelWindow(),
+        p->openPolarSampleWindow(),
+        p->openVectorscopeWindow(),
+    };
+
+    p.reset();
+    for (auto& w : windows)
+        EXPECT_EQ (w.getComponent(), nullptr);
+}
