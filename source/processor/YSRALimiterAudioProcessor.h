@@ -195,6 +195,8 @@ private:
     void detachGestureListener();
     void queueHistoryLabel (const juce::String& label);
 
+    bool stepProductStateHistory (bool forward);
+
     struct SessionProperties;
     SessionProperties captureSessionProperties() const;
     void restoreSessionProperties (const SessionProperties& saved);

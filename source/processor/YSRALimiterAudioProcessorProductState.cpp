@@ -124,15 +124,16 @@ void YSRALimiterAudioProcessor::recordProductStateAction (const juce::String& la
     notifyProductStateListeners();
 }
 
-bool YSRALimiterAudioProcessor::undoProductState()
+bool YSRALimiterAudioProcessor::stepProductStateHistory (bool forward)
 {
     const auto rememberedSlot = activeProductStateSlot;
-    if (! productStateHistory.canUndo())
+    if (! (forward ? productStateHistory.canRedo() : productStateHistory.canUndo()))
         return false;
 
-    const auto entry = productStateHistory.stepBack();
+    const auto entry = forward ? productStateHistory.stepForward() : productStateHistory.stepBack();
     applyProductStateSnapshot (entry);
 
+    // Undo and redo keep the active slot, holding the state they reach.
     if (isSlotIndex (rememberedSlot))
     {
         activeProductStateSlot = rememberedSlot;
@@ -143,24 +144,8 @@ bool YSRALimiterAudioProcessor::undoProductState()
     return true;
 }
 
-bool YSRALimiterAudioProcessor::redoProductState()
-{
-    const auto rememberedSlot = activeProductStateSlot;
-    if (! productStateHistory.canRedo())
-        return false;
-
-    const auto entry = productStateHistory.stepForward();
-    applyProductStateSnapshot (entry);
-
-    if (isSlotIndex (rememberedSlot))
-    {
-        activeProductStateSlot = rememberedSlot;
-        mirrorIntoActiveSlot (captureProductState (entry.label));
-    }
-
-    notifyProductStateListeners();
-    return true;
-}
+bool YSRALimiterAudioProcessor::undoProductState() { return stepProductStateHistory (false); }
+bool YSRALimiterAudioProcessor::redoProductState() { return stepProductStateHistory (true); }
 
 bool YSRALimiterAudioProcessor::storeProductStateSlot (int slot, const juce::String& label)
 {

@@ -1,27 +1,10 @@
-#include "processor/YSRALimiterAudioProcessor.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-namespace
-{
-std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor()
-{
-    return std::make_unique<YSRALimiterAudioProcessor>();
-}
-
-void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.getParameters().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-void pumpMessages (int ms = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-} // namespace
+using namespace TestHelpers;
 
 TEST (ProcessorHost, AnswersTheHost)
 {

@@ -1,26 +1,11 @@
-#include "processor/YSRALimiterAudioProcessor.h"
+#include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+using namespace TestHelpers;
+
 namespace
 {
-std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor()
-{
-    return std::make_unique<YSRALimiterAudioProcessor>();
-}
-
-void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.getParameters().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-float plain (YSRALimiterAudioProcessor& p, const char* id)
-{
-    auto* param = p.getParameters().getParameter (id);
-    return param->convertFrom0to1 (param->getValue());
-}
-
 juce::MemoryBlock saveState (YSRALimiterAudioProcessor& p)
 {
     juce::MemoryBlock block;

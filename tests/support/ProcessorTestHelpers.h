@@ -4,6 +4,18 @@
 
 namespace TestHelpers
 {
+inline std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor()
+{
+    return std::make_unique<YSRALimiterAudioProcessor>();
+}
+
+/** A change without a gesture, as host automation makes it. */
+inline void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.getParameters().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
 inline float plain (YSRALimiterAudioProcessor& p, const char* id)
 {
     auto* param = p.getParameters().getParameter (id);
@@ -19,7 +31,7 @@ inline void dragTo (YSRALimiterAudioProcessor& p, const char* id, float plainVal
     param->endChangeGesture();
 }
 
-inline void pumpMessages (int milliseconds = 30)
+inline void pumpMessages (int milliseconds = 50)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
