@@ -119,7 +119,8 @@ void readUserThemeSlots (UserThemeSlots& slots)
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    const auto* entries = readColorThemeFile().getProperty ("userSlots", {}).getArray();
+    const auto userSlots = readColorThemeFile().getProperty ("userSlots", {});
+    const auto* entries = userSlots.getArray();
     if (entries == nullptr)
         return;
 
