@@ -25,7 +25,9 @@ public:
     constexpr explicit ColourSlot (juce::uint32 defaultArgb) noexcept
         : argb (defaultArgb) {}
 
-    ColourSlot (const ColourSlot&) = delete;
+    // A copy is a snapshot of the value; assigning is left to the theme manager.
+    ColourSlot (const ColourSlot& other) noexcept
+        : argb (other.get().getARGB()) {}
     ColourSlot& operator= (const ColourSlot&) = delete;
 
     /** The current colour. Message thread. */

@@ -300,6 +300,18 @@ const std::vector<ColourSlotInfo>& getColourTable()
         { "accentPrimaryA85V4", &Colours::accentPrimaryA85V4, 0xD9C315FFU, SlotKind::theme, false },
         { "whiteA4V5", &Colours::whiteA4V5, 0x0AFFFFFFU, SlotKind::theme, false },
         { "accentPrimaryA85V3", &Colours::accentPrimaryA85V3, 0xD9C315FFU, SlotKind::theme, false },
+        { "fixedBlack", &Colours::fixedBlack, 0xFF000000U, SlotKind::fixed, true },
+        { "fixedBlackA85", &Colours::fixedBlackA85, 0xD9000000U, SlotKind::fixed, true },
+        { "fixedBlackA40", &Colours::fixedBlackA40, 0x66000000U, SlotKind::fixed, true },
+        { "fixedDeepLilac", &Colours::fixedDeepLilac, 0xFF4A3A6AU, SlotKind::fixed, true },
+        { "fixedLilac", &Colours::fixedLilac, 0xFF6A4A8AU, SlotKind::fixed, true },
+        { "fixedDeepPlum", &Colours::fixedDeepPlum, 0xFF2A1A3AU, SlotKind::fixed, true },
+        { "fixedDeepPlumV2", &Colours::fixedDeepPlumV2, 0xFF1A0A2AU, SlotKind::fixed, true },
+        { "fixedLavender", &Colours::fixedLavender, 0xFFAA88DDU, SlotKind::fixed, true },
+        { "fixedPaleLavender", &Colours::fixedPaleLavender, 0xFFEEEEFFU, SlotKind::fixed, true },
+        { "fixedMint", &Colours::fixedMint, 0xFF88DDAAU, SlotKind::fixed, true },
+        { "fixedGreen", &Colours::fixedGreen, 0xFF1ED760U, SlotKind::fixed, true },
+        { "fixedBlue", &Colours::fixedBlue, 0xFF4A90E2U, SlotKind::fixed, true },
     };
     return table;
 }

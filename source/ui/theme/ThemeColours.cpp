@@ -312,6 +312,19 @@ namespace Colours
     ColourSlot whiteA4V5 { 0x0AFFFFFFU };
     ColourSlot accentPrimaryA85V3 { 0xD9C315FFU };
 
+    ColourSlot fixedBlack { 0xFF000000U };
+    ColourSlot fixedBlackA85 { 0xD9000000U };
+    ColourSlot fixedBlackA40 { 0x66000000U };
+    ColourSlot fixedDeepLilac { 0xFF4A3A6AU };
+    ColourSlot fixedLilac { 0xFF6A4A8AU };
+    ColourSlot fixedDeepPlum { 0xFF2A1A3AU };
+    ColourSlot fixedDeepPlumV2 { 0xFF1A0A2AU };
+    ColourSlot fixedLavender { 0xFFAA88DDU };
+    ColourSlot fixedPaleLavender { 0xFFEEEEFFU };
+    ColourSlot fixedMint { 0xFF88DDAAU };
+    ColourSlot fixedGreen { 0xFF1ED760U };
+    ColourSlot fixedBlue { 0xFF4A90E2U };
+
     bool panelBackingFlag = false;
 } // namespace Colours
 } // namespace Theme

@@ -317,6 +317,20 @@ namespace Colours
     extern ColourSlot whiteA4V5;
     extern ColourSlot accentPrimaryA85V3;
 
+    // Fixed colours that several areas share; they never follow the theme.
+    extern ColourSlot fixedBlack; // opaque black that icon recolouring replaces
+    extern ColourSlot fixedBlackA85; // strong frosted-card fallback fill
+    extern ColourSlot fixedBlackA40; // frosted-card tint
+    extern ColourSlot fixedDeepLilac; // outline of search fields and table cells
+    extern ColourSlot fixedLilac; // selected table row
+    extern ColourSlot fixedDeepPlum; // odd table rows and group rows
+    extern ColourSlot fixedDeepPlumV2; // even table rows
+    extern ColourSlot fixedLavender; // group-row text and factory tags
+    extern ColourSlot fixedPaleLavender; // preset-name text
+    extern ColourSlot fixedMint; // user tags
+    extern ColourSlot fixedGreen; // status line of an enabled option
+    extern ColourSlot fixedBlue; // accent of the manual's fallback page
+
     /** Copy of the seed sunlightPanelBacking, written by every rebuild: whether cards
             draw their stronger backing layer. */
     extern bool panelBackingFlag;

@@ -31,16 +31,22 @@ void expectTableMatchesReference (const Theme::ThemeSeeds& seeds)
 TEST_F (ThemeTest, EverySlotExistsOnceWithItsKind)
 {
     const auto& table = Theme::getColourTable();
-    ASSERT_EQ (table.size(), std::size (ExpectedTheme::slots));
 
-    std::set<std::string> names;
+    std::set<std::string> names, designed;
+    for (const auto& slot : ExpectedTheme::slots)
+        designed.insert (slot.name);
+    ASSERT_EQ (designed.size(), 295u);
+
     int painted = 0;
     for (const auto& info : table)
     {
         names.insert (info.name);
-        painted += info.readByPainting ? 1 : 0;
+        if (designed.count (info.name) != 0)
+            painted += info.readByPainting ? 1 : 0;
+        else // the shared fixed colours beside the designed table
+            EXPECT_EQ (info.kind, Theme::SlotKind::fixed) << info.name;
     }
-    EXPECT_EQ (names.size(), 295u);
+    EXPECT_EQ (names.size(), table.size());
     EXPECT_EQ (painted, 168);
 
     for (const auto& slot : ExpectedTheme::slots)
@@ -60,6 +66,8 @@ TEST_F (ThemeTest, DefaultSeedsGiveEverySlotItsDefault)
 {
     for (const auto& slot : ExpectedTheme::slots)
         EXPECT_EQ (argbText (slotValue (slot.name)), argbText (slot.defaultArgb)) << slot.name;
+    for (const auto& info : Theme::getColourTable())
+        EXPECT_EQ (argbText (info.slot->getARGB()), argbText (info.defaultArgb)) << info.name;
 
     EXPECT_FALSE (Theme::Colours::panelBackingFlag);
 }
