@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeSeedStore.h"
 #include "ThemeTestSupport.h"
 #include "platform/CommonDataRoot.h"
+#include "processor/YSRALimiterAudioProcessor.h"
 #include "support/TempFolder.h"
 #include "ui/theme/ThemeFile.h"
 
@@ -183,4 +184,18 @@ TEST_F (ThemeStoreTest, LaterEditorsShowTheProcessTheme)
     EXPECT_EQ (manager().getSeeds().backgroundBase.getARGB(), 0xFF101010u);
     EXPECT_EQ (second["theme_seed_background_base"].toString(), "#101010");
     EXPECT_EQ (second["theme_seed_accent_primary"].toString(), "#C315FF");
+}
+
+TEST_F (ThemeTest, SeedsTravelWithTheSavedProcessorState)
+{
+    manager().setSeeds (Theme::makeFactoryThemeSeeds (5));
+    YSRALimiterAudioProcessor source;
+    Theme::storeThemeSeedsToState (source.getParameters().state);
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    YSRALimiterAudioProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_TRUE (Theme::readThemeSeedsFromState (restored.getParameters().state).equals (Theme::makeFactoryThemeSeeds (5)));
 }
