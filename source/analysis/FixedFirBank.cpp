@@ -109,17 +109,74 @@ void FixedFirBank::clear() noexcept
         h.fill (0.0);
 }
 
+namespace
+{
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
+    // give bit-identical results.
+    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define KORVANE_VECTOR_CLONES
+#endif
+
+// y[j] = sum over r of c[r] · x[j + r], each output summed in tap order. Sixteen outputs at a time
+// stay in registers; the compiler vectorises across them.
+KORVANE_VECTOR_CLONES void phaseKernel (const double* c, const double* x, double* y, int m) noexcept
+{
+    constexpr int taps = FixedFirBank::inputTapsPerPhase;
+    int j = 0;
+    for (; j + 16 <= m; j += 16)
+    {
+        double acc[16] {};
+        for (int r = 0; r < taps; ++r)
+        {
+            const double cr = c[r];
+            for (int k = 0; k < 16; ++k)
+                acc[k] += cr * x[j + k + r];
+        }
+        for (int k = 0; k < 16; ++k)
+            y[j + k] = acc[k];
+    }
+    for (; j < m; ++j)
+    {
+        double acc = 0.0;
+        for (int r = 0; r < taps; ++r)
+            acc += c[r] * x[j + r];
+        y[j] = acc;
+    }
+}
+
+// Largest magnitude of the values and `peak`, ignoring not-a-number values. Four independent
+// lanes, so the comparison vectorises without changing which value wins.
+KORVANE_VECTOR_CLONES double peakMagnitude (const double* values, int m, double peak) noexcept
+{
+    double lanes[4] { peak, peak, peak, peak };
+    int j = 0;
+    for (; j + 4 <= m; j += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const double magnitude = std::abs (values[j + k]);
+            lanes[k] = magnitude > lanes[k] ? magnitude : lanes[k];
+        }
+    for (; j < m; ++j)
+    {
+        const double magnitude = std::abs (values[j]);
+        lanes[0] = magnitude > lanes[0] ? magnitude : lanes[0];
+    }
+    for (int k = 1; k < 4; ++k)
+        lanes[0] = lanes[k] > lanes[0] ? lanes[k] : lanes[0];
+    return lanes[0];
+}
+} // namespace
+
 template <typename Sink>
 void FixedFirBank::run (const double* left, const double* right, int numFrames, double fs, Sink&& sink) noexcept
 {
     const int band = bandFor (fs);
     if (band >= numFilterBands)
     {
-        for (int j = 0; j < numFrames; ++j)
-        {
-            sink (0, j, 0, left[j]);
-            sink (1, j, 0, right[j]);
-        }
+        sink (0, 0, 0, left, numFrames);
+        sink (1, 0, 0, right, numFrames);
         return;
     }
 
@@ -137,38 +194,16 @@ void FixedFirBank::run (const double* left, const double* right, int numFrames, 
         std::memcpy (extendedRight.data() + historyFrames, right + done, sizeof (double) * (size_t) m);
 
         // Phase 0 is the input itself, 12 samples late: the centre tap is 1, the others 0.
-        for (int j = 0; j < m; ++j)
-        {
-            sink (0, done + j, 0, extendedLeft[(size_t) (j + 11)]);
-            sink (1, done + j, 0, extendedRight[(size_t) (j + 11)]);
-        }
+        sink (0, done, 0, extendedLeft.data() + 11, m);
+        sink (1, done, 0, extendedRight.data() + 11, m);
 
         for (int p = 1; p < factor; ++p)
         {
             const double* c = table.phases.data() + p * inputTapsPerPhase;
-            double* yl = phaseLeft.data();
-            double* yr = phaseRight.data();
-            const double* xl = extendedLeft.data();
-            const double* xr = extendedRight.data();
-            std::fill (yl, yl + m, 0.0);
-            std::fill (yr, yr + m, 0.0);
-
-            // Tap-outer order vectorises over the outputs and sums every output in tap order.
-            for (int r = 0; r < inputTapsPerPhase; ++r)
-            {
-                const double cr = c[r];
-                for (int j = 0; j < m; ++j)
-                {
-                    yl[j] += cr * xl[j + r];
-                    yr[j] += cr * xr[j + r];
-                }
-            }
-
-            for (int j = 0; j < m; ++j)
-            {
-                sink (0, done + j, p, yl[j]);
-                sink (1, done + j, p, yr[j]);
-            }
+            phaseKernel (c, extendedLeft.data(), phaseLeft.data(), m);
+            phaseKernel (c, extendedRight.data(), phaseRight.data(), m);
+            sink (0, done, p, phaseLeft.data(), m);
+            sink (1, done, p, phaseRight.data(), m);
         }
 
         std::memmove (extendedLeft.data(), extendedLeft.data() + m, sizeof (double) * historyFrames);
@@ -191,8 +226,13 @@ void FixedFirBank::interpolate (const DoubleArray& block, DoubleArray& oversampl
     const double* in = block.data();
     double* out = oversampled.data();
     const int rows = n * factor;
-    run (in, in + n, n, fs, [out, rows, factor] (int channel, int frame, int phase, double value) noexcept
-        { out[channel * rows + frame * factor + phase] = value; });
+    auto scatter = [out, rows, factor] (int channel, int firstFrame, int phase, const double* values, int m) noexcept
+    {
+        double* column = out + channel * rows + phase;
+        for (int j = 0; j < m; ++j)
+            column[(firstFrame + j) * factor] = values[j];
+    };
+    run (in, in + n, n, fs, scatter);
 }
 
 void FixedFirBank::interpolatePeaks (const double* left, const double* right, int numFrames, double fs,
@@ -200,12 +240,12 @@ void FixedFirBank::interpolatePeaks (const double* left, const double* right, in
 {
     // -1 stands for "nothing but not-a-number seen": a NaN never compares greater.
     double peaks[2] { -1.0, -1.0 };
+    auto track = [&peaks] (int channel, int, int, const double* values, int m) noexcept
+    {
+        peaks[channel] = peakMagnitude (values, m, peaks[channel]);
+    };
     if (numFrames > 0)
-        run (left, right, numFrames, fs, [&peaks] (int channel, int, int, double value) noexcept
-            {
-            const double magnitude = std::abs (value);
-            if (magnitude > peaks[channel])
-                peaks[channel] = magnitude; });
+        run (left, right, numFrames, fs, track);
 
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     peakLeft = peaks[0] < 0.0 ? nan : peaks[0];
