@@ -116,7 +116,7 @@ double LoudnessMeter::measure (const double* planar, int frames, double rate, bo
     if (frames <= 0)
         return result;
 
-    // Longer blocks than the working area go through in pieces; it is never overrun.
+    // Longer blocks than the working area go through in chunks; it is never overrun.
     for (int done = 0; done < frames;)
     {
         const int m = std::min (chunkFrames, frames - done);

@@ -78,7 +78,7 @@ TEST (AnalysisWorkerThreaded, WorkerDrainsAWriterThreadAndResetsWithoutRacing)
     EXPECT_FALSE (worker.hasWorkerThread());
 }
 
-TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadNeverBlocksIt)
+TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJoin)
 {
     const double fs = 48000.0;
     AnalysisWorker worker;

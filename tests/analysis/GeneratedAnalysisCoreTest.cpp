@@ -340,3 +340,25 @@ TEST (GeneratedAnalysisCore, TruePeakOfABlock)
     EXPECT_EQ (result.getSize (0), 0);
     EXPECT_EQ (result.getSize (1), 2);
 }
+
+TEST (GeneratedAnalysisCore, InterSamplePeaksReadAboveTheSamplePeakAtEveryOversampledRate)
+{
+    // A sine at a quarter of the rate with a 45° offset: every sample is 3.01 dB below the peak.
+    for (const double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0 })
+    {
+        auto core = coreAt (fs);
+        std::vector<double> x (512);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin (loudness_test::pi / 4.0 + loudness_test::pi / 2.0 * (double) i);
+
+        double peakDb = 0.0;
+        for (int batch = 0; batch < 3; ++batch) // past the filter's start-up
+            peakDb = core.truePeakDb (x.data(), x.data(), (int) x.size());
+        EXPECT_NEAR (peakDb, 0.0, 0.02) << fs;
+    }
+
+    // Without oversampling the reading is the sample peak.
+    auto core = coreAt (192000.0);
+    const std::vector<double> x { 0.5, -0.7071, 0.25 };
+    EXPECT_NEAR (core.truePeakDb (x.data(), x.data(), 3), 20.0 * std::log10 (0.7071), 1.0e-12);
+}

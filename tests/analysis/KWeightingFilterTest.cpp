@@ -143,7 +143,7 @@ TEST (KWeightingFilter, StatesJoinCallsWithoutASeam)
         }
     }
 
-    // A call far longer than 512 frames, in place, equals 512-frame pieces.
+    // A call far longer than 512 frames, in place, equals 512-frame chunks.
     {
         KWeightingFilter longCall, pieces;
         std::vector<double> block (10000);
