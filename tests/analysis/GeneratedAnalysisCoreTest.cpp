@@ -228,13 +228,19 @@ TEST (GeneratedAnalysisCore, ResultsDoNotDependOnBatchSizeOrSampleRate)
     EXPECT_NEAR (at48kSmall.integrated, at48k.integrated, 1.0e-9);
     EXPECT_NEAR (at48kSmall.range, at48k.range, 1.0e-9);
 
-    for (const double fs : { 44100.0, 96000.0, 192000.0 })
+    // Rates off the usual table too: the weighting is designed for whatever rate is measured.
+    struct Rate
     {
-        const auto other = feedStereo (fs, loudness_test::sineSegments (programme, fs), 512);
-        EXPECT_NEAR (other.momentary.back(), at48k.momentary.back(), 0.02) << fs;
-        EXPECT_NEAR (other.shortTerm.back(), at48k.shortTerm.back(), 0.02) << fs;
-        EXPECT_NEAR (other.integrated, at48k.integrated, 0.02) << fs;
-        EXPECT_NEAR (other.range, at48k.range, 0.1) << fs;
+        double fs, tolerance;
+    };
+    for (const auto r : { Rate { 44100.0, 0.02 }, Rate { 96000.0, 0.02 }, Rate { 192000.0, 0.02 },
+             Rate { 22050.0, 0.05 }, Rate { 32000.0, 0.05 }, Rate { 64000.0, 0.05 } })
+    {
+        const auto other = feedStereo (r.fs, loudness_test::sineSegments (programme, r.fs), 512);
+        EXPECT_NEAR (other.momentary.back(), at48k.momentary.back(), r.tolerance) << r.fs;
+        EXPECT_NEAR (other.shortTerm.back(), at48k.shortTerm.back(), r.tolerance) << r.fs;
+        EXPECT_NEAR (other.integrated, at48k.integrated, r.tolerance) << r.fs;
+        EXPECT_NEAR (other.range, at48k.range, 0.1) << r.fs;
     }
 }
 
