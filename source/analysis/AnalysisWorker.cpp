@@ -154,7 +154,10 @@ void AnalysisWorker::pushStereo (const float* left, const float* right, int fram
     // One slot always stays empty so that a full ring is told apart from an empty one; a block
     // that does not fit whole is dropped whole.
     if ((long long) freeFloats - 1 < 2LL * frames)
+    {
+        droppedBlocks.fetch_add (1, std::memory_order_relaxed);
         return;
+    }
 
     int w = write;
     for (int i = 0; i < frames; ++i)

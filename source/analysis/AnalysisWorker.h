@@ -81,6 +81,9 @@ public:
     /** Floats waiting in the ring; any thread (a snapshot). */
     int getQueuedFloats() const noexcept;
 
+    /** Blocks dropped because the ring was full, since construction; any thread. */
+    int getDroppedBlocks() const noexcept { return droppedBlocks.load (std::memory_order_relaxed); }
+
     bool isRunning() const noexcept { return running.load (std::memory_order_acquire); }
     bool hasWorkerThread() const noexcept { return threadAlive.load (std::memory_order_acquire); }
 
@@ -104,6 +107,7 @@ private:
 
     std::atomic<int> readPosition { 0 };
     std::atomic<int> writePosition { 0 };
+    std::atomic<int> droppedBlocks { 0 };
     std::vector<float> ring;
     std::vector<double> sliceLeft, sliceRight;
 

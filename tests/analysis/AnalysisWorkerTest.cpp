@@ -51,6 +51,7 @@ TEST (AnalysisWorker, RingDropsWholeBlocksThatDoNotFit)
     // 48000 frames need 96000 floats; the ring holds 95999.
     worker.pushStereo (big.data(), big.data(), 48000);
     EXPECT_EQ (worker.getQueuedFloats(), 0);
+    EXPECT_EQ (worker.getDroppedBlocks(), 1);
 
     worker.pushStereo (big.data(), big.data(), 47999);
     EXPECT_EQ (worker.getQueuedFloats(), 95998);

@@ -17,9 +17,9 @@ std::vector<float> loopOfSine (double peakDbfs, double fs)
     return { d.begin(), d.end() };
 }
 
-// Plays a looped signal into the worker in blocks of varying size at twice real time.
+// Plays a looped signal into the worker in blocks of varying size, by default at twice real time.
 void playInto (AnalysisWorker& worker, const std::vector<float>& loop, double fs, double seconds,
-    std::atomic<bool>& stopEarly)
+    std::atomic<bool>& stopEarly, double speed = 2.0)
 {
     const auto start = std::chrono::steady_clock::now();
     size_t position = 0;
@@ -34,7 +34,7 @@ void playInto (AnalysisWorker& worker, const std::vector<float>& loop, double fs
         position = (position + (size_t) m) % loop.size();
         pushedSeconds += m / fs;
 
-        const auto due = start + std::chrono::duration<double> (pushedSeconds / 2.0);
+        const auto due = start + std::chrono::duration<double> (pushedSeconds / speed);
         std::this_thread::sleep_until (due);
     }
 }
@@ -112,4 +112,25 @@ TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJ
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_NEAR (worker.getFigures().integratedLufs, -20.0, 0.1);
+}
+
+// Guards against a worker that takes one slice per pass falling behind fast audio: at 384 kHz
+// that is more than the ring can absorb, and whole blocks would be dropped.
+TEST (AnalysisWorkerThreaded, KeepsUpWithAudioAt384k)
+{
+    const double fs = 384000.0;
+    AnalysisWorker worker;
+    worker.prepare (fs, 512);
+    const auto loop = loopOfSine (-23.0, fs);
+
+    std::atomic<bool> stopEarly { false };
+    std::thread audio ([&]
+        { playInto (worker, loop, fs, 1.5, stopEarly, 1.0); });
+    audio.join();
+    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_EQ (worker.getDroppedBlocks(), 0);
+    EXPECT_NEAR (worker.getFigures().momentaryLufs, -23.0, 0.1);
 }
