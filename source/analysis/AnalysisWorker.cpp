@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cmath>
 
+#if defined(__SSE__) || defined(__x86_64__)
+    #include <xmmintrin.h>
+#endif
+
 AnalysisWorker::AnalysisWorker()
     : core (std::make_unique<GeneratedAnalysisCore>()), ring ((size_t) ringCapacityFloats, 0.0f), sliceLeft ((size_t) sliceFrames, 0.0), sliceRight ((size_t) sliceFrames, 0.0)
 {
@@ -44,9 +48,10 @@ void AnalysisWorker::prepare (double rate, int maximumBlockSize, Threading threa
         initialised = true;
     }
 
-    sampleRateHz = rate;
+    // A host that hands over no usable rate gets the common one rather than a meter of NaNs.
+    sampleRateHz = std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
     blockSize = maximumBlockSize;
-    core->setSampleRate (rate);
+    core->setSampleRate (sampleRateHz);
 
     // Emptied from the reading side, so a push that is still under way cannot be torn.
     readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
@@ -224,6 +229,12 @@ bool AnalysisWorker::process()
 
 void AnalysisWorker::run()
 {
+#if defined(__SSE__) || defined(__x86_64__)
+    // Flush subnormals to zero on this thread: the filters' states decay through them after the
+    // signal stops, and subnormal arithmetic is many times slower.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+#endif
+
     while (! exitRequested.load (std::memory_order_acquire))
     {
         // Drain everything that waits, a slice at a time: at high rates one slice per pass

@@ -188,3 +188,16 @@ TEST (AnalysisWorker, ResetRestartsTheWholeMeasurement)
     EXPECT_FALSE (worker.process());
     expectInitialFigures (worker.getFigures());
 }
+
+// Guards against a host rate that is not a number or not positive leaving the meter reading nothing.
+TEST (AnalysisWorker, AnUnusableRateMeasuresAtTheCommonRate)
+{
+    for (const double rate : { std::numeric_limits<double>::quiet_NaN(), 0.0, -44100.0 })
+    {
+        AnalysisWorker worker;
+        worker.prepare (rate, 512, AnalysisWorker::Threading::callerDrives);
+        pushInBlocks (worker, stereoSine (-18.0, 1.0, 48000.0), 512);
+        drain (worker);
+        EXPECT_NEAR (worker.getFigures().momentaryLufs, -18.0, 0.1) << rate;
+    }
+}
