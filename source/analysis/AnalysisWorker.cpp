@@ -1,0 +1,260 @@
+#include "analysis/AnalysisWorker.h"
+
+#include <chrono>
+#include <cmath>
+
+#if defined(__SSE__) || defined(__x86_64__)
+    #include <xmmintrin.h>
+#endif
+
+AnalysisWorker::AnalysisWorker()
+    : core (std::make_unique<GeneratedAnalysisCore>()), ring ((size_t) ringCapacityFloats, 0.0f), sliceLeft ((size_t) sliceFrames, 0.0), sliceRight ((size_t) sliceFrames, 0.0)
+{
+}
+
+AnalysisWorker::~AnalysisWorker()
+{
+    stop();
+}
+
+void AnalysisWorker::joinThread()
+{
+    exitRequested.store (true, std::memory_order_release);
+    if (thread != nullptr)
+    {
+        if (thread->joinable())
+            thread->join();
+        thread.reset();
+    }
+    threadAlive.store (false, std::memory_order_release);
+}
+
+void AnalysisWorker::prepare (double rate, int maximumBlockSize, Threading threading)
+{
+    const std::lock_guard<std::mutex> lock (controlLock);
+    joinThread();
+
+    // A stop asked for on the audio thread is completed here, off it.
+    if (stopPending.exchange (false, std::memory_order_acq_rel) && initialised)
+    {
+        core->release();
+        initialised = false;
+    }
+
+    if (! initialised)
+    {
+        core = std::make_unique<GeneratedAnalysisCore>();
+        core->setUp();
+        initialised = true;
+    }
+
+    // A host that hands over no usable rate gets the common one rather than a meter of NaNs.
+    sampleRateHz = std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
+    blockSize = maximumBlockSize;
+    core->setSampleRate (sampleRateHz);
+
+    // Emptied from the reading side, so a push that is still under way cannot be torn.
+    readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
+    resetRequested.store (false, std::memory_order_relaxed);
+    publishInitialFigures();
+
+    exitRequested.store (false, std::memory_order_release);
+    running.store (true, std::memory_order_release);
+
+    if (threading == Threading::ownThread)
+    {
+        threadAlive.store (true, std::memory_order_release);
+        thread = std::make_unique<std::thread> ([this]
+            { run(); });
+    }
+}
+
+void AnalysisWorker::stop()
+{
+    const std::lock_guard<std::mutex> lock (controlLock);
+    running.store (false, std::memory_order_release);
+    joinThread();
+    stopPending.store (false, std::memory_order_relaxed);
+
+    if (initialised)
+    {
+        core->release();
+        initialised = false;
+    }
+}
+
+void AnalysisWorker::requestStop() noexcept
+{
+    running.store (false, std::memory_order_release);
+    stopPending.store (true, std::memory_order_release);
+    exitRequested.store (true, std::memory_order_release);
+}
+
+void AnalysisWorker::reset()
+{
+    const std::lock_guard<std::mutex> lock (controlLock);
+
+    if (threadAlive.load (std::memory_order_acquire))
+    {
+        requestReset();
+        // The worker takes the request at the start of its next pass; bounded so a stalled
+        // worker cannot hang the caller.
+        for (int waited = 0; waited < 1000 && resetRequested.load (std::memory_order_acquire)
+                             && threadAlive.load (std::memory_order_acquire);
+             ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        if (! resetRequested.load (std::memory_order_acquire))
+            return;
+
+        if (threadAlive.load (std::memory_order_acquire))
+            return; // still pending: the worker will carry it out on its next pass
+    }
+
+    // No worker thread touches the core now.
+    resetRequested.store (false, std::memory_order_relaxed);
+    carryOutReset();
+}
+
+void AnalysisWorker::carryOutReset()
+{
+    if (initialised)
+    {
+        core->release();
+        core->setUp();
+        core->setSampleRate (sampleRateHz);
+    }
+
+    readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
+    publishInitialFigures();
+}
+
+void AnalysisWorker::publishInitialFigures() noexcept
+{
+    momentaryLufs.store (initialLoudnessLufs, std::memory_order_relaxed);
+    shortTermLufs.store (initialLoudnessLufs, std::memory_order_relaxed);
+    integratedLufs.store (initialLoudnessLufs, std::memory_order_relaxed);
+    loudnessRangeLu.store (initialRangeLu, std::memory_order_relaxed);
+    truePeakLeftDb.store (initialTruePeakDb, std::memory_order_relaxed);
+    truePeakRightDb.store (initialTruePeakDb, std::memory_order_relaxed);
+}
+
+void AnalysisWorker::publish (std::atomic<float>& target, double value, float floor) noexcept
+{
+    const auto f = (float) value;
+    target.store (std::isfinite (f) ? f : floor, std::memory_order_relaxed);
+}
+
+void AnalysisWorker::pushStereo (const float* left, const float* right, int frames) noexcept
+{
+    if (left == nullptr || frames <= 0)
+        return;
+    if (right == nullptr)
+        right = left;
+
+    const int read = readPosition.load (std::memory_order_acquire);
+    const int write = writePosition.load (std::memory_order_relaxed);
+    const int freeFloats = write >= read ? read - write + ringCapacityFloats : read - write;
+
+    // One slot always stays empty so that a full ring is told apart from an empty one; a block
+    // that does not fit whole is dropped whole.
+    if ((long long) freeFloats - 1 < 2LL * frames)
+    {
+        droppedBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    int w = write;
+    for (int i = 0; i < frames; ++i)
+    {
+        ring[(size_t) w] = left[i];
+        ring[(size_t) w + 1] = right[i];
+        w += 2;
+        if (w >= ringCapacityFloats)
+            w -= ringCapacityFloats;
+    }
+
+    writePosition.store (w, std::memory_order_release);
+}
+
+int AnalysisWorker::getQueuedFloats() const noexcept
+{
+    const int available = writePosition.load (std::memory_order_acquire) - readPosition.load (std::memory_order_acquire);
+    return available < 0 ? available + ringCapacityFloats : available;
+}
+
+bool AnalysisWorker::process()
+{
+    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+        carryOutReset();
+
+    if (! running.load (std::memory_order_acquire))
+        return false;
+
+    const int read = readPosition.load (std::memory_order_relaxed);
+    const int write = writePosition.load (std::memory_order_acquire);
+    int available = write - read;
+    if (available < 0)
+        available += ringCapacityFloats;
+    if (available <= 2 * sliceFrames - 1)
+        return false;
+
+    const int frames = std::min (available, 2 * sliceFrames) / 2;
+    int r = read;
+    for (int i = 0; i < frames; ++i)
+    {
+        // Non-finite samples would poison the filters for good; they count as silence.
+        const float l = ring[(size_t) r];
+        const float rt = ring[(size_t) r + 1];
+        sliceLeft[(size_t) i] = std::isfinite (l) ? (double) l : 0.0;
+        sliceRight[(size_t) i] = std::isfinite (rt) ? (double) rt : 0.0;
+        r += 2;
+        if (r >= ringCapacityFloats)
+            r -= ringCapacityFloats;
+    }
+    readPosition.store (r, std::memory_order_release);
+
+    core->processBlockB ((double) frames, sliceLeft.data(), frames, sliceRight.data(), frames, nullptr, nullptr,
+        nullptr, nullptr);
+    publish (momentaryLufs, core->getMomentaryLufs(), floorDb);
+    publish (shortTermLufs, core->getShortTermLufs(), floorDb);
+    publish (integratedLufs, core->getIntegratedLufs(), floorDb);
+    publish (loudnessRangeLu, core->getLoudnessRangeLu(), 0.0f);
+
+    const double peakDb = core->truePeakDb (sliceLeft.data(), sliceRight.data(), frames);
+    publish (truePeakLeftDb, peakDb, floorDb);
+    publish (truePeakRightDb, peakDb, floorDb);
+    return true;
+}
+
+void AnalysisWorker::run()
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    // Flush subnormals to zero on this thread: the filters' states decay through them after the
+    // signal stops, and subnormal arithmetic is many times slower.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+#endif
+
+    while (! exitRequested.load (std::memory_order_acquire))
+    {
+        // Drain everything that waits, a slice at a time: at high rates one slice per pass
+        // would fall behind the audio and the ring would start dropping blocks.
+        while (! exitRequested.load (std::memory_order_acquire) && process())
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (passIntervalMs));
+    }
+    threadAlive.store (false, std::memory_order_release);
+}
+
+LoudnessFigures AnalysisWorker::getFigures() const noexcept
+{
+    LoudnessFigures f;
+    f.momentaryLufs = momentaryLufs.load (std::memory_order_relaxed);
+    f.shortTermLufs = shortTermLufs.load (std::memory_order_relaxed);
+    f.integratedLufs = integratedLufs.load (std::memory_order_relaxed);
+    f.loudnessRangeLu = loudnessRangeLu.load (std::memory_order_relaxed);
+    f.truePeakLeftDb = truePeakLeftDb.load (std::memory_order_relaxed);
+    f.truePeakRightDb = truePeakRightDb.load (std::memory_order_relaxed);
+    return f;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+
+/** The frequency weighting in front of every loudness measurement: a high-shelf stage followed
+    by a high-pass stage, two channels at once, in double precision.
+
+    Designed for any sample rate from its 48 kHz reference coefficients by re-warping each
+    stage's corner frequency, so every rate gets the same curve. Belongs to one owner and is
+    called from one thread only; it allocates nothing and holds no lock.
+*/
+class KWeightingFilter
+{
+public:
+    enum class Status
+    {
+        notSetUp,
+        setUp,
+        released
+    };
+
+    /** One stage's coefficients: b0, b1, b2, a0, a1, a2 (a0 is always 1 and never divided by). */
+    using Coefficients = std::array<double, 6>;
+
+    static constexpr Coefficients shelfAt48k { 1.53512485958697, -2.69169618940638, 1.19839281085285,
+        1.0, -1.69065929318241, 0.73248077421585 };
+    static constexpr Coefficients highPassAt48k { 1.0, -2.0, 1.0, 1.0, -1.99004745483398, 0.99007225036621 };
+
+    /** Re-derives a stage, given by its 48 kHz coefficients, for sampleRateHz, in place. */
+    static void design (Coefficients& coefficients, double sampleRateHz) noexcept;
+
+    /** The rate the next set-up or re-design uses. Any thread that owns the filter. */
+    void setDesignRate (double sampleRateHz) noexcept { designRateHz = sampleRateHz; }
+    double getDesignRate() const noexcept { return designRateHz; }
+
+    /** Loads the reference coefficients, designs both stages for the design rate, zeroes the
+        states and sets the three scale values to 1. */
+    void setUp() noexcept;
+
+    /** Designs both stages again for the design rate; the states are kept. */
+    void redesign() noexcept;
+
+    /** All eight state words back to 0. */
+    void resetStates() noexcept;
+
+    /** Marks the filter released; the next call sets it up afresh. */
+    void release() noexcept { status = Status::released; }
+
+    Status getStatus() const noexcept { return status; }
+
+    /** Filters numFrames frames given channel-major (all of the first channel, then all of the
+        second) into output of the same shape; output may be the input. outSize, when given,
+        receives (numFrames, 2). Sets the filter up first when it is not set up. Any frame count
+        works: the filter keeps no scratch area that could be overrun. */
+    void process (const double* input, int numFrames, double* output, int* outSize = nullptr) noexcept;
+
+    /** The same on two separate channel arrays; outputs may be the inputs. */
+    void processChannels (const double* inLeft, const double* inRight, double* outLeft, double* outRight,
+        int numFrames) noexcept;
+
+    const Coefficients& getShelf() const noexcept { return shelf; }
+    const Coefficients& getHighPass() const noexcept { return highPass; }
+
+private:
+    double designRateHz = 48000.0;
+    Status status = Status::notSetUp;
+    Coefficients shelf = shelfAt48k;
+    Coefficients highPass = highPassAt48k;
+    std::array<double, 3> scale { 1.0, 1.0, 1.0 };
+    // Per channel: shelf s1, s2, then high-pass t1, t2.
+    std::array<double, 8> state {};
+};

@@ -1,0 +1,136 @@
+// Also built alone with ThreadSanitizer (see AnalysisTsan.cmake): no framework code in here.
+#include "analysis/AnalysisWorker.h"
+#include "analysis/LoudnessTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+std::vector<float> loopOfSine (double peakDbfs, double fs)
+{
+    // One second of a 1 kHz sine: a whole number of periods, so it loops without a seam.
+    const auto d = loudness_test::sineSegments ({ { peakDbfs, 1.0 } }, fs, 1000.0);
+    return { d.begin(), d.end() };
+}
+
+// Plays a looped signal into the worker in blocks of varying size, by default at twice real time.
+void playInto (AnalysisWorker& worker, const std::vector<float>& loop, double fs, double seconds,
+    std::atomic<bool>& stopEarly, double speed = 2.0)
+{
+    const auto start = std::chrono::steady_clock::now();
+    size_t position = 0;
+    double pushedSeconds = 0.0;
+    int blockIndex = 0;
+    while (pushedSeconds < seconds && ! stopEarly.load())
+    {
+        const int block = 64 + 97 * (blockIndex++ % 11);
+        const int m = (int) std::min ((size_t) block, loop.size() - position);
+        worker.pushStereo (loop.data() + position, loop.data() + position, m);
+        worker.getFigures(); // the audio thread reads the results after each push
+        position = (position + (size_t) m) % loop.size();
+        pushedSeconds += m / fs;
+
+        const auto due = start + std::chrono::duration<double> (pushedSeconds / speed);
+        std::this_thread::sleep_until (due);
+    }
+}
+} // namespace
+
+TEST (AnalysisWorkerThreaded, WorkerDrainsAWriterThreadAndResetsWithoutRacing)
+{
+    const double fs = 48000.0;
+    AnalysisWorker worker;
+    worker.prepare (fs, 512);
+    ASSERT_TRUE (worker.hasWorkerThread());
+
+    const auto loop = loopOfSine (-23.0, fs);
+    std::atomic<bool> stopEarly { false };
+    std::atomic<bool> writerDone { false };
+    std::thread writer ([&]
+        {
+        playInto (worker, loop, fs, 5.0, stopEarly);
+        writerDone = true; });
+
+    // The message thread resets the meter while audio and analysis run.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    worker.reset();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    worker.reset();
+
+    writer.join();
+    // Let the worker catch up with what is left in the ring.
+    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    const auto f = worker.getFigures();
+    EXPECT_NEAR (f.momentaryLufs, -23.0, 0.1);
+    EXPECT_NEAR (f.shortTermLufs, -23.0, 0.1);
+    EXPECT_NEAR (f.integratedLufs, -23.0, 0.1);
+    EXPECT_NEAR (f.truePeakLeftDb, -23.0, 0.1);
+    EXPECT_LT (worker.getQueuedFloats(), 1024);
+
+    worker.stop();
+    EXPECT_FALSE (worker.hasWorkerThread());
+}
+
+TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJoin)
+{
+    const double fs = 48000.0;
+    AnalysisWorker worker;
+    worker.prepare (fs, 512);
+    const auto loop = loopOfSine (-20.0, fs);
+
+    std::atomic<bool> stopEarly { false };
+    std::thread audio ([&]
+        {
+        playInto (worker, loop, fs, 1.0, stopEarly);
+        worker.requestStop(); // as an engine reset on the audio thread would
+        playInto (worker, loop, fs, 0.2, stopEarly); });
+    audio.join();
+
+    for (int i = 0; i < 200 && worker.hasWorkerThread(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_FALSE (worker.hasWorkerThread());
+    EXPECT_FALSE (worker.isRunning());
+    const auto frozen = worker.getFigures();
+
+    // prepare() on a control thread completes the stop and starts measuring afresh.
+    worker.prepare (fs, 512);
+    EXPECT_TRUE (worker.hasWorkerThread());
+    EXPECT_EQ (worker.getFigures().integratedLufs, -60.0f);
+    EXPECT_NE (frozen.integratedLufs, -60.0f);
+
+    std::thread again ([&]
+        { playInto (worker, loop, fs, 1.0, stopEarly); });
+    again.join();
+    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_NEAR (worker.getFigures().integratedLufs, -20.0, 0.1);
+}
+
+// Guards against a worker that takes one slice per pass falling behind fast audio: at 384 kHz
+// that is more than the ring can absorb, and whole blocks would be dropped.
+TEST (AnalysisWorkerThreaded, KeepsUpWithAudioAt384k)
+{
+    const double fs = 384000.0;
+    AnalysisWorker worker;
+    worker.prepare (fs, 512);
+    const auto loop = loopOfSine (-23.0, fs);
+
+    std::atomic<bool> stopEarly { false };
+    std::thread audio ([&]
+        { playInto (worker, loop, fs, 1.5, stopEarly, 1.0); });
+    audio.join();
+    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_EQ (worker.getDroppedBlocks(), 0);
+    EXPECT_NEAR (worker.getFigures().momentaryLufs, -23.0, 0.1);
+}

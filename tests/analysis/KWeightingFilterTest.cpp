@@ -1,0 +1,195 @@
+#include "analysis/KWeightingFilter.h"
+#include "analysis/LoudnessTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+namespace
+{
+double magnitudeDb (const KWeightingFilter::Coefficients& s, const KWeightingFilter::Coefficients& h, double f,
+    double fs)
+{
+    const auto z = std::polar (1.0, -2.0 * loudness_test::pi * f / fs);
+    auto stage = [z] (const KWeightingFilter::Coefficients& c)
+    {
+        return std::abs ((c[0] + c[1] * z + c[2] * z * z) / (1.0 + c[4] * z + c[5] * z * z));
+    };
+    return 20.0 * std::log10 (stage (s) * stage (h));
+}
+
+KWeightingFilter designedAt (double fs)
+{
+    KWeightingFilter f;
+    f.setDesignRate (fs);
+    f.setUp();
+    return f;
+}
+} // namespace
+
+TEST (KWeightingFilter, At48kTheCoefficientsAreTheReferenceExactly)
+{
+    const auto f = designedAt (48000.0);
+    EXPECT_EQ (f.getShelf(), KWeightingFilter::shelfAt48k);
+    EXPECT_EQ (f.getHighPass(), KWeightingFilter::highPassAt48k);
+}
+
+TEST (KWeightingFilter, At44100TheCoefficientsMatchTheirPublishedValues)
+{
+    const auto f = designedAt (44100.0);
+    const KWeightingFilter::Coefficients shelf { 1.53084123005035, -2.65097999515473, 1.16907907992159,
+        1.0, -1.66365511325602, 0.71259542807323 };
+    const KWeightingFilter::Coefficients highPass { 0.99956006454251, -1.99912012908503, 0.99956006454251,
+        1.0, -1.98916967362980, 0.98919903578704 };
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR (f.getShelf()[i], shelf[i], 1.0e-14) << "shelf " << i;
+        EXPECT_NEAR (f.getHighPass()[i], highPass[i], 1.0e-14) << "high-pass " << i;
+    }
+}
+
+// Guards against a design that only holds at the rates of a fixed table: the curve must be the
+// same at any rate, 22.05, 32 and 64 kHz included.
+TEST (KWeightingFilter, MagnitudeIsTheSameCurveAtEveryRate)
+{
+    struct Point
+    {
+        double hz, db, tolerance;
+    };
+    const Point points[] { { 20.0, -13.3, 0.05 }, { 100.0, -1.13, 0.01 }, { 1000.0, 0.70, 0.03 }, { 10000.0, 4.04, 0.01 } };
+
+    for (const double fs : { 22050.0, 32000.0, 44100.0, 48000.0, 64000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 })
+    {
+        const auto f = designedAt (fs);
+        for (const auto& p : points)
+        {
+            if (p.hz > fs / 2.1)
+                continue;
+            EXPECT_NEAR (magnitudeDb (f.getShelf(), f.getHighPass(), p.hz, fs), p.db, p.tolerance)
+                << p.hz << " Hz at " << fs << " Hz";
+        }
+    }
+}
+
+TEST (KWeightingFilter, MatchesPlainFilteringOfEachChannelInTurn)
+{
+    for (const double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        loudness_test::Noise noise;
+        const int n = 700;
+        std::vector<double> block (2 * (size_t) n);
+        for (auto& v : block)
+            v = noise.next();
+
+        KWeightingFilter f;
+        f.setDesignRate (fs);
+        std::vector<double> out (block.size());
+        int size[2] {};
+        f.process (block.data(), n, out.data(), size);
+        EXPECT_EQ (size[0], n);
+        EXPECT_EQ (size[1], 2);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const std::vector<double> x (block.begin() + ch * n, block.begin() + (ch + 1) * n);
+            const auto expected = loudness_test::referenceBiquad (loudness_test::referenceBiquad (x, f.getShelf().data()),
+                f.getHighPass().data());
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (out[(size_t) (ch * n + i)], expected[(size_t) i]) << "channel " << ch << " frame " << i;
+        }
+    }
+}
+
+TEST (KWeightingFilter, AnImpulseOnTheFirstChannelLeavesTheSecondSilent)
+{
+    KWeightingFilter f;
+    std::vector<double> block (2 * 64, 0.0);
+    block[0] = 1.0;
+    f.process (block.data(), 64, block.data());
+    EXPECT_NE (block[0], 0.0);
+    for (int i = 64; i < 128; ++i)
+        EXPECT_EQ (block[(size_t) i], 0.0);
+}
+
+TEST (KWeightingFilter, StatesJoinCallsWithoutASeam)
+{
+    loudness_test::Noise noise;
+    std::vector<double> left (5000), right (5000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = noise.next();
+        right[i] = noise.next();
+    }
+
+    // Two calls of 256 against one of 512 (channel-major blocks).
+    {
+        KWeightingFilter whole, halves;
+        std::vector<double> block512 (1024), out512 (1024);
+        std::copy (left.begin(), left.begin() + 512, block512.begin());
+        std::copy (right.begin(), right.begin() + 512, block512.begin() + 512);
+        whole.process (block512.data(), 512, out512.data());
+
+        for (int half = 0; half < 2; ++half)
+        {
+            std::vector<double> block256 (512);
+            std::copy (left.begin() + half * 256, left.begin() + half * 256 + 256, block256.begin());
+            std::copy (right.begin() + half * 256, right.begin() + half * 256 + 256, block256.begin() + 256);
+            halves.process (block256.data(), 256, block256.data());
+            for (int i = 0; i < 256; ++i)
+            {
+                ASSERT_EQ (block256[(size_t) i], out512[(size_t) (half * 256 + i)]);
+                ASSERT_EQ (block256[(size_t) (256 + i)], out512[(size_t) (512 + half * 256 + i)]);
+            }
+        }
+    }
+
+    // A call far longer than 512 frames, in place, equals 512-frame chunks.
+    {
+        KWeightingFilter longCall, pieces;
+        std::vector<double> block (10000);
+        std::copy (left.begin(), left.end(), block.begin());
+        std::copy (right.begin(), right.end(), block.begin() + 5000);
+        longCall.process (block.data(), 5000, block.data());
+
+        std::vector<double> pl (left), pr (right);
+        for (int done = 0; done < 5000; done += 512)
+        {
+            const int m = std::min (512, 5000 - done);
+            pieces.processChannels (pl.data() + done, pr.data() + done, pl.data() + done, pr.data() + done, m);
+        }
+        for (int i = 0; i < 5000; ++i)
+        {
+            ASSERT_EQ (block[(size_t) i], pl[(size_t) i]);
+            ASSERT_EQ (block[(size_t) (5000 + i)], pr[(size_t) i]);
+        }
+    }
+}
+
+TEST (KWeightingFilter, ReleaseSetsUpAfreshAndRedesignKeepsStates)
+{
+    KWeightingFilter f;
+    f.setDesignRate (48000.0);
+    std::vector<double> block (2 * 32, 0.5);
+    f.process (block.data(), 32, block.data());
+    ASSERT_EQ (f.getStatus(), KWeightingFilter::Status::setUp);
+
+    // After a release the next call starts from zero states: the same input gives the same output.
+    std::vector<double> first (2 * 32, 0.5), second (2 * 32, 0.5);
+    f.release();
+    f.process (first.data(), 32, first.data());
+    f.release();
+    f.process (second.data(), 32, second.data());
+    EXPECT_EQ (first, second);
+
+    // A re-design for another rate keeps the states: the output does not restart.
+    KWeightingFilter g;
+    g.setDesignRate (48000.0);
+    std::vector<double> a (2 * 32, 0.5);
+    g.process (a.data(), 32, a.data());
+    g.setDesignRate (44100.0);
+    g.redesign();
+    std::vector<double> b (2 * 32, 0.5);
+    g.process (b.data(), 32, b.data());
+    EXPECT_NE (b[0], first[0]);
+    EXPECT_EQ (g.getShelf()[0], designedAt (44100.0).getShelf()[0]);
+}
