@@ -1,0 +1,23 @@
+#pragma once
+
+#include "standalone/NowPlayingInfo.h"
+
+#include <optional>
+
+/** The desktop's media session, as NowPlayingInfo reads it. A source is used by one reader:
+    connect() on its start-up thread, then readCurrentSession() on one poll thread at a time.
+*/
+class NowPlayingSource
+{
+public:
+    virtual ~NowPlayingSource() = default;
+
+    /** Connects to the system's media session service; may block. False: unavailable for good. */
+    virtual bool connect() = 0;
+
+    /** The current session's metadata; nullopt when there is no session or reading it failed. */
+    virtual std::optional<NowPlayingInfo::Metadata> readCurrentSession() = 0;
+};
+
+/** This platform's source. */
+std::unique_ptr<NowPlayingSource> createNowPlayingSource();

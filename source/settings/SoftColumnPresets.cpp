@@ -1,0 +1,275 @@
+#include "settings/SoftColumnPresets.h"
+
+#include "processor/DataFolders.h"
+#include "settings/MigrationFileStore.h"
+
+#include <climits>
+
+namespace Migration::SoftColumnPresets
+{
+namespace
+{
+    juce::File userFolder()
+    {
+        const auto root = getSharedPresetRoot();
+        return root == juce::File() ? juce::File() : root.getChildFile ("USER");
+    }
+
+    juce::Array<juce::File> xmlFilesIn (const juce::File& folder)
+    {
+        if (folder == juce::File() || ! folder.isDirectory())
+            return {};
+        return folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    }
+
+    std::string path (const juce::File& f) { return f.getFullPathName().toStdString(); }
+    std::string name (const juce::File& f) { return f.getFileName().toStdString(); }
+} // namespace
+
+juce::File getLegacyFolder()
+{
+    const auto user = userFolder();
+    return user == juce::File() ? juce::File() : user.getChildFile (legacyCategory);
+}
+
+juce::File getCategoryFolder (const juce::String& category)
+{
+    const auto user = userFolder();
+    return user == juce::File() ? juce::File() : user.getChildFile (category);
+}
+
+juce::Array<juce::File> listLegacyPresetFiles()
+{
+    return xmlFilesIn (getLegacyFolder());
+}
+
+juce::String categoryFor (const juce::XmlElement& root)
+{
+    if (root.hasAttribute ("softSafetyAlgorithm") && root.getStringAttribute ("softSafetyAlgorithm").getDoubleValue() >= 0.5)
+        return mvp2AlgorithmCategory;
+    return legacyAlgorithmCategory;
+}
+
+int readVersion (const juce::XmlElement& root)
+{
+    if (! root.hasAttribute ("version"))
+        return 1;
+
+    const auto text = root.getStringAttribute ("version");
+    long long value = 0;
+    for (auto c : text)
+    {
+        if (! juce::CharacterFunctions::isDigit (c))
+            break;
+        // Clamped so that the written version (one more) still fits.
+        value = juce::jmin ((long long) INT_MAX - 1, value * 10 + (c - '0'));
+    }
+    return (int) value;
+}
+
+std::optional<NewerCopy> findNewerMigratedCopy (const juce::File& legacyFile)
+{
+    const auto legacy = juce::parseXML (legacyFile);
+    if (legacy == nullptr)
+        return std::nullopt;
+
+    const auto uuid = legacy->getStringAttribute ("preset_uuid");
+    if (uuid.isEmpty())
+        return std::nullopt;
+
+    const int legacyVersion = readVersion (*legacy);
+
+    for (const auto* category : { legacyAlgorithmCategory, mvp2AlgorithmCategory })
+    {
+        for (const auto& candidate : xmlFilesIn (getCategoryFolder (category)))
+        {
+            const auto xml = juce::parseXML (candidate);
+            if (xml == nullptr || xml->getStringAttribute ("preset_uuid") != uuid)
+                continue;
+
+            const int version = readVersion (*xml);
+            if (version > legacyVersion)
+                return NewerCopy { candidate, version };
+        }
+    }
+    return std::nullopt;
+}
+
+int countStaleCopies()
+{
+    int n = 0;
+    for (const auto& f : listLegacyPresetFiles())
+        if (findNewerMigratedCopy (f).has_value())
+            ++n;
+    return n;
+}
+
+int countUnmigrated()
+{
+    int n = 0;
+    for (const auto& f : listLegacyPresetFiles())
+        if (! findNewerMigratedCopy (f).has_value())
+            ++n;
+    return n;
+}
+
+FileOutcome migratePresetFile (const juce::File& legacyFile)
+{
+    auto xml = juce::parseXML (legacyFile);
+    if (xml == nullptr)
+        return { Outcome::failed, "failed: not valid XML: " + path (legacyFile) };
+
+    const auto category = categoryFor (*xml);
+    const auto folder = getCategoryFolder (category);
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return { Outcome::failed, "failed: cannot create " + path (folder) };
+
+    const int version = readVersion (*xml);
+    const auto destination = folder.getChildFile (legacyFile.getFileName());
+
+    if (const auto newer = findNewerMigratedCopy (legacyFile))
+    {
+        const auto w = std::to_string (newer->version);
+        if (legacyFile.deleteFile())
+            return { Outcome::skipped, "skipped: newer copy (v" + w + ") already migrated (" + name (legacyFile) + ")" };
+        return { Outcome::failed, "failed: newer copy (v" + w + ") exists but could not delete stale " + path (legacyFile) };
+    }
+
+    const auto categoryText = juce::String (category);
+    xml->setAttribute ("category", categoryText);
+    xml->setAttribute ("parameterGroupId", categoryText);
+    if (xml->hasAttribute ("lookupId"))
+        xml->setAttribute ("lookupId", categoryText);
+    xml->setAttribute ("version", juce::String (version + 1));
+    xml->setAttribute ("client_updated_at", FileStore::formatTimestamp (juce::Time::getCurrentTime()));
+
+    // The framework's default layout: UTF-8 declaration, CR LF, attributes wrapped at 60.
+    if (! xml->writeTo (destination, juce::XmlElement::TextFormat()))
+        return { Outcome::failed, "failed: cannot write " + path (destination) };
+
+    const auto newVersion = std::to_string (version + 1);
+    if (! legacyFile.deleteFile())
+        return { Outcome::failed, "failed: written to " + category.toStdString() + " but could not delete " + path (legacyFile) };
+
+    return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " (v" + newVersion + ")" };
+}
+
+Result migrateAll (Progress& progress)
+{
+    Result result;
+    if (! getLegacyFolder().isDirectory())
+        return result;
+
+    for (const auto& file : listLegacyPresetFiles())
+    {
+        const auto outcome = migratePresetFile (file);
+        switch (outcome.outcome)
+        {
+            case Outcome::migrated:
+                ++result.migrated;
+                break;
+            case Outcome::skipped:
+                ++result.skipped;
+                break;
+            case Outcome::failed:
+                ++result.failed;
+                break;
+        }
+        result.lines.push_back (outcome.line);
+        progress.advance();
+    }
+
+    if (result.failed == 0)
+        removeLegacyFolderIfEmpty();
+
+    result.changed = result.migrated > 0;
+    return result;
+}
+
+Result removeStaleCopies (Progress& progress)
+{
+    Result result;
+
+    for (const auto& file : listLegacyPresetFiles())
+    {
+        const auto newer = findNewerMigratedCopy (file);
+        if (! newer.has_value())
+            continue;
+
+        if (file.deleteFile())
+        {
+            ++result.skipped;
+            result.lines.push_back ("removed stale copy " + name (file) + " (v" + std::to_string (newer->version)
+                                    + " already in " + newer->file.getParentDirectory().getFileName().toStdString() + ")");
+        }
+        else
+        {
+            ++result.failed;
+            result.lines.push_back ("failed: could not delete stale copy " + path (file));
+        }
+        progress.advance();
+    }
+
+    if (result.failed == 0)
+        removeLegacyFolderIfEmpty();
+
+    return result;
+}
+
+void removeLegacyFolderIfEmpty()
+{
+    const auto folder = getLegacyFolder();
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        if (! file.exists())
+            continue; // attributes cannot be read: does not count
+        if (! entry.isHidden() && ! file.getFileName().startsWithChar ('.'))
+            return;
+    }
+
+    // deleteRecursively does not follow symbolic links out of the folder.
+    folder.deleteRecursively (false);
+}
+
+Definition makeDefinition (std::function<bool()> isSignedIn, std::function<void()> requestSignIn)
+{
+    Definition d;
+    d.id = migrationId;
+    d.titleKey = "migration_soft_column_title";
+    d.descriptionKey = "migration_soft_column_description";
+    d.trigger = Trigger::manual;
+    d.scope = Scope::shared;
+
+    Precondition signedIn;
+    signedIn.isMet = std::move (isSignedIn);
+    signedIn.messageKey = "migration_needs_sign_in";
+    signedIn.actionKey = "migration_action_sign_in";
+    signedIn.action = std::move (requestSignIn);
+    d.preconditions.push_back (std::move (signedIn));
+
+    d.countPending = []
+    { return countUnmigrated(); };
+    d.run = [] (Progress& p)
+    { return migrateAll (p); };
+    return d;
+}
+
+Definition makeStaleCopiesDefinition()
+{
+    Definition d;
+    d.id = staleCopiesMigrationId;
+    d.titleKey = "migration_soft_column_stale_title";
+    d.descriptionKey = "migration_soft_column_stale_description";
+    d.trigger = Trigger::automaticSilent;
+    d.scope = Scope::shared;
+    d.countPending = []
+    { return countStaleCopies(); };
+    d.run = [] (Progress& p)
+    { return removeStaleCopies (p); };
+    return d;
+}
+} // namespace Migration::SoftColumnPresets
