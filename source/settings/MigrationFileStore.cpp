@@ -3,6 +3,8 @@
 #include "platform/ExclusiveFileMove.h"
 #include "processor/DataFolders.h"
 
+#include <cstdio>
+
 namespace Migration
 {
 namespace
@@ -53,6 +55,12 @@ namespace
             return false;
         }
         return true;
+    }
+
+    /** A plain rename: the framework's move falls back to copying, which is not atomic. */
+    bool renameAtomically (const juce::File& source, const juce::File& target)
+    {
+        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
     }
 
     juce::String toMultiLineJson (const juce::var& object)
@@ -170,7 +178,7 @@ bool FileStore::tryAcquireLock()
         // Take the stale lock out of the way under a private name first: when another instance
         // has just replaced it with a fresh one, that fresh lock goes back untouched.
         const auto aside = makeTemporarySibling (lockFile);
-        if (lockFile.moveFileTo (aside))
+        if (renameAtomically (lockFile, aside))
         {
             const auto asideAgeMinutes = (double) (nowMs - aside.getLastModificationTime().toMilliseconds()) * 0.001 / 60.0;
             if (asideAgeMinutes < staleLockMinutes)
@@ -210,7 +218,7 @@ void FileStore::releaseLock()
     // Only our own lock is removed: once it went stale another instance may hold a new one.
     const auto lockFile = folder.getChildFile (lockFileName);
     const auto aside = makeTemporarySibling (lockFile);
-    if (! lockFile.existsAsFile() || ! lockFile.moveFileTo (aside))
+    if (! lockFile.existsAsFile() || ! renameAtomically (lockFile, aside))
         return;
 
     if (aside.loadFileAsString() == expected)
