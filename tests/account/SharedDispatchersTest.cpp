@@ -1,0 +1,132 @@
+#include "account/SharedDispatchers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST (SharedDispatchers, TwoProcessorsKeepThePoolsUntilTheSecondReleases)
+{
+    SharedDispatchers holder;
+    std::weak_ptr<AuthTaskDispatcher> first = holder.getAuthDispatcher();
+
+    holder.acquire();
+    holder.acquire();
+    EXPECT_EQ (holder.getUserCount(), 2);
+
+    holder.release();
+    EXPECT_FALSE (holder.isShutDown());
+    EXPECT_FALSE (first.expired());
+    EXPECT_TRUE (holder.hasNetworkDispatcher());
+
+    holder.release();
+    EXPECT_TRUE (holder.isShutDown());
+    EXPECT_TRUE (first.expired()) << "the last release deletes the auth dispatcher";
+    EXPECT_FALSE (holder.hasNetworkDispatcher());
+
+    // Extra releases change nothing.
+    holder.release();
+    EXPECT_EQ (holder.getUserCount(), 0);
+    EXPECT_TRUE (holder.isShutDown());
+
+    // A later request brings both back, without a user.
+    auto again = holder.getAuthDispatcher();
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (holder.hasNetworkDispatcher());
+    EXPECT_FALSE (holder.isShutDown());
+    EXPECT_EQ (holder.getUserCount(), 0);
+
+    // And the next acquire/release pair shuts them down again.
+    std::weak_ptr<AuthTaskDispatcher> weakAgain = again;
+    again.reset();
+    holder.acquire();
+    holder.release();
+    EXPECT_TRUE (weakAgain.expired());
+}
+
+TEST (SharedDispatchers, AcquireAfterShutdownRecreatesThePools)
+{
+    std::atomic<bool> ran { false };
+    SharedDispatchers holder;
+    holder.acquire();
+    holder.release();
+    ASSERT_TRUE (holder.isShutDown());
+
+    holder.acquire();
+    EXPECT_FALSE (holder.isShutDown());
+    EXPECT_TRUE (holder.hasNetworkDispatcher());
+    holder.getAuthDispatcher()->queueTask ([&ran]
+        { ran = true; });
+    for (int i = 0; i < 500 && ! ran; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_TRUE (ran.load());
+    holder.release();
+}
+
+TEST (SharedDispatchers, LastReleaseDropsQueuedTasksWithoutCallingBack)
+{
+    std::atomic<bool> go { false }, calledBack { false };
+    std::atomic<int> busy { 0 };
+    SharedDispatchers holder;
+    holder.acquire();
+    auto auth = holder.getAuthDispatcher();
+    for (int i = 0; i < AuthTaskDispatcher::numThreads; ++i)
+        auth->queueTask ([&]
+            {
+                ++busy;
+                while (! go)
+                    juce::Thread::sleep (1); });
+    while (busy.load() < AuthTaskDispatcher::numThreads)
+        juce::Thread::sleep (1);
+    auth->queueTask ([&calledBack]
+        { calledBack = true; });
+    std::weak_ptr<AuthTaskDispatcher> weak = auth;
+    auth.reset();
+
+    std::thread opener ([&]
+        {
+            juce::Thread::sleep (50);
+            go = true; });
+    holder.release();
+    opener.join();
+
+    EXPECT_TRUE (weak.expired());
+    EXPECT_FALSE (calledBack.load());
+}
+
+// Guards against getAuthDispatcher handing out a dispatcher that a concurrent last release deletes.
+TEST (SharedDispatchers, ThreadedRequestsRacingTheLastReleaseNeverUseADeletedDispatcher)
+{
+    // Declared first: tasks may still run while the holder is destroyed.
+    std::atomic<bool> stop { false };
+    std::atomic<int> queued { 0 }, ran { 0 };
+    SharedDispatchers holder;
+
+    std::thread requester ([&]
+        {
+            while (! stop)
+            {
+                if (auto auth = holder.getAuthDispatcher())
+                {
+                    auth->queueTask ([&ran] { ++ran; });
+                    ++queued;
+                }
+            } });
+
+    std::thread processors ([&]
+        {
+            for (int i = 0; i < 60; ++i)
+            {
+                holder.acquire();
+                juce::Thread::sleep (1);
+                holder.release();
+            }
+            stop = true; });
+
+    processors.join();
+    requester.join();
+
+    EXPECT_GT (queued.load(), 0);
+    EXPECT_LE (ran.load(), queued.load());
+    EXPECT_EQ (holder.getUserCount(), 0);
+}
