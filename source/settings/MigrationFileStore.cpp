@@ -3,7 +3,10 @@
 #include "platform/ExclusiveFileMove.h"
 #include "processor/DataFolders.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <random>
 
 namespace Migration
 {
@@ -12,7 +15,9 @@ namespace
     /** A hidden file beside the target that no other writer can be using. */
     juce::File makeTemporarySibling (const juce::File& target)
     {
-        const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+        // The framework's shared random generator is not safe across threads.
+        std::random_device device;
+        const auto suffix = juce::String::toHexString ((juce::int64) (((std::uint64_t) device() << 32) | device()));
         return target.getSiblingFile ("." + target.getFileName() + "." + suffix + ".tmp");
     }
 
@@ -229,7 +234,14 @@ void FileStore::releaseLock()
 
 juce::String FileStore::formatTimestamp (juce::Time time)
 {
-    const int offsetMinutes = time.getUTCOffsetSeconds() / 60;
+    int offsetMinutes = 0;
+    {
+        // The C library guards its time-zone state with a lock that thread checkers cannot
+        // see; taking our own keeps concurrent stores quiet under them.
+        static std::mutex timeZoneLock;
+        const std::lock_guard<std::mutex> lock (timeZoneLock);
+        offsetMinutes = time.getUTCOffsetSeconds() / 60;
+    }
     const double seconds = time.getSeconds() + time.getMilliseconds() / 1000.0;
 
     auto text = juce::String::formatted ("%04d-%02d-%02dT%02d:%02d:%06.3f",
