@@ -277,13 +277,10 @@ TEST_F (MigrationRegistry, ListenersHearChangesOnceAndEveryFinishedRun)
     registry.refresh();
     EXPECT_EQ (calls, 2) << "a changed count is";
 
-    calls = 0;
-    c.pending = 1;
-    registry.refresh();
-    calls = 0;
-    auto def = registry.find ("id");
+    const auto* def = registry.find ("id");
     ASSERT_NE (def, nullptr);
     // The run empties the list (one notification) and always notifies at its end (another).
+    calls = 0;
     registry.runById ("id", {});
     EXPECT_EQ (calls, 2);
 
