@@ -34,8 +34,11 @@ int main() { std::thread t ([] {}); t.join(); }" KORVANE_HAVE_TSAN)
         if(KORVANE_SETARCH)
             set(tsan_launch "${KORVANE_SETARCH}" "${CMAKE_SYSTEM_PROCESSOR}" -R)
         endif()
+        # The keep-up case measures throughput, which the sanitizer's slowdown makes meaningless;
+        # the plain build runs it.
         add_test(NAME AnalysisWorkerThreaded.UnderThreadSanitizer
-            COMMAND ${tsan_launch} $<TARGET_FILE:korvane_analysis_tsan>)
+            COMMAND ${tsan_launch} $<TARGET_FILE:korvane_analysis_tsan>
+                    --gtest_filter=-AnalysisWorkerThreaded.KeepsUpWithAudioAt384k)
         set_tests_properties(AnalysisWorkerThreaded.UnderThreadSanitizer PROPERTIES
             LABELS "threaded;sanitizer"
             TIMEOUT 120
