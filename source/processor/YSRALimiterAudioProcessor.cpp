@@ -1,5 +1,8 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
+#include "account/SharedDispatchers.h"
+#include "settings/MigrationRegistration.h"
+#include "settings/MigrationScheduling.h"
 #include "ui/editor/MasterEditor.h"
 #include "ui/windows/GraphWindows.h"
 
@@ -9,6 +12,11 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, juce::Identifier (parametersTreeType), createParameterLayout())
 {
+    SharedDispatchers::instance().acquire();
+
+    nowPlaying.onMetadataChanged = [this] (const NowPlayingInfo::Metadata& m)
+    { onNowPlayingChanged (m); };
+
     setInitialStateProperties();
 
     attachGestureListener();
@@ -16,6 +24,8 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 
     productStateHistory.resetTo (captureProductState ("Initial"));
     fillActiveProductStateSlot ("Initial");
+
+    registerMigrations();
 }
 
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
@@ -26,6 +36,29 @@ YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
     cancelPendingUpdate();
 
     closeAllGraphWindows();
+
+    nowPlaying.onMetadataChanged = nullptr;
+    SharedDispatchers::instance().release();
+}
+
+void YSRALimiterAudioProcessor::registerMigrations()
+{
+    Migration::Context context;
+    context.productName = "Korvane Limiter";
+    context.isSignedIn = []
+    { return hasUnexpiredStoredToken(); };
+    context.requestSignIn = [this]
+    {
+        if (onSignInRequested)
+            onSignInRequested();
+    };
+    // Cloud sync without a completion has no effect in this product, so no hook is given.
+    context.notifyPresetsChanged = [this]
+    { presetBroadcaster.sendChangeMessage(); };
+    context.isDesktopHost = true;
+
+    Migration::registerAllMigrations (migrations, context);
+    Migration::runAutomaticMigrationsOnMessageThread (migrations, aliveToken);
 }
 
 void YSRALimiterAudioProcessor::setInitialStateProperties()

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/ProductState.h"
+#include "settings/MigrationRegistry.h"
+#include "standalone/NowPlayingInfo.h"
 
 #include <array>
 #include <atomic>
@@ -132,8 +134,23 @@ public:
 
     /** Told (asynchronously) when the status text changes. */
     juce::ChangeBroadcaster statusBroadcaster;
-    /** Told when factory defaults clear the current preset. */
+    /** Told when factory defaults clear the current preset, and when migrations change preset files. */
     juce::ChangeBroadcaster presetBroadcaster;
+
+    /** "Artist - Title" of what the desktop plays, or whichever of the two is known. */
+    juce::String getNowPlayingText() const;
+    static juce::String nowPlayingTextOf (const NowPlayingInfo::Metadata& metadata);
+    /** The now-playing reader's hand-over; message thread. */
+    void onNowPlayingChanged (const NowPlayingInfo::Metadata& metadata);
+
+    /** The one-off data migrations of this product. Message thread. */
+    Migration::Registry& getMigrations() noexcept { return migrations; }
+    /** Told (asynchronously) when the migration state changes. */
+    juce::ChangeBroadcaster migrationChangeBroadcaster;
+    /** Called on the message thread when the migration state changes; empty by default. */
+    std::function<void()> onMigrationStateChanged;
+    /** Brings up the sign-in flow when a migration asks for it; empty until the account UI sets it. */
+    std::function<void()> onSignInRequested;
 
     /** Whether a property change of this tree is a user edit that the history records. */
     bool isTrackedStateProperty (const juce::ValueTree& tree, const juce::Identifier& property) const;
@@ -147,6 +164,7 @@ public:
         int level;
         bool keepSafetyState;
     };
+    bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
     ResetRequest peekResetRequest() const noexcept
     {
         return { resetRequested.load(), requestedResetLevel.load(), requestedKeepSafetyState.load() };
@@ -185,6 +203,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void setInitialStateProperties();
+    void registerMigrations();
 
     // Change tracking
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -232,9 +251,15 @@ private:
     void runLatencyDelay (juce::AudioBuffer<float>& buffer, int delaySamples) noexcept;
 
     //==============================================================================
+    Migration::Registry migrations;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+    const juce::int64 constructionTimeMs = juce::Time::currentTimeMillis();
 
     juce::AudioProcessorValueTreeState parameters;
+
+    NowPlayingInfo nowPlaying;
+    juce::String lastNowPlayingTitle, lastNowPlayingArtist;
+    juce::SpinLock nowPlayingTextLock;
 
     // Latency, all lock-free.
     std::atomic<int> latencySamples { 0 };

@@ -255,6 +255,41 @@ void YSRALimiterAudioProcessor::restoreFactoryDefaults()
     setStatusText ("Factory defaults restored");
 }
 
+juce::String YSRALimiterAudioProcessor::getNowPlayingText() const
+{
+    return nowPlayingTextOf (nowPlaying.getMetadata());
+}
+
+juce::String YSRALimiterAudioProcessor::nowPlayingTextOf (const NowPlayingInfo::Metadata& metadata)
+{
+    const auto title = metadata.title.trim();
+    const auto artist = metadata.artist.trim();
+
+    if (title.isNotEmpty() && artist.isNotEmpty())
+        return artist + " - " + title;
+    return title.isNotEmpty() ? title : artist;
+}
+
+void YSRALimiterAudioProcessor::onNowPlayingChanged (const NowPlayingInfo::Metadata& metadata)
+{
+    const auto title = metadata.title.trim();
+    const auto artist = metadata.artist.trim();
+
+    bool changed = false;
+    {
+        const juce::SpinLock::ScopedLockType lock (nowPlayingTextLock);
+        changed = (title.isNotEmpty() || artist.isNotEmpty())
+                  && (title != lastNowPlayingTitle || artist != lastNowPlayingArtist);
+        lastNowPlayingTitle = title;
+        lastNowPlayingArtist = artist;
+    }
+
+    // A new track restarts the adaptive input leveling, which learns per track.
+    if (changed)
+        if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
+            adaptiveRestartRequested.store (true);
+}
+
 //==============================================================================
 // Detached graph windows
 

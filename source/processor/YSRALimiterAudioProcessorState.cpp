@@ -1,5 +1,6 @@
 #include "processor/BinaryTreeCheck.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "settings/MigrationScheduling.h"
 
 namespace
 {
@@ -147,6 +148,7 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
     }
 
     applyStateMigrations();
+    Migration::postAutomaticMigrations (migrations, aliveToken);
     resyncAfterStateChange();
     reattachStateTreeListener();
 

@@ -205,3 +205,47 @@ TEST (GraphWindowFamily, DestroyingTheProcessorDeletesEveryOpenWindow)
     for (auto& w : windows)
         EXPECT_EQ (w.getComponent(), nullptr);
 }
+
+TEST (NowPlayingLine, JoinsArtistAndTitleWhenBothAreKnown)
+{
+    struct Case
+    {
+        const char* title;
+        const char* artist;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "Song", "Band", "Band - Song" },
+        { " Song ", "", "Song" },
+        { "", " Band", "Band" },
+        { "  ", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        NowPlayingInfo::Metadata m;
+        m.title = c.title;
+        m.artist = c.artist;
+        EXPECT_EQ (YSRALimiterAudioProcessor::nowPlayingTextOf (m), c.expected) << c.title << "|" << c.artist;
+    }
+
+    // This platform has no media session: the processor's line stays empty.
+    YSRALimiterAudioProcessor p;
+    EXPECT_EQ (p.getNowPlayingText(), "");
+}
+
+TEST_F (ServicesFixture, ANewTrackRestartsInputLevelingOnlyWhenItIsOn)
+{
+    NowPlayingInfo::Metadata m;
+    m.title = "One";
+    p->onNowPlayingChanged (m);
+    EXPECT_FALSE (p->isAdaptiveRestartRequested());
+
+    setPlain (*p, "inputLevelingEnabled", 1.0f);
+    p->onNowPlayingChanged (m); // same track
+    EXPECT_FALSE (p->isAdaptiveRestartRequested());
+
+    m.title = "Two";
+    p->onNowPlayingChanged (m);
+    EXPECT_TRUE (p->isAdaptiveRestartRequested());
+}
