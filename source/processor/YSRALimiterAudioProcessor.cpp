@@ -4,6 +4,8 @@
 #include "settings/MigrationRegistration.h"
 #include "settings/MigrationScheduling.h"
 #include "ui/editor/MasterEditor.h"
+#include "ui/foundation/LanguageParameterFollower.h"
+#include "ui/foundation/LocaleManager.h"
 #include "ui/windows/GraphWindows.h"
 
 YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
@@ -26,11 +28,14 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     fillActiveProductStateSlot ("Initial");
 
     registerMigrations();
+
+    languageFollower = std::make_unique<LanguageParameterFollower> (parameters, LocaleManager::getInstance());
 }
 
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
+    languageFollower.reset();
     detachGestureListener();
     detachStateTreeListener();
     cancelPendingUpdate();

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <memory>
 
+class LanguageParameterFollower;
+
 namespace YSRAWindowing
 {
 class YSRAMeterWindow;
@@ -260,6 +262,9 @@ private:
     NowPlayingInfo nowPlaying;
     juce::String lastNowPlayingTitle, lastNowPlayingArtist;
     juce::SpinLock nowPlayingTextLock;
+
+    // Brings the interface language in line when "current_language" changes.
+    std::unique_ptr<LanguageParameterFollower> languageFollower;
 
     // Latency, all lock-free.
     std::atomic<int> latencySamples { 0 };
