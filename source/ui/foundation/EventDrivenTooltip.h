@@ -69,6 +69,9 @@ public:
     /** Delay from hover to showing; owners set 900. */
     int showDelayMs = 800;
 
+    /** The listener attachTo installs; owners that route mouse events by hand may feed it. */
+    juce::MouseListener& getMouseListener() noexcept { return mouseListener; }
+
 private:
     class TooltipMouseListener : public juce::MouseListener
     {

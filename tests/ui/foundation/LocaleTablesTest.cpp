@@ -1,0 +1,157 @@
+#include "ui/foundation/LocaleManager.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+namespace
+{
+struct Table
+{
+    const char* code;
+    const char* data;
+    int size;
+};
+
+const Table tables[] = {
+    { "en", BinaryData::en_json, BinaryData::en_jsonSize },
+    { "ru", BinaryData::ru_json, BinaryData::ru_jsonSize },
+    { "jp", BinaryData::jp_json, BinaryData::jp_jsonSize },
+    { "pt", BinaryData::pt_json, BinaryData::pt_jsonSize },
+    { "de", BinaryData::de_json, BinaryData::de_jsonSize },
+    { "es", BinaryData::es_json, BinaryData::es_jsonSize },
+    { "fr", BinaryData::fr_json, BinaryData::fr_jsonSize },
+};
+
+LocaleManager::TextTable parse (const Table& t)
+{
+    LocaleManager::TextTable table;
+    EXPECT_TRUE (LocaleManager::parseLocaleJson (juce::String::fromUTF8 (t.data, t.size), table)) << t.code;
+    return table;
+}
+
+std::multiset<std::string> placeholdersIn (const juce::String& text)
+{
+    static const std::regex pattern (R"(\{[a-z0-9]+\}|%[sd])");
+    const auto s = text.toStdString();
+    std::multiset<std::string> found;
+    for (auto it = std::sregex_iterator (s.begin(), s.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.insert (it->str());
+    return found;
+}
+
+// Texts that may read the same as in English: brand words, units, limiter type names, names of
+// window functions and words the language shares with English.
+const std::map<juce::String, std::set<std::string>> sameAsEnglish {
+    { "ru", { "APPLE · GOOGLE", "ENHANCED", "LRA", "LU", "LUFS", "SIMPLE", "STANDARD", "YSRA PASS 1" } },
+    { "jp", { "APPLE · GOOGLE", "ENHANCED", "FFT", "LRA", "LU", "LUFS", "SIMPLE", "STANDARD", "YSRA PASS 1" } },
+    { "pt", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM",
+                "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "Pastel", "SIMPLE",
+                "STANDARD", "Triangular", "YSRA PASS 1" } },
+    { "de", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "AUTO", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris",
+                "C MOM", "C RMS", "C-MOM", "C-RMS", "Code:", "ENHANCED", "FFT", "GR", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS",
+                "OK", "PRESET", "PRESETS", "Preset", "Presets", "SIMPLE", "SOFTWARE", "STANDARD", "STEREO", "Version ", "YSRA PASS 1" } },
+    { "es", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM",
+                "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "No", "Pastel",
+                "Rectangular", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1" } },
+    { "fr", { "A-MOM", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B-MOM", "Blackman", "Blackman-Harris", "C MOM", "C-MOM", "Description",
+                "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MIGRATIONS", "Migrations", "Pastel", "Perspective",
+                "Projection", "SIMPLE", "STANDARD", "Version ", "YSRA PASS 1" } },
+};
+} // namespace
+
+TEST (LocaleTables, EveryTableHoldsEveryEnglishKeyInItsOwnWords)
+{
+    const auto english = parse (tables[0]);
+    ASSERT_GT (english.size(), 400u);
+
+    for (const auto& t : tables)
+    {
+        SCOPED_TRACE (t.code);
+        const auto table = parse (t);
+        EXPECT_EQ (table.size(), english.size()) << "no key of its own";
+        EXPECT_EQ (table.count ("_comment"), 1u);
+        EXPECT_EQ (table.count ("_version") ? table.at ("_version") : juce::String(), "1.0.0");
+
+        for (const auto& [key, text] : english)
+        {
+            SCOPED_TRACE (key);
+            auto it = table.find (key);
+            ASSERT_NE (it, table.end());
+            const auto& translated = it->second;
+            EXPECT_TRUE (translated.isNotEmpty());
+
+            // Callers replace placeholders and glue prefixes: the shapes must match.
+            EXPECT_EQ (placeholdersIn (translated), placeholdersIn (text));
+            EXPECT_EQ (translated.endsWithChar (' '), text.endsWithChar (' '));
+            EXPECT_EQ (translated.startsWithChar (' '), text.startsWithChar (' '));
+            EXPECT_EQ (translated.containsChar ('\n'), text.containsChar ('\n'));
+
+            if (juce::String (t.code) != "en" && ! key.startsWith ("_") && translated == text)
+                EXPECT_EQ (sameAsEnglish.at (t.code).count (text.toStdString()), 1u) << "left in English: " << text;
+        }
+    }
+}
+
+TEST (LocaleTables, EnglishTextsOfKnownKeys)
+{
+    LocaleManager m;
+    ASSERT_TRUE (m.loadEmbeddedLanguage ("en"));
+
+    const std::pair<const char*, const char*> known[] = {
+        { "presetpanel_saved_title", "Preset Saved" },
+        { "presetpanel_no_presets_available", "No Presets Available" },
+        { "colorpanel_title", "Color Theme" },
+        { "migration_pill_label_count", "MIGRATE · {count}" },
+        { "navigationpanel_graphs_eyebrow", "INSPECT" },
+        { "spectrogram_settings_tooltip", "Spectrogram settings" },
+        { "social_card_title", "SIGN UP OR LOG IN" },
+        { "phonesignin_status_starting", "Getting a code…" },
+        { "timeline_evidence_lane_a_title", "LANE A FIRST PASS" },
+        { "update_version_prefix", "Version " },
+        { "ramptimeline_event_shadow_prefix", "Shadow: " },
+        { "presetcategory_graphs_split", "Graphs · Split Panel" },
+        { "common_cancel", "Cancel" },
+        { "nowplaying_no_media", "No media playing" },
+        { "stripgraph_waiting_for_analysis", "waiting for analysis" },
+        { "mute_input_indicator", "Mute" },
+        { "presetdialog_error_factory_message", "Factory presets cannot be deleted.\n\nPreset: {0}" },
+    };
+
+    for (auto [key, text] : known)
+        EXPECT_EQ (m.getText (key), juce::String::fromUTF8 (text)) << key;
+
+    // The prefix keeps its trailing blank in every language.
+    for (auto code : LocaleManager::getAvailableLanguageCodes())
+    {
+        ASSERT_TRUE (m.loadEmbeddedLanguage (code));
+        EXPECT_TRUE (m.getText ("update_version_prefix").endsWithChar (' ')) << code;
+    }
+}
+
+TEST (LocaleTables, EveryKeyTheCodeReadsExists)
+{
+    const auto english = parse (tables[0]);
+    const juce::File sourceRoot = juce::File (KORVANE_SOURCE_DIR).getChildFile ("source");
+    ASSERT_TRUE (sourceRoot.isDirectory());
+
+    // Literal keys handed to getText anywhere in the sources.
+    static const std::regex call (R"re(getText\s*\(\s*"([A-Za-z0-9_]+)"\s*\))re");
+    int filesScanned = 0;
+    std::set<std::string> missing;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (sourceRoot, true, "*.cpp;*.h"))
+    {
+        ++filesScanned;
+        const auto text = entry.getFile().loadFileAsString().toStdString();
+        for (auto it = std::sregex_iterator (text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+            if (english.count ((*it)[1].str()) == 0)
+                missing.insert ((*it)[1].str());
+    }
+
+    EXPECT_GT (filesScanned, 10);
+    EXPECT_TRUE (missing.empty()) << "keys read but not in the tables: " << ::testing::PrintToString (missing);
+}
