@@ -334,3 +334,40 @@ TEST (LocaleManagerThreaded, LookupsSeeWholeTablesDuringSwitches)
     pumpMessages (10);
     EXPECT_EQ (bad.load(), 0);
 }
+
+TEST (LocaleManagerThreaded, ListenersComeAndGoWhileNotificationsRun)
+{
+    LocaleManager m (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvane-no-locales"));
+    std::vector<int> log;
+    RecordingListener steady (log, 1);
+    m.addListener (&steady);
+
+    struct QuietListener : LocaleListener
+    {
+        void localeChanged() override { ++calls; }
+        std::atomic<int> calls { 0 };
+    } churning;
+
+    std::atomic<bool> stop { false };
+    std::thread churn ([&]
+        {
+        while (! stop.load())
+        {
+            m.addListener (&churning);
+            m.removeListener (&churning);
+        } });
+
+    const int switches = 30;
+    for (int i = 0; i < switches; ++i)
+    {
+        ASSERT_TRUE (m.loadEmbeddedLanguage (i % 2 == 0 ? "de" : "fr"));
+        pumpMessages (2);
+    }
+
+    stop = true;
+    churn.join();
+    pumpMessages (30);
+
+    EXPECT_EQ ((int) log.size(), switches) << "the steady listener hears every switch exactly once";
+    m.removeListener (&steady);
+}
