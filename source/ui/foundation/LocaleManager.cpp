@@ -203,9 +203,9 @@ void LocaleManager::refreshFallbackTexts()
 
 void LocaleManager::notifyLocaleChanged()
 {
+    // Posting touches no listener, so no listener lock is taken here: a switch made off the
+    // message thread can then never wait on a walk that is waiting on the text lock.
     std::weak_ptr<ListenerList> weakList = listenerList;
-
-    const juce::ScopedLock sl (listenerList->lock);
 
     juce::MessageManager::callAsync ([weakList]
         {
