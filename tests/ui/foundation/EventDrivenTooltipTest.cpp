@@ -1,5 +1,4 @@
 #include "ui/foundation/EventDrivenTooltip.h"
-#include "support/DesktopWindowsUnderXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,6 @@ struct TooltipFixture : ::testing::Test
 
     TooltipFixture()
     {
-        ensureWindowManagerAtomsExist();
         window.setBounds (100, 100, 600, 400);
         window.addAndMakeVisible (withTip);
         withTip.setBounds (250, 20, 100, 30);
