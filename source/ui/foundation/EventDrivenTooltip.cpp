@@ -1,5 +1,7 @@
 #include "ui/foundation/EventDrivenTooltip.h"
 
+#include "ui/theme/ThemeColours.h"
+
 namespace
 {
 constexpr float fontHeight = 14.0f;
@@ -10,12 +12,6 @@ constexpr int maxWidth = 400;
 constexpr int minHeight = 30;
 constexpr int gap = 5;
 constexpr float cornerRadius = 6.0f;
-
-std::function<EventDrivenTooltip::Palette()>& paletteProvider()
-{
-    static std::function<EventDrivenTooltip::Palette()> provider;
-    return provider;
-}
 
 float hsbBrightness (juce::Colour c)
 {
@@ -35,17 +31,10 @@ juce::TextLayout layoutText (const juce::String& text, juce::Colour colour)
 }
 } // namespace
 
-void EventDrivenTooltip::setPaletteProvider (std::function<Palette()> provider)
-{
-    paletteProvider() = std::move (provider);
-}
-
 EventDrivenTooltip::Palette EventDrivenTooltip::getPalette()
 {
-    if (auto& p = paletteProvider())
-        return p();
-
-    return {};
+    // The theme's text colour, primary accent and black base follow every theme change.
+    return { Theme::Colours::textPrimary, Theme::Colours::accentPrimary, Theme::Colours::surfaceBlack };
 }
 
 EventDrivenTooltip::EventDrivenTooltip()

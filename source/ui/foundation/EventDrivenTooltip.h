@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,17 +15,12 @@ class EventDrivenTooltip : public juce::Component,
                            private juce::Timer
 {
 public:
-    /** The theme colours the tooltip paints with. */
+    /** The theme colours the tooltip paints with, read at every paint. Message thread. */
     struct Palette
     {
-        juce::Colour text { 0xffffffff };
-        juce::Colour primaryAccent { 0xffc315ff };
-        juce::Colour blackBase { 0xff000000 };
+        juce::Colour text, primaryAccent, blackBase;
     };
 
-    /** Where every tooltip reads its colours at paint time; the theme installs its own.
-        An empty function restores the default palette. */
-    static void setPaletteProvider (std::function<Palette()> provider);
     static Palette getPalette();
 
     EventDrivenTooltip();

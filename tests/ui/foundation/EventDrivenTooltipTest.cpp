@@ -196,3 +196,11 @@ TEST_F (TooltipFixture, WhileShowingAMoveToAnotherTargetReplacesAtOnce)
     EXPECT_FALSE (tooltip->isShowing());
     window.removeChildComponent (&other);
 }
+
+TEST (EventDrivenTooltipColour, PaletteIsTheThemesDefaultColours)
+{
+    const auto palette = EventDrivenTooltip::getPalette();
+    EXPECT_EQ (palette.text.getARGB(), 0xffffffffu);
+    EXPECT_EQ (palette.primaryAccent.getARGB(), 0xffc315ffu);
+    EXPECT_EQ (palette.blackBase.getARGB(), 0xff000000u);
+}
