@@ -21,9 +21,15 @@ void writeProcessedBlock (DisplayRings& rings,
     const int second = numChannels > 1 ? 1 : 0;
     const float* gainR = numChannels > 1 ? gainRight : gainLeft;
 
+    if (numSamples <= 0)
+        return;
+
+    // One atomic step per block instead of per sample gives the same consecutive indexes.
+    const auto firstIndex = rings.displaySampleCounter.fetch_add ((uint64_t) numSamples, std::memory_order_relaxed);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto sampleIndex = rings.displaySampleCounter.fetch_add (1, std::memory_order_relaxed);
+        const auto sampleIndex = firstIndex + (uint64_t) i;
         const MeterRecord m { input[0][i],
             input[second][i],
             output[0][i],
@@ -55,13 +61,17 @@ void writeBypassedBlock (DisplayRings& rings,
     int numSamples,
     VisualizationHub* hub) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
     const DspStateRecord idle {};
     const bool hasLeft = channels != nullptr && numChannels > 0;
     const bool hasRight = channels != nullptr && numChannels > 1;
+    const auto firstIndex = rings.displaySampleCounter.fetch_add ((uint64_t) numSamples, std::memory_order_relaxed);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto sampleIndex = rings.displaySampleCounter.fetch_add (1, std::memory_order_relaxed);
+        const auto sampleIndex = firstIndex + (uint64_t) i;
         const float l = hasLeft ? channels[0][i] : 0.0f;
         const float r = hasRight ? channels[1][i] : 0.0f;
         const MeterRecord m { l, r, l, r, 1.0f, 1.0f };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -34,14 +35,23 @@ public:
     bool push (float left, float right, uint64_t counter) noexcept
     {
         const auto w = writeIndex.load (std::memory_order_relaxed);
-        const auto next = (w + 1) & mask;
 
-        for (const auto& r : readers)
-            if (r.attached.load (std::memory_order_acquire) && r.index.load (std::memory_order_acquire) == next)
+        // The room seen at the last look can only have grown: readers only move forward, and
+        // a reader attaching later starts at the write index with a whole ring of room.
+        if (knownRoom == 0)
+        {
+            knownRoom = capacity - 1;
+            for (const auto& r : readers)
+                if (r.attached.load (std::memory_order_acquire))
+                    knownRoom = std::min (knownRoom, (r.index.load (std::memory_order_acquire) - w - 1 + capacity) & mask);
+
+            if (knownRoom == 0)
                 return false;
+        }
 
         slots[(size_t) w] = { left, right, counter };
-        writeIndex.store (next, std::memory_order_release);
+        --knownRoom;
+        writeIndex.store ((w + 1) & mask, std::memory_order_release);
         return true;
     }
 
@@ -91,5 +101,6 @@ private:
 
     std::unique_ptr<PolarSample[]> slots;
     alignas (64) std::atomic<int32_t> writeIndex { 0 };
+    int knownRoom = 0; // writer only
     std::array<Reader, numReaders> readers;
 };

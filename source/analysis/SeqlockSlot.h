@@ -9,9 +9,11 @@
 /** One slot of a display ring: a sequence word followed by the payload.
 
     The sequence word is odd while the single writer is inside the slot. The payload is kept as
-    relaxed atomic 32-bit words, ordered by fences around the sequence word, so a reader racing
-    the writer copies torn words at worst (and then discards them) instead of performing a C++
-    data race.
+    atomic 32-bit words, so a reader racing the writer copies torn words at worst (and then
+    discards them) instead of performing a C++ data race. Payload words are stored with release
+    and loaded with acquire order: a reader that sees any word of a newer write is then bound to
+    see the odd or newer sequence word on its second look. On x86-64 these are plain moves, and
+    unlike stand-alone fences ThreadSanitizer understands them.
 */
 template <typename Payload>
 class SeqlockSlot
@@ -36,16 +38,15 @@ public:
 
         beginWrite();
         for (size_t i = 0; i < numWords; ++i)
-            words[i].store (raw[i], std::memory_order_relaxed);
+            words[i].store (raw[i], std::memory_order_release);
         endWrite();
     }
 
     /** The two halves of write(): the sequence word turns odd, then even again. Writer only. */
     void beginWrite() noexcept
     {
+        // Payload stores are release stores, so no reader can see one without this odd word.
         sequence.store (sequence.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        // The odd word must be visible before any payload word.
-        std::atomic_thread_fence (std::memory_order_release);
     }
 
     void endWrite() noexcept
@@ -63,11 +64,9 @@ public:
                 continue;
 
             std::array<uint32_t, numWords> raw;
+            // Acquire loads: the second look at the sequence word cannot move before them.
             for (size_t i = 0; i < numWords; ++i)
-                raw[i] = words[i].load (std::memory_order_relaxed);
-
-            // Payload loads must complete before the second look at the sequence word.
-            std::atomic_thread_fence (std::memory_order_acquire);
+                raw[i] = words[i].load (std::memory_order_acquire);
 
             if (sequence.load (std::memory_order_relaxed) == s1)
             {

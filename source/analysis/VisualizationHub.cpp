@@ -79,11 +79,13 @@ bool VisualizationHub::pushPolarSample (float left, float right) noexcept
     if (! enabled.load (std::memory_order_relaxed) || ! running.load (std::memory_order_relaxed))
         return false;
 
-    const auto counter = polarPushCounter.fetch_add (1, std::memory_order_relaxed);
+    // Only the audio thread writes the counters, so a plain increment needs no locked instruction.
+    const auto counter = polarPushCounter.load (std::memory_order_relaxed);
+    polarPushCounter.store (counter + 1, std::memory_order_relaxed);
 
     if (! polarRing.push (left, right, counter))
     {
-        polarDropCounter.fetch_add (1, std::memory_order_relaxed);
+        polarDropCounter.store (polarDropCounter.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return false;
     }
 

@@ -38,7 +38,9 @@ struct ReaderTally
 
 TEST (DisplayRingStress, ThreadedReadersNeverSeeATornRecord)
 {
-    auto fifo = std::make_unique<WaveformFifo>();
+    // The ring template every display ring is built on, small so the writer laps readers often.
+    using SmallRing = DisplayRing<WaveformRecord, 4096, 3>;
+    auto fifo = std::make_unique<SmallRing>();
     std::atomic<bool> writing { true };
 
     std::thread writer ([&]
@@ -48,7 +50,7 @@ TEST (DisplayRingStress, ThreadedReadersNeverSeeATornRecord)
         while (std::chrono::steady_clock::now() < end)
         {
             // Bursts larger than the ring now and then, so readers get overtaken mid-read.
-            const int burst = (index / 4096) % 16 == 0 ? 300000 : 512;
+            const int burst = (index / 512) % 16 == 0 ? 5000 : 512;
             for (int i = 0; i < burst; ++i, ++index)
                 fifo->push (recordFor (index));
             std::this_thread::yield();
@@ -70,7 +72,7 @@ TEST (DisplayRingStress, ThreadedReadersNeverSeeATornRecord)
                 const int ready = fifo->getNumReady (reader);
                 for (int i = 0; i < ready; ++i)
                 {
-                    if (! fifo->readRecord (reader, r))
+                    if (fifo->readNext (reader, r, false) != SmallRing::ReadResult::ok)
                     {
                         ++t.failedReads;
                         break;
@@ -79,7 +81,7 @@ TEST (DisplayRingStress, ThreadedReadersNeverSeeATornRecord)
                     t.inconsistent += consistent (r) ? 0 : 1;
                     // Once overtaken a reader may jump ahead, never back to data it already saw
                     // (unless it is a whole lap behind, which the writer's bursts can cause).
-                    if (! first && r.sampleIndex <= last && last - r.sampleIndex < (uint64_t) WaveformFifo::capacity / 2)
+                    if (! first && r.sampleIndex <= last && last - r.sampleIndex < (uint64_t) SmallRing::capacity / 2)
                         ++t.outOfOrder;
                     last = r.sampleIndex;
                     first = false;
