@@ -40,8 +40,9 @@ public:
         : numReaders (std::clamp (numReaderSlots, 1, MaxReaders))
         , slots (std::make_unique<SeqlockSlot<Record>[]> ((size_t) Capacity))
     {
+        // make_unique value-initialises: every slot starts zeroed, then takes its first write.
         for (int i = 0; i < Capacity; ++i)
-            slots[(size_t) i].write (initial);
+            slots[(size_t) i].initialise (initial);
 
         writeIndex.value.store (0, std::memory_order_release);
         for (auto& r : readIndexes)

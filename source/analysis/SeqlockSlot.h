@@ -23,11 +23,21 @@ public:
 
     static constexpr size_t numWords = (sizeof (Payload) + sizeof (uint32_t) - 1) / sizeof (uint32_t);
 
-    SeqlockSlot() noexcept
+    /** Leaves the slot as it is; value-initialise it (`new SeqlockSlot[n]()`) for all zeros. */
+    SeqlockSlot() = default;
+
+    /** Puts a zeroed slot that no reader can see yet into the state one write() of `initial`
+        leaves behind (sequence word 2), touching only the words that are not zero. */
+    void initialise (const Payload& initial) noexcept
     {
-        sequence.store (0, std::memory_order_relaxed);
-        for (auto& w : words)
-            w.store (0, std::memory_order_relaxed);
+        std::array<uint32_t, numWords> raw {};
+        std::memcpy (raw.data(), &initial, sizeof (Payload));
+
+        for (size_t i = 0; i < numWords; ++i)
+            if (raw[i] != 0)
+                words[i].store (raw[i], std::memory_order_relaxed);
+
+        sequence.store (2, std::memory_order_release);
     }
 
     /** Writes the payload under the sequence word (odd, payload, even). Writer thread only. */
