@@ -246,6 +246,7 @@ TEST (VisualizationHub, ThreadedPolarFiguresOfTheInputPairs)
     EXPECT_EQ (hub.getPolarPushCount(), 600u);
 }
 
+// Guards against reader slots nobody drains blocking every polar push once the ring went round.
 TEST (PolarSampleRing, OnlyAttachedReadersHoldTheWriterBack)
 {
     auto ring = std::make_unique<PolarSampleRing>();
