@@ -1,0 +1,167 @@
+#pragma once
+
+#include "analysis/SeqlockSlot.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** Fixed-size single-writer ring with a fixed set of reader slots, each with its own read index.
+
+    The writer (the audio thread) never looks at the readers and never fails: a reader that is
+    not drained is overwritten and sees its backlog wrap round. Each slot is guarded by a
+    sequence word (see SeqlockSlot); indexes are atomics, written with release and read with
+    acquire order. Storage is allocated once, in the constructor, and never again.
+
+    Reader operations may run on one thread per reader slot; a reader number outside the ring's
+    slots is treated as reader 0.
+*/
+template <typename Record, int Capacity, int MaxReaders>
+class DisplayRing
+{
+public:
+    static_assert (Capacity > 1 && (Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
+    static_assert (MaxReaders > 0, "a ring needs at least one reader slot");
+
+    static constexpr int capacity = Capacity;
+    static constexpr int maxReaders = MaxReaders;
+
+    /** What a single-record read found. */
+    enum class ReadResult
+    {
+        empty, ///< nothing was ready; the index is unchanged
+        ok, ///< a consistent record was copied and the index advanced
+        torn ///< the slot stayed odd or changed during both attempts
+    };
+
+    /** Creates the ring with every slot written once with `initial` (sequence words 2). */
+    explicit DisplayRing (int numReaderSlots = MaxReaders, const Record& initial = Record {})
+        : numReaders (std::clamp (numReaderSlots, 1, MaxReaders))
+        , slots (std::make_unique<SeqlockSlot<Record>[]> ((size_t) Capacity))
+    {
+        // make_unique value-initialises: every slot starts zeroed, then takes its first write.
+        for (int i = 0; i < Capacity; ++i)
+            slots[(size_t) i].initialise (initial);
+
+        writeIndex.value.store (0, std::memory_order_release);
+        for (auto& r : readIndexes)
+            r.value.store (0, std::memory_order_release);
+    }
+
+    DisplayRing (const DisplayRing&) = delete;
+    DisplayRing& operator= (const DisplayRing&) = delete;
+
+    int getNumReaders() const noexcept { return numReaders; }
+
+    //==============================================================================
+    /** Writes one record at the write index and advances it. Writer thread only. */
+    void push (const Record& record) noexcept
+    {
+        const auto w = writeIndex.value.load (std::memory_order_relaxed);
+        slots[(size_t) (w & mask)].write (record);
+        writeIndex.value.store ((w + 1) & mask, std::memory_order_release);
+    }
+
+    /** Writes one record into a slot of the caller's choice without moving the write index.
+        Writer thread only; pair it with advanceWriteIndex(). */
+    void writeSlot (int slot, const Record& record) noexcept
+    {
+        slots[(size_t) (slot & mask)].write (record);
+    }
+
+    /** The slot the next push writes. */
+    int getWriteIndex() const noexcept { return writeIndex.value.load (std::memory_order_acquire); }
+
+    /** Publishes the slot at the write index (after writeSlot) by moving the index on. Writer only. */
+    void advanceWriteIndex() noexcept
+    {
+        const auto w = writeIndex.value.load (std::memory_order_relaxed);
+        writeIndex.value.store ((w + 1) & mask, std::memory_order_release);
+    }
+
+    //==============================================================================
+    /** Records waiting for a reader: the distance from its read index to the write index. */
+    int getNumReady (int reader) const noexcept
+    {
+        const auto w = writeIndex.value.load (std::memory_order_acquire);
+        const auto r = readIndexFor (reader).load (std::memory_order_relaxed);
+        return (w - r + Capacity) & mask;
+    }
+
+    int getReadIndex (int reader) const noexcept { return readIndexFor (reader).load (std::memory_order_relaxed); }
+
+    /** Reads the record at the reader's index. A torn record advances the index only when
+        `skipTorn` is true; otherwise the same slot is tried again next time. */
+    ReadResult readNext (int reader, Record& destination, bool skipTorn) noexcept
+    {
+        auto& index = readIndexFor (reader);
+        const auto r = index.load (std::memory_order_relaxed);
+
+        if (((writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask) == 0)
+            return ReadResult::empty;
+
+        const bool consistent = slots[(size_t) r].read (destination);
+
+        if (consistent || skipTorn)
+            index.store ((r + 1) & mask, std::memory_order_release);
+
+        return consistent ? ReadResult::ok : ReadResult::torn;
+    }
+
+    /** Copies exactly `count` records and advances the index, or returns false and consumes
+        nothing (too few ready, or a slot stayed torn; records copied so far are to be ignored). */
+    bool read (int reader, Record* destination, int count) noexcept
+    {
+        auto& index = readIndexFor (reader);
+        const auto r = index.load (std::memory_order_relaxed);
+        const auto available = (writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask;
+
+        if (count < 0 || available < count)
+            return false;
+
+        for (int i = 0; i < count; ++i)
+            if (! slots[(size_t) ((r + i) & mask)].read (destination[i]))
+                return false;
+
+        index.store ((r + count) & mask, std::memory_order_release);
+        return true;
+    }
+
+    /** Drops everything waiting for a reader (a view switched active starts from now). */
+    void skipReady (int reader) noexcept
+    {
+        readIndexFor (reader).store (writeIndex.value.load (std::memory_order_acquire), std::memory_order_release);
+    }
+
+    /** The sequence word of a slot (even when stable). */
+    int32_t getSlotSequence (int slot) const noexcept { return slots[(size_t) (slot & mask)].getSequence(); }
+
+protected:
+    /** Direct access to a slot, for tests that need one caught mid-write. */
+    SeqlockSlot<Record>& getSlot (int slot) noexcept { return slots[(size_t) (slot & mask)]; }
+
+private:
+    static constexpr int mask = Capacity - 1;
+
+    // Each index on its own cache line so readers and the writer do not share one.
+    struct alignas (64) Index
+    {
+        std::atomic<int32_t> value { 0 };
+    };
+
+    std::atomic<int32_t>& readIndexFor (int reader) noexcept
+    {
+        return readIndexes[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)].value;
+    }
+
+    const std::atomic<int32_t>& readIndexFor (int reader) const noexcept
+    {
+        return readIndexes[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)].value;
+    }
+
+    const int numReaders;
+    std::unique_ptr<SeqlockSlot<Record>[]> slots;
+    Index writeIndex;
+    Index readIndexes[MaxReaders];
+};

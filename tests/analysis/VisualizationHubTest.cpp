@@ -1,0 +1,329 @@
+#include "analysis/VisualizationHub.h"
+#include "analysis/DisplayFeed.h"
+#include "analysis/ThreadStopping.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace
+{
+// Polls a condition for at most two seconds; the threads publish about every 16 ms.
+bool eventually (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return condition();
+}
+
+juce::String osThreadName (juce::Thread& t)
+{
+    char name[32] = {};
+    pthread_getname_np ((pthread_t) t.getThreadId(), name, sizeof (name));
+    return name;
+}
+
+// Plays the audio thread: calls `writeBlock` every 2 ms until destroyed.
+class Feeder
+{
+public:
+    explicit Feeder (std::function<void()> writeBlock)
+        : thread ([this, writeBlock]
+            {
+            while (! stopRequested.load())
+            {
+                writeBlock();
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            } })
+    {
+    }
+
+    ~Feeder()
+    {
+        stopRequested = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stopRequested { false };
+    std::thread thread;
+};
+} // namespace
+
+TEST (VisualizationHub, StartsWithInitialDisplayStateAndPolarThreadOnly)
+{
+    VisualizationHub hub;
+    auto* state = hub.getDisplayState();
+    ASSERT_NE (state, nullptr);
+
+    for (const auto& block : state->blocks)
+    {
+        const auto levels = block.getAll();
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ (levels[i], -100.0f);
+        for (size_t i = 8; i < 12; ++i)
+            EXPECT_EQ (levels[i], 0.0f);
+        EXPECT_FALSE (block.fresh.load());
+        EXPECT_EQ (block.timestamp.load(), 0);
+    }
+
+    EXPECT_FALSE (hub.isRunning());
+    EXPECT_EQ (hub.getSampleRate(), 48000.0);
+    EXPECT_EQ (hub.getMeteringThread (0), nullptr);
+    EXPECT_TRUE (hub.getPolarThread().isThreadRunning());
+    EXPECT_FALSE (hub.pushPolarSample (0.1f, 0.2f)) << "nothing is taken before prepare";
+    EXPECT_EQ (hub.getPolarPushCount(), 0u);
+}
+
+TEST (VisualizationHub, ThreadNamesAndReaderSlots)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (44100.0));
+
+    auto& polar = hub.getPolarThread();
+    EXPECT_EQ (polar.getThreadName(), "PolarProcessing");
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* t = hub.getMeteringThread (i);
+        ASSERT_NE (t, nullptr);
+        EXPECT_EQ (t->getThreadName(), "MeteringProcessing");
+        EXPECT_EQ (t->getReaderSlot(), 6 + i);
+        EXPECT_TRUE (t->isThreadRunning());
+    }
+
+    // The system sees the names too; Linux keeps 15 characters of the longer one.
+    EXPECT_TRUE (eventually ([&]
+        { return osThreadName (polar) == "PolarProcessing"; }));
+    EXPECT_TRUE (eventually ([&]
+        { return osThreadName (*hub.getMeteringThread (0)) == "MeteringProcess"; }));
+}
+
+// Guards against a hub prepared again at a new rate keeping the 300 ms windows of the first rate.
+TEST (VisualizationHub, PreparedAgainAtANewRateUsesTheNewRate)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (44100.0));
+    EXPECT_TRUE (eventually ([&]
+        { return hub.getMeteringThread (0)->getWindowLength() == 13230; }));
+
+    ASSERT_TRUE (hub.prepare (96000.0));
+    EXPECT_TRUE (hub.isRunning());
+    EXPECT_EQ (hub.getSampleRate(), 96000.0);
+    EXPECT_EQ (hub.getPolarThread().getSampleRate(), 96000.0);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (hub.getMeteringThread (i)->getSampleRate(), 96000.0);
+        EXPECT_TRUE (eventually ([&]
+            { return hub.getMeteringThread (i)->getWindowLength() == 28800; }))
+            << i;
+    }
+}
+
+// Guards against a second prepare after shutdown using a display state that shutdown had freed.
+TEST (VisualizationHub, ShutdownJoinsEveryThreadAndPrepareStartsThemAgain)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (48000.0));
+    auto* state = hub.getDisplayState();
+
+    hub.shutdown();
+    EXPECT_FALSE (hub.isRunning());
+    EXPECT_EQ (hub.getMeteringThread (0), nullptr);
+    EXPECT_EQ (hub.getMeteringThread (1), nullptr);
+    EXPECT_FALSE (hub.getPolarThread().isThreadRunning());
+    EXPECT_FALSE (hub.pushPolarSample (0.0f, 0.0f));
+    EXPECT_EQ (hub.getDisplayState(), state) << "panels may still hold the display state";
+    EXPECT_FALSE (state->blocks[0].fresh.load());
+
+    ASSERT_TRUE (hub.prepare (48000.0));
+    EXPECT_TRUE (hub.getMeteringThread (0)->isThreadRunning());
+    EXPECT_TRUE (hub.getPolarThread().isThreadRunning());
+    hub.shutdown();
+    hub.shutdown(); // a second one, as the destructor does, finds nothing to do
+}
+
+// Guards against a thread that misses its stop time-out being killed or deleted while it runs.
+TEST (ThreadStopping, ALateThreadIsWaitedForNotKilled)
+{
+    struct Stubborn : juce::Thread
+    {
+        Stubborn()
+            : juce::Thread ("Stubborn") {}
+        void run() override
+        {
+            // Ignores the exit request for a while, as a thread stuck in a slow call would.
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            finished = true;
+        }
+        std::atomic<bool> finished { false };
+    };
+
+    Stubborn t;
+    ASSERT_TRUE (t.startThread());
+    EXPECT_FALSE (YSRAVisualization::stopAndJoin (t, 20));
+    EXPECT_TRUE (t.finished.load()) << "run() completed rather than being cut off";
+    EXPECT_FALSE (t.isThreadRunning());
+}
+
+TEST (VisualizationHub, ThreadedMeterFiguresReachTheDisplayState)
+{
+    auto fifo = std::make_unique<MeterFifo>();
+    VisualizationHub hub;
+    hub.setMeterSource (fifo.get());
+    ASSERT_TRUE (hub.prepare (1000.0)); // a 300-record window, filled quickly
+
+    {
+        // Full-scale input, output limited by a gain of 0.5 on the left.
+        Feeder feeder ([&]
+            {
+            for (int i = 0; i < 20; ++i)
+                fifo->push (1, 1, 0.5f, 1, 0.5f, 1); });
+
+        for (auto& block : hub.getDisplayState()->blocks)
+        {
+            EXPECT_TRUE (eventually ([&]
+                { return block.fresh.load() && std::abs (block.get (MeterBlock::rmsOutputLeft) + 6.0206f) < 1.0e-3f
+                         && std::abs (block.get (MeterBlock::gainReductionMeanLeft) - 6.0206f) < 1.0e-3f; }));
+            EXPECT_NEAR (block.get (MeterBlock::peakInputLeft), 0.0f, 1.0e-3f);
+            EXPECT_NEAR (block.get (MeterBlock::rmsInputRight), 0.0f, 1.0e-3f);
+            EXPECT_NEAR (block.get (MeterBlock::peakOutputLeft), -6.0206f, 1.0e-3f);
+            EXPECT_NEAR (block.get (MeterBlock::gainReductionPeakLeft), 6.0206f, 1.0e-3f);
+            EXPECT_NEAR (block.get (MeterBlock::gainReductionPeakRight), 0.0f, 1.0e-3f);
+            EXPECT_GT (block.timestamp.load(), 0);
+        }
+    }
+
+    // Each thread drains its own slot; the other six are left alone.
+    EXPECT_TRUE (eventually ([&]
+        { return fifo->getNumReady (6) == 0 && fifo->getNumReady (7) == 0; }));
+    EXPECT_GT (fifo->getNumReady (0), 0);
+    EXPECT_EQ (fifo->getReadIndex (0), 0);
+}
+
+TEST (VisualizationHub, ThreadedPolarFiguresOfTheInputPairs)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (1000.0));
+
+    // In-phase sine at 0.5 peak: RMS 20 log10 (0.5 / sqrt 2), correlation +1.
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto s = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 20.0);
+        ASSERT_TRUE (hub.pushPolarSample (s, s));
+    }
+
+    const auto& f = hub.getPolarFigures();
+    ASSERT_TRUE (eventually ([&]
+        { return f.pairsRead.load() == 300; }));
+    EXPECT_TRUE (f.fresh.load());
+    EXPECT_NEAR (f.rmsLeftDb.load(), -9.0309f, 1.0e-2f);
+    EXPECT_NEAR (f.rmsRightDb.load(), -9.0309f, 1.0e-2f);
+    EXPECT_NEAR (f.correlation.load(), 1.0f, 1.0e-4f);
+    EXPECT_EQ (f.lastCounter.load(), 299u);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto s = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 20.0);
+        ASSERT_TRUE (hub.pushPolarSample (s, -s));
+    }
+    EXPECT_TRUE (eventually ([&]
+        { return f.pairsRead.load() == 600 && f.correlation.load() < -0.9999f; }));
+
+    hub.setEnabled (false);
+    EXPECT_FALSE (hub.pushPolarSample (0.5f, 0.5f));
+    EXPECT_EQ (hub.getPolarPushCount(), 600u);
+}
+
+// Guards against reader slots nobody drains blocking every polar push once the ring went round.
+TEST (PolarSampleRing, OnlyAttachedReadersHoldTheWriterBack)
+{
+    auto ring = std::make_unique<PolarSampleRing>();
+
+    // Nobody attached: the ring never refuses, however far it goes round.
+    for (uint64_t i = 0; i < 20000; ++i)
+        ASSERT_TRUE (ring->push (0.0f, 0.0f, i));
+
+    ring->attachReader (2);
+    EXPECT_EQ (ring->getNumReady (2), 0);
+    for (uint64_t i = 0; i < 8191; ++i)
+        ASSERT_TRUE (ring->push ((float) i, 0.0f, i)) << i;
+    EXPECT_FALSE (ring->push (1.0f, 1.0f, 9999)) << "full for reader 2";
+    EXPECT_EQ (ring->getNumReady (2), 8191);
+
+    PolarSample s;
+    ASSERT_TRUE (ring->read (2, s));
+    EXPECT_EQ (s.counter, 0u);
+    EXPECT_TRUE (ring->push (1.0f, 1.0f, 8191)) << "one slot free again";
+    EXPECT_FALSE (ring->push (1.0f, 1.0f, 8192));
+
+    ring->detachReader (2);
+    EXPECT_TRUE (ring->push (1.0f, 1.0f, 8193));
+}
+
+TEST (VisualizationHub, PolarPushesAreDroppedAndCountedWhenTheRingIsFull)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (48000.0));
+    hub.getPolarRing().attachReader (1); // a reader that never drains
+
+    int accepted = 0;
+    for (int i = 0; i < 9000; ++i)
+        accepted += hub.pushPolarSample (0.25f, 0.25f) ? 1 : 0;
+
+    EXPECT_EQ (accepted, 8191);
+    EXPECT_EQ (hub.getPolarDropCount(), 9000u - 8191u);
+    EXPECT_EQ (hub.getPolarPushCount(), 9000u);
+    hub.getPolarRing().detachReader (1);
+}
+
+TEST (VisualizationHub, ThreadedFeedFromASineShowsItsPeak)
+{
+    auto rings = std::make_unique<DisplayRings>();
+    VisualizationHub hub;
+    hub.setMeterSource (&rings->meterFifo);
+    ASSERT_TRUE (hub.prepare (48000.0));
+
+    std::atomic<int> blocksWritten { 0 };
+    {
+        // 0.8-peak 1 kHz sine in, output limited to half, as an engine pass hands it over.
+        const int n = 96;
+        std::vector<float> in ((size_t) n), out ((size_t) n), gain ((size_t) n, 0.5f);
+        Feeder feeder ([&]
+            {
+            const float* inPtr[] = { in.data() };
+            const float* outPtr[] = { out.data() };
+            for (int i = 0; i < n; ++i)
+            {
+                in[(size_t) i] = 0.8f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0);
+                out[(size_t) i] = 0.5f * in[(size_t) i];
+            }
+            DisplayFeed::writeProcessedBlock (*rings, inPtr, outPtr, 1, gain.data(), nullptr, n, DspStateRecord {}, 3.0f, &hub);
+            ++blocksWritten; });
+
+        const auto& block = hub.getDisplayState()->blocks[0];
+        const float inPeakDb = 20.0f * std::log10 (0.8f);
+        EXPECT_TRUE (eventually ([&]
+            { return std::abs (block.get (MeterBlock::peakInputLeft) - inPeakDb) < 0.01f
+                     && std::abs (block.get (MeterBlock::peakOutputRight) - (inPeakDb - 6.0206f)) < 0.01f
+                     && std::abs (block.get (MeterBlock::gainReductionPeakRight) - 6.0206f) < 0.01f; }));
+        EXPECT_TRUE (eventually ([&]
+            { return hub.getPolarFigures().pairsRead.load() > 0; }));
+    }
+
+    // Every pair the feed offered was either drained or counted as dropped.
+    EXPECT_EQ (hub.getPolarPushCount(), (uint64_t) blocksWritten.load() * 96u);
+    EXPECT_TRUE (eventually ([&]
+        { return (uint64_t) hub.getPolarFigures().pairsRead.load() + hub.getPolarDropCount() == hub.getPolarPushCount(); }));
+}
