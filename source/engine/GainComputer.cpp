@@ -1,0 +1,359 @@
+#include "engine/GainComputer.h"
+
+#include "engine/DriveReductionFormulas.h"
+#include "engine/GainMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+GainComputer::GainComputer (std::array<MultibandCrossover, 4>& c, juce::AudioBuffer<float>& input, BandBuffers& bands) noexcept
+    : crossovers (c)
+    , crossoverInput (input)
+    , bandBuffers (bands)
+{
+}
+
+void GainComputer::setBandMode (int mode, int counter) noexcept
+{
+    state.bandModeWord.store (((uint64_t) (uint32_t) mode << 32) | (uint64_t) (uint32_t) counter);
+}
+
+void GainComputer::advanceBandMode() noexcept
+{
+    const auto mode = getBandMode();
+    const auto counter = getBandModeCounter();
+
+    switch (mode)
+    {
+        case 0:
+            // The band buffers already sit on their fixed one-frame storage (engine
+            // preparation), so nothing is allocated here.
+            setBandMode (1, 0);
+            break;
+        case 1:
+            if (counter + 1 >= 1)
+                setBandMode (2, 0);
+            else
+                setBandMode (1, counter + 1);
+            break;
+        case 2:
+            if (counter + 1 >= 2)
+                setBandMode (3, 0);
+            else
+                setBandMode (2, counter + 1);
+            break;
+        default:
+            break;
+    }
+}
+
+void GainComputer::prepareGainComputer (GainComputerFrame& frame, const float inputPair[2], float thresholdGain, float driveGain,
+    float toneBalance, int type, bool useFormula, float driveReductionScale, const EngineSettings& settings) noexcept
+{
+    advanceBandMode();
+    updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+    splitBands (inputPair, type);
+    measureBandLevels (frame);
+    computeBandThresholds (frame);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto& buffer = bandBuffers.bands[b];
+        const auto frames = buffer.getNumSamples();
+        frame.bandSamples[2 * b] = (frames > 0 && buffer.getNumChannels() > 0) ? buffer.getSample (0, 0) : 0.0f;
+        frame.bandSamples[2 * b + 1] = (frames > 0 && buffer.getNumChannels() > 1) ? buffer.getSample (1, 0) : 0.0f;
+    }
+}
+
+std::array<float, 4> GainComputer::toneBandWeights (float tb) noexcept
+{
+    std::array<float, 4> w { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    if (tb >= 0.0f && tb <= 0.3f)
+    {
+        const auto f = tb / 0.3f;
+        w = { 1.0f, 1.0f + 1.2f * f, 1.0f + f, 1.0f };
+    }
+    else if (tb > 0.3f && tb <= 0.6f)
+    {
+        const auto f = (tb - 0.3f) / 0.3f;
+        w = { 1.0f, 2.2f + 0.5f * f, 2.0f + 0.3f * f, 1.0f + 1.5f * f };
+    }
+    else if (tb > 0.6f)
+    {
+        const auto f = (tb - 0.6f) / 0.4f;
+        w = { 1.0f, 2.7f + 0.8f * f, 2.3f + 0.2f * f, 2.5f + f };
+    }
+    else if (tb > -0.3f && tb < 0.0f)
+    {
+        const auto f = std::abs (tb) / 0.3f;
+        w = { 1.0f + 0.26f * f, 1.0f + 0.42f * f, 1.0f - 0.1f * f, 1.0f - 0.2f * f };
+    }
+    else if (tb > -0.6f && tb <= -0.3f)
+    {
+        const auto f = std::abs (tb + 0.3f) / 0.3f;
+        w = { 1.0f + 1.3f * f, 1.0f + 1.36f * f, 1.0f - 0.2f * f, 1.0f - 0.3f * f };
+    }
+    else if (tb <= -0.6f)
+    {
+        const auto f = std::abs (tb + 0.6f) / 0.4f;
+        w = { 1.0f + 1.68f * f, 1.0f + 0.16f * f, 1.0f - 0.4f * f, 1.0f - 0.6f * f };
+    }
+
+    for (auto& x : w)
+        x = std::clamp (x, 0.1f, 3.0f);
+    return w;
+}
+
+float GainComputer::catmullRom (float p0, float p1, float p2, float p3, float t) noexcept
+{
+    return p1 + t * (0.5f * p2 - 0.5f * p0)
+           + t * t * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)
+           + t * t * t * (1.5f * p1 - 0.5f * p0 - 1.5f * p2 + 0.5f * p3);
+}
+
+namespace
+{
+struct SixPoints
+{
+    std::array<float, 6> drive, reduction;
+};
+
+SixPoints readPoints (const EngineSettings& s, int type) noexcept
+{
+#define KORVANE_POINTS(prefix)                                                                            \
+    SixPoints                                                                                             \
+    {                                                                                                     \
+        { { s.prefix##Point0Drive.load(), s.prefix##Point1Drive.load(), s.prefix##Point2Drive.load(),     \
+            s.prefix##Point3Drive.load(), s.prefix##Point4Drive.load(), s.prefix##Point5Drive.load() } }, \
+        {                                                                                                 \
+            {                                                                                             \
+                s.prefix##Point0Reduction.load(), s.prefix##Point1Reduction.load(),                       \
+                    s.prefix##Point2Reduction.load(), s.prefix##Point3Reduction.load(),                   \
+                    s.prefix##Point4Reduction.load(), s.prefix##Point5Reduction.load()                    \
+            }                                                                                             \
+        }                                                                                                 \
+    }
+
+    switch (type)
+    {
+        case 1:
+            return KORVANE_POINTS (simple);
+        case 2:
+            return KORVANE_POINTS (standard);
+        case 3:
+            return KORVANE_POINTS (enhanced);
+        default:
+            return KORVANE_POINTS (ysraPass1);
+    }
+#undef KORVANE_POINTS
+}
+} // namespace
+
+float GainComputer::curvePointReduction (const EngineSettings& settings, int type, float driveDb) noexcept
+{
+    const auto p = readPoints (settings, type);
+    const auto& d = p.drive;
+    const auto& y = p.reduction;
+
+    if (driveDb <= d[0])
+        return y[0];
+    if (driveDb >= d[5])
+        return y[5];
+
+    for (int i = 0; i < 5; ++i)
+    {
+        if (d[(size_t) i] <= driveDb && driveDb <= d[(size_t) i + 1])
+        {
+            const auto span = d[(size_t) i + 1] - d[(size_t) i];
+            const auto t = span > 0.0f ? (driveDb - d[(size_t) i]) / span : 0.0f;
+            return catmullRom (y[(size_t) std::max (i - 1, 0)], y[(size_t) i], y[(size_t) i + 1], y[(size_t) std::min (i + 2, 5)], t);
+        }
+    }
+
+    return 0.0f; // unsorted points can leave no segment
+}
+
+void GainComputer::updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
+    float driveReductionScale, const EngineSettings& settings) noexcept
+{
+    if (! state.toneWeightsValid || std::abs (toneBalance - state.cachedToneBalance) > 1e-6f)
+    {
+        state.toneWeights = toneBandWeights (toneBalance);
+        state.cachedToneBalance = toneBalance;
+        state.toneWeightsValid = true;
+    }
+
+    const auto driveDb = GainMath::gainToDb (driveGain, GainMath::engineFloorDb);
+    const auto g = useFormula ? DriveReductionFormulas::reductionFormulaForType (type, driveDb)
+                              : curvePointReduction (settings, type, driveDb);
+
+    readout.curveType.store (type);
+    readout.driveDb.store (driveDb);
+    readout.reduction.store (g);
+    readout.usesFormula.store (useFormula);
+    readout.valid.store (true);
+
+    const auto scale = GainMath::driveReductionScaleFactor (driveReductionScale);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        state.bandDrive[b] = std::max (0.001f, (1.0f - g) * driveGain);
+        state.bandRatio[b] = thresholdGain / state.bandDrive[b] * scale;
+    }
+}
+
+void GainComputer::splitBands (const float inputPair[2], int type) noexcept
+{
+    crossoverInput.clear();
+    if (crossoverInput.getNumSamples() > 0)
+    {
+        for (int c = 0; c < std::min (2, crossoverInput.getNumChannels()); ++c)
+            crossoverInput.setSample (c, 0, inputPair[c]);
+    }
+
+    for (auto& b : bandBuffers.bands)
+        if (! b.hasBeenCleared())
+            b.clear();
+
+    crossovers[(size_t) (type >= 0 && type <= 3 ? type : 0)].process (crossoverInput, bandBuffers);
+}
+
+void GainComputer::measureBandLevels (GainComputerFrame& frame) const noexcept
+{
+    frame.bandLevelSum = 0.0f;
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto& buffer = bandBuffers.bands[b];
+        float l = 0.0f, r = 0.0f;
+        if (buffer.getNumSamples() > 0)
+        {
+            l = buffer.getNumChannels() > 0 ? buffer.getSample (0, 0) : 0.0f;
+            r = buffer.getNumChannels() > 1 ? buffer.getSample (1, 0) : 0.0f;
+        }
+        frame.bandLevels[b] = std::max (1e-6f, std::sqrt ((l * l + r * r) * 0.5f));
+        frame.bandLevelSum += frame.bandLevels[b];
+    }
+}
+
+void GainComputer::computeBandThresholds (GainComputerFrame& frame) noexcept
+{
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto share = frame.bandLevelSum > 1e-6f ? frame.bandLevels[b] / frame.bandLevelSum : 0.25f;
+        const auto threshold = state.bandRatio[b] * 0.98f * state.toneWeights[b] * (0.8f + 0.4f * share);
+        frame.bandThresholds[b] = threshold;
+        bandThresholds[b] = threshold;
+    }
+    frame.toneWeights = state.toneWeights;
+}
+
+void GainComputer::computeStageTimings (StageTimings& t, float attackMs, float releaseMs, float tb, float fr,
+    const EngineSettings& settings, double sampleRate) noexcept
+{
+    static constexpr float k[4] = { -0.3f, -0.1f, 0.1f, 0.3f };
+    static constexpr float m[4] = { -0.15f, -0.05f, 0.05f, 0.15f };
+
+    if (! settings.attackReleaseScaleNew.load())
+    {
+        t.bandScale = { 1.0f, 1.0f, 1.0f, 1.0f };
+        t.attackMs = { attackMs, attackMs, attackMs, attackMs };
+        t.releaseMs = { releaseMs, releaseMs, releaseMs, releaseMs };
+    }
+    else
+    {
+        const auto f = std::clamp (fr, 0.0f, 1.0f);
+        const auto b = std::clamp (tb, -1.0f, 1.0f);
+        const auto fa = std::clamp (settings.freq_attack_scale.load(), 0.0f, 1.0f);
+        const auto fRel = std::clamp (settings.freq_release_scale.load(), 0.0f, 1.0f);
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto scale = std::clamp (1.0f + f * k[i] + b * f * m[i], 0.35f, 1.65f);
+            t.bandScale[i] = scale;
+            t.attackMs[i] = attackMs / std::max (0.1f, (scale - 1.0f) * fa + 1.0f);
+            t.releaseMs[i] = releaseMs / std::max (0.1f, (scale - 1.0f) * fRel + 1.0f);
+        }
+    }
+
+    const auto fs = (float) sampleRate;
+    auto coef = [fs] (float ms)
+    { return (ms > 0.0f && fs > 0.0f) ? std::exp (-1000.0f / (fs * ms)) : 0.0f; };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        t.attackCoef[i] = coef (t.attackMs[i]);
+        t.releaseCoef[i] = coef (t.releaseMs[i]);
+    }
+}
+
+void GainComputer::updateBandWeights (float tb, float fr, float power, int method) noexcept
+{
+    const auto moved = [] (float a, float b)
+    { return std::abs (a - b) > 1e-6f; };
+
+    if (! state.bandWeightsValid || moved (tb, state.cachedWeightToneBalance) || moved (fr, state.cachedFrequencyResponse)
+        || moved (power, state.cachedPower))
+    {
+        std::array<float, 4> w {};
+        float sum = 0.0f;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto x = (float) i / 3.0f;
+            const auto base = (1.0f + tb) + ((1.0f - tb) - (1.0f + tb)) * x;
+            const auto tilt = std::max (0.01f, 1.0f - fr * power * x);
+            w[i] = base * tilt;
+            sum += w[i];
+        }
+
+        for (auto& x : w)
+            x = sum > 1e-6f ? x / sum : 0.25f;
+
+        state.bandWeights = w;
+        state.cachedWeightToneBalance = tb;
+        state.cachedFrequencyResponse = fr;
+        state.cachedPower = power;
+        state.bandWeightsValid = true;
+    }
+
+    if (method != state.reconstructionMethod)
+        state.reconstructionMethodChanged = true;
+    state.reconstructionMethod = method;
+}
+
+float GainComputer::minimumBandGain (const float gains[4]) noexcept
+{
+    float m = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m = std::min (m, std::isfinite (gains[i]) ? std::clamp (gains[i], 0.0f, 1.0f) : 1.0f);
+    return m;
+}
+
+float GainComputer::combineBandGains (const float g[4], int method, float power) const noexcept
+{
+    const auto& w = state.bandWeights;
+    float weighted = 0.0f, weightedSquares = 0.0f;
+    float minimum = 1.0f;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        weighted += w[i] * g[i];
+        weightedSquares += w[i] * g[i] * g[i];
+        minimum = std::min (minimum, g[i]);
+    }
+
+    switch (method)
+    {
+        case 0:
+            return power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+        case 2:
+            return std::sqrt (weightedSquares);
+        case 3:
+            return 0.3f * minimum + 0.7f * weighted;
+        case 4:
+        {
+            const auto l2 = weighted * weighted;
+            const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (weightedSquares / l2), 0.5f, 2.0f) : 1.0f;
+            return r * weighted * 1.05f;
+        }
+        default:
+            return weighted;
+    }
+}

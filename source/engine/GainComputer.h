@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/EngineSettings.h"
+#include "engine/MultibandCrossover.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+/** Per-band times and one-pole coefficients of the active limiter-1 type. */
+struct StageTimings
+{
+    std::array<float, 4> bandScale {};
+    std::array<float, 4> attackMs {};
+    std::array<float, 4> releaseMs {};
+    std::array<float, 4> attackCoef {};
+    std::array<float, 4> releaseCoef {};
+};
+
+/** What the gain computer hands the limiter-1 multiband pass for one sample. */
+struct GainComputerFrame
+{
+    std::array<float, 8> bandSamples {}; // band 0 L, band 0 R, band 1 L, … band 3 R
+    std::array<float, 4> bandThresholds {}; // linear
+    std::array<float, 4> toneWeights {};
+    std::array<float, 4> bandLevels {};
+    float bandLevelSum = 0.0f;
+};
+
+/** The drive readout the curve editor polls without a lock. */
+struct DriveReductionReadout
+{
+    std::atomic<float> reduction { 0.0f };
+    std::atomic<float> driveDb { 0.0f };
+    std::atomic<int32_t> curveType { 0 };
+    std::atomic<bool> usesFormula { false };
+    std::atomic<bool> valid { false };
+};
+
+/** State the gain computer carries between samples. */
+struct GainComputerState
+{
+    // bandMode in the high 32 bits and its counter in the low 32, written as one word.
+    std::atomic<uint64_t> bandModeWord { 0 };
+
+    std::array<float, 4> toneWeights { 1.0f, 1.0f, 1.0f, 1.0f };
+    bool toneWeightsValid = false;
+    float cachedToneBalance = 0.0f;
+
+    std::array<float, 4> bandDrive { 1.0f, 1.0f, 1.0f, 1.0f };
+    std::array<float, 4> bandRatio { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    std::array<float, 4> bandWeights { 0.25f, 0.25f, 0.25f, 0.25f };
+    bool bandWeightsValid = false;
+    float cachedWeightToneBalance = 0.0f;
+    float cachedFrequencyResponse = 0.0f;
+    float cachedPower = 0.0f;
+    int32_t reconstructionMethod = 0;
+    bool reconstructionMethodChanged = false;
+};
+
+/** The front end of limiter 1 while the multiband detector is on.
+
+    Per sample it splits the input pair into four bands through the active type's crossover,
+    works out one threshold per band from threshold, drive, the type's drive/reduction points
+    (or closed-form formula) and the tone balance, and publishes the thresholds and a drive
+    readout. After the typed pass the band-combination step folds each side's four band gains
+    into one. Audio thread; allocates nothing (the band buffers' storage exists before it runs).
+*/
+class GainComputer
+{
+public:
+    /** The crossovers (index = limiter type), their one-frame input and the four one-frame
+        band buffers belong to the engine and must outlive the gain computer. */
+    GainComputer (std::array<MultibandCrossover, 4>& crossovers, juce::AudioBuffer<float>& crossoverInput, BandBuffers& bandBuffers) noexcept;
+
+    /** Fills the frame for one input pair: advances the band mode, updates the drive
+        reduction, splits the bands, measures them and computes the band thresholds. */
+    void prepareGainComputer (GainComputerFrame& frame, const float inputPair[2], float thresholdGain, float driveGain,
+        float toneBalance, int type, bool useFormula, float driveReductionScale, const EngineSettings& settings) noexcept;
+
+    /** Per-band times and coefficients e^(-1000/(fs·ms)) (0 for ms ≤ 0). With
+        "attackReleaseScaleNew" off every band gets the given times. */
+    static void computeStageTimings (StageTimings& timings, float attackMs, float releaseMs, float toneBalance,
+        float frequencyResponse, const EngineSettings& settings, double sampleRate) noexcept;
+
+    /** Recomputes the combination weights when an input moved by more than 1e-6; always
+        stores the method. */
+    void updateBandWeights (float toneBalance, float frequencyResponse, float power, int method) noexcept;
+
+    /** One side's four band gains folded into one by the reconstruction method. */
+    float combineBandGains (const float gains[4], int method, float power) const noexcept;
+
+    /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
+    static float minimumBandGain (const float gains[4]) noexcept;
+
+    /** Tone weights of the four bands for a tone balance, each held to [0.1, 3]. */
+    static std::array<float, 4> toneBandWeights (float toneBalance) noexcept;
+
+    /** The reduction of a limiter type's six settings points at a drive (Catmull-Rom inside
+        the segments, end values outside, 0 when the drives leave no matching segment). */
+    static float curvePointReduction (const EngineSettings& settings, int type, float driveDb) noexcept;
+
+    static float catmullRom (float p0, float p1, float p2, float p3, float t) noexcept;
+
+    void advanceBandMode() noexcept;
+    int getBandMode() const noexcept { return (int) (state.bandModeWord.load() >> 32); }
+    int getBandModeCounter() const noexcept { return (int) (uint32_t) state.bandModeWord.load(); }
+
+    /** The published band thresholds (1.0 until the first multiband sample). */
+    const std::array<float, 4>& getBandThresholds() const noexcept { return bandThresholds; }
+    const DriveReductionReadout& getReadout() const noexcept { return readout; }
+    const GainComputerState& getState() const noexcept { return state; }
+
+private:
+    void setBandMode (int mode, int counter) noexcept;
+    void updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
+        float driveReductionScale, const EngineSettings& settings) noexcept;
+    void splitBands (const float inputPair[2], int type) noexcept;
+    void measureBandLevels (GainComputerFrame& frame) const noexcept;
+    void computeBandThresholds (GainComputerFrame& frame) noexcept;
+
+    std::array<MultibandCrossover, 4>& crossovers;
+    juce::AudioBuffer<float>& crossoverInput;
+    BandBuffers& bandBuffers;
+
+    GainComputerState state;
+    std::array<float, 4> bandThresholds { 1.0f, 1.0f, 1.0f, 1.0f };
+    DriveReductionReadout readout;
+};

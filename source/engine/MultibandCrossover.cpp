@@ -1,0 +1,179 @@
+#include "engine/MultibandCrossover.h"
+
+#include "engine/CrossoverCoefficientTables.h"
+
+MultibandCrossover::MultibandCrossover()
+{
+    for (auto& s : sections)
+    {
+        s.coefficients[lowPass2] = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        s.coefficients[lowPass1] = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
+        s.coefficients[highPass2] = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        s.coefficients[highPass1] = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
+
+        for (auto& channel : s.filters)
+            for (int k = 0; k < 4; ++k)
+            {
+                channel[(size_t) k].coefficients = s.coefficients[(size_t) k];
+                channel[(size_t) k].reset();
+            }
+    }
+
+    initDefaults();
+}
+
+void MultibandCrossover::initDefaults()
+{
+    crossoverFrequencies = { 160.0f, 800.0f, 4000.0f };
+    sampleRate = 44100.0;
+    blockSize = 0;
+    coefficientsDirty.store (false);
+    statesDirty.store (false);
+    coefficientsReady = false;
+}
+
+void MultibandCrossover::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    resetFilterStates();
+    updateCoefficients();
+}
+
+void MultibandCrossover::setFrequencies (float f1, float f2, float f3) noexcept
+{
+    crossoverFrequencies = { f1, f2, f3 };
+    coefficientsDirty.exchange (true);
+}
+
+void MultibandCrossover::setRow (int section, Kind kind, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    // In place: the raw array keeps its size (5 values for second order, 3 for first), so
+    // this never allocates and both channels' filters see the new set at once.
+    auto* raw = sections[(size_t) section].coefficients[(size_t) kind]->getRawCoefficients();
+    if (kind == lowPass2 || kind == highPass2)
+    {
+        raw[0] = b0;
+        raw[1] = b1;
+        raw[2] = b2;
+        raw[3] = a1;
+        raw[4] = a2;
+    }
+    else
+    {
+        raw[0] = b0;
+        raw[1] = b1;
+        raw[2] = a1;
+    }
+}
+
+void MultibandCrossover::updateCoefficients() noexcept
+{
+    if (const auto* table = CrossoverCoefficientTables::findTable (sampleRate))
+    {
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto& r = table->rows[(size_t) k][(size_t) s];
+                setRow (s, (Kind) k, r[0], r[1], r[2], r[3], r[4]);
+            }
+        coefficientsReady = true;
+        return;
+    }
+
+    if (! (sampleRate > 0.0))
+        return;
+
+    constexpr float q = 0.7071f;
+    const auto fs = (float) sampleRate;
+    const auto pi = juce::MathConstants<float>::pi;
+
+    for (int s = 0; s < 3; ++s)
+    {
+        auto f = crossoverFrequencies[(size_t) s];
+        f = f < 20.0f ? 20.0f : std::min (f, 0.45f * fs);
+
+        // The framework's bilinear forms (as its coefficient makers), written out so that the
+        // shared coefficient objects are rewritten instead of replaced.
+        {
+            const auto n = 1.0f / std::tan (pi * f / fs);
+            const auto n2 = n * n;
+            const auto invQ = 1.0f / q;
+            const auto c1 = 1.0f / (1.0f + invQ * n + n2);
+            setRow (s, lowPass2, c1, c1 * 2.0f, c1, c1 * 2.0f * (1.0f - n2), c1 * (1.0f - invQ * n + n2));
+        }
+        {
+            const auto n = std::tan (pi * f / fs);
+            const auto n2 = n * n;
+            const auto invQ = 1.0f / q;
+            const auto c1 = 1.0f / (1.0f + invQ * n + n2);
+            setRow (s, highPass2, c1, c1 * -2.0f, c1, c1 * 2.0f * (n2 - 1.0f), c1 * (1.0f - invQ * n + n2));
+        }
+        {
+            const auto n = std::tan (pi * f / fs);
+            const auto inv = 1.0f / (n + 1.0f);
+            setRow (s, lowPass1, n * inv, n * inv, 0.0f, (n - 1.0f) * inv, 0.0f);
+            setRow (s, highPass1, inv, -inv, 0.0f, (n - 1.0f) * inv, 0.0f);
+        }
+    }
+    coefficientsReady = true;
+}
+
+std::array<float, 5> MultibandCrossover::getCoefficients (int section, Kind kind) const noexcept
+{
+    const auto* raw = sections[(size_t) section].coefficients[(size_t) kind]->getRawCoefficients();
+    if (kind == lowPass2 || kind == highPass2)
+        return { raw[0], raw[1], raw[2], raw[3], raw[4] };
+    return { raw[0], raw[1], 0.0f, raw[2], 0.0f };
+}
+
+void MultibandCrossover::resetFilterStates() noexcept
+{
+    // The coefficient objects keep their order, so reset() only zeroes.
+    for (auto& s : sections)
+        for (auto& channel : s.filters)
+            for (auto& f : channel)
+                f.reset();
+}
+
+float MultibandCrossover::runBand (int band, int channel, float x) noexcept
+{
+    auto& lower = sections[(size_t) juce::jmax (0, band - 1)].filters[(size_t) channel];
+    auto& upper = sections[(size_t) juce::jmin (2, band)].filters[(size_t) channel];
+
+    if (band > 0)
+        x = lower[highPass1].processSample (lower[highPass2].processSample (x));
+    if (band < 3)
+        x = upper[lowPass1].processSample (upper[lowPass2].processSample (x));
+    return x;
+}
+
+void MultibandCrossover::process (const juce::AudioBuffer<float>& input, BandBuffers& output) noexcept
+{
+    if (coefficientsDirty.exchange (false))
+        updateCoefficients();
+    if (statesDirty.exchange (false))
+        resetFilterStates();
+
+    for (int band = 0; band < 4; ++band)
+    {
+        auto& out = output.bands[(size_t) band];
+        const auto channels = juce::jmin (input.getNumChannels(), out.getNumChannels());
+        const auto frames = juce::jmin (input.getNumSamples(), out.getNumSamples());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* in = input.getReadPointer (c);
+            auto* dst = out.getWritePointer (c);
+
+            if (! coefficientsReady || c >= 2)
+            {
+                std::copy (in, in + frames, dst);
+                continue;
+            }
+
+            for (int i = 0; i < frames; ++i)
+                dst[i] = runBand (band, c, in[i]);
+        }
+    }
+}

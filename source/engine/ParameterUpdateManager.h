@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/EngineSettings.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+/** Owns the live engine settings and turns parameter changes into field stores.
+
+    A change is offered to four handlers in a fixed order (core, leveling, toggle, curve
+    point); the first that knows the id stores the converted value with one atomic exchange.
+    A change of a curve point schedules a refit of that limiter type's curve on the message
+    thread. Everything but construction and the callback setters may be called from any
+    thread, the audio thread included: no lock and no allocation.
+*/
+class ParameterUpdateManager : private juce::AsyncUpdater
+{
+public:
+    /** Limiter types in curve and callback order. */
+    enum CurveType
+    {
+        ysraPass1 = 0,
+        simple = 1,
+        standard = 2,
+        enhanced = 3
+    };
+
+    ParameterUpdateManager();
+    ~ParameterUpdateManager() override;
+
+    /** The live record; readers take a copy with EngineSettings::copyTo. */
+    EngineSettings liveSettings;
+
+    /** Offers (id, plain value) to the four handlers in order; false when none knows the id
+        (then nothing changes). */
+    bool handleParameterChange (const juce::String& id, float value) noexcept;
+
+    bool handleCoreParameter (const juce::String& id, float value) noexcept;
+    bool handleLevelingParameter (const juce::String& id, float value) noexcept;
+    bool handleToggleParameter (const juce::String& id, float value) noexcept;
+
+    /** Also knows "useMathFunctions" and "driveReductionScale", which schedule no refit. */
+    bool handleCurvePointParameter (const juce::String& id, float value) noexcept;
+
+    /** Each installs the refit of one type's curve; run on the message thread. Set them on the
+        message thread before parameter changes can arrive. */
+    void setYsraPass1RefitCallback (std::function<void()> callback);
+    void setSimpleRefitCallback (std::function<void()> callback);
+    void setStandardRefitCallback (std::function<void()> callback);
+    void setEnhancedRefitCallback (std::function<void()> callback);
+
+    /** The curve type whose points the id names, or -1. */
+    static int curveTypeOfId (const juce::String& id) noexcept;
+
+private:
+    bool dispatchTo (EngineSettings::Handler handler, const juce::String& id, float value) noexcept;
+    void scheduleRefit (int type) noexcept;
+    void handleAsyncUpdate() override;
+
+    std::array<std::function<void()>, 4> refitCallbacks;
+
+    // One pending mark per type: a refit waiting on the message thread reads the newest
+    // points when it runs, so marks raised again before it runs need no second pass.
+    std::array<std::atomic<bool>, 4> refitPending { { { false }, { false }, { false }, { false } } };
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterUpdateManager)
+};

@@ -1,0 +1,94 @@
+#include "engine/SlidingMaxFilterPool.h"
+
+#include <algorithm>
+
+SlidingMaxFilterPool::SlidingMaxFilterPool()
+{
+    entries.reserve (16);
+}
+
+SlidingMaxFilterPool::Entry* SlidingMaxFilterPool::findEntry (const void* owner) noexcept
+{
+    for (auto& e : entries)
+        if (e.owner == owner)
+            return &e;
+    return nullptr;
+}
+
+std::vector<SlidingMaxFilter>& SlidingMaxFilterPool::entryFor (const void* owner)
+{
+    if (auto* e = findEntry (owner))
+        return e->filters;
+
+    entries.push_back ({ owner, {} });
+    return entries.back().filters;
+}
+
+float SlidingMaxFilterPool::process (const void* owner, int index, int window, float x)
+{
+    if (index < 0)
+        return 0.0f;
+
+    auto& filters = entryFor (owner);
+    if ((int) filters.size() < index + 1)
+        filters.resize ((size_t) index + 1);
+
+    auto& filter = filters[(size_t) index];
+    const auto w = std::max (1, window);
+
+    if (w > filter.getMaxLength())
+        filter.prepare (w);
+    else if (w != filter.getWindow())
+        filter.setLength (w);
+
+    return filter.process (x);
+}
+
+void SlidingMaxFilterPool::setLengths (const void* owner, int count, int window)
+{
+    if (count <= 0)
+        return;
+
+    auto& filters = entryFor (owner);
+    if ((int) filters.size() < count)
+        filters.resize ((size_t) count);
+
+    const auto w = std::max (1, window);
+    for (auto& f : filters)
+    {
+        if (f.getMaxLength() < w)
+            f.prepare (w);
+        else
+            f.setLength (w);
+    }
+}
+
+SlidingMaxFilter* SlidingMaxFilterPool::findFilter (const void* owner, int index) noexcept
+{
+    if (index < 0)
+        return nullptr;
+
+    auto* e = findEntry (owner);
+    if (e == nullptr || index >= (int) e->filters.size())
+        return nullptr;
+    return &e->filters[(size_t) index];
+}
+
+void SlidingMaxFilterPool::clearOwner (const void* owner) noexcept
+{
+    if (auto* e = findEntry (owner))
+        for (auto& f : e->filters)
+            f.clear();
+}
+
+void SlidingMaxFilterPool::clearAll() noexcept
+{
+    for (auto& e : entries)
+        for (auto& f : e.filters)
+            f.clear();
+}
+
+void SlidingMaxFilterPool::discardAll() noexcept
+{
+    entries.clear();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/SlidingMaxFilter.h"
+
+#include <vector>
+
+/** Sliding-maximum filters grouped by owning stage (keyed by the address of its work buffer,
+    compared only for equality), one filter per channel of that stage.
+
+    `setLengths` allocates and belongs to preparation. `process` allocates only for an owner,
+    index or window it was never prepared for, so the engine prepares every owner it uses and
+    the audio thread never grows the pool. Audio thread once prepared.
+*/
+class SlidingMaxFilterPool
+{
+public:
+    SlidingMaxFilterPool();
+
+    /** 0 for a negative index; otherwise the filter's maximum over its window after pushing
+        x, with the window set to max(1, window) (history cleared only when it changes). */
+    float process (const void* owner, int index, int window, float x);
+
+    /** Gives the owner at least `count` filters, all with window max(1, window); filters too
+        short for it are prepared again. Nothing for count ≤ 0. */
+    void setLengths (const void* owner, int count, int window);
+
+    /** Finds the owner's filters, adding an empty entry when there are none. */
+    std::vector<SlidingMaxFilter>& entryFor (const void* owner);
+
+    /** The filter, or null when the owner or index has none; never allocates. */
+    SlidingMaxFilter* findFilter (const void* owner, int index) noexcept;
+
+    /** Zeroes the history of every filter of one owner; storage stays. */
+    void clearOwner (const void* owner) noexcept;
+
+    /** Zeroes the history of every filter; storage stays. */
+    void clearAll() noexcept;
+
+    /** Drops every owner and its filters (they are made again on first use). */
+    void discardAll() noexcept;
+
+    int getNumOwners() const noexcept { return (int) entries.size(); }
+
+private:
+    struct Entry
+    {
+        const void* owner = nullptr;
+        std::vector<SlidingMaxFilter> filters;
+    };
+
+    Entry* findEntry (const void* owner) noexcept;
+
+    std::vector<Entry> entries;
+};

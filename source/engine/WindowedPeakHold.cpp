@@ -1,0 +1,59 @@
+#include "engine/WindowedPeakHold.h"
+
+#include <algorithm>
+
+WindowedPeakHold::WindowedPeakHold()
+{
+    filter.prepare (window);
+}
+
+void WindowedPeakHold::configure (int windowSamples, int holdSamples)
+{
+    window = std::max (1, windowSamples);
+    hold = std::max (1, holdSamples);
+
+    if (filter.getMaxLength() < window)
+        filter.prepare (window);
+    else
+        filter.setLength (window);
+
+    reset();
+}
+
+void WindowedPeakHold::reserve (int maxWindowSamples)
+{
+    if (filter.getMaxLength() < maxWindowSamples)
+        filter.prepare (maxWindowSamples);
+    filter.setLength (window);
+    reset();
+}
+
+void WindowedPeakHold::reset() noexcept
+{
+    filter.clear();
+    held = 0.0f;
+    holdCounter = 0;
+}
+
+float WindowedPeakHold::push (float x) noexcept
+{
+    const auto windowMax = filter.process (x);
+
+    if (windowMax > held)
+    {
+        held = windowMax;
+        holdCounter = hold;
+        return held;
+    }
+
+    const auto before = holdCounter;
+    if (holdCounter > 0)
+        --holdCounter;
+
+    // The peak is kept while the count before this push was 2 or more, then the output
+    // follows the window again.
+    if (before < 2)
+        held = windowMax;
+
+    return held;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/SlidingMaxFilter.h"
+
+/** A sliding maximum whose new peaks are held for a number of pushes before the output falls
+    back to the window's maximum. `configure` allocates; the rest is for the audio thread. */
+class WindowedPeakHold
+{
+public:
+    WindowedPeakHold();
+
+    /** Window and hold in samples, each at least 1; resizes the filter and resets. */
+    void configure (int windowSamples, int holdSamples);
+
+    /** Makes room for windows up to maxWindowSamples, so that a later `configure` within it
+        allocates nothing. Keeps the window; resets. */
+    void reserve (int maxWindowSamples);
+
+    /** Forgets the history and the held peak. */
+    void reset() noexcept;
+
+    /** Feeds one sample and returns the held value. */
+    float push (float x) noexcept;
+
+    int getWindowSamples() const noexcept { return window; }
+    int getHoldSamples() const noexcept { return hold; }
+    float getHeldValue() const noexcept { return held; }
+
+private:
+    SlidingMaxFilter filter;
+    int window = 1;
+    int hold = 1;
+    float held = 0.0f;
+    int holdCounter = 0;
+};
