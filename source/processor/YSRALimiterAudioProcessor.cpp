@@ -21,6 +21,19 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 
     setInitialStateProperties();
 
+    for (const auto& id : getListenedParameterIds())
+        parameters.addParameterListener (id, this);
+
+    for (const auto* id : { "outputBlockSize", "outputOverlap", "softSafetyAlgorithm", "softSafetyPeakSmootherMVP2",
+             "softSafetyRmsSmootherMVP2", "softSafetyLimiterReleaseMVP2", "softSafetyReferenceMode", "softSafetyDeadband",
+             "softSafetyHoldMs", "softSafetyLookaheadMs", "softSafetyCrestBias", "softSafetyExploitAmount",
+             "factory_drive_mode", "htProfile0DriveDb", "htProfile1DriveDb", "thresholdLimiter2Slot1",
+             "standardThresholdL2S1", "enhancedThresholdL2S1" })
+        pushInitialParameterValue (id);
+
+    engine.initCurveDefaults();
+    installCurveRefits();
+
     attachGestureListener();
     attachStateTreeListener();
 
@@ -106,7 +119,6 @@ const juce::String YSRALimiterAudioProcessor::getProgramName (int) { return {}; 
 void YSRALimiterAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
-void YSRALimiterAudioProcessor::parameterChanged (const juce::String&, float) {}
 void YSRALimiterAudioProcessor::parameterValueChanged (int, float) {}
 
 //==============================================================================

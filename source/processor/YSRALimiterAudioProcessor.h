@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/EngineResetRequest.h"
+#include "engine/LimiterEngine.h"
+#include "engine/ParameterUpdateManager.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/ProductState.h"
@@ -40,6 +44,15 @@ class YSRALimiterAudioProcessor : public juce::AudioProcessor,
                                   private juce::AsyncUpdater
 {
 public:
+    /** How deep an engine reset goes, in the order of the "reset_level" choices. */
+    enum ResetLevel : int32_t
+    {
+        None = 0,
+        Minimal = 1,
+        Medium = 2,
+        Full = 3
+    };
+
     YSRALimiterAudioProcessor();
     ~YSRALimiterAudioProcessor() override;
 
@@ -75,6 +88,32 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    /** Offers a parameter's current plain value to the settings handlers, with none of the
+        listener's side effects. Nothing for an unknown id. */
+    void pushInitialParameterValue (const juce::String& parameterID);
+
+    /** Offers every parameter's current plain value to the settings handlers (after a state
+        was loaded), with none of the listener's side effects. */
+    void redispatchAllParameters();
+
+    /** The ids the processor listens to: every settings field plus the view and window ids
+        that have no field. */
+    static const juce::StringArray& getListenedParameterIds();
+
+    //==============================================================================
+    // Engine settings and requests
+
+    ParameterUpdateManager& getParameterUpdateManager() noexcept { return parameterUpdateManager; }
+    LimiterEngine& getEngine() noexcept { return engine; }
+    EngineResetRequest& getResetRequest() noexcept { return resetRequest; }
+
+    /** Audio thread: takes the stage-configuration request (true when it was set). */
+    bool takeStageConfigRequest() noexcept { return engine.stageConfigPending.exchange (false); }
+    bool isInputLevelingResetRequested() const noexcept { return inputLevelingResetRequested.load(); }
+    bool takeInputLevelingResetRequest() noexcept { return inputLevelingResetRequested.exchange (false); }
+    bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
+    bool isAdaptiveEvaluationRequested() const noexcept { return adaptiveEvaluationRequested.load(); }
 
     //==============================================================================
     // Latency
@@ -248,6 +287,9 @@ private:
     void applyStateMigrations();
     void handleAsyncUpdate() override;
 
+    void installCurveRefits();
+    void raiseResetRequest (int level, bool keepSafetyState, const EngineSettings& settings) noexcept;
+
     void resizeLatencyDelay (double sampleRate, int blockSize, int numChannels);
     void clearLatencyDelay() noexcept;
     void runLatencyDelay (juce::AudioBuffer<float>& buffer, int delaySamples) noexcept;
@@ -265,6 +307,17 @@ private:
 
     // Brings the interface language in line when "current_language" changes.
     std::unique_ptr<LanguageParameterFollower> languageFollower;
+
+    // The engine outlives the settings manager, whose pending curve refits reach into it.
+    LimiterEngine engine;
+    ParameterUpdateManager parameterUpdateManager;
+
+    // Requests raised by parameter changes, carried out by the next processed block.
+    EngineResetRequest resetRequest;
+    std::atomic<bool> inputLevelingResetRequested { false };
+    std::atomic<bool> adaptiveRestartRequested { false };
+    std::atomic<bool> adaptiveEvaluationRequested { false };
+    int preparedBlockSize = 0;
 
     // Latency, all lock-free.
     std::atomic<int> latencySamples { 0 };

@@ -34,6 +34,11 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     const auto block = juce::jmax (1, maximumExpectedSamplesPerBlock);
     resizeLatencyDelay (sampleRate, block, juce::jmax (1, getTotalNumOutputChannels()));
 
+    EngineSettings settings;
+    parameterUpdateManager.liveSettings.copyTo (settings);
+    engine.prepare (sampleRate, block, juce::jmax (1, getTotalNumInputChannels()), settings);
+    preparedBlockSize = block;
+
     preparedSampleRate.store (sampleRate);
     publishLatency (computeLatencyForRate (sampleRate));
 }

@@ -169,6 +169,9 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
 
 void YSRALimiterAudioProcessor::resyncAfterStateChange()
 {
+    // The engine reads only its settings record: every value of the new state goes there.
+    redispatchAllParameters();
+
     if (const auto rate = preparedSampleRate.load(); rate > 0.0)
         publishLatency (computeLatencyForRate (rate));
 }

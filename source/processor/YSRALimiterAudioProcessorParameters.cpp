@@ -1,0 +1,135 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+
+namespace
+{
+float readPlain (const juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    if (auto* value = tree.getRawParameterValue (id))
+        return value->load();
+    return 0.0f;
+}
+
+bool isOneOf (const juce::String& id, std::initializer_list<const char*> ids) noexcept
+{
+    for (const auto* candidate : ids)
+        if (id == candidate)
+            return true;
+    return false;
+}
+} // namespace
+
+const juce::StringArray& YSRALimiterAudioProcessor::getListenedParameterIds()
+{
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (const auto& field : EngineSettings::getFieldInfos())
+            list.add (field.id);
+
+        // View and window parameters without a settings field: a change only asks for a
+        // stage configuration.
+        for (const auto* id : { "fft_size", "window_type", "fft_averaging", "fft_attack", "fft_release", "fft_hold",
+                 "yAxisRange", "spectrogram_fft_size", "spectrogram_window_type", "spectrogram_averaging",
+                 "spectrogram_release", "spectrogram_projection", "spectrogram_placement", "spectrogram_roll",
+                 "spectrogram_perspective", "spectrogram_db_floor", "windowWidth", "windowHeight", "party_mode",
+                 "stereoButton", "leftButton", "rightButton", "midButton", "sidesButton", "spectrogramButton",
+                 "waveformGraphButton", "meteringWindowButton", "loudnessWindowButton" })
+            list.add (id);
+        return list;
+    }();
+    return ids;
+}
+
+void YSRALimiterAudioProcessor::pushInitialParameterValue (const juce::String& parameterID)
+{
+    if (auto* value = parameters.getRawParameterValue (parameterID))
+        parameterUpdateManager.handleParameterChange (parameterID, value->load());
+}
+
+void YSRALimiterAudioProcessor::redispatchAllParameters()
+{
+    for (auto* p : juce::AudioProcessor::getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            parameterUpdateManager.handleParameterChange (ranged->getParameterID(),
+                ranged->convertFrom0to1 (ranged->getValue()));
+}
+
+void YSRALimiterAudioProcessor::installCurveRefits()
+{
+    auto refit = [this] (int type)
+    { engine.refitDriveReductionCurve (type, parameterUpdateManager.liveSettings); };
+
+    parameterUpdateManager.setYsraPass1RefitCallback ([refit]
+        { refit (0); });
+    parameterUpdateManager.setSimpleRefitCallback ([refit]
+        { refit (1); });
+    parameterUpdateManager.setStandardRefitCallback ([refit]
+        { refit (2); });
+    parameterUpdateManager.setEnhancedRefitCallback ([refit]
+        { refit (3); });
+}
+
+void YSRALimiterAudioProcessor::raiseResetRequest (int level, bool keepSafetyState, const EngineSettings& settings) noexcept
+{
+    resetRequest.raise (level, keepSafetyState);
+    if (level >= Medium && settings.inputLevelingEnabled.load())
+        inputLevelingResetRequested.exchange (true);
+}
+
+// Runs on whichever thread changed the parameter (the audio thread for host automation), so
+// it only stores values and raises requests; the engine carries them out in its next block.
+void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float value)
+{
+    parameterUpdateManager.handleParameterChange (id, value);
+
+    if (isOneOf (id, { "adaptTargetPercent", "adaptAccelThreshold", "adaptGrEngagementDb", "adaptGrEngagementEvals",
+                         "adaptVelocityFloor", "adaptWeightA1Momentary", "adaptWeightBRms", "adaptWeightBMomentary",
+                         "adaptWeightCRms", "adaptWeightCMomentary" }))
+        adaptiveEvaluationRequested.store (true);
+
+    EngineSettings local;
+    parameterUpdateManager.liveSettings.copyTo (local);
+    const auto level = (int) readPlain (parameters, "reset_level");
+
+    if (id == "typeLimiter1Slot1" || id == "typeLimiter2Slot1")
+    {
+        if (id == "typeLimiter1Slot1")
+            engine.crossoverResetPending.store (true);
+        raiseResetRequest (level, true, local);
+    }
+    else if (id == "tone")
+    {
+        engine.crossoverResetPending.store (true);
+        engine.raiseCrossoverChangeFlags();
+        raiseResetRequest (level, true, local);
+    }
+    else if (id == "lookaheadSimpleLimiter1Slot1")
+    {
+        const auto samples = value * (float) preparedSampleRate.load() / 1000.0f + 0.5f;
+        engine.simpleLookaheadSamples.store (samples >= 1.0f && samples < 2.0e9f ? (int) samples : 1);
+    }
+    else if (id == "force_reset")
+    {
+        if (value > 0.5f)
+        {
+            raiseResetRequest (level, false, local);
+
+            // Back to 0 without telling the host, so no second change arrives here.
+            if (auto* param = parameters.getParameter ("force_reset"))
+                param->setValue (0.0f);
+            return;
+        }
+    }
+    else if (id == "ysraMaxFilterBufferLength" || id == "ysraMaxFilterHoldSamples")
+    {
+        // The peak holds belong to the audio thread: they are reset at its next block.
+        engine.requestPeakHoldReset();
+    }
+    else if (id == "inputLevelingEnabled")
+    {
+        if (value > 0.5f && readPlain (parameters, "inputLevelingEnabled") > 0.5f)
+            adaptiveRestartRequested.exchange (true);
+    }
+
+    engine.stageConfigPending.exchange (true);
+}
