@@ -97,6 +97,10 @@ public:
         was loaded), with none of the listener's side effects. */
     void redispatchAllParameters();
 
+    /** A parameter's value in its own range. A float parameter answers its exact value, which
+        can lie off its step grid (the defaults of some time parameters do). */
+    static float currentPlainValue (const juce::RangedAudioParameter& parameter);
+
     /** The ids the processor listens to: every settings field plus the view and window ids
         that have no field. */
     static const juce::StringArray& getListenedParameterIds();

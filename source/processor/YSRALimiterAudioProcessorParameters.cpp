@@ -40,18 +40,24 @@ const juce::StringArray& YSRALimiterAudioProcessor::getListenedParameterIds()
     return ids;
 }
 
+float YSRALimiterAudioProcessor::currentPlainValue (const juce::RangedAudioParameter& parameter)
+{
+    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&parameter))
+        return f->get();
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
 void YSRALimiterAudioProcessor::pushInitialParameterValue (const juce::String& parameterID)
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
-        parameterUpdateManager.handleParameterChange (parameterID, value->load());
+    if (auto* parameter = parameters.getParameter (parameterID))
+        parameterUpdateManager.handleParameterChange (parameterID, currentPlainValue (*parameter));
 }
 
 void YSRALimiterAudioProcessor::redispatchAllParameters()
 {
     for (auto* p : juce::AudioProcessor::getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            parameterUpdateManager.handleParameterChange (ranged->getParameterID(),
-                ranged->convertFrom0to1 (ranged->getValue()));
+            parameterUpdateManager.handleParameterChange (ranged->getParameterID(), currentPlainValue (*ranged));
 }
 
 void YSRALimiterAudioProcessor::installCurveRefits()

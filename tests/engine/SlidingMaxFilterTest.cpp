@@ -1,0 +1,162 @@
+#include "engine/SlidingMaxFilter.h"
+#include "engine/SlidingMaxFilterPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+/** Plain reference: the largest magnitude (NaN read as 0) of the last `window` samples since
+    the history was last cleared. */
+float bruteForceMax (const std::vector<float>& history, int window)
+{
+    float m = 0.0f;
+    const auto n = (int) history.size();
+    for (int i = std::max (0, n - window); i < n; ++i)
+        m = std::max (m, std::isnan (history[(size_t) i]) ? 0.0f : std::abs (history[(size_t) i]));
+    return m;
+}
+
+std::vector<float> pushAll (SlidingMaxFilter& f, std::initializer_list<float> xs)
+{
+    std::vector<float> out;
+    for (auto x : xs)
+        out.push_back (f.process (x));
+    return out;
+}
+} // namespace
+
+TEST (SlidingMaxFilter, SmallWindowsFromTheEdgeCases)
+{
+    SlidingMaxFilter f;
+    f.prepare (4);
+    EXPECT_EQ (pushAll (f, { 1, 3, 2, 0, 0, 0 }), (std::vector<float> { 1, 3, 3, 3, 3, 2 }));
+
+    f.setLength (1);
+    EXPECT_EQ (pushAll (f, { -5, 2, -0.5f }), (std::vector<float> { 5, 2, 0.5f }));
+
+    // Changing the window clears the history: the next output is the new sample alone.
+    f.setLength (3);
+    EXPECT_EQ (f.process (0.25f), 0.25f);
+
+    // Windows are held to [1, prepared maximum].
+    f.setLength (100);
+    EXPECT_EQ (f.getWindow(), 4);
+    f.setLength (0);
+    EXPECT_EQ (f.getWindow(), 1);
+}
+
+TEST (SlidingMaxFilter, NanReadsAsZeroAndInfinityStays)
+{
+    SlidingMaxFilter f;
+    f.prepare (3);
+    EXPECT_EQ (f.process (0.5f), 0.5f);
+    EXPECT_EQ (f.process (std::nanf ("")), 0.5f);
+    EXPECT_EQ (f.process (0.2f), 0.5f);
+    EXPECT_EQ (f.process (std::nanf ("")), 0.2f);
+    EXPECT_EQ (f.process (-std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+}
+
+TEST (SlidingMaxFilter, MatchesBruteForceOnRandomInputWithNansAndWindowChanges)
+{
+    std::mt19937 rng (1234);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> pick (0, 99);
+
+    SlidingMaxFilter f;
+    f.prepare (64);
+    std::vector<float> history;
+    int window = 64;
+
+    for (int n = 0; n < 60000; ++n)
+    {
+        if (pick (rng) == 0 && n % 7 == 0)
+        {
+            window = 1 + pick (rng) % 64;
+            f.setLength (window);
+            history.clear();
+        }
+
+        // Runs of equal values exercise the "newest of equal maxima" rule.
+        float x = pick (rng) < 5 ? std::nanf ("") : value (rng);
+        if (pick (rng) < 10 && ! history.empty())
+            x = history.back();
+
+        history.push_back (x);
+        ASSERT_EQ (f.process (x), bruteForceMax (history, window)) << "sample " << n << " window " << window;
+    }
+}
+
+TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
+{
+    SlidingMaxFilter f;
+    f.prepare (10);
+    f.setLength (5);
+    for (int i = 0; i < 8; ++i)
+        f.process (1.0f);
+    f.clear();
+    EXPECT_EQ (f.getWindow(), 5);
+    EXPECT_EQ (f.getMaxLength(), 10);
+    EXPECT_EQ (f.process (0.1f), 0.1f);
+}
+
+TEST (SlidingMaxFilterPool, NegativeIndexReturnsZeroAndCreatesNothing)
+{
+    SlidingMaxFilterPool pool;
+    int owner = 0;
+    EXPECT_EQ (pool.process (&owner, -1, 4, 0.9f), 0.0f);
+    EXPECT_EQ (pool.getNumOwners(), 0);
+    EXPECT_EQ (pool.findFilter (&owner, 0), nullptr);
+}
+
+TEST (SlidingMaxFilterPool, OwnersAndIndexesKeepSeparateHistories)
+{
+    SlidingMaxFilterPool pool;
+    int a = 0, b = 0;
+
+    EXPECT_EQ (pool.process (&a, 2, 3, 0.8f), 0.8f);
+    EXPECT_EQ (pool.process (&a, 0, 3, 0.1f), 0.1f);
+    EXPECT_EQ (pool.process (&b, 2, 3, 0.3f), 0.3f);
+    EXPECT_EQ (pool.process (&a, 2, 3, 0.2f), 0.8f);
+    ASSERT_EQ (pool.entryFor (&a).size(), 3u);
+
+    // The same window keeps the history; a different one clears it.
+    EXPECT_EQ (pool.process (&a, 2, 3, 0.0f), 0.8f);
+    EXPECT_EQ (pool.process (&a, 2, 2, 0.05f), 0.05f);
+
+    // A window beyond the filter's capacity prepares it again.
+    EXPECT_EQ (pool.process (&a, 2, 50, 0.4f), 0.4f);
+    EXPECT_EQ (pool.findFilter (&a, 2)->getMaxLength(), 50);
+
+    pool.clearOwner (&a);
+    EXPECT_EQ (pool.process (&a, 2, 50, 0.01f), 0.01f);
+    EXPECT_EQ (pool.process (&b, 2, 3, 0.0f), 0.3f); // another owner is untouched
+}
+
+TEST (SlidingMaxFilterPool, PreparedLengthsAreReusedWithoutReallocation)
+{
+    SlidingMaxFilterPool pool;
+    int owner = 0;
+    pool.setLengths (&owner, 8, 48000);
+    pool.setLengths (&owner, 0, 5); // nothing for a count of 0
+
+    auto* filter = pool.findFilter (&owner, 7);
+    ASSERT_NE (filter, nullptr);
+    EXPECT_EQ (filter->getMaxLength(), 48000);
+
+    // Shorter windows later only change the window: same filter object, same capacity.
+    pool.setLengths (&owner, 8, 33);
+    EXPECT_EQ (pool.findFilter (&owner, 7), filter);
+    EXPECT_EQ (filter->getMaxLength(), 48000);
+    EXPECT_EQ (filter->getWindow(), 33);
+    EXPECT_EQ (pool.process (&owner, 7, 33, 0.7f), 0.7f);
+    EXPECT_EQ (pool.findFilter (&owner, 7), filter);
+
+    pool.discardAll();
+    EXPECT_EQ (pool.getNumOwners(), 0);
+}
