@@ -1,0 +1,298 @@
+#include "engine/DriveReductionFormulas.h"
+#include "engine/GainComputer.h"
+#include "engine/GainMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct GainComputerRig
+{
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input { 2, 1 };
+    BandBuffers bands;
+    GainComputer gc { crossovers, input, bands };
+    EngineSettings settings;
+
+    GainComputerRig()
+    {
+        for (auto& b : bands.bands)
+            b.setSize (2, 1);
+        for (auto& c : crossovers)
+            c.prepare (48000.0, 512);
+    }
+
+    GainComputerFrame run (float l, float r, float thresholdGain, float driveGain, float tb = 0.48f, int type = 0,
+        bool formula = false, float scale = 0.0f)
+    {
+        GainComputerFrame f;
+        const float pair[2] = { l, r };
+        gc.prepareGainComputer (f, pair, thresholdGain, driveGain, tb, type, formula, scale, settings);
+        return f;
+    }
+};
+
+std::array<float, 4> expectedToneWeights (float tb)
+{
+    // The table row by row, before the [0.1, 3] clamp.
+    std::array<float, 4> w { 1, 1, 1, 1 };
+    if (tb >= 0 && tb <= 0.3f)
+        w = { 1, 1 + 1.2f * tb / 0.3f, 1 + tb / 0.3f, 1 };
+    else if (tb > 0.3f && tb <= 0.6f)
+    {
+        const auto f = (tb - 0.3f) / 0.3f;
+        w = { 1, 2.2f + 0.5f * f, 2.0f + 0.3f * f, 1 + 1.5f * f };
+    }
+    else if (tb > 0.6f)
+    {
+        const auto f = (tb - 0.6f) / 0.4f;
+        w = { 1, 2.7f + 0.8f * f, 2.3f + 0.2f * f, 2.5f + f };
+    }
+    else if (tb > -0.3f)
+    {
+        const auto f = -tb / 0.3f;
+        w = { 1 + 0.26f * f, 1 + 0.42f * f, 1 - 0.1f * f, 1 - 0.2f * f };
+    }
+    else if (tb > -0.6f)
+    {
+        const auto f = std::abs (tb + 0.3f) / 0.3f;
+        w = { 1 + 1.3f * f, 1 + 1.36f * f, 1 - 0.2f * f, 1 - 0.3f * f };
+    }
+    else
+    {
+        const auto f = std::abs (tb + 0.6f) / 0.4f;
+        w = { 1 + 1.68f * f, 1 + 0.16f * f, 1 - 0.4f * f, 1 - 0.6f * f };
+    }
+    for (auto& x : w)
+        x = std::min (3.0f, std::max (0.1f, x));
+    return w;
+}
+} // namespace
+
+TEST (GainComputer, ToneBandWeightsFollowTheTableAndJumpOnTheNegativeSide)
+{
+    for (float tb = -1.5f; tb <= 1.5f; tb += 0.05f)
+    {
+        const auto got = GainComputer::toneBandWeights (tb);
+        const auto want = expectedToneWeights (tb);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR (got[i], want[i], 1e-5f) << "tb " << tb << " band " << i;
+    }
+
+    // -0.3 exactly is the middle negative row with f = 0: all ones; just above it is not.
+    EXPECT_EQ (GainComputer::toneBandWeights (-0.3f), (std::array<float, 4> { 1, 1, 1, 1 }));
+    EXPECT_NEAR (GainComputer::toneBandWeights (-0.2999f)[1], 1.42f, 1e-3f);
+    // The positive side joins up: 0.3 and 0.6 from both rows agree.
+    EXPECT_NEAR (GainComputer::toneBandWeights (0.3f)[1], 2.2f, 1e-5f);
+    EXPECT_NEAR (GainComputer::toneBandWeights (0.30001f)[1], 2.2f, 1e-4f);
+    // Clamped to [0.1, 3].
+    EXPECT_EQ (GainComputer::toneBandWeights (1.5f)[3], 3.0f);
+    EXPECT_EQ (GainComputer::toneBandWeights (-3.0f)[3], 0.1f);
+}
+
+TEST (GainComputer, CurvePointsGiveEndValuesOutsideAndCatmullRomInside)
+{
+    EngineSettings s; // SIMPLE defaults: (0, .34) (4, -.21) (6, -.38) (11, -.41) (16, .12) (20, .23)
+    const float y[6] = { 0.34f, -0.21f, -0.38f, -0.41f, 0.12f, 0.23f };
+
+    EXPECT_EQ (GainComputer::curvePointReduction (s, 1, -100.0f), 0.34f);
+    EXPECT_EQ (GainComputer::curvePointReduction (s, 1, 0.0f), 0.34f);
+    EXPECT_EQ (GainComputer::curvePointReduction (s, 1, 25.0f), 0.23f);
+    EXPECT_NEAR (GainComputer::curvePointReduction (s, 1, 6.0f), -0.38f, 1e-6f);
+
+    // Segment 2 (6 to 11 dB) at t = 0.4, neighbours y1 and y4.
+    const float t = 0.4f, p0 = y[1], p1 = y[2], p2 = y[3], p3 = y[4];
+    const auto cr = 0.5f * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+    EXPECT_NEAR (GainComputer::curvePointReduction (s, 1, 8.0f), cr, 1e-6f);
+
+    // First segment: the missing neighbour repeats the end point.
+    const auto first = GainComputer::catmullRom (y[0], y[0], y[1], y[2], 0.5f);
+    EXPECT_NEAR (GainComputer::curvePointReduction (s, 1, 2.0f), first, 1e-6f);
+
+    // Drives out of order: the first segment that contains the drive is used.
+    s.simplePoint1Drive.store (12.0f);
+    s.simplePoint2Drive.store (4.0f);
+    EXPECT_NEAR (GainComputer::curvePointReduction (s, 1, 6.0f), GainComputer::catmullRom (y[0], y[0], y[1], y[2], 0.5f), 1e-6f);
+
+    // Unknown types read the YSRA PASS1 points.
+    EXPECT_EQ (GainComputer::curvePointReduction (s, 9, 0.0f), 0.24f);
+}
+
+TEST (GainComputer, PublishedThresholdsFollowDriveReductionAndBandShares)
+{
+    GainComputerRig rig;
+    EXPECT_EQ (rig.gc.getBandThresholds(), (std::array<float, 4> { 1, 1, 1, 1 })); // until the first sample
+
+    const auto drive = GainMath::dbToGain (8.0f), threshold = GainMath::dbToGain (-3.0f) * GainMath::dbToGain (-8.0f);
+    GainComputerFrame f;
+    for (int n = 0; n < 64; ++n)
+        f = rig.run (std::sin (0.3f * (float) n), 0.5f * std::cos (0.07f * (float) n), threshold, drive, 0.48f, 0);
+
+    const auto g = GainComputer::curvePointReduction (rig.settings, 0, GainMath::gainToDb (drive));
+    const auto bandDrive = std::max (0.001f, (1.0f - g) * drive);
+    const auto w = GainComputer::toneBandWeights (0.48f);
+
+    float sum = 0;
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto l = f.bandSamples[2 * b], r = f.bandSamples[2 * b + 1];
+        EXPECT_NEAR (f.bandLevels[b], std::max (1e-6f, std::sqrt ((l * l + r * r) * 0.5f)), 1e-7f);
+        sum += f.bandLevels[b];
+    }
+    EXPECT_NEAR (f.bandLevelSum, sum, 1e-6f);
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto expected = threshold / bandDrive * 0.98f * w[b] * (0.8f + 0.4f * f.bandLevels[b] / sum);
+        EXPECT_NEAR (f.bandThresholds[b], expected, 1e-6f * expected) << b;
+        EXPECT_EQ (rig.gc.getBandThresholds()[b], f.bandThresholds[b]);
+        EXPECT_EQ (f.toneWeights[b], w[b]);
+    }
+
+    const auto& readout = rig.gc.getReadout();
+    EXPECT_TRUE (readout.valid.load());
+    EXPECT_EQ (readout.curveType.load(), 0);
+    EXPECT_NEAR (readout.driveDb.load(), 8.0f, 1e-5f);
+    EXPECT_EQ (readout.reduction.load(), g);
+    EXPECT_FALSE (readout.usesFormula.load());
+}
+
+TEST (GainComputer, DriveExtremesAndTheFormulaPath)
+{
+    GainComputerRig rig;
+
+    // Drive gain 0 reads as -100 dB: point 0's reduction.
+    rig.run (0.1f, 0.1f, 1.0f, 0.0f, 0.0f, 2);
+    EXPECT_EQ (rig.gc.getReadout().driveDb.load(), -100.0f);
+    EXPECT_EQ (rig.gc.getReadout().reduction.load(), 0.78f);
+    EXPECT_EQ (rig.gc.getState().bandDrive[0], 0.001f); // (1 - 0.78)·0 held at 0.001
+
+    // A reduction of 1 or more leaves the minimum band drive.
+    rig.settings.enhancedPoint5Reduction.store (1.4f);
+    rig.run (0.1f, 0.1f, 0.5f, GainMath::dbToGain (20.0f), 0.0f, 3, false, 2.0f);
+    EXPECT_EQ (rig.gc.getState().bandDrive[2], 0.001f);
+    EXPECT_NEAR (rig.gc.getState().bandRatio[2], 0.5f / 0.001f * 1.3f, 1e-2f);
+
+    // The formula replaces the points.
+    rig.run (0.1f, 0.1f, 1.0f, GainMath::dbToGain (12.0f), 0.0f, 1, true);
+    EXPECT_TRUE (rig.gc.getReadout().usesFormula.load());
+    EXPECT_NEAR (rig.gc.getReadout().reduction.load(), DriveReductionFormulas::simpleReductionFormula (12.0f), 1e-5f);
+}
+
+TEST (GainComputer, BandModeRunsOneTwoTwoThenStaysThree)
+{
+    GainComputerRig rig;
+    EXPECT_EQ (rig.gc.getBandMode(), 0);
+    const int expected[] = { 1, 2, 2, 3, 3, 3 };
+    for (const auto mode : expected)
+    {
+        rig.run (0.2f, 0.2f, 1.0f, 1.0f);
+        EXPECT_EQ (rig.gc.getBandMode(), mode);
+    }
+}
+
+TEST (GainComputer, StageTimingsPerBand)
+{
+    EngineSettings s;
+    StageTimings t;
+
+    // Scaling off: every band gets the given times.
+    GainComputer::computeStageTimings (t, 0.5f, 40.0f, 0.7f, 0.9f, s, 48000.0);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (t.bandScale[i], 1.0f);
+        EXPECT_EQ (t.attackMs[i], 0.5f);
+        EXPECT_EQ (t.releaseMs[i], 40.0f);
+        EXPECT_NEAR (t.attackCoef[i], std::exp (-1000.0f / (48000.0f * 0.5f)), 1e-7f);
+        EXPECT_NEAR (t.releaseCoef[i], std::exp (-1000.0f / (48000.0f * 40.0f)), 1e-7f);
+    }
+
+    s.attackReleaseScaleNew.store (true);
+    s.freq_attack_scale.store (1.0f);
+    s.freq_release_scale.store (0.5f);
+
+    // Frequency response 0: scale 1 for every band.
+    GainComputer::computeStageTimings (t, 0.5f, 40.0f, 1.0f, 0.0f, s, 48000.0);
+    EXPECT_EQ (t.bandScale, (std::array<float, 4> { 1, 1, 1, 1 }));
+
+    // Full response and balance: scale 1 + k + m per band.
+    GainComputer::computeStageTimings (t, 0.5f, 40.0f, 1.0f, 1.0f, s, 48000.0);
+    const float scales[4] = { 0.55f, 0.85f, 1.15f, 1.45f };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR (t.bandScale[i], scales[i], 1e-6f);
+        EXPECT_NEAR (t.attackMs[i], 0.5f / ((scales[i] - 1.0f) * 1.0f + 1.0f), 1e-6f);
+        EXPECT_NEAR (t.releaseMs[i], 40.0f / ((scales[i] - 1.0f) * 0.5f + 1.0f), 1e-4f);
+    }
+
+    // A time of 0 gives coefficient 0.
+    GainComputer::computeStageTimings (t, 0.0f, 40.0f, 0.0f, 0.0f, s, 48000.0);
+    EXPECT_EQ (t.attackCoef[0], 0.0f);
+    EXPECT_GT (t.releaseCoef[0], 0.0f);
+}
+
+TEST (GainComputer, BandCombinationMethods)
+{
+    GainComputerRig rig;
+    const float tb = 0.2f, fr = 0.5f, power = 1.5f;
+    rig.gc.updateBandWeights (tb, fr, power, 1);
+
+    // Reference weights from the equations.
+    std::array<double, 4> w {};
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const double base = (1 + tb) + ((1 - tb) - (1 + tb)) * i / 3.0;
+        const double tilt = std::max (0.01, 1.0 - fr * power * i / 3.0);
+        w[(size_t) i] = base * tilt;
+        sum += w[(size_t) i];
+    }
+    for (auto& x : w)
+        x /= sum;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR (rig.gc.getState().bandWeights[i], w[i], 1e-6);
+
+    const float g[4] = { 0.9f, 0.5f, 0.8f, 1.0f };
+    double lin = 0, sq = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        lin += w[i] * g[i];
+        sq += w[i] * g[i] * g[i];
+    }
+    const double minimum = 0.5;
+
+    struct Case
+    {
+        int method;
+        float power;
+        double expected;
+    };
+    const Case cases[] = {
+        { 0, 1.0f, minimum },
+        { 0, 1.5f, minimum + (lin - minimum) * 0.5 * 0.3 },
+        { 1, 1.5f, lin },
+        { 7, 1.5f, lin }, // unknown methods weight linearly
+        { 2, 1.5f, std::sqrt (sq) },
+        { 3, 1.5f, 0.3 * minimum + 0.7 * lin },
+        { 4, 1.5f, std::min (2.0, std::max (0.5, std::sqrt (sq / (lin * lin)))) * lin * 1.05 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (rig.gc.combineBandGains (g, c.method, c.power), c.expected, 1e-6) << "method " << c.method;
+
+    // The method is always stored, and a change from the stored one (0 at first) is marked.
+    EXPECT_TRUE (rig.gc.getState().reconstructionMethodChanged);
+    rig.gc.updateBandWeights (tb, fr, power, 3);
+    EXPECT_EQ (rig.gc.getState().reconstructionMethod, 3);
+}
+
+TEST (GainComputer, MinimumCombinationTreatsNonFiniteGainsAsOne)
+{
+    const float a[4] = { NAN, 0.7f, 1.5f, 0.9f };
+    EXPECT_EQ (GainComputer::minimumBandGain (a), 0.7f);
+    const float b[4] = { -0.5f, INFINITY, 1.0f, 1.0f };
+    EXPECT_EQ (GainComputer::minimumBandGain (b), 0.0f);
+    const float c[4] = { NAN, NAN, 2.0f, INFINITY };
+    EXPECT_EQ (GainComputer::minimumBandGain (c), 1.0f);
+}

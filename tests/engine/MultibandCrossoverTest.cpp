@@ -1,0 +1,285 @@
+#include "engine/CrossoverCoefficientTables.h"
+#include "engine/MultibandCrossover.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+using Kind = MultibandCrossover::Kind;
+using Row = std::array<double, 5>;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr float freqs[3] = { 160.0f, 800.0f, 4000.0f };
+
+/** Plain reference in double: the bilinear Butterworth sections, second order at Q = 1/√2. */
+Row referenceRow (Kind kind, double fs, double f)
+{
+    const double q = 1.0 / std::sqrt (2.0);
+    const double t = std::tan (pi * f / fs);
+    switch (kind)
+    {
+        case MultibandCrossover::lowPass2:
+        {
+            const double n = 1.0 / t, c1 = 1.0 / (1.0 + n / q + n * n);
+            return { c1, 2.0 * c1, c1, 2.0 * c1 * (1.0 - n * n), c1 * (1.0 - n / q + n * n) };
+        }
+        case MultibandCrossover::highPass2:
+        {
+            const double c1 = 1.0 / (1.0 + t / q + t * t);
+            return { c1, -2.0 * c1, c1, 2.0 * c1 * (t * t - 1.0), c1 * (1.0 - t / q + t * t) };
+        }
+        case MultibandCrossover::lowPass1:
+            return { t / (t + 1.0), t / (t + 1.0), 0.0, (t - 1.0) / (t + 1.0), 0.0 };
+        case MultibandCrossover::highPass1:
+            return { 1.0 / (t + 1.0), -1.0 / (t + 1.0), 0.0, (t - 1.0) / (t + 1.0), 0.0 };
+    }
+    return {};
+}
+
+std::array<float, 5> frameworkRow (Kind kind, double fs, float f)
+{
+    using C = juce::dsp::IIR::Coefficients<float>;
+    C::Ptr c;
+    switch (kind)
+    {
+        case MultibandCrossover::lowPass2:
+            c = C::makeLowPass (fs, f, 0.7071f);
+            break;
+        case MultibandCrossover::highPass2:
+            c = C::makeHighPass (fs, f, 0.7071f);
+            break;
+        case MultibandCrossover::lowPass1:
+            c = C::makeFirstOrderLowPass (fs, f);
+            break;
+        case MultibandCrossover::highPass1:
+            c = C::makeFirstOrderHighPass (fs, f);
+            break;
+    }
+    const auto* r = c->getRawCoefficients();
+    if (kind == MultibandCrossover::lowPass2 || kind == MultibandCrossover::highPass2)
+        return { r[0], r[1], r[2], r[3], r[4] };
+    return { r[0], r[1], 0.0f, r[2], 0.0f };
+}
+
+std::complex<double> response (const std::array<float, 5>& c, double w)
+{
+    const auto z1 = std::polar (1.0, -w), z2 = std::polar (1.0, -2.0 * w);
+    return ((double) c[0] + (double) c[1] * z1 + (double) c[2] * z2) / (1.0 + (double) c[3] * z1 + (double) c[4] * z2);
+}
+
+/** One-sample buffers, as the engine drives the crossover. */
+struct OneSampleRig
+{
+    MultibandCrossover crossover;
+    juce::AudioBuffer<float> input { 2, 1 };
+    BandBuffers bands;
+
+    OneSampleRig()
+    {
+        for (auto& b : bands.bands)
+            b.setSize (2, 1);
+    }
+
+    std::array<float, 4> push (float left, float right)
+    {
+        input.setSample (0, 0, left);
+        input.setSample (1, 0, right);
+        crossover.process (input, bands);
+        return { bands.bands[0].getSample (0, 0), bands.bands[1].getSample (0, 0), bands.bands[2].getSample (0, 0), bands.bands[3].getSample (0, 0) };
+    }
+};
+
+double amplitudeOf (const std::vector<double>& y, double w, int start)
+{
+    // Least-squares fit of a sine and a cosine at w over the settled part.
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (size_t n = (size_t) start; n < y.size(); ++n)
+    {
+        const auto s = std::sin (w * (double) n), c = std::cos (w * (double) n);
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const auto det = ss * cc - sc * sc;
+    const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return std::hypot (a, b);
+}
+} // namespace
+
+TEST (MultibandCrossover, TableAt44100PinsThe160HzSection)
+{
+    const auto* t = CrossoverCoefficientTables::findTable (44100.0);
+    ASSERT_NE (t, nullptr);
+    const auto& lp2 = t->rows[CrossoverCoefficientTables::lowPass2][0];
+    EXPECT_NEAR (lp2[0], 1.278497e-4f, 1e-10f);
+    EXPECT_NEAR (lp2[1], 2.556994e-4f, 1e-10f);
+    EXPECT_NEAR (lp2[2], 1.278497e-4f, 1e-10f);
+    EXPECT_NEAR (lp2[3], -1.967764f, 1e-6f);
+    EXPECT_NEAR (lp2[4], 0.9682755f, 1e-7f);
+
+    const auto& lp1 = t->rows[CrossoverCoefficientTables::lowPass1][0];
+    EXPECT_NEAR (lp1[0], 0.0112701f, 1e-7f);
+    EXPECT_NEAR (lp1[1], 0.0112701f, 1e-7f);
+    EXPECT_EQ (lp1[2], 0.0f);
+    EXPECT_NEAR (lp1[3], -0.9774598f, 1e-7f);
+    EXPECT_EQ (lp1[4], 0.0f);
+}
+
+TEST (MultibandCrossover, EveryTableIsTheDoublePrecisionDesignRoundedToFloat)
+{
+    const double rates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+    for (const auto fs : rates)
+    {
+        const auto* t = CrossoverCoefficientTables::findTable (fs);
+        ASSERT_NE (t, nullptr) << fs;
+        for (int k = 0; k < 4; ++k)
+            for (int s = 0; s < 3; ++s)
+            {
+                const auto ref = referenceRow ((Kind) k, fs, freqs[s]);
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_FLOAT_EQ (t->rows[(size_t) k][(size_t) s][(size_t) i], (float) ref[(size_t) i])
+                        << "fs " << fs << " kind " << k << " section " << s << " coefficient " << i;
+            }
+    }
+}
+
+TEST (MultibandCrossover, RateDecidesBetweenTableAndFormulas)
+{
+    struct Case
+    {
+        double fs;
+        bool table;
+        std::array<float, 3> usedFrequencies;
+    };
+    const Case cases[] = {
+        { 44100.5, true, { 160, 800, 4000 } }, // within 1 Hz: the 44100 table
+        { 47999.0, true, { 160, 800, 4000 } },
+        { 44102.0, false, { 160, 800, 4000 } }, // computed
+        { 8000.0, false, { 160, 800, 3600 } }, // 4000 Hz held to 0.45·fs
+        { 22050.0, false, { 160, 800, 4000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MultibandCrossover x;
+        x.prepare (c.fs, 512);
+        ASSERT_TRUE (x.hasCoefficients());
+
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto got = x.getCoefficients (s, (Kind) k);
+                std::array<float, 5> expected {};
+                if (c.table)
+                    expected = CrossoverCoefficientTables::findTable (c.fs)->rows[(size_t) k][(size_t) s];
+                else
+                    expected = frameworkRow ((Kind) k, c.fs, c.usedFrequencies[(size_t) s]);
+
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_FLOAT_EQ (got[(size_t) i], expected[(size_t) i]) << "fs " << c.fs << " section " << s << " kind " << k << " i " << i;
+            }
+    }
+}
+
+TEST (MultibandCrossover, BandsFollowTheDesignAndTheirSumItsMagnitude)
+{
+    constexpr double fs = 48000.0;
+    const double testFreqs[] = { 50, 160, 400, 800, 1800, 4000, 10000 };
+
+    for (const auto f : testFreqs)
+    {
+        OneSampleRig rig;
+        rig.crossover.prepare (fs, 512);
+
+        const auto w = 2.0 * pi * f / fs;
+        const int total = 24000, settle = 9600;
+        std::array<std::vector<double>, 4> bandOut;
+        std::vector<double> sum;
+        for (int n = 0; n < total; ++n)
+        {
+            const auto x = (float) std::sin (w * n);
+            const auto b = rig.push (x, -x);
+            double s = 0;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                bandOut[k].push_back (b[k]);
+                s += b[k];
+            }
+            sum.push_back (s);
+        }
+
+        // The design's responses from the coefficients in use, in double.
+        auto c = [&] (int s, Kind k) { return rig.crossover.getCoefficients (s, k); };
+        const auto lp = [&] (int s) { return response (c (s, MultibandCrossover::lowPass2), w) * response (c (s, MultibandCrossover::lowPass1), w); };
+        const auto hp = [&] (int s) { return response (c (s, MultibandCrossover::highPass2), w) * response (c (s, MultibandCrossover::highPass1), w); };
+        const std::complex<double> design[4] = { lp (0), hp (0) * lp (1), hp (1) * lp (2), hp (2) };
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto expectedDb = 20.0 * std::log10 (std::abs (design[k]));
+            if (expectedDb < -60.0)
+                continue; // below the float filters' noise
+            EXPECT_NEAR (20.0 * std::log10 (amplitudeOf (bandOut[k], w, settle)), expectedDb, 0.05) << f << " Hz band " << k;
+        }
+
+        const auto sumDb = 20.0 * std::log10 (std::abs (design[0] + design[1] + design[2] + design[3]));
+        EXPECT_NEAR (20.0 * std::log10 (amplitudeOf (sum, w, settle)), sumDb, 0.05) << f << " Hz sum";
+
+        // Far from the crossover points the bands give the input back.
+        if (f == 50 || f == 10000)
+            EXPECT_NEAR (sumDb, 0.0, 0.7) << f;
+    }
+}
+
+TEST (MultibandCrossover, SineAt800HzSplitsBetweenBandsOneAndTwo)
+{
+    OneSampleRig rig;
+    rig.crossover.prepare (48000.0, 512);
+    const auto w = 2.0 * pi * 800.0 / 48000.0;
+    std::array<std::vector<double>, 4> out;
+    for (int n = 0; n < 19200; ++n)
+    {
+        const auto b = rig.push ((float) std::sin (w * n), 0.0f);
+        for (size_t k = 0; k < 4; ++k)
+            out[k].push_back (b[k]);
+    }
+    const auto db = [&] (size_t k) { return 20.0 * std::log10 (amplitudeOf (out[k], w, 9600)); };
+    EXPECT_NEAR (db (1), -6.2, 0.1);
+    EXPECT_NEAR (db (2), -6.2, 0.1);
+    EXPECT_LT (db (0), -40.0);
+    EXPECT_LT (db (3), -40.0);
+}
+
+TEST (MultibandCrossover, RaisedFlagsAreCarriedOutOnceAtTheNextSample)
+{
+    OneSampleRig rig;
+    rig.crossover.prepare (44102.0, 512);
+
+    for (int n = 0; n < 200; ++n)
+        rig.push (std::sin (0.05f * (float) n), 0.3f);
+    EXPECT_NE (rig.push (0.0f, 0.0f)[0], 0.0f); // the filters ring on
+
+    rig.crossover.raiseStatesDirty();
+    EXPECT_EQ (rig.push (0.0f, 0.0f), (std::array<float, 4> { 0, 0, 0, 0 })); // cleared before filtering
+    EXPECT_FALSE (rig.crossover.isStatesDirty());
+
+    rig.crossover.setFrequencies (200.0f, 1000.0f, 5000.0f);
+    EXPECT_EQ (rig.crossover.getCoefficients (0, MultibandCrossover::lowPass1), frameworkRow (MultibandCrossover::lowPass1, 44102.0, 160.0f));
+    rig.push (0.1f, 0.1f);
+    EXPECT_FALSE (rig.crossover.isCoefficientsDirty());
+    EXPECT_EQ (rig.crossover.getCoefficients (0, MultibandCrossover::lowPass1), frameworkRow (MultibandCrossover::lowPass1, 44102.0, 200.0f));
+}
+
+TEST (MultibandCrossover, UnpreparedCrossoverPassesTheInputToEveryBand)
+{
+    OneSampleRig rig;
+    rig.crossover.initDefaults();
+    EXPECT_FALSE (rig.crossover.hasCoefficients());
+    EXPECT_EQ (rig.crossover.getFrequencies(), (std::array<float, 3> { 160, 800, 4000 }));
+    EXPECT_EQ (rig.push (0.5f, -0.25f), (std::array<float, 4> { 0.5f, 0.5f, 0.5f, 0.5f }));
+}
