@@ -13,7 +13,8 @@ using Point = DriveReductionCurve::Point;
 /** Plain reference: the natural cubic spline solved as a dense linear system. */
 double referenceSpline (std::vector<Point> pts, double x)
 {
-    std::sort (pts.begin(), pts.end(), [] (const Point& a, const Point& b) { return a.driveDb < b.driveDb; });
+    std::sort (pts.begin(), pts.end(), [] (const Point& a, const Point& b)
+        { return a.driveDb < b.driveDb; });
     const auto n = pts.size();
     std::vector<std::vector<double>> a (n, std::vector<double> (n + 1, 0.0));
     a[0][0] = 1.0;
@@ -71,7 +72,8 @@ TEST (DriveReductionCurve, PointsGivenOutOfOrderAreSortedAndFittedNaturally)
 
     const auto& pts = c.getPoints();
     ASSERT_EQ (pts.size(), 6u);
-    EXPECT_TRUE (std::is_sorted (pts.begin(), pts.end(), [] (const Point& a, const Point& b) { return a.driveDb < b.driveDb; }));
+    EXPECT_TRUE (std::is_sorted (pts.begin(), pts.end(), [] (const Point& a, const Point& b)
+        { return a.driveDb < b.driveDb; }));
 
     for (float x = 0.0f; x <= 20.0f; x += 0.25f)
         EXPECT_NEAR (c.evaluate (x), referenceSpline (shuffled, x), 1e-5) << x;

@@ -23,7 +23,8 @@ float below (float x) { return std::nextafter (x, -100.0f); }
 
 TEST (DriveReductionFormulas, SpotValuesAndExactBoundaries)
 {
-    const auto e = [] (double x) { return (float) std::exp (x); };
+    const auto e = [] (double x)
+    { return (float) std::exp (x); };
 
     const FormulaCase cases[] = {
         { 0, -3.0f, 0.0f, "negative drive: lowest piece" },

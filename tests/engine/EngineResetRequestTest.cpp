@@ -36,14 +36,14 @@ TEST (EngineResetRequest, ThreadedRaisesAreNeverLostOrTakenTwice)
     std::atomic<int> takenRounds { 0 };
     std::atomic<bool> wrongLevel { false };
 
-    std::thread raiser ([&] {
+    std::thread raiser ([&]
+        {
         for (int i = 0; i < rounds; ++i)
         {
             r.raise (1 + i % 3, i % 2 == 0);
             while (takenRounds.load() <= i)
                 std::this_thread::yield();
-        }
-    });
+        } });
 
     int extra = 0;
     while (takenRounds.load() < rounds)

@@ -1,5 +1,5 @@
-#include "engine/DriveReductionFormulas.h"
 #include "engine/GainComputer.h"
+#include "engine/DriveReductionFormulas.h"
 #include "engine/GainMath.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/CrossoverCoefficientTables.h"
 #include "engine/MultibandCrossover.h"
+#include "engine/CrossoverCoefficientTables.h"
 
 #include <gtest/gtest.h>
 
@@ -214,9 +214,12 @@ TEST (MultibandCrossover, BandsFollowTheDesignAndTheirSumItsMagnitude)
         }
 
         // The design's responses from the coefficients in use, in double.
-        auto c = [&] (int s, Kind k) { return rig.crossover.getCoefficients (s, k); };
-        const auto lp = [&] (int s) { return response (c (s, MultibandCrossover::lowPass2), w) * response (c (s, MultibandCrossover::lowPass1), w); };
-        const auto hp = [&] (int s) { return response (c (s, MultibandCrossover::highPass2), w) * response (c (s, MultibandCrossover::highPass1), w); };
+        auto c = [&] (int s, Kind k)
+        { return rig.crossover.getCoefficients (s, k); };
+        const auto lp = [&] (int s)
+        { return response (c (s, MultibandCrossover::lowPass2), w) * response (c (s, MultibandCrossover::lowPass1), w); };
+        const auto hp = [&] (int s)
+        { return response (c (s, MultibandCrossover::highPass2), w) * response (c (s, MultibandCrossover::highPass1), w); };
         const std::complex<double> design[4] = { lp (0), hp (0) * lp (1), hp (1) * lp (2), hp (2) };
 
         for (size_t k = 0; k < 4; ++k)
@@ -248,7 +251,8 @@ TEST (MultibandCrossover, SineAt800HzSplitsBetweenBandsOneAndTwo)
         for (size_t k = 0; k < 4; ++k)
             out[k].push_back (b[k]);
     }
-    const auto db = [&] (size_t k) { return 20.0 * std::log10 (amplitudeOf (out[k], w, 9600)); };
+    const auto db = [&] (size_t k)
+    { return 20.0 * std::log10 (amplitudeOf (out[k], w, 9600)); };
     EXPECT_NEAR (db (1), -6.2, 0.1);
     EXPECT_NEAR (db (2), -6.2, 0.1);
     EXPECT_LT (db (0), -40.0);

@@ -21,10 +21,14 @@ struct RefitCounter
 
     void install (ParameterUpdateManager& m)
     {
-        m.setYsraPass1RefitCallback ([this] { ++count[0]; });
-        m.setSimpleRefitCallback ([this] { ++count[1]; });
-        m.setStandardRefitCallback ([this] { ++count[2]; });
-        m.setEnhancedRefitCallback ([this] { ++count[3]; });
+        m.setYsraPass1RefitCallback ([this]
+            { ++count[0]; });
+        m.setSimpleRefitCallback ([this]
+            { ++count[1]; });
+        m.setStandardRefitCallback ([this]
+            { ++count[2]; });
+        m.setEnhancedRefitCallback ([this]
+            { ++count[3]; });
     }
 };
 } // namespace
@@ -88,7 +92,8 @@ TEST (ParameterUpdateManager, RefitWithoutCallbackOrAfterDestructionDoesNothing)
     int runs = 0;
     {
         ParameterUpdateManager m;
-        m.setStandardRefitCallback ([&runs] { ++runs; });
+        m.setStandardRefitCallback ([&runs]
+            { ++runs; });
         m.handleParameterChange ("standardPoint1Drive", 5.0f);
     } // destroyed with the refit still waiting
     drainMessages();
@@ -111,7 +116,8 @@ TEST (ParameterUpdateManager, ThreadedWritersAndCopyingReadersSeeWholeValues)
 
     // Two writers change two fields; readers copy the record and must only ever see values
     // one of the writers stored.
-    auto writer = [&m, &stop] (const char* id, float a, float b) {
+    auto writer = [&m, &stop] (const char* id, float a, float b)
+    {
         for (int i = 0; ! stop.load(); ++i)
             m.handleParameterChange (id, (i & 1) ? a : b);
     };

@@ -1,0 +1,136 @@
+// Cost per stereo frame of the engine's per-sample building blocks at 48 kHz in 512-frame
+// blocks. "s_per_frame" is seconds per stereo frame (SI prefixes: n = nanoseconds);
+// "realtime_x" is audio seconds processed per second of work.
+#include "engine/BlockLevelingUnit.h"
+#include "engine/MultibandCrossover.h"
+#include "engine/SlidingMaxFilterPool.h"
+#include "engine/StereoLevelingUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockFrames = 512;
+
+struct StereoNoise
+{
+    std::vector<float> left, right;
+
+    StereoNoise()
+    {
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            left.push_back (d (rng));
+            right.push_back (d (rng));
+        }
+    }
+};
+
+void setCounters (benchmark::State& state)
+{
+    state.counters["s_per_frame"] = benchmark::Counter ((double) blockFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter ((double) blockFrames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void slidingMax (benchmark::State& state)
+{
+    const StereoNoise in;
+    SlidingMaxFilterPool pool;
+    int owner = 0;
+    pool.setLengths (&owner, 2, 48000);
+    const auto window = (int) state.range (0);
+
+    for (auto _ : state)
+    {
+        float acc = 0.0f;
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            acc += pool.process (&owner, 0, window, in.left[(size_t) i]);
+            acc += pool.process (&owner, 1, window, in.right[(size_t) i]);
+        }
+        benchmark::DoNotOptimize (acc);
+    }
+    setCounters (state);
+}
+BENCHMARK (slidingMax)->Arg (33)->Arg (720);
+
+void crossover (benchmark::State& state)
+{
+    const StereoNoise in;
+    MultibandCrossover x;
+    x.prepare (sampleRate, blockFrames);
+    juce::AudioBuffer<float> input (2, 1);
+    BandBuffers bands;
+    for (auto& b : bands.bands)
+        b.setSize (2, 1);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            input.setSample (0, 0, in.left[(size_t) i]);
+            input.setSample (1, 0, in.right[(size_t) i]);
+            x.process (input, bands);
+        }
+        benchmark::DoNotOptimize (bands.bands[3].getReadPointer (1)[0]);
+    }
+    setCounters (state);
+}
+BENCHMARK (crossover);
+
+void stereoLevelingUnit (benchmark::State& state)
+{
+    const StereoNoise in;
+    StereoLevelingUnit u;
+    u.prepare (sampleRate, blockFrames);
+    u.ceiling = 1.0f;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            float io[2] = { in.left[(size_t) i], in.right[(size_t) i] };
+            const float* ref[2] = { &io[0], &io[1] };
+            float* out[2] = { &io[0], &io[1] };
+            u.process (ref, ref, out);
+            benchmark::DoNotOptimize (io[0]);
+        }
+    }
+    setCounters (state);
+}
+BENCHMARK (stereoLevelingUnit);
+
+void blockLevelingUnit (benchmark::State& state)
+{
+    const StereoNoise in;
+    BlockLevelingUnit u;
+    u.prepare (sampleRate, blockFrames);
+    u.blockSize = 32;
+    u.overlap = 16;
+    u.ceiling = 1.0f;
+    u.referenceMode = 2;
+    u.updateDerivedValues();
+    u.reset();
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            float io[2] = { in.left[(size_t) i], in.right[(size_t) i] };
+            const float* ref[2] = { &io[0], &io[1] };
+            float* out[2] = { &io[0], &io[1] };
+            u.process (ref, ref, out);
+            benchmark::DoNotOptimize (io[0]);
+        }
+    }
+    setCounters (state);
+}
+BENCHMARK (blockLevelingUnit);
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+/** Counts heap allocations made by the current thread while a scope is open, so tests can
+    check that audio-thread code allocates nothing. The test executable replaces the global
+    operator new to feed it. */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    /** Allocations on this thread since the scope opened. */
+    std::size_t count() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+
+private:
+    std::size_t startCount;
+    bool wasCounting;
+};
