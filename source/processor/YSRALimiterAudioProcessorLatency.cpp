@@ -30,6 +30,7 @@ int YSRALimiterAudioProcessor::computeLatencyForRate (double sampleRate) const
 void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     reconfiguring.exchange (true);
+    engine.slidingMaxPool.discardAll();
 
     const auto block = juce::jmax (1, maximumExpectedSamplesPerBlock);
     resizeLatencyDelay (sampleRate, block, juce::jmax (1, getTotalNumOutputChannels()));
