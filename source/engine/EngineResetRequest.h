@@ -42,6 +42,16 @@ public:
 
     bool isPending() const noexcept { return resetRequested.load(); }
 
+    /** The request as it stands, without taking it. */
+    Taken peek() const noexcept
+    {
+        Taken t;
+        t.pending = resetRequested.load();
+        t.level = requestedResetLevel.load();
+        t.keepSafetyState = requestedKeepSafetyState.load();
+        return t;
+    }
+
 private:
     std::atomic<bool> resetRequested { false };
     std::atomic<int32_t> requestedResetLevel { 3 };

@@ -212,7 +212,8 @@ public:
     bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
     ResetRequest peekResetRequest() const noexcept
     {
-        return { resetRequested.load(), requestedResetLevel.load(), requestedKeepSafetyState.load() };
+        const auto pending = resetRequest.peek();
+        return { pending.pending, pending.level, pending.keepSafetyState };
     }
 
     //==============================================================================
@@ -347,12 +348,6 @@ private:
     juce::ValueTree observedStateTree;
     bool stateTreeListenerAttached = false;
     bool gestureListenerAttached = false;
-
-    // Requests the next block takes.
-    std::atomic<bool> resetRequested { false };
-    std::atomic<int> requestedResetLevel { 0 };
-    std::atomic<bool> requestedKeepSafetyState { false };
-    std::atomic<bool> adaptiveRestartRequested { false };
 
     std::array<std::unique_ptr<YSRAWindowing::YSRAMeterWindow>, numGraphWindows> graphWindows;
 

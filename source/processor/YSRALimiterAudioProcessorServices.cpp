@@ -247,9 +247,11 @@ void YSRALimiterAudioProcessor::restoreFactoryDefaults()
 
     resyncAfterStateChange();
 
-    requestedResetLevel.store (3);
-    requestedKeepSafetyState.store (false);
-    resetRequested.store (true);
+    {
+        EngineSettings settings;
+        parameterUpdateManager.liveSettings.copyTo (settings);
+        raiseResetRequest (Full, false, settings);
+    }
 
     recordProductStateAction ("Factory defaults");
     setStatusText ("Factory defaults restored");
