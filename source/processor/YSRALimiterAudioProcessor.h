@@ -322,6 +322,7 @@ private:
     std::atomic<bool> inputLevelingResetRequested { false };
     std::atomic<bool> adaptiveRestartRequested { false };
     std::atomic<bool> adaptiveEvaluationRequested { false };
+    std::atomic<bool> clearingForceReset { false };
     int preparedBlockSize = 0;
 
     // Latency, all lock-free.

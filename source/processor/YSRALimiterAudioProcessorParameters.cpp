@@ -88,6 +88,9 @@ void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float 
 {
     parameterUpdateManager.handleParameterChange (id, value);
 
+    if (clearingForceReset.load() && id == "force_reset")
+        return;
+
     if (isOneOf (id, { "adaptTargetPercent", "adaptAccelThreshold", "adaptGrEngagementDb", "adaptGrEngagementEvals",
                          "adaptVelocityFloor", "adaptWeightA1Momentary", "adaptWeightBRms", "adaptWeightBMomentary",
                          "adaptWeightCRms", "adaptWeightCMomentary" }))
@@ -120,9 +123,15 @@ void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float 
         {
             raiseResetRequest (level, false, local);
 
-            // Back to 0 without telling the host, so no second change arrives here.
+            // Back to 0 through the notifying setter: a bare setValue would leave the tree, the
+            // saved state and the attached button at 1. The change it sends back here is
+            // recognised below and does nothing more.
             if (auto* param = parameters.getParameter ("force_reset"))
-                param->setValue (0.0f);
+            {
+                clearingForceReset.store (true);
+                param->setValueNotifyingHost (0.0f);
+                clearingForceReset.store (false);
+            }
             return;
         }
     }

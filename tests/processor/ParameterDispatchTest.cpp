@@ -88,12 +88,32 @@ TEST_F (ParameterDispatch, ForceResetRaisesOneForcedRequestAndTurnsItselfOff)
 
     EXPECT_EQ (processor->getParameters().getParameter ("force_reset")->getValue(), 0.0f);
     EXPECT_FALSE (processor->takeStageConfigRequest());
+    EXPECT_FALSE (live().force_reset.load());
 
     const auto taken = processor->getResetRequest().take();
     EXPECT_TRUE (taken.pending);
     EXPECT_EQ (taken.level, YSRALimiterAudioProcessor::Medium);
     EXPECT_FALSE (taken.keepSafetyState);
     EXPECT_FALSE (processor->getResetRequest().take().pending);
+}
+
+// Guards against the reset switch reading 0 while the tree, the saved state and the attached
+// button still say 1 (which made every reload of a saved session force a reset again).
+TEST_F (ParameterDispatch, ForceResetIsOffInTheTreeAndTheSavedStateToo)
+{
+    set ("force_reset", 1.0f);
+    EXPECT_EQ (processor->getParameters().getRawParameterValue ("force_reset")->load(), 0.0f);
+
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    clearRequests();
+
+    YSRALimiterAudioProcessor reloaded;
+    reloaded.takeStageConfigRequest();
+    reloaded.getResetRequest().take();
+    reloaded.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (reloaded.getResetRequest().take().pending);
+    EXPECT_EQ (reloaded.getParameters().getParameter ("force_reset")->getValue(), 0.0f);
 }
 
 TEST_F (ParameterDispatch, TypeChangeRequestsAResetAtTheChosenLevel)
