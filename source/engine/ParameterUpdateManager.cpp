@@ -1,6 +1,52 @@
 #include "engine/ParameterUpdateManager.h"
 
-ParameterUpdateManager::ParameterUpdateManager() = default;
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+/** The fields ordered by the hash of their id, so a change finds its field by binary search
+    instead of comparing against every id. Built once, before any change can arrive. */
+struct FieldLookup
+{
+    struct Entry
+    {
+        size_t hash;
+        const EngineSettings::FieldInfo* field;
+    };
+    std::vector<Entry> entries;
+
+    FieldLookup()
+    {
+        for (const auto& f : EngineSettings::getFieldInfos())
+            entries.push_back ({ juce::String (f.id).hash(), &f });
+        std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+            { return a.hash < b.hash; });
+    }
+
+    const EngineSettings::FieldInfo* find (const juce::String& id) const noexcept
+    {
+        const auto h = id.hash();
+        auto it = std::lower_bound (entries.begin(), entries.end(), h, [] (const Entry& e, size_t v)
+            { return e.hash < v; });
+        for (; it != entries.end() && it->hash == h; ++it)
+            if (id == it->field->id)
+                return it->field;
+        return nullptr;
+    }
+
+    static const FieldLookup& get()
+    {
+        static const FieldLookup lookup;
+        return lookup;
+    }
+};
+} // namespace
+
+ParameterUpdateManager::ParameterUpdateManager()
+{
+    FieldLookup::get(); // built here, never first on the audio thread
+}
 
 ParameterUpdateManager::~ParameterUpdateManager()
 {
@@ -10,23 +56,35 @@ ParameterUpdateManager::~ParameterUpdateManager()
 
 bool ParameterUpdateManager::handleParameterChange (const juce::String& id, float value) noexcept
 {
-    return handleCoreParameter (id, value)
-           || handleLevelingParameter (id, value)
-           || handleToggleParameter (id, value)
-           || handleCurvePointParameter (id, value);
+    // Ids are unique, so one lookup finds the handler that asking them in order would reach.
+    if (const auto* field = FieldLookup::get().find (id))
+    {
+        store (*field, id, value);
+        return true;
+    }
+    return false;
 }
 
 bool ParameterUpdateManager::dispatchTo (EngineSettings::Handler handler, const juce::String& id, float value) noexcept
 {
-    for (const auto& field : EngineSettings::getFieldInfos())
+    const auto* field = FieldLookup::get().find (id);
+    if (field == nullptr || field->handler != handler)
+        return false;
+
+    store (*field, id, value);
+    return true;
+}
+
+void ParameterUpdateManager::store (const EngineSettings::FieldInfo& field, const juce::String& id, float value) noexcept
+{
+    liveSettings.storeParameterValue (field, value);
+
+    if (field.handler == EngineSettings::Handler::Curve)
     {
-        if (field.handler == handler && id == field.id)
-        {
-            liveSettings.storeParameterValue (field, value);
-            return true;
-        }
+        const auto type = curveTypeOfId (id);
+        if (type >= 0)
+            scheduleRefit (type);
     }
-    return false;
 }
 
 bool ParameterUpdateManager::handleCoreParameter (const juce::String& id, float value) noexcept
@@ -46,13 +104,7 @@ bool ParameterUpdateManager::handleToggleParameter (const juce::String& id, floa
 
 bool ParameterUpdateManager::handleCurvePointParameter (const juce::String& id, float value) noexcept
 {
-    if (! dispatchTo (EngineSettings::Handler::Curve, id, value))
-        return false;
-
-    const auto type = curveTypeOfId (id);
-    if (type >= 0)
-        scheduleRefit (type);
-    return true;
+    return dispatchTo (EngineSettings::Handler::Curve, id, value);
 }
 
 int ParameterUpdateManager::curveTypeOfId (const juce::String& id) noexcept

@@ -10,8 +10,9 @@
 
 /** Owns the live engine settings and turns parameter changes into field stores.
 
-    A change is offered to four handlers in a fixed order (core, leveling, toggle, curve
-    point); the first that knows the id stores the converted value with one atomic exchange.
+    A change reaches the one handler (core, leveling, toggle or curve point) that knows its id,
+    found through a lookup prepared at construction; that handler stores the converted value
+    with one atomic exchange.
     A change of a curve point schedules a refit of that limiter type's curve on the message
     thread. Everything but construction and the callback setters may be called from any
     thread, the audio thread included: no lock and no allocation.
@@ -34,8 +35,8 @@ public:
     /** The live record; readers take a copy with EngineSettings::copyTo. */
     EngineSettings liveSettings;
 
-    /** Offers (id, plain value) to the four handlers in order; false when none knows the id
-        (then nothing changes). */
+    /** Hands (id, plain value) to the handler that knows the id; false when none does (then
+        nothing changes). */
     bool handleParameterChange (const juce::String& id, float value) noexcept;
 
     bool handleCoreParameter (const juce::String& id, float value) noexcept;
@@ -57,6 +58,7 @@ public:
 
 private:
     bool dispatchTo (EngineSettings::Handler handler, const juce::String& id, float value) noexcept;
+    void store (const EngineSettings::FieldInfo& field, const juce::String& id, float value) noexcept;
     void scheduleRefit (int type) noexcept;
     void handleAsyncUpdate() override;
 
