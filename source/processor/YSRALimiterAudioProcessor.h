@@ -117,6 +117,8 @@ public:
     bool isInputLevelingResetRequested() const noexcept { return inputLevelingResetRequested.load(); }
     bool takeInputLevelingResetRequest() noexcept { return inputLevelingResetRequested.exchange (false); }
     bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
+    /** Audio thread: takes the adaptive-restart request (true when it was set). */
+    bool takeAdaptiveRestartRequest() noexcept { return adaptiveRestartRequested.exchange (false); }
     bool isAdaptiveEvaluationRequested() const noexcept { return adaptiveEvaluationRequested.load(); }
 
     //==============================================================================
@@ -209,7 +211,6 @@ public:
         int level;
         bool keepSafetyState;
     };
-    bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
     ResetRequest peekResetRequest() const noexcept
     {
         const auto pending = resetRequest.peek();

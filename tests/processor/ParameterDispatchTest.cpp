@@ -183,6 +183,15 @@ TEST_F (ParameterDispatch, ToneRaisesTheCrossoverFlags)
     EXPECT_TRUE (processor->getResetRequest().take().pending);
 }
 
+TEST_F (ParameterDispatch, SwitchingInputLevelingOnAsksForAnAdaptiveRestart)
+{
+    processor->takeAdaptiveRestartRequest();
+    set ("inputLevelingEnabled", 1.0f);
+    EXPECT_TRUE (processor->takeAdaptiveRestartRequest());
+    set ("inputLevelingEnabled", 0.0f);
+    EXPECT_FALSE (processor->takeAdaptiveRestartRequest());
+}
+
 TEST_F (ParameterDispatch, SimpleLookaheadIsPublishedInSamples)
 {
     processor->prepareToPlay (48000.0, 512);

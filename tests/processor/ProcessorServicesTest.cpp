@@ -242,6 +242,7 @@ TEST_F (ServicesFixture, ANewTrackRestartsInputLevelingOnlyWhenItIsOn)
     EXPECT_FALSE (p->isAdaptiveRestartRequested());
 
     setPlain (*p, "inputLevelingEnabled", 1.0f);
+    p->takeAdaptiveRestartRequest(); // switching leveling on asks for a restart of its own
     p->onNowPlayingChanged (m); // same track
     EXPECT_FALSE (p->isAdaptiveRestartRequested());
 
