@@ -59,6 +59,11 @@ int LimiterEngine::preparedRingLength (double fs, int block) noexcept
     return std::max (1, block + (int) (fs * 0.02));
 }
 
+int LimiterEngine::detectorWindowCapacity (double fs) noexcept
+{
+    return std::clamp (GainMath::millisecondsToSamples (maxLookaheadMs, fs) + 1, 1, ringCapacityFrames);
+}
+
 int LimiterEngine::inputCopyChannels (int channels) noexcept
 {
     return std::max (4, 2 * channels);
@@ -150,7 +155,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     shapeWithCapacity (enhancedMultiband1.runningAverage, 8, ringLength, std::max (ringLength, d));
 
     for (auto [ring, channels] : detectorRings)
-        slidingMaxPool.setLengths (ring->owner(), channels, ringCapacityFrames);
+        slidingMaxPool.setLengths (ring->owner(), channels, detectorWindowCapacity (sampleRate));
     for (auto* holdMax : { &enhancedFullBand1.holdMax, &enhancedLimiter2.holdMax, &enhancedMultiband1.holdMax })
         slidingMaxPool.setLengths (holdMax, holdMax->getNumChannels(), std::max (ringLength, d));
 

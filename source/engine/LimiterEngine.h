@@ -31,6 +31,14 @@ public:
     /** Largest peak-hold window the stages can ask for (the buffer-length parameter's top). */
     static constexpr int peakHoldReserveSamples = 512;
 
+    /** The lookahead parameters' top: no detector window is longer. */
+    static constexpr float maxLookaheadMs = 15.0f;
+
+    /** Capacity of each detector channel's sliding maximum: the longest lookahead window in
+        samples plus one. Sized to what the passes can ask for rather than to the ring, which
+        keeps 44 filters per engine at about 1.5 MB instead of 25 MB at 192 kHz. */
+    static int detectorWindowCapacity (double sampleRate) noexcept;
+
     LimiterEngine();
 
     /** D = block + int(fs·0.02 + 0.5), held to [1, 48000]. */

@@ -92,11 +92,17 @@ TEST (LimiterEngine, PrepareShapesEveryBuffer)
         EXPECT_EQ (b.getNumSamples(), 1);
     EXPECT_EQ (e.blockScratch.getNumSamples(), 512);
 
-    // Every detector ring and hold-maximum ring has its sliding maxima at full size.
-    EXPECT_EQ (const_cast<LimiterEngine&> (e).slidingMaxPool.getNumOwners(), 13);
+    // Every detector ring's sliding maxima cover the longest lookahead (15 ms: 662 samples at
+    // 44.1 kHz), and every hold-maximum ring's its length.
+    EXPECT_EQ (LimiterEngine::detectorWindowCapacity (44100.0), 663);
+    EXPECT_EQ (LimiterEngine::detectorWindowCapacity (192000.0), 2881);
+    EXPECT_EQ (p.engine->slidingMaxPool.getNumOwners(), 13);
     auto* f = p.engine->slidingMaxPool.findFilter (e.standardBandRing1.owner(), 7);
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->getMaxLength(), LimiterEngine::ringCapacityFrames);
+    EXPECT_EQ (f->getMaxLength(), 663);
+    auto* h = p.engine->slidingMaxPool.findFilter (&e.enhancedMultiband1.holdMax, 7);
+    ASSERT_NE (h, nullptr);
+    EXPECT_EQ (h->getMaxLength(), 1394);
 
     for (const auto& c : e.crossovers)
     {
@@ -205,6 +211,7 @@ TEST (LimiterEngine, AudioThreadWorkAllocatesNothingOncePrepared)
         e.gainComputer.updateBandWeights (0.48f, 0.3f, 1.0f, n % 5);
 
         e.slidingMaxPool.process (e.enhancedRing1.owner(), 1, 33 + n % 5, pair[0]);
+        e.slidingMaxPool.process (e.ysraPass1Ring2.owner(), 0, LimiterEngine::detectorWindowCapacity (48000.0), pair[1]);
         e.ysraPass1BandPeakHolds1[(size_t) n % 8].push (pair[0]);
 
         const float* ref[2] = { &pair[0], &pair[1] };
