@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/LimiterEngine.h"
+#include "engine/PeakDetectionForcing.h"
+#include "engine/limiters/EnhancedLimiter.h"
+#include "engine/limiters/SimpleLimiter.h"
+#include "engine/limiters/StandardLimiter.h"
+#include "engine/limiters/YsraPass1Limiter.h"
+
+/** The limiter chain over the engine's buffers: the typed stage states of both slots and the
+    safety limiter, stage configuration, the per-sample pass (input gain, limiter 1, limiter 2,
+    output assembly from the lookahead delay, output leveling, safety limiter, output gain)
+    and the engine reset. The processor and each shadow processor own one beside their
+    LimiterEngine.
+
+    `prepare` allocates; everything else runs on the audio thread (or while it is stopped)
+    and allocates nothing. Blocks may not be longer than the prepared block size.
+*/
+class LimiterChain
+{
+public:
+    explicit LimiterChain (LimiterEngine& engine);
+
+    /** Output headroom applied after limiting: -0.1 dB. */
+    static float outputHeadroomGain() noexcept;
+
+    /** Values every block reads once from its settings snapshot. */
+    struct BlockValues
+    {
+        float inputGain = 1.0f;
+        float effectiveDriveDb = 0.0f;
+        float driveGain = 1.0f;
+        float thresholdGain = 1.0f;
+        float outputGain = 1.0f;
+        float link = 0.0f;
+        int type1 = 0;
+        int type2 = 1;
+        bool holdMode = false;
+        int lookahead1[4] {}; // limiter 1 of each type, samples
+        int lookahead2[4] {}; // limiter 2 of each type (SIMPLE's is unused)
+    };
+
+    BlockValues blockValues (const EngineSettings& settings, float adaptiveDriveOffsetDb) const noexcept;
+
+    /** Limiter 1's lookahead in samples, capped to 15 ms: the latency the chain produces. */
+    int latencyFor (const EngineSettings& settings) const noexcept;
+
+    //==============================================================================
+    /** Prepares the engine and the chain for a rate, host block size and channel count and
+        configures the stages from the settings. Not the audio thread. */
+    void prepare (double sampleRate, int blockSize, int numChannels, const EngineSettings& settings);
+
+    /** Brings the stages in line with one settings snapshot. */
+    void configureEngineStages (const EngineSettings& settings) noexcept;
+
+    /** The limiting pass over a block in place. The gain trace goes to the engine's block
+        scratch. `inputCopy` is the block as it arrived (the leveling reference in mode 1). */
+    void process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
+        const EngineSettings& settings, float adaptiveDriveOffsetDb) noexcept;
+
+    /** The limiter-bypass path: every channel × output gain, gain trace 1. */
+    void processLimiterBypass (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
+
+    //==============================================================================
+    /** Reset level 1: the four input-copy rings are cleared. */
+    void clearInputCopyRings() noexcept;
+
+    /** The engine part of a reset of level 2 or more (and of releaseResources with full):
+        rings, stage states, smoothers, leveling units. The safety smoother carries on when
+        keepSafetyState is set. */
+    void resetEngine (const EngineSettings& settings, bool keepSafetyState, bool full) noexcept;
+
+    /** After the parameter tree was replaced: ring indexes, carried detector values,
+        crossovers and sliding maxima restart, and a settling begins. */
+    void settleAfterStateChange() noexcept;
+
+    /** Zeroes the warm-up counters of the YSRA PASS1, SIMPLE and STANDARD groups. */
+    void resetWindowPeakHolds() noexcept;
+
+    /** Starts the block: advances a settling transition. */
+    void beginBlock (int frames, const EngineSettings& settings) noexcept;
+
+    //==============================================================================
+    LimiterEngine& getEngine() noexcept { return engine; }
+    const juce::AudioBuffer<float>& getGainTrace() const noexcept { return engine.blockScratch; }
+
+    PeakDetectionForcing forcing;
+
+    // Typed stage states: limiter 1 (shared by its multiband and full-band passes) and limiter 2.
+    YsraPass1Limiter::State ysraPass1State1, ysraPass1State2;
+    SimpleLimiter::DetectorState simpleDetector1;
+    SimpleLimiter::SmootherState simpleSmoother1, simpleSmoother2, safetySmoother;
+    StandardLimiter::State standardState1, standardBandState1, standardState2;
+    EnhancedLimiter::State enhancedState1, enhancedBandState1, enhancedState2;
+
+    /** Set on every sample limiter 2 runs. */
+    bool limiter2Active = false;
+
+private:
+    void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
+    void processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
+    void processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept;
+    int delayedReadPosition (int type, int lookahead) const noexcept;
+    float simpleLookaheadPeak (int channel, int lookahead) noexcept;
+    void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
+    void refreshStageTimings (const EngineSettings& s, int type1) noexcept;
+
+    LimiterEngine& engine;
+    juce::AudioBuffer<float> levelingReference;
+
+    // Per block: the YSRA PASS1 full-band sliding maxima of limiter 1 and 2, and whether
+    // their envelope coefficients are set for this block's times.
+    std::array<SlidingMaxFilter*, 2> ysraFilters1 {}, ysraFilters2 {};
+    bool ysraCoefficientsPrepared1 = false, ysraCoefficientsPrepared2 = false;
+    std::array<SlidingMaxFilter, 2> simpleFullBandMax;
+    std::array<int, 2> simpleFullBandWindow { { 0, 0 } };
+
+    // Inputs of the last stage-timing computation, so the per-sample pass recomputes them
+    // only when one moves.
+    std::array<float, 7> timingInputs {};
+    bool timingsValid = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LimiterChain)
+};

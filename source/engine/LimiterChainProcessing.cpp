@@ -1,0 +1,549 @@
+#include "engine/LimiterChain.h"
+
+#include "engine/GainMath.h"
+#include "engine/limiters/DetectorRingOps.h"
+#include "processor/LatencyRule.h"
+
+namespace
+{
+int enhancedHoldSamples (double fs, float holdMs) noexcept
+{
+    return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
+}
+
+float clampBandGain (float g) noexcept
+{
+    return std::isfinite (g) ? std::clamp (g, 0.0f, 1.0f) : 1.0f;
+}
+} // namespace
+
+float LimiterChain::outputHeadroomGain() noexcept
+{
+    static const float gain = GainMath::dbToGain (-0.1f);
+    return gain;
+}
+
+LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, float adaptiveDriveOffsetDb) const noexcept
+{
+    BlockValues v;
+    const auto fs = engine.sampleRate;
+    v.inputGain = GainMath::dbToGain (s.input.load());
+    v.effectiveDriveDb = s.drive.load();
+    if (s.inputLevelingEnabled.load() && ! s.bypass.load() && std::isfinite (adaptiveDriveOffsetDb))
+        v.effectiveDriveDb += adaptiveDriveOffsetDb;
+    v.driveGain = GainMath::dbToGain (v.effectiveDriveDb);
+    v.thresholdGain = GainMath::dbToGain (-v.effectiveDriveDb) * GainMath::dbToGain (s.threshold.load());
+    v.outputGain = GainMath::dbToGain (s.output.load());
+    v.link = s.ch_link.load();
+    v.type1 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
+    v.type2 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter2Slot1.load());
+    v.holdMode = s.isYsraMaxFilter.load() || forcing.isForced();
+
+    v.lookahead1[0] = GainMath::millisecondsToSamples (s.lookaheadLimiter1Slot1.load(), fs);
+    v.lookahead1[1] = GainMath::millisecondsToSamples (s.lookaheadSimpleLimiter1Slot1.load(), fs);
+    v.lookahead1[2] = GainMath::millisecondsToSamples (s.standardLookaheadL1S1.load(), fs);
+    v.lookahead1[3] = GainMath::millisecondsToSamples (s.enhancedLookaheadL1S1.load(), fs);
+    v.lookahead2[0] = GainMath::millisecondsToSamples (s.lookaheadLimiter2Slot1.load(), fs);
+    v.lookahead2[1] = GainMath::millisecondsToSamples (s.lookaheadSimpleLimiter2Slot1.load(), fs);
+    v.lookahead2[2] = GainMath::millisecondsToSamples (s.standardLookaheadL2S1.load(), fs);
+    v.lookahead2[3] = GainMath::millisecondsToSamples (s.enhancedLookaheadL2S1.load(), fs);
+    return v;
+}
+
+int LimiterChain::latencyFor (const EngineSettings& s) const noexcept
+{
+    const LatencyRule::LookaheadsMs lookaheads { s.lookaheadLimiter1Slot1.load(), s.lookaheadSimpleLimiter1Slot1.load(),
+        s.standardLookaheadL1S1.load(), s.enhancedLookaheadL1S1.load() };
+    return LatencyRule::compute (engine.sampleRate, s.typeLimiter1Slot1.load(), lookaheads);
+}
+
+int LimiterChain::delayedReadPosition (int type, int lookahead) const noexcept
+{
+    const auto& ring = engine.inputCopyRings[(size_t) type];
+    const auto len = ring.buffer.getNumSamples();
+    if (len < 1)
+        return 0;
+    const auto delay = std::min (lookahead, std::max (1, len - 1));
+    auto p = ring.writeIndex - delay;
+    if (p < 0)
+        p += len;
+    return std::clamp (p, 0, len - 1);
+}
+
+float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
+{
+    // The largest magnitude over the m + 1 newest samples of the SIMPLE ring's detector
+    // channel: a sliding maximum gives the same value as scanning them.
+    const auto& ring = engine.inputCopyRings[1];
+    const auto len = ring.buffer.getNumSamples();
+    const auto m = std::min (lookahead, std::max (1, len - 1));
+    const auto* data = ring.buffer.getReadPointer (c + 2);
+    const auto w = ring.writeIndex;
+    const auto window = std::min (m + 1, len);
+    auto& filter = simpleFullBandMax[(size_t) c];
+
+    if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
+        return filter.process (data[w]);
+
+    simpleFullBandWindow[(size_t) c] = window;
+    if (filter.getMaxLength() >= window)
+    {
+        filter.setLength (window);
+        float peak = 0.0f;
+        for (int j = window - 1; j >= 0; --j)
+            peak = filter.process (data[(w - j + len) % len]);
+        return peak;
+    }
+
+    float peak = 0.0f;
+    for (int j = 0; j < window; ++j)
+        peak = std::max (peak, std::abs (data[(w - j + len) % len]));
+    simpleFullBandWindow[(size_t) c] = 0;
+    return peak;
+}
+
+//==============================================================================
+void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept
+{
+    const auto fs = engine.sampleRate;
+    LimiterStageResult r;
+
+    switch (v.type1)
+    {
+        case 1:
+        {
+            float levels[2] = { d[0], d[1] };
+            const auto& ring = engine.inputCopyRings[1];
+            const auto m = std::min (v.lookahead1[1], std::max (1, ring.buffer.getNumSamples() - 1));
+            if (m > 1 && ring.buffer.getNumSamples() > 0)
+                for (int c = 0; c < 2; ++c)
+                    levels[c] = v.inputGain * simpleLookaheadPeak (c, v.lookahead1[1]);
+            else
+                simpleFullBandWindow.fill (0);
+
+            SimpleLimiter::processFullBandType1 (r, levels, v.thresholdGain, s.kneeWidthSimpleLimiter1Slot1.load(),
+                s.attackSimpleLimiter1Slot1.load() / 1000.0f, s.releaseSimpleLimiter1Slot1.load() / 1000.0f, v.link,
+                simpleSmoother1, fs);
+            break;
+        }
+        case 2:
+        {
+            StandardLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead1[2];
+            st.autoEnvMode = s.standardAutoEnvModeL1S1.load();
+            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
+            st.autoAttack = s.standardAutoEnvEnabledL1S1.load();
+            st.autoRelease = s.standardAutoReleaseEnabledL1S1.load();
+            st.holdMode = v.holdMode;
+            StandardLimiter::processFullBandType2 (r, d, v.thresholdGain, s.standardAttackL1S1.load(), s.standardReleaseL1S1.load(),
+                engine.standardRing1, engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1, st, fs);
+            break;
+        }
+        case 3:
+        {
+            EnhancedLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead1[3];
+            st.holdMode = v.holdMode;
+            st.maxLength = (int) s.enhancedMaxFilterLengthL1S1.load();
+            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL1S1.load());
+            st.averageSize = (int) s.enhancedRunningAvgSizeL1S1.load();
+            st.averageWeight = s.enhancedRunningAvgWeightL1S1.load();
+            const EnhancedLimiter::Pass pass { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool, enhancedState1, engine.enhancedWarmup1 };
+            EnhancedLimiter::processFullBandType3 (r, d, v.thresholdGain, s.enhancedAttackL1S1.load(), s.enhancedReleaseL1S1.load(), pass, st, fs);
+            break;
+        }
+        default:
+        {
+            const YsraPass1Limiter::Context cx { engine.ysraPass1Ring1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
+                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, ysraFilters1.data(), ysraCoefficientsPrepared1 };
+            YsraPass1Limiter::processFullBandType0 (r, d, v.thresholdGain, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load(),
+                engine.ysraPass1PeakHolds1, cx);
+            break;
+        }
+    }
+
+    g[0] = r.gains[0];
+    g[1] = r.gains[1];
+
+    // Stage output: the delayed input after input gain and drive, times the gain. Limiter 2
+    // sees the level the output will have.
+    const auto& ring = engine.inputCopyRings[(size_t) v.type1];
+    const auto p = delayedReadPosition (v.type1, v.lookahead1[v.type1]);
+    for (int c = 0; c < 2; ++c)
+        stageOut[c] = ring.buffer.getNumSamples() > 0
+                          ? g[c] * ring.buffer.getSample (c + 2, p) * v.inputGain * v.driveGain
+                          : 0.0f;
+}
+
+void LimiterChain::refreshStageTimings (const EngineSettings& s, int type1) noexcept
+{
+    float attack, release;
+    switch (type1)
+    {
+        case 1:
+            attack = s.attackSimpleLimiter1Slot1.load();
+            release = s.releaseSimpleLimiter1Slot1.load();
+            break;
+        case 2:
+            attack = s.standardAttackL1S1.load();
+            release = s.standardReleaseL1S1.load();
+            break;
+        case 3:
+            attack = s.enhancedAttackL1S1.load();
+            release = s.enhancedReleaseL1S1.load();
+            break;
+        default:
+            attack = s.attackLimiter1Slot1.load();
+            release = s.releaseLimiter1Slot1.load();
+            break;
+    }
+
+    const std::array<float, 7> inputs { attack, release, s.tone_balance.load(), s.frequency_response.load(),
+        s.attackReleaseScaleNew.load() ? 1.0f : 0.0f, s.freq_attack_scale.load(), s.freq_release_scale.load() };
+    if (timingsValid && inputs == timingInputs)
+        return;
+
+    GainComputer::computeStageTimings (engine.stageTimings, attack, release, inputs[2], inputs[3], s, engine.sampleRate);
+    timingInputs = inputs;
+    timingsValid = true;
+}
+
+void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept
+{
+    const auto fs = engine.sampleRate;
+    GainComputerFrame frame;
+    engine.gainComputer.prepareGainComputer (frame, d, v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
+        s.useMathFunctions.load(), s.driveReductionScale.load(), s);
+    refreshStageTimings (s, v.type1);
+    const auto& timings = engine.stageTimings;
+    const auto scaled = s.attackReleaseScaleNew.load();
+    const auto& thresholds = engine.gainComputer.getBandThresholds();
+
+    LimiterStageResult r;
+    switch (v.type1)
+    {
+        case 1:
+        {
+            float thresholdsDb[4];
+            for (size_t b = 0; b < 4; ++b)
+                thresholdsDb[b] = GainMath::gainToDb (thresholds[b]);
+
+            float peaks[8];
+            auto& ring = engine.simpleBandLookahead1;
+            const auto la = v.lookahead1[1];
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto x = frame.bandSamples[(size_t) k];
+                DetectorRingOps::delayedIndex (ring, k, la);
+                const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, engine.slidingMaxPool, k, std::abs (x), la + 1);
+                peaks[k] = la >= 2 ? windowMax : x;
+            }
+            SimpleLimiter::processLimiter1Type1Detector (r, peaks, thresholdsDb, s.kneeWidthSimpleLimiter1Slot1.load(), v.link,
+                timings, scaled, simpleDetector1, fs);
+            break;
+        }
+        case 2:
+        {
+            StandardLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead1[2];
+            st.autoEnvMode = s.standardAutoEnvModeL1S1.load();
+            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
+            st.autoAttack = s.standardAutoEnvEnabledL1S1.load();
+            st.autoRelease = s.standardAutoReleaseEnabledL1S1.load();
+            st.holdMode = v.holdMode;
+            StandardLimiter::processLimiter1Type2 (r, frame, thresholds, engine.standardBandRing1, engine.slidingMaxPool,
+                standardBandState1, engine.standardBandWarmup1, timings, scaled, engine.standardBandPeakHolds1, st, fs);
+            break;
+        }
+        case 3:
+        {
+            EnhancedLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead1[3];
+            st.holdMode = v.holdMode;
+            st.maxLength = (int) s.enhancedMaxFilterLengthL1S1.load();
+            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL1S1.load());
+            st.averageSize = (int) s.enhancedRunningAvgSizeL1S1.load();
+            st.averageWeight = s.enhancedRunningAvgWeightL1S1.load();
+            const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
+                enhancedBandState1, engine.enhancedBandWarmup1 };
+            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaled, pass, st, fs);
+            break;
+        }
+        default:
+        {
+            const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
+                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode };
+            YsraPass1Limiter::processLimiter1Type0 (r, frame, thresholds, timings, scaled, engine.ysraPass1BandPeakHolds1, cx);
+            break;
+        }
+    }
+
+    const auto mode = engine.gainComputer.getBandMode();
+    for (int side = 0; side < 2; ++side)
+    {
+        float bands[4];
+        for (int b = 0; b < 4; ++b)
+            bands[b] = r.gains[(size_t) (2 * b + side)];
+
+        if (mode >= 3)
+        {
+            for (auto& gb : bands)
+                gb = clampBandGain (gb);
+            engine.gainComputer.updateBandWeights (s.tone_balance.load(), s.frequency_response.load(),
+                s.reconstruction_freq_power.load(), s.reconstruction_method.load());
+            g[side] = engine.gainComputer.combineBandGains (bands, s.reconstruction_method.load(), s.reconstruction_freq_power.load());
+        }
+        else
+            g[side] = GainComputer::minimumBandGain (bands);
+
+        stageOut[side] = g[side] * d[side];
+    }
+}
+
+void LimiterChain::processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept
+{
+    const auto fs = engine.sampleRate;
+    LimiterStageResult r;
+    limiter2Active = true;
+
+    switch (v.type2)
+    {
+        case 1:
+            SimpleLimiter::processFullBandType1 (r, in, std::pow (10.0f, s.thresholdSimpleLimiter2Slot1.load() / 20.0f),
+                s.kneeWidthSimpleLimiter2Slot1.load(), s.attackSimpleLimiter2Slot1.load() / 1000.0f,
+                s.releaseSimpleLimiter2Slot1.load() / 1000.0f, v.link, simpleSmoother2, fs);
+            break;
+        case 2:
+        {
+            StandardLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead2[2];
+            st.autoEnvMode = s.standardAutoEnvModeL2S1.load();
+            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL2S1.load()));
+            st.autoAttack = s.standardAutoEnvEnabledL2S1.load();
+            st.autoRelease = s.standardAutoReleaseEnabledL2S1.load();
+            st.holdMode = v.holdMode;
+            StandardLimiter::processFullBandType2 (r, in, GainMath::dbToGain (s.standardThresholdL2S1.load()), s.standardAttackL2S1.load(),
+                s.standardReleaseL2S1.load(), engine.standardRing2, engine.slidingMaxPool, standardState2, engine.standardWarmup2,
+                engine.standardPeakHolds2, st, fs);
+            break;
+        }
+        case 3:
+        {
+            EnhancedLimiter::Settings st;
+            st.link = v.link;
+            st.lookahead = v.lookahead2[3];
+            st.holdMode = v.holdMode;
+            st.maxLength = (int) s.enhancedMaxFilterLengthL2S1.load();
+            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL2S1.load());
+            st.averageSize = (int) s.enhancedRunningAvgSizeL2S1.load();
+            st.averageWeight = s.enhancedRunningAvgWeightL2S1.load();
+            const EnhancedLimiter::Pass pass { engine.enhancedRing2, engine.enhancedLimiter2, engine.slidingMaxPool, enhancedState2, engine.enhancedWarmup2 };
+            EnhancedLimiter::processFullBandType3 (r, in, GainMath::dbToGain (s.enhancedThresholdL2S1.load()), s.enhancedAttackL2S1.load(),
+                s.enhancedReleaseL2S1.load(), pass, st, fs);
+            break;
+        }
+        default:
+        {
+            const YsraPass1Limiter::Context cx { engine.ysraPass1Ring2, engine.slidingMaxPool, ysraPass1State2, engine.ysraPass1Warmup2,
+                fs, v.lookahead2[0], v.link, s.maxFilterEnableLimiter2Slot1.load(), v.holdMode, ysraFilters2.data(), ysraCoefficientsPrepared2 };
+            YsraPass1Limiter::processFullBandType0 (r, in, GainMath::dbToGain (s.thresholdLimiter2Slot1.load()), s.attackLimiter2Slot1.load(),
+                s.releaseLimiter2Slot1.load(), engine.ysraPass1PeakHolds2, cx);
+            break;
+        }
+    }
+
+    g[0] *= r.gains[0];
+    g[1] *= r.gains[1];
+}
+
+//==============================================================================
+void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
+    const EngineSettings& s, float adaptiveDriveOffsetDb) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto n = std::min (buffer.getNumSamples(), engine.blockScratch.getNumSamples());
+    if (numChannels < 1 || n < 1)
+        return;
+
+    const auto v = blockValues (s, adaptiveDriveOffsetDb);
+    const auto headroom = outputHeadroomGain();
+    const auto multiband = s.tone.load();
+    const auto limiter2On = s.enabledSimpleLimiter2Slot1.load();
+    const auto outputLeveling = s.outputLevelingEnabled.load();
+    const auto blockUnit = s.softSafetyAlgorithm.load() == 1;
+    const auto referenceFromInput = s.softSafetyReferenceMode.load() == 1;
+    const auto safety = s.safety_enabled.load();
+    const auto safetyThreshold = 1.0f;
+    const auto mono = numChannels < 2;
+
+    // Looked up once per block: the pool never grows while the audio thread runs.
+    for (int c = 0; c < 2; ++c)
+    {
+        ysraFilters1[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring1.owner(), c);
+        ysraFilters2[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring2.owner(), c);
+    }
+    ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
+    ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
+    ysraCoefficientsPrepared1 = ysraCoefficientsPrepared2 = true;
+
+    // The SIMPLE full-band maximum carries across blocks only while that path runs.
+    if (multiband || v.type1 != 1)
+        simpleFullBandWindow.fill (0);
+
+    auto* traceL = engine.blockScratch.getWritePointer (0);
+    auto* traceR = engine.blockScratch.getWritePointer (1);
+    const auto copyFrames = inputCopy.getNumSamples();
+
+    // Raw channel pointers for the per-sample ring writes.
+    const auto inputChannels = std::min (numChannels, 2);
+    const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (inputChannels > 1 ? 1 : 0) };
+    std::array<std::array<float*, 4>, 4> ringData {};
+    std::array<int, 4> ringLength {};
+    for (size_t t = 0; t < 4; ++t)
+    {
+        auto& b = engine.inputCopyRings[t].buffer;
+        ringLength[t] = b.getNumSamples();
+        for (int c = 0; c < std::min (4, b.getNumChannels()); ++c)
+            ringData[t][(size_t) c] = b.getWritePointer (c);
+        if (ringLength[t] > 0 && (ringData[t][0] == nullptr || ringData[t][(size_t) (inputChannels - 1)] == nullptr))
+            ringLength[t] = 0;
+    }
+    const auto hasReference = levelingReference.getNumChannels() >= 2;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // 1. Input-copy rings: channel c and c + 2 of every type group's ring.
+        for (size_t t = 0; t < 4; ++t)
+        {
+            auto& ring = engine.inputCopyRings[t];
+            if (ringLength[t] < 1)
+                continue;
+            if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
+                ring.writeIndex = 0;
+            for (int c = 0; c < inputChannels; ++c)
+            {
+                const auto x = in[c][i];
+                ringData[t][(size_t) c][ring.writeIndex] = x;
+                if (auto* copy = ringData[t][(size_t) c + 2])
+                    copy[ring.writeIndex] = x;
+            }
+        }
+
+        // 2. Input gain.
+        const float d[2] = { v.inputGain * buffer.getSample (0, i), mono ? 0.0f : v.inputGain * buffer.getSample (1, i) };
+
+        // 3./4. Limiter 1.
+        float g[2] = { 1.0f, 1.0f };
+        float stageOut[2] = { 0.0f, 0.0f };
+        if (multiband)
+            processFrameMultiband (v, s, d, g, stageOut);
+        else
+            processFrameFullBand (v, s, d, g, stageOut);
+
+        // 5. Limiter 2 multiplies its gains into limiter 1's.
+        if (limiter2On)
+            processLimiter2 (v, s, stageOut, g);
+
+        // 6. Output assembly from the type group's delayed input.
+        const auto& ring = engine.inputCopyRings[(size_t) v.type1];
+        const auto p = delayedReadPosition (v.type1, v.lookahead1[v.type1]);
+        const auto hasRing = ring.buffer.getNumSamples() > 0;
+        float o[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto src = mono ? 0 : c;
+            const auto delayed = hasRing ? ring.buffer.getSample (src, p) : 0.0f;
+            o[c] = delayed * v.inputGain * g[mono ? 0 : c] * v.driveGain * headroom;
+        }
+        float trace[2] = { g[0], mono ? g[0] : g[1] };
+
+        // 7. The pre-leveling pair.
+        if (hasReference && i < levelingReference.getNumSamples())
+        {
+            levelingReference.setSample (0, i, o[0]);
+            levelingReference.setSample (1, i, o[1]);
+        }
+
+        // 8. Output leveling.
+        if (outputLeveling)
+        {
+            float* out[2] = { &o[0], &o[1] };
+            if (! blockUnit)
+            {
+                float ref[2] = { o[0], o[1] };
+                const float* refs[2] = { &ref[0], &ref[1] };
+                const float* sigs[2] = { &ref[0], &ref[1] };
+                engine.outputLeveling.process (refs, sigs, out);
+                for (int c = 0; c < 2; ++c)
+                    trace[c] *= std::min (1.0f, engine.outputLeveling.getAppliedGain (c));
+            }
+            else
+            {
+                float ref[2] = { o[0], o[1] };
+                if (referenceFromInput)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto src = inputCopy.getNumChannels() > 1 ? c : 0;
+                        ref[c] = (i < copyFrames && inputCopy.getNumChannels() > 0) ? inputCopy.getSample (src, i) : o[c];
+                    }
+                }
+                else if (hasReference && i < levelingReference.getNumSamples())
+                {
+                    ref[0] = levelingReference.getSample (0, i);
+                    ref[1] = levelingReference.getSample (1, i);
+                }
+                float sig[2] = { o[0], o[1] };
+                const float* refs[2] = { &ref[0], &ref[1] };
+                const float* sigs[2] = { &sig[0], &sig[1] };
+                engine.blockLeveling.process (refs, sigs, out);
+                for (int c = 0; c < 2; ++c)
+                    trace[c] *= std::min (1.0f, engine.blockLeveling.getAppliedGain (c));
+            }
+        }
+
+        // 9. Safety limiter at 0 dBFS.
+        if (safety)
+        {
+            LimiterStageResult r;
+            SimpleLimiter::processFullBandType1 (r, o, safetyThreshold, s.safety_knee.load(), s.safety_attack.load() / 1000.0f,
+                s.safety_release.load() / 1000.0f, v.link, safetySmoother, engine.sampleRate);
+            for (int c = 0; c < 2; ++c)
+            {
+                o[c] *= r.gains[(size_t) c];
+                trace[c] *= r.gains[(size_t) c];
+            }
+        }
+
+        // 10. Output; every channel from the third on carries the right value.
+        for (int c = 0; c < numChannels; ++c)
+            buffer.setSample (c, i, v.outputGain * (c < 2 ? o[c] : o[1]));
+        traceL[i] = trace[0];
+        traceR[i] = trace[1];
+
+        // 11. Rings advance.
+        for (size_t t = 0; t < 4; ++t)
+        {
+            auto& r = engine.inputCopyRings[t];
+            if (ringLength[t] > 0 && ++r.writeIndex >= ringLength[t])
+                r.writeIndex = 0;
+        }
+    }
+}
+
+void LimiterChain::processLimiterBypass (juce::AudioBuffer<float>& buffer, const EngineSettings& s) noexcept
+{
+    const auto outputGain = GainMath::dbToGain (s.output.load());
+    const auto n = buffer.getNumSamples();
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.applyGain (c, 0, n, outputGain);
+
+    const auto traceFrames = std::min (n, engine.blockScratch.getNumSamples());
+    for (int c = 0; c < engine.blockScratch.getNumChannels(); ++c)
+        juce::FloatVectorOperations::fill (engine.blockScratch.getWritePointer (c), 1.0f, traceFrames);
+}

@@ -1,0 +1,116 @@
+#include "engine/LimiterChain.h"
+
+void LimiterChain::clearInputCopyRings() noexcept
+{
+    for (auto& r : engine.inputCopyRings)
+        r.buffer.clear();
+}
+
+void LimiterChain::resetWindowPeakHolds() noexcept
+{
+    engine.ysraPass1Warmup1 = engine.ysraPass1Warmup2 = 0;
+    engine.simpleWarmup1 = engine.simpleWarmup2 = 0;
+    engine.standardWarmup1 = engine.standardBandWarmup1 = engine.standardWarmup2 = 0;
+}
+
+void LimiterChain::beginBlock (int frames, const EngineSettings& s) noexcept
+{
+    if (forcing.advance (frames, s, engine.sampleRate))
+        resetWindowPeakHolds();
+}
+
+void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, bool full) noexcept
+{
+    // 2. Sliding maxima: a full reset lets them be made again; otherwise their history goes.
+    // Discarding would make the next block allocate, so both forms keep the storage.
+    engine.slidingMaxPool.clearAll();
+
+    // 3. SIMPLE limiter-1 timings and detector coefficients.
+    GainComputer::computeStageTimings (engine.stageTimings, s.attackSimpleLimiter1Slot1.load(), s.releaseSimpleLimiter1Slot1.load(),
+        s.tone_balance.load(), s.frequency_response.load(), s, engine.sampleRate);
+    SimpleLimiter::updateStageCoefficients (simpleDetector1, engine.stageTimings, engine.sampleRate);
+    timingsValid = false;
+
+    // 4. Buffers (the STANDARD input-copy ring is left to the lighter levels).
+    engine.inputCopyRings[0].buffer.clear();
+    engine.inputCopyRings[1].buffer.clear();
+    engine.inputCopyRings[3].buffer.clear();
+    if (full)
+        engine.inputCopyRings[2].buffer.clear(); // nothing of the old audio survives a release
+    engine.blockScratch.clear();
+    levelingReference.clear();
+
+    // 5. and 7. Group resets: rings, positions, warm-ups, peak holds, crossover restarts.
+    engine.resetYsraPass1Limiter1();
+    engine.resetYsraPass1Limiter2();
+    engine.resetStandardLimiter1();
+    engine.resetStandardLimiter1Multiband();
+    engine.resetStandardLimiter2();
+    engine.resetEnhancedLimiter1();
+    engine.resetEnhancedLimiter2();
+    engine.resetEnhancedLimiter1Multiband();
+    engine.resetSimple();
+    engine.resetYsraPass1Limiter1Multiband();
+    engine.resetAllPeakHolds();
+    engine.raiseCrossoverChangeFlags();
+
+    ysraPass1State1.reset();
+    ysraPass1State2.reset();
+    standardState1.reset();
+    standardBandState1.reset();
+    standardState2.reset();
+    enhancedState1.reset();
+    enhancedBandState1.reset();
+    enhancedState2.reset();
+    simpleFullBandWindow.fill (0);
+    for (auto& f : simpleFullBandMax)
+        f.clear();
+
+    // 8. SIMPLE smoothers; the safety limiter only when asked.
+    simpleSmoother1.reset();
+    simpleSmoother2.reset();
+    if (! keepSafetyState)
+        safetySmoother.reset();
+
+    // 9. Leveling units.
+    engine.inputLeveling.reset();
+    engine.outputLeveling.reset();
+    engine.blockLeveling.reset();
+
+    // 10. Ring indexes; the next configuration publishes the lookaheads again.
+    for (auto& r : engine.inputCopyRings)
+        r.writeIndex = 0;
+    for (auto* a : { &engine.ysraPass1Lookahead1, &engine.ysraPass1BandLookahead1, &engine.ysraPass1Lookahead2,
+             &engine.simpleLookahead1, &engine.simpleLookaheadSamples, &engine.standardLookahead1,
+             &engine.standardBandLookahead1, &engine.standardLookahead2, &engine.enhancedLookahead1,
+             &engine.enhancedBandLookahead1, &engine.enhancedLookahead2 })
+        a->store (0);
+
+    // 6./12. The next block configures the stages again.
+    engine.stageConfigPending.store (true);
+}
+
+void LimiterChain::settleAfterStateChange() noexcept
+{
+    for (auto& r : engine.inputCopyRings)
+        r.writeIndex = 0;
+
+    ysraPass1State1.reset();
+    ysraPass1State2.reset();
+    standardState1.reset();
+    standardBandState1.reset();
+    standardState2.reset();
+    enhancedState1.reset();
+    enhancedBandState1.reset();
+    enhancedState2.reset();
+    for (auto* ring : { &engine.ysraPass1Ring1, &engine.ysraPass1BandRing1, &engine.ysraPass1Ring2, &engine.simpleBandLookahead1,
+             &engine.standardRing1, &engine.standardBandRing1, &engine.standardRing2, &engine.enhancedRing1,
+             &engine.enhancedBandRing1, &engine.enhancedRing2 })
+        ring->zeroPositions();
+
+    engine.raiseCrossoverChangeFlags();
+    engine.slidingMaxPool.clearAll();
+    engine.resetAllPeakHolds();
+    simpleFullBandWindow.fill (0);
+    forcing.startSettling();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/LimiterEngine.h"
+
+#include <algorithm>
+
+/** The detector steps every typed pass shares: the delayed read, the ring write and the
+    lookahead maximum over the last written magnitudes. Audio thread; allocate nothing. */
+namespace DetectorRingOps
+{
+inline int ringLength (const LimiterEngine::DetectorRing& ring) noexcept { return ring.buffer.getNumSamples(); }
+
+/** Lookahead held to [1, W] (1 for an empty ring). */
+inline int clampLookahead (int lookahead, int w) noexcept { return w < 1 ? 1 : std::clamp (lookahead, 1, w); }
+
+/** The position L samples behind the write position; records the read position. Returns -1
+    for a channel the ring does not have. */
+inline int delayedIndex (LimiterEngine::DetectorRing& ring, int k, int lookahead) noexcept
+{
+    const auto w = ringLength (ring);
+    if (k >= ring.buffer.getNumChannels() || w < 1)
+        return -1;
+
+    // Positions stay below the length in normal operation; the division only runs when not.
+    auto p = std::max (0, ring.writePos[(size_t) k]);
+    if (p >= w)
+        p %= w;
+    auto i = p - clampLookahead (lookahead, w);
+    if (i < 0)
+        i += w;
+    ring.readPos[(size_t) k] = i + 1 == w ? 0 : i + 1;
+    return i;
+}
+
+/** Writes |x| and returns the maximum of the last N = min(W, L) written magnitudes, from the
+    channel's sliding maximum (refilled from the ring when the window changed). A position at
+    or past the length restarts at 0 before the write, whatever the defence switch says: an
+    out-of-range write is never the sound choice. */
+inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* filter, int k, float a, int lookahead) noexcept
+{
+    const auto w = ringLength (ring);
+    if (k >= ring.buffer.getNumChannels() || w < 1)
+        return a;
+
+    auto* data = ring.buffer.getWritePointer (k);
+    auto& wp = ring.writePos[(size_t) k];
+    if (wp < 0 || wp >= w)
+        wp = 0;
+    const auto written = wp;
+    data[written] = a;
+    wp = written + 1 == w ? 0 : written + 1;
+
+    const auto n = std::max (1, std::min (w, lookahead));
+
+    if (filter != nullptr && filter->getWindow() == n && filter->getMaxLength() >= n)
+        return filter->process (a);
+
+    const auto refill = [&] (auto&& push)
+    {
+        auto start = written - n + 1;
+        if (start < 0)
+            start += w;
+        float m = 0.0f;
+        for (int j = 0; j < n; ++j)
+        {
+            auto idx = start + j;
+            if (idx >= w)
+                idx -= w;
+            m = push (data[idx]);
+        }
+        return m;
+    };
+
+    if (filter != nullptr && filter->getMaxLength() >= n)
+    {
+        filter->setLength (n);
+        return refill ([filter] (float v)
+            { return filter->process (v); });
+    }
+
+    // No prepared filter for this window: scan the ring (rare, and never allocates).
+    float m = 0.0f;
+    refill ([&m] (float v)
+        {
+        const auto mag = std::isnan (v) ? 0.0f : std::abs (v);
+        m = std::max (m, mag);
+        return m; });
+    return m;
+}
+
+/** As above, with the channel's filter looked up in the pool. */
+inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, int k, float a, int lookahead) noexcept
+{
+    return writeAndWindowMax (ring, pool.findFilter (ring.owner(), k), k, a, lookahead);
+}
+} // namespace DetectorRingOps

@@ -1,0 +1,119 @@
+#include "engine/limiters/SimpleLimiter.h"
+
+#include "engine/GainMath.h"
+
+#include <cmath>
+
+namespace
+{
+double smooth (double& s, double r, double attackCoef, double releaseCoef) noexcept
+{
+    const auto alpha = s < r ? releaseCoef : attackCoef;
+    s = (1.0 - alpha) * r + alpha * s;
+    if (! std::isfinite (s))
+        s = 0.0;
+    return s;
+}
+
+float gainOfReduction (double s) noexcept
+{
+    return s == 0.0 ? 1.0f : (float) std::pow (10.0, s / 20.0);
+}
+
+void linkGains (float& l, float& r, float s) noexcept
+{
+    if (s > 0.0f)
+    {
+        const auto m = std::min (l, r);
+        l = l * (1.0f - s) + s * m;
+        r = r * (1.0f - s) + s * m;
+    }
+}
+} // namespace
+
+double SimpleLimiter::staticCurveReduction (double x, double t, double k) noexcept
+{
+    const auto over = x - t;
+    auto y = 2.0 * over > k ? t : x;
+    if (k != 0.0 && 2.0 * std::abs (over) <= k)
+        y = x - (over + k / 2.0) * (over + k / 2.0) / (2.0 * k);
+    return y - x;
+}
+
+double SimpleLimiter::levelDb (float v) noexcept
+{
+    if (! std::isfinite (v))
+        return 20.0 * std::log10 (std::ldexp (1.0, -52));
+    return 20.0 * std::log10 (std::max ((double) std::abs (v), std::ldexp (1.0, -52)));
+}
+
+void SimpleLimiter::updateStageCoefficients (DetectorState& st, const StageTimings& timings, double fs) noexcept
+{
+    for (size_t i = 0; i < 4; ++i)
+    {
+        st.attackCoef[i] = GainMath::riseTimeCoefficient (timings.attackMs[i] / 1000.0, fs);
+        st.releaseCoef[i] = GainMath::riseTimeCoefficient (timings.releaseMs[i] / 1000.0, fs);
+    }
+    st.reductionDb.fill (0.0);
+    st.initialised = false;
+    st.coefficientsDirty = true;
+}
+
+void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+    float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st, double fs) noexcept
+{
+    if (! st.initialised)
+    {
+        st.initialised = true;
+        st.coefficientsDirty = true;
+    }
+
+    if (st.coefficientsDirty)
+    {
+        st.coefficientsDirty = false;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto band = scaledTimes ? i : 0;
+            st.attackCoef[i] = GainMath::riseTimeCoefficient (timings.attackMs[band] / 1000.0, fs);
+            st.releaseCoef[i] = GainMath::riseTimeCoefficient (timings.releaseMs[band] / 1000.0, fs);
+        }
+    }
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto i = (size_t) (k / 2);
+        const auto r = staticCurveReduction (levelDb (peaks[k]), thresholdsDb[i], kneeWidthDb);
+        const auto s = smooth (st.reductionDb[(size_t) k], r, st.attackCoef[i], st.releaseCoef[i]);
+        result.gains[(size_t) k] = gainOfReduction (s);
+    }
+
+    for (size_t b = 0; b < 4; ++b)
+        linkGains (result.gains[2 * b], result.gains[2 * b + 1], link);
+}
+
+void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
+    float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st, double fs) noexcept
+{
+    if (! st.initialised)
+    {
+        st.initialised = true;
+        st.coefficientsDirty = true;
+    }
+
+    if (st.coefficientsDirty)
+    {
+        st.coefficientsDirty = false;
+        st.attackCoef = GainMath::riseTimeCoefficient (attackSeconds, fs);
+        st.releaseCoef = GainMath::riseTimeCoefficient (releaseSeconds, fs);
+    }
+
+    const auto t = 20.0 * std::log10 ((double) thresholdGain);
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto r = staticCurveReduction (levelDb (levels[side]), t, kneeWidthDb);
+        const auto s = smooth (st.reductionDb[(size_t) side], r, st.attackCoef, st.releaseCoef);
+        result.gains[(size_t) side] = gainOfReduction (s);
+    }
+
+    linkGains (result.gains[0], result.gains[1], link);
+}

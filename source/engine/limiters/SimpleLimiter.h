@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/GainComputer.h"
+#include "engine/limiters/LimiterStageTypes.h"
+
+/** Type 1 ("SIMPLE"): a decibel-domain limiter. A soft-knee static curve gives the wanted
+    reduction, a double-precision one-pole smoother with 10 %-90 % rise-time coefficients
+    follows it, and the gain is 10^(reduction/20). Also the safety limiter. Audio thread;
+    allocates nothing.
+*/
+struct SimpleLimiter
+{
+    /** Limiter-1 multiband detector state. */
+    struct DetectorState
+    {
+        std::array<double, 4> attackCoef {}, releaseCoef {};
+        std::array<double, 8> reductionDb {};
+        bool initialised = false;
+        bool coefficientsDirty = true;
+    };
+
+    /** A full-band pass's state (limiter 1, limiter 2 or the safety limiter). */
+    struct SmootherState
+    {
+        double attackCoef = 0.0, releaseCoef = 0.0;
+        std::array<double, 2> reductionDb {};
+        bool initialised = false;
+        bool coefficientsDirty = true;
+
+        /** Reduction states 0, not initialised, coefficients marked dirty. */
+        void reset() noexcept
+        {
+            reductionDb.fill (0.0);
+            initialised = false;
+            coefficientsDirty = true;
+        }
+    };
+
+    /** The soft-knee curve: the wanted reduction in dB (≤ 0) for a level x against threshold
+        t with knee width k, all in dB. */
+    static double staticCurveReduction (double x, double t, double k) noexcept;
+
+    /** Level in dB of a detector value: 20·log10(max(|v|, 2^-52)); a non-finite value reads
+        as silence so it cannot poison the smoother. */
+    static double levelDb (float v) noexcept;
+
+    /** Sets the four band coefficients from SIMPLE limiter-1 timings and clears the state. */
+    static void updateStageCoefficients (DetectorState& state, const StageTimings& timings, double sampleRate) noexcept;
+
+    static void processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+        float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& state,
+        double sampleRate) noexcept;
+
+    static void processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
+        float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& state,
+        double sampleRate) noexcept;
+};

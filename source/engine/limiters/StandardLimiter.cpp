@@ -1,0 +1,240 @@
+#include "engine/limiters/StandardLimiter.h"
+
+#include "engine/limiters/DetectorRingOps.h"
+
+#include <cmath>
+
+namespace
+{
+bool finiteNonNegative (float v) noexcept { return std::isfinite (v) && v >= 0.0f; }
+
+void linkPair (float& l, float& r, float s) noexcept
+{
+    if (s > 0.0f)
+    {
+        const auto nl = std::max (l, s * r);
+        const auto nr = std::max (r, s * l);
+        l = nl;
+        r = nr;
+    }
+}
+
+// Envelope, smoother and gain for one channel (steps 10 to 12).
+float channelGain (StandardLimiter::State& st, int k, float level) noexcept
+{
+    auto& e = st.envelope[(size_t) k];
+    const auto c = level > e.value ? e.attackCoef : e.releaseCoef;
+    e.value = level + (e.value - level) * c;
+
+    auto& f = st.smoothers[(size_t) k];
+    const auto in = finiteNonNegative (e.value) ? e.value : 0.0f;
+    if (! std::isfinite (e.value))
+        e.value = 0.0f; // a non-finite envelope would never recover on its own
+    const auto y = f.b0 * in + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
+    f.x2 = f.x1;
+    f.x1 = in;
+    f.y2 = f.y1;
+    f.y1 = y;
+
+    if (! std::isfinite (y))
+    {
+        // Left alone, a non-finite output would keep the smoother's feedback poisoned.
+        f.clearState();
+        return 1.0f;
+    }
+    if (y < 0.0f)
+    {
+        f = {};
+        return 1.0f;
+    }
+    if (y <= 1.0f)
+        return 1.0f;
+
+    const auto g = 1.0f / y;
+    return std::isfinite (g) ? std::clamp (g, 0.0f, 1.0f) : 1.0f;
+}
+
+void trackCrest (StandardLimiter::State& st, int k, float v, float alpha, bool guarded) noexcept
+{
+    if (guarded && ! std::isfinite (v))
+        v = 0.0f;
+    auto q = v * v;
+    if (guarded && ! finiteNonNegative (q))
+        q = 0.0f;
+
+    auto& ps = st.peakSquared[(size_t) k];
+    auto& ms = st.meanSquared[(size_t) k];
+    ps = std::max (q, alpha * ps + (1.0f - alpha) * q);
+    ms = alpha * ms + (1.0f - alpha) * q;
+
+    // The full-band passes are guarded too: an unguarded tracker would stay NaN for good.
+    if (! finiteNonNegative (ps))
+        ps = 0.0f;
+    if (! finiteNonNegative (ms))
+        ms = 0.0f;
+}
+
+void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, float releaseMs,
+    const StandardLimiter::Settings& s) noexcept
+{
+    const auto ms = st.meanSquared[(size_t) k];
+    float crest = 1.0f;
+    if (ms > 0.0f)
+    {
+        crest = std::sqrt (st.peakSquared[(size_t) k] / ms);
+        if (! (crest > 0.0f))
+            return;
+    }
+    StandardLimiter::autoEnvelopeUpdate (st, k, crest, fs, attackMs, releaseMs, s.autoAttack, s.autoRelease);
+}
+
+float readDelayed (LimiterEngine::DetectorRing& ring, int k, int lookahead) noexcept
+{
+    const auto i = DetectorRingOps::delayedIndex (ring, k, lookahead);
+    return i < 0 ? 0.0f : ring.buffer.getSample (k, i);
+}
+} // namespace
+
+void StandardLimiter::State::reset() noexcept
+{
+    for (auto& e : envelope)
+        e.value = 0.0f;
+    levels.fill (0.0f);
+    peakSquared.fill (0.0f);
+    meanSquared.fill (0.0f);
+    for (auto& f : smoothers)
+        f.clearState();
+}
+
+float StandardLimiter::smootherCutoffHz (float amount) noexcept
+{
+    return amount < 0.005f ? 15000.0f : (1.0f - std::pow (amount, 0.2f)) * 5000.0f + 20.0f;
+}
+
+void StandardLimiter::configureSmoothers (State& st, WindowedPeakHold* peakHolds, double fs, float cutoffHz, int window,
+    int hold, int count) noexcept
+{
+    const auto rate = fs > 0.0 ? (float) fs : 44100.0f;
+    const auto w = 2.0f * 3.14159265358979f * cutoffHz / rate;
+    const auto c = std::cos (w);
+    const auto s = std::sin (w) / 1.414f;
+    const auto h = 1.0f + s;
+
+    for (int k = 0; k < std::min (count, 8); ++k)
+    {
+        auto& f = st.smoothers[(size_t) k];
+        f.b0 = f.b2 = (1.0f - c) / (2.0f * h);
+        f.b1 = (1.0f - c) / h;
+        f.a1 = -2.0f * c / h;
+        f.a2 = (1.0f - s) / h;
+        f.clearState();
+        if (peakHolds != nullptr)
+            peakHolds[k].configure (window, hold);
+    }
+}
+
+void StandardLimiter::setChannelCoefficients (State& st, int k, double fs, float attackMs, float releaseMs) noexcept
+{
+    auto& e = st.envelope[(size_t) k];
+    st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
+    st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
+}
+
+void StandardLimiter::autoEnvelopeUpdate (State& st, int k, float crest, double fs, float attackMs, float releaseMs,
+    bool autoAttack, bool autoRelease) noexcept
+{
+    if (! (autoAttack || autoRelease) || ! (crest > 0.0f) || ! (fs > 0.0))
+        return;
+
+    const auto a = 2.0f * attackMs / crest;
+    const auto r = 2.0f * releaseMs / crest - a;
+    auto& e = st.envelope[(size_t) k];
+    if (autoAttack)
+        e.attackCoef = (float) std::exp (-1.0 / ((double) std::max (0.05f, a) * 0.001 * fs));
+    if (autoRelease)
+        e.releaseCoef = (float) std::exp (-1.0 / ((double) std::max (0.05f, r) * 0.001 * fs));
+}
+
+void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const GainComputerFrame& frame,
+    const std::array<float, 4>& bandThresholds, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, State& st,
+    int& warmupCount, const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds,
+    const Settings& s, double fs) noexcept
+{
+    const auto hold = s.holdMode || warmupCount < 16;
+    std::array<float, 8> delayed {};
+
+    for (int k = 0; k < 8; ++k)
+    {
+        auto threshold = bandThresholds[(size_t) (k / 2)];
+        if (! std::isfinite (threshold) || threshold <= 1.0e-6f)
+            threshold = 1.0e-6f;
+
+        const auto a = std::abs (frame.bandSamples[(size_t) k]);
+        delayed[(size_t) k] = readDelayed (ring, k, s.lookahead);
+        const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, pool, k, a, s.lookahead);
+        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
+        st.levels[(size_t) k] = finiteNonNegative (level) ? level : 0.0f;
+    }
+
+    std::array<float, 8> crestSource {};
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto l = (size_t) (2 * b), r = l + 1;
+        linkPair (st.levels[l], st.levels[r], s.link);
+        for (auto k : { l, r })
+            if (! finiteNonNegative (st.levels[k]))
+                st.levels[k] = 0.0f;
+
+        const auto band = (size_t) (scaledTimes ? b : 0);
+        setChannelCoefficients (st, (int) l, fs, timings.attackMs[band], timings.releaseMs[band]);
+        setChannelCoefficients (st, (int) r, fs, timings.attackMs[band], timings.releaseMs[band]);
+
+        crestSource[l] = s.autoEnvMode == 0 ? frame.bandSamples[l] : delayed[l];
+        crestSource[r] = s.autoEnvMode == 0 ? frame.bandSamples[r] : delayed[r];
+        linkPair (crestSource[l], crestSource[r], s.link);
+    }
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto band = (size_t) (scaledTimes ? k / 2 : 0);
+        trackCrest (st, k, crestSource[(size_t) k], s.crestCoef, true);
+        applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
+        result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
+    }
+
+    if (! s.holdMode && warmupCount < 16)
+        ++warmupCount;
+}
+
+void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const float pair[2], float threshold, float attackMs,
+    float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, State& st, int& warmupCount,
+    std::array<WindowedPeakHold, 2>& peakHolds, const Settings& s, double fs) noexcept
+{
+    const auto hold = s.holdMode || warmupCount < 16;
+    float delayed[2] {};
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto a = std::abs (pair[k]);
+        delayed[k] = readDelayed (ring, k, s.lookahead);
+        const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, pool, k, a, s.lookahead);
+        st.levels[(size_t) k] = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
+    }
+
+    linkPair (st.levels[0], st.levels[1], s.link);
+    setChannelCoefficients (st, 0, fs, attackMs, releaseMs);
+    setChannelCoefficients (st, 1, fs, attackMs, releaseMs);
+
+    float crestSource[2] = { s.autoEnvMode == 0 ? pair[0] : delayed[0], s.autoEnvMode == 0 ? pair[1] : delayed[1] };
+    linkPair (crestSource[0], crestSource[1], s.link);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        trackCrest (st, k, crestSource[k], s.crestCoef, false);
+        applyCrest (st, k, fs, attackMs, releaseMs, s);
+        result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
+    }
+
+    if (! s.holdMode && warmupCount < 16)
+        ++warmupCount;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/GainComputer.h"
+#include "engine/LimiterEngine.h"
+#include "engine/limiters/LimiterStageTypes.h"
+
+/** Type 2 ("STANDARD"): the YSRA PASS1 lookahead detector with an automatic envelope that
+    takes its times from the crest factor, a second-order low-pass on each envelope, and a
+    gain held to [0, 1]. Audio thread; allocates nothing.
+*/
+struct StandardLimiter
+{
+    /** Five coefficients and four state values of one envelope smoother. */
+    struct Smoother
+    {
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+        void clearState() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+    };
+
+    struct State
+    {
+        std::array<EnvelopeRecord, 8> envelope {};
+        std::array<float, 8> levels {};
+        std::array<float, 8> peakSquared {}, meanSquared {};
+        std::array<Smoother, 8> smoothers {};
+        std::array<CoefficientCache, 8> attackCache {}, releaseCache {};
+
+        /** Envelopes, levels, crest trackers and smoother states to zero. */
+        void reset() noexcept;
+    };
+
+    struct Settings
+    {
+        float link = 0.0f;
+        int lookahead = 1; // samples
+        int autoEnvMode = 0; // 0 current samples, otherwise the delayed magnitudes
+        float crestCoef = 0.0f;
+        bool autoAttack = false;
+        bool autoRelease = false;
+        bool holdMode = false;
+    };
+
+    /** Cut-off of the envelope smoother for a smooth amount: 15 kHz below 0.005, else
+        (1 − amount^0.2)·5000 + 20 Hz. */
+    static float smootherCutoffHz (float smoothAmount) noexcept;
+
+    /** Sets `count` smoothers to one low-pass and configures the peak holds with (window, hold). */
+    static void configureSmoothers (State& state, WindowedPeakHold* peakHolds, double sampleRate, float cutoffHz,
+        int window, int hold, int count) noexcept;
+
+    /** Envelope coefficients e^(-1/(ms·0.001·fs)) for one channel (times above 0 only). */
+    static void setChannelCoefficients (State& state, int channel, double sampleRate, float attackMs, float releaseMs) noexcept;
+
+    /** Automatic attack 2·attack/crest and release 2·release/crest − attack (at least 0.05 ms). */
+    static void autoEnvelopeUpdate (State& state, int channel, float crest, double sampleRate, float attackMs,
+        float releaseMs, bool autoAttack, bool autoRelease) noexcept;
+
+    static void processLimiter1Type2 (LimiterStageResult& result, const GainComputerFrame& frame,
+        const std::array<float, 4>& bandThresholds, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool,
+        State& state, int& warmupCount, const StageTimings& timings, bool scaledTimes,
+        std::array<WindowedPeakHold, 8>& peakHolds, const Settings& settings, double sampleRate) noexcept;
+
+    static void processFullBandType2 (LimiterStageResult& result, const float pair[2], float threshold, float attackMs,
+        float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, State& state, int& warmupCount,
+        std::array<WindowedPeakHold, 2>& peakHolds, const Settings& settings, double sampleRate) noexcept;
+};

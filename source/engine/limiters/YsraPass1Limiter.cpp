@@ -1,0 +1,156 @@
+#include "engine/limiters/YsraPass1Limiter.h"
+
+#include "engine/limiters/DetectorRingOps.h"
+
+namespace
+{
+float guardLevel (float level) noexcept
+{
+    return (std::isfinite (level) && level >= 0.0f) ? level : 0.0f;
+}
+
+float lowPassLevel (DetectorLowPass& filter, float level) noexcept
+{
+    const auto y = filter.process (level);
+    if (! std::isfinite (y))
+    {
+        filter.resetState();
+        return 0.0f;
+    }
+    return y < 0.0f ? 0.0f : y;
+}
+
+void linkPair (float& l, float& r, float s) noexcept
+{
+    if (s > 0.0f)
+    {
+        const auto nl = std::max (l, s * r);
+        const auto nr = std::max (r, s * l);
+        l = nl;
+        r = nr;
+    }
+}
+
+float envelopeGain (EnvelopeRecord& e, float level) noexcept
+{
+    const auto c = level > e.value ? e.attackCoef : e.releaseCoef;
+    e.value = level + (e.value - level) * c;
+    return (! std::isfinite (e.value) || e.value <= 1.0f) ? 1.0f : 1.0f / e.value;
+}
+
+void setCoefficients (YsraPass1Limiter::State& st, int k, double fs, float attackMs, float releaseMs) noexcept
+{
+    auto& e = st.envelope[(size_t) k];
+    st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
+    st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
+}
+} // namespace
+
+void YsraPass1Limiter::State::reset() noexcept
+{
+    levels.fill (0.0f);
+    for (auto& e : envelope)
+        e.value = 0.0f;
+    for (auto& f : detectorFilters)
+        f.resetState();
+}
+
+void YsraPass1Limiter::State::setDetectorLowPass (double fs, float cutoffHz, float slope) noexcept
+{
+    const auto q = slope > 0.0f ? 0.7071f + slope / 20.0f : 0.7071f;
+    for (auto& f : detectorFilters)
+        f.design (fs, cutoffHz, q);
+}
+
+void YsraPass1Limiter::State::setEnvelopeTimes (double fs, float attackMs, float releaseMs) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+        setCoefficients (*this, k, fs, attackMs, releaseMs);
+}
+
+void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const GainComputerFrame& frame,
+    const std::array<float, 4>& bandThresholds, const StageTimings& timings, bool scaledTimes,
+    std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
+{
+    auto& st = cx.state;
+    const auto hold = cx.holdMode || cx.warmupCount < 16;
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto a = std::abs (frame.bandSamples[(size_t) k]);
+        const auto threshold = bandThresholds[(size_t) (k / 2)];
+        DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
+
+        float level;
+        if (! hold)
+            level = DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead) / threshold;
+        else if (! scaledTimes)
+            level = peakHolds[(size_t) (k % 2)].push (a) / threshold;
+        else
+        {
+            DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+            level = peakHolds[(size_t) k].push (a) / threshold;
+        }
+
+        level = guardLevel (level);
+        if (cx.maxFilterOn)
+            level = lowPassLevel (st.detectorFilters[(size_t) k], level);
+        st.levels[(size_t) k] = level;
+    }
+
+    for (int b = 0; b < 4; ++b)
+    {
+        auto l = st.levels[(size_t) (2 * b)];
+        auto r = st.levels[(size_t) (2 * b + 1)];
+        linkPair (l, r, cx.link);
+
+        const auto band = scaledTimes ? b : 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto k = 2 * b + side;
+            setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
+            result.gains[(size_t) k] = envelopeGain (st.envelope[(size_t) k], side == 0 ? l : r);
+        }
+    }
+
+    if (! cx.holdMode && cx.warmupCount < 16)
+        ++cx.warmupCount;
+}
+
+void YsraPass1Limiter::processFullBandType0 (LimiterStageResult& result, const float pair[2], float threshold,
+    float attackMs, float releaseMs, std::array<WindowedPeakHold, 2>& peakHolds, const Context& cx) noexcept
+{
+    auto& st = cx.state;
+    const auto hold = cx.holdMode || cx.warmupCount < 16;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto a = std::abs (pair[k]);
+        DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
+
+        const auto windowMax = cx.filters != nullptr
+                                   ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
+                                   : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
+
+        level = guardLevel (level);
+        if (cx.maxFilterOn)
+            level = lowPassLevel (st.detectorFilters[(size_t) k], level);
+        st.levels[(size_t) k] = level;
+    }
+
+    auto l = st.levels[0];
+    auto r = st.levels[1];
+    linkPair (l, r, cx.link);
+
+    if (! cx.coefficientsPrepared)
+    {
+        setCoefficients (st, 0, cx.sampleRate, attackMs, releaseMs);
+        setCoefficients (st, 1, cx.sampleRate, attackMs, releaseMs);
+    }
+    result.gains[0] = envelopeGain (st.envelope[0], l);
+    result.gains[1] = envelopeGain (st.envelope[1], r);
+
+    if (! cx.holdMode && cx.warmupCount < 16)
+        ++cx.warmupCount;
+}
