@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/EngineResetRequest.h"
+#include "engine/LimiterChain.h"
 #include "engine/LimiterEngine.h"
 #include "engine/ParameterUpdateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/EngineFeeds.h"
 #include "processor/ProductState.h"
 #include "settings/MigrationRegistry.h"
 #include "standalone/NowPlayingInfo.h"
@@ -204,6 +206,75 @@ public:
     static juce::String historyLabelForProperty (const juce::ValueTree& tree, const juce::Identifier& property);
 
     //==============================================================================
+    // Block processing and the engine pass (audio thread unless said).
+
+    /** The engine's pass over one block in place, with a settings snapshot. */
+    void runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
+
+    /** Carries out a reset level (0 to 3) now. Audio thread, or while it is stopped. */
+    void applyResetLevel (bool keepSafetyState, int level) noexcept;
+
+    /** Clears the engine: rings, stage states, leveling units, DSP-load figures; with full
+        also the metering side and the adaptive drive offset. */
+    void resetEngine (bool keepSafetyState, bool full) noexcept;
+
+    /** Clears the dry copy and the crossfade; `bypassed` becomes the previous block's state. */
+    void resetBypassCrossfade (bool bypassed) noexcept;
+
+    /** Any thread: after the parameter tree was replaced, the next block restarts the
+        carried detector state and begins a settling transition. */
+    void requestEngineSettle() noexcept { engineSettleRequested.store (true); }
+
+    /** Any thread: a settling transition of the limiters (window peak detection for 1.5 s). */
+    void startSettling() noexcept { limiterChain.forcing.startSettling(); }
+
+    int getPeakDetectionForceReason() const noexcept { return limiterChain.forcing.reason(); }
+    juce::String getPeakDetectionForceText() const { return limiterChain.forcing.statusText(); }
+    LimiterChain& getLimiterChain() noexcept { return limiterChain; }
+
+    /** Figures published after each processed block; any thread reads them. */
+    struct BlockFigures
+    {
+        std::atomic<uint64_t> processedBlockCount { 0 };
+        std::atomic<uint64_t> lastBlockTimeMs { 0 };
+        std::atomic<float> outputPeak { 0.0f }, inputPeak { 0.0f };
+        std::atomic<int64_t> silentBlockRun { 0 }, silentBlockTotal { 0 };
+        std::atomic<bool> silenceEventCaptured { false };
+        std::atomic<float> silenceEventInputPeak { 0.0f }, silenceEventOutputPeak { 0.0f };
+        std::atomic<uint64_t> silenceEventBlock { 0 };
+
+        // Block timing while "nav4_button" is on.
+        std::atomic<double> lastBlockMs { 0.0 }, smoothedBlockMs { 0.0 }, maxBlockMs { 0.0 }, blockLoadPercent { 0.0 };
+        std::atomic<bool> overrunFlag { false };
+        std::atomic<int32_t> overrunCount { 0 };
+    };
+    const BlockFigures& getBlockFigures() const noexcept { return blockFigures; }
+
+    /** DSP load of the engine pass while "nav4_button" is on. */
+    struct DspLoadFigures
+    {
+        std::atomic<double> loadPercent { 0.0 }, maxLoadPercent { 0.0 }, meanLoadPercent { 0.0 }, blockMilliseconds { 0.0 },
+            lastLoadPercent { 0.0 };
+        std::atomic<bool> overloaded { false };
+        // Written by the audio thread only; readers take whole values, so no lock is needed.
+        std::array<std::atomic<double>, 100> history {};
+        std::atomic<int32_t> historyIndex { 0 };
+    };
+    const DspLoadFigures& getDspLoadFigures() const noexcept { return dspLoad; }
+
+    /** The metering side attaches here (null until it exists). Set before processing starts. */
+    EngineDisplayFeed* displayFeed = nullptr;
+    EngineLoudnessFeed* loudnessFeed = nullptr;
+    BlockHealthAnalyser* blockHealthAnalyser = nullptr;
+
+    /** While set, no live audio leaves processBlock (an off-line test run is going on). */
+    std::atomic<bool> testToneBusy { false };
+
+    /** The adaptive drive offset in dB that the engine adds to the drive while input
+        leveling is on and bypass is off. */
+    std::atomic<float> adaptiveDriveOffsetDb { 0.0f };
+
+    //==============================================================================
     // The engine reset the next block carries out.
     struct ResetRequest
     {
@@ -298,7 +369,14 @@ private:
 
     void resizeLatencyDelay (double sampleRate, int blockSize, int numChannels);
     void clearLatencyDelay() noexcept;
-    void runLatencyDelay (juce::AudioBuffer<float>& buffer, int delaySamples) noexcept;
+    void applyLatencyDelay (const juce::AudioBuffer<float>& block) noexcept;
+    void processChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
+    void processBypassedChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
+    void publishEngineLatency (int latency) noexcept;
+    void finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int frames, bool timed, juce::int64 startTicks) noexcept;
+    void noteEngineParameterChange (const juce::String& id, float value, const EngineSettings& local) noexcept;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
     Migration::Registry migrations;
@@ -357,6 +435,23 @@ private:
     juce::AudioBuffer<float> latencyDelayLine;
     int latencyDelayLength = 0;
     int latencyDelayWritePosition = 0;
+    juce::AudioBuffer<float> latencyDelayOutput;
+
+    // The typed limiter stages over the engine's buffers.
+    LimiterChain limiterChain { engine };
+
+    // Block work, all sized by prepareToPlay for the largest announced block; a larger host
+    // block is processed in pieces of that size, so nothing grows on the audio thread.
+    juce::AudioBuffer<float> workBlock, inputCopyBlock, bypassDryCopy, hostChunkView;
+    bool wasBypassed = false;
+    int crossfadePosition = 0, crossfadeHoldSamples = 0, crossfadeSamples = 0;
+    bool suppressShadowLifecycle = false;
+    std::atomic<bool> engineSettleRequested { false };
+    std::atomic<bool> safetyResetRequested { false };
+    std::atomic<int32_t> lastBlockSize { 0 };
+
+    BlockFigures blockFigures;
+    DspLoadFigures dspLoad;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YSRALimiterAudioProcessor)
 };

@@ -17,28 +17,45 @@ float readRaw (const juce::AudioProcessorValueTreeState& tree, const char* id)
 
 int YSRALimiterAudioProcessor::computeLatencyForRate (double sampleRate) const
 {
-    const LatencyRule::LookaheadsMs lookaheads {
-        readRaw (parameters, "lookaheadLimiter1Slot1"),
-        readRaw (parameters, "lookaheadSimpleLimiter1Slot1"),
-        readRaw (parameters, "standardLookaheadL1S1"),
-        readRaw (parameters, "enhancedLookaheadL1S1")
-    };
+    // From the engine's own settings, so the reported latency is the delay the engine makes.
+    const auto& s = parameterUpdateManager.liveSettings;
+    const LatencyRule::LookaheadsMs lookaheads { s.lookaheadLimiter1Slot1.load(), s.lookaheadSimpleLimiter1Slot1.load(),
+        s.standardLookaheadL1S1.load(), s.enhancedLookaheadL1S1.load() };
 
-    return LatencyRule::compute (sampleRate, (int) readRaw (parameters, "typeLimiter1Slot1"), lookaheads);
+    return LatencyRule::compute (sampleRate, s.typeLimiter1Slot1.load(), lookaheads);
 }
 
 void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     reconfiguring.exchange (true);
-    engine.slidingMaxPool.discardAll();
 
     const auto block = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    resizeLatencyDelay (sampleRate, block, juce::jmax (1, getTotalNumOutputChannels()));
+    const auto outputs = juce::jmax (1, getTotalNumOutputChannels());
+    const auto channels = juce::jmax (2, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+
+    // Filters are made again at their prepared lengths below.
+    engine.slidingMaxPool.discardAll();
 
     EngineSettings settings;
     parameterUpdateManager.liveSettings.copyTo (settings);
-    engine.prepare (sampleRate, block, juce::jmax (1, getTotalNumInputChannels()), settings);
+
+    bypassDryCopy.setSize (outputs, block, false, true, false);
+    resetBypassCrossfade (settings.bypass.load());
+
+    resizeLatencyDelay (sampleRate, block, outputs);
+    latencyDelayOutput.setSize (outputs, block, false, true, false);
+    latencyDelayOutput.clear();
+
+    // Work copies for the largest announced block; larger host blocks are cut to this size.
+    workBlock.setSize (channels, block, false, true, false);
+    inputCopyBlock.setSize (channels, block, false, true, false);
+
+    limiterChain.prepare (sampleRate, block, juce::jmax (1, getTotalNumInputChannels()), settings);
     preparedBlockSize = block;
+
+    adaptiveDriveOffsetDb.exchange (0.0f);
+    if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
+        adaptiveRestartRequested.exchange (true);
 
     preparedSampleRate.store (sampleRate);
     publishLatency (computeLatencyForRate (sampleRate));
@@ -46,7 +63,7 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
 
 void YSRALimiterAudioProcessor::releaseResources()
 {
-    clearLatencyDelay();
+    resetEngine (false, true);
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)
@@ -102,38 +119,4 @@ void YSRALimiterAudioProcessor::clearLatencyDelay() noexcept
 {
     latencyDelayLine.clear();
     latencyDelayWritePosition = 0;
-}
-
-void YSRALimiterAudioProcessor::runLatencyDelay (juce::AudioBuffer<float>& buffer, int delaySamples) noexcept
-{
-    const auto length = latencyDelayLength;
-    const auto delay = juce::jlimit (0, length - 1, delaySamples);
-    const auto channels = juce::jmin (buffer.getNumChannels(), latencyDelayLine.getNumChannels());
-    const auto frames = buffer.getNumSamples();
-    auto writeStart = latencyDelayWritePosition;
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* line = latencyDelayLine.getWritePointer (ch);
-        auto* io = buffer.getWritePointer (ch);
-        auto write = writeStart;
-        auto read = write - delay;
-        if (read < 0)
-            read += length;
-
-        for (int i = 0; i < frames; ++i)
-        {
-            line[write] = io[i];
-            io[i] = line[read];
-            if (++write == length)
-                write = 0;
-            if (++read == length)
-                read = 0;
-        }
-    }
-
-    for (int ch = channels; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, frames);
-
-    latencyDelayWritePosition = (writeStart + frames) % juce::jmax (1, length);
 }

@@ -99,6 +99,7 @@ void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float 
     EngineSettings local;
     parameterUpdateManager.liveSettings.copyTo (local);
     const auto level = (int) readPlain (parameters, "reset_level");
+    noteEngineParameterChange (id, value, local);
 
     if (id == "typeLimiter1Slot1" || id == "typeLimiter2Slot1")
     {

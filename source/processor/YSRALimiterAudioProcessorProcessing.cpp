@@ -1,22 +1,333 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
-// Until the limiter engine is wired in, audio passes through delayed by the reported latency,
-// so the plug-in already sits correctly in a host's delay compensation.
+namespace
+{
+float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
+{
+    float peak = 0.0f;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        peak = std::max (peak, b.getMagnitude (c, 0, frames));
+    return peak;
+}
+
+// A NaN or infinity from an earlier plug-in would otherwise sit in filter and envelope
+// state for good; as silence it costs one sample and poisons nothing.
+void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        auto* d = b.getWritePointer (c);
+        for (int i = 0; i < frames; ++i)
+            if (! std::isfinite (d[i]))
+                d[i] = 0.0f;
+    }
+}
+
+// Points `view` at frames [start, start + frames) of `host` without allocating.
+void referToFrames (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& host, int start, int frames) noexcept
+{
+    float* channels[32] {};
+    const auto numChannels = std::min (host.getNumChannels(), 32);
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = host.getWritePointer (c) + start;
+    view.setDataToReferTo (channels, numChannels, frames);
+}
+} // namespace
+
+bool YSRALimiterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The engine maps its sides onto exactly two channels.
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
 void YSRALimiterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto total = buffer.getNumSamples();
+    const auto chunk = workBlock.getNumSamples();
 
-    if (reconfiguring.load() || latencyDelayLength <= 0)
+    if (chunk < 1)
     {
-        // Never hand back undelayed, unlimited audio.
+        buffer.clear(); // not prepared yet
+        return;
+    }
+
+    if (total <= chunk)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        referToFrames (hostChunkView, buffer, start, std::min (chunk, total - start));
+        processChunk (hostChunkView);
+    }
+}
+
+void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto n = buffer.getNumSamples();
+
+    // While buffers are reshaped, or before the first preparation, the engine cannot run;
+    // silence keeps the level under the ceiling and the timing from jumping.
+    if (reconfiguring.load())
+    {
         buffer.clear();
         return;
     }
 
-    runLatencyDelay (buffer, reportedLatencySamples.load());
+    // Reset requests are taken once, with the flags they were raised with.
+    const auto request = resetRequest.take();
+    if (request.pending && request.level != None)
+        applyResetLevel (request.keepSafetyState, request.level);
+
+    const auto& rings = engine.inputCopyRings;
+    const auto prepared = workBlock.getNumSamples() > 0 && latencyDelayLength > 0
+                          && std::all_of (rings.begin(), rings.end(), [] (const auto& r)
+                              { return r.buffer.getNumSamples() > 0; });
+    if (! prepared || n > workBlock.getNumSamples())
+    {
+        buffer.clear();
+        return;
+    }
+
+    EngineSettings snapshot;
+    parameterUpdateManager.liveSettings.copyTo (snapshot);
+
+    const auto timed = snapshot.nav4_button.load();
+    const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
+
+    workBlock.setSize (buffer.getNumChannels(), n, false, false, true);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        workBlock.copyFrom (c, 0, buffer, c, 0, n);
+    replaceNonFinite (workBlock, n);
+    const auto inPeak = bufferPeak (workBlock, n);
+
+    applyLatencyDelay (workBlock);
+    const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
+
+    // Bypass crossfade: after bypass ends, 20 ms dry, then 50 ms fade to the processed signal.
+    const auto bypass = snapshot.bypass.load();
+    auto crossfading = false;
+    if (bypass)
+        crossfadePosition = crossfadeHoldSamples = crossfadeSamples = 0;
+    else
+    {
+        if (wasBypassed)
+        {
+            const auto fs = engine.sampleRate > 0.0 ? engine.sampleRate : 48000.0;
+            crossfadeHoldSamples = std::max (1, (int) (fs * 0.02 + 0.5));
+            crossfadeSamples = std::max (1, (int) (fs * 0.05 + 0.5));
+            crossfadePosition = 0;
+        }
+        crossfading = crossfadeSamples > 0 && crossfadePosition < crossfadeHoldSamples + crossfadeSamples;
+        if (crossfading)
+        {
+            bypassDryCopy.setSize (workBlock.getNumChannels(), std::max (n, bypassDryCopy.getNumSamples()), true, false, true);
+            const auto lastDelayChannel = latencyDelayOutput.getNumChannels() - 1;
+            for (int c = 0; c < workBlock.getNumChannels(); ++c)
+            {
+                if (delayReady && lastDelayChannel >= 0)
+                    bypassDryCopy.copyFrom (c, 0, latencyDelayOutput, std::min (c, lastDelayChannel), 0, n);
+                else
+                    bypassDryCopy.copyFrom (c, 0, workBlock, c, 0, n);
+            }
+        }
+    }
+
+    runEngine (workBlock, snapshot);
+
+    if (bypass && delayReady)
+    {
+        for (int c = 0; c < std::min (workBlock.getNumChannels(), latencyDelayOutput.getNumChannels()); ++c)
+        {
+            if (latencyDelayOutput.hasBeenCleared())
+                workBlock.clear (c, 0, n);
+            else
+                workBlock.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
+        }
+    }
+
+    if (crossfading && bypassDryCopy.getNumSamples() >= n)
+    {
+        const auto hold = crossfadeHoldSamples, fade = crossfadeSamples;
+        const auto count = std::min (hold + fade - crossfadePosition, n);
+        const auto channels = std::min (workBlock.getNumChannels(), bypassDryCopy.getNumChannels());
+        for (int k = 0; k < count; ++k)
+        {
+            const auto j = crossfadePosition + k;
+            const auto m = j < hold ? 0.0f : juce::jlimit (0.0f, 1.0f, (float) (j - hold + 1) / (float) fade);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto wet = workBlock.getSample (c, k);
+                const auto dry = bypassDryCopy.getSample (c, k);
+                workBlock.setSample (c, k, (wet - dry) * m + dry);
+            }
+        }
+        crossfadePosition += count;
+        if (crossfadePosition >= hold + fade)
+            crossfadePosition = crossfadeHoldSamples = crossfadeSamples = 0;
+    }
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.copyFrom (c, 0, workBlock, c, 0, n);
+
+    if (testToneBusy.load())
+        buffer.clear();
+
+    wasBypassed = bypass;
+    finishBlockFigures (buffer, inPeak, n, timed, startTicks);
 }
 
-void YSRALimiterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int n, bool timed,
+    juce::int64 startTicks) noexcept
 {
-    processBlock (buffer, midi);
+    auto& f = blockFigures;
+    if (timed)
+    {
+        if (blockHealthAnalyser != nullptr)
+            blockHealthAnalyser->analyseBlock (output, n);
+
+        const auto ms = (double) (juce::Time::getHighResolutionTicks() - startTicks)
+                        / (double) juce::Time::getHighResolutionTicksPerSecond() * 1000.0;
+        constexpr double smoothing = 0.1;
+        f.lastBlockMs.store (ms);
+        f.smoothedBlockMs.store ((1.0 - smoothing) * f.smoothedBlockMs.load() + smoothing * ms);
+        f.maxBlockMs.store (std::max (f.maxBlockMs.load(), ms));
+        const auto fs = engine.sampleRate;
+        const auto blockMs = fs > 0.0 ? n * 1000.0 / fs : 0.0;
+        if (blockMs > 0.0)
+        {
+            f.blockLoadPercent.store (ms / blockMs * 100.0);
+            if (ms >= 0.98 * blockMs)
+            {
+                f.overrunFlag.store (true);
+                f.overrunCount.fetch_add (1);
+            }
+        }
+    }
+
+    const auto count = f.processedBlockCount.fetch_add (1) + 1;
+    f.lastBlockTimeMs.store (juce::Time::getMillisecondCounter());
+
+    const auto outPeak = bufferPeak (output, n);
+    f.outputPeak.store (outPeak);
+    f.inputPeak.store (inPeak);
+
+    if (outPeak < 1.0e-4f)
+    {
+        const auto run = f.silentBlockRun.fetch_add (1);
+        f.silentBlockTotal.fetch_add (1);
+        if (run == 0 && inPeak > 0.01f && ! f.silenceEventCaptured.load())
+        {
+            f.silenceEventCaptured.store (true);
+            f.silenceEventInputPeak.store (inPeak);
+            f.silenceEventOutputPeak.store (outPeak);
+            f.silenceEventBlock.store (count);
+        }
+    }
+    else
+        f.silentBlockRun.store (0);
+}
+
+//==============================================================================
+void YSRALimiterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto total = buffer.getNumSamples();
+    const auto chunk = latencyDelayOutput.getNumSamples();
+
+    if (chunk < 1)
+    {
+        buffer.clear(); // not prepared yet
+        return;
+    }
+
+    if (total <= chunk)
+    {
+        processBypassedChunk (buffer);
+        return;
+    }
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        referToFrames (hostChunkView, buffer, start, std::min (chunk, total - start));
+        processBypassedChunk (hostChunkView);
+    }
+}
+
+void YSRALimiterAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    for (int c = getTotalNumInputChannels(); c < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, n);
+
+    if (reconfiguring.load() || latencyDelayLength < 1)
+    {
+        buffer.clear();
+        return;
+    }
+
+    replaceNonFinite (buffer, n);
+    applyLatencyDelay (buffer);
+    if (latencyDelayOutput.getNumSamples() < n)
+        return;
+
+    const auto channels = std::min ({ latencyDelayOutput.getNumChannels(), buffer.getNumChannels(), getTotalNumInputChannels() });
+    for (int c = 0; c < channels; ++c)
+    {
+        if (latencyDelayOutput.hasBeenCleared())
+            buffer.clear (c, 0, n);
+        else
+            buffer.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
+    }
+}
+
+void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float>& block) noexcept
+{
+    const auto length = latencyDelayLength;
+    const auto frames = block.getNumSamples();
+    if (length < 1 || latencyDelayLine.getNumSamples() < length || frames < 1)
+        return;
+
+    latencyDelayOutput.setSize (latencyDelayLine.getNumChannels(), frames, false, false, true);
+    const auto delay = juce::jlimit (0, length - 1, reportedLatencySamples.load());
+    const auto channels = std::min (latencyDelayLine.getNumChannels(), block.getNumChannels());
+    const auto writeStart = latencyDelayWritePosition;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* line = latencyDelayLine.getWritePointer (c);
+        const auto* in = block.getReadPointer (c);
+        auto* out = latencyDelayOutput.getWritePointer (c);
+        auto write = writeStart;
+        auto read = write - delay;
+        if (read < 0)
+            read += length;
+
+        for (int i = 0; i < frames; ++i)
+        {
+            line[write] = in[i];
+            out[i] = line[read];
+            if (++write == length)
+                write = 0;
+            if (++read == length)
+                read = 0;
+        }
+    }
+
+    for (int c = channels; c < latencyDelayOutput.getNumChannels(); ++c)
+        latencyDelayOutput.clear (c, 0, frames);
+
+    latencyDelayWritePosition = (writeStart + frames) % length;
+}
+
+void YSRALimiterAudioProcessor::resetBypassCrossfade (bool bypassed) noexcept
+{
+    bypassDryCopy.clear();
+    wasBypassed = bypassed;
+    crossfadePosition = crossfadeHoldSamples = crossfadeSamples = 0;
 }

@@ -169,6 +169,7 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
 
 void YSRALimiterAudioProcessor::resyncAfterStateChange()
 {
+    requestEngineSettle();
     // The engine reads only its settings record: every value of the new state goes there.
     redispatchAllParameters();
 

@@ -1,0 +1,194 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+
+void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto n = buffer.getNumSamples();
+
+    if (engineSettleRequested.exchange (false))
+        limiterChain.settleAfterStateChange();
+    if (safetyResetRequested.exchange (false))
+        limiterChain.safetySmoother.reset();
+    if (engine.applyPendingPeakHoldReset())
+        limiterChain.resetWindowPeakHolds();
+
+    limiterChain.beginBlock (n, s);
+
+    for (int c = getTotalNumInputChannels(); c < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, n);
+
+    if (engine.stageConfigPending.load())
+    {
+        limiterChain.configureEngineStages (s);
+        engine.stageConfigPending.exchange (false);
+    }
+
+    const auto timed = s.nav4_button.load();
+    const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
+    lastBlockSize.store (n);
+
+    inputCopyBlock.setSize (buffer.getNumChannels(), n, false, false, true);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        inputCopyBlock.copyFrom (c, 0, buffer, c, 0, n);
+    if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
+        loudnessFeed->feedInput (inputCopyBlock, n);
+
+    if (s.bypass.load())
+    {
+        // The meters see the input on both sides with gain 1; nothing is limited.
+        auto& trace = engine.blockScratch;
+        for (int c = 0; c < trace.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (trace.getWritePointer (c), 1.0f, std::min (n, trace.getNumSamples()));
+        if (displayFeed != nullptr)
+            displayFeed->feedBlock (inputCopyBlock, inputCopyBlock, trace, n, 3);
+        return;
+    }
+
+    if (s.limiter_bypass.load())
+        limiterChain.processLimiterBypass (buffer, s);
+    else
+    {
+        if (! testToneBusy.load())
+            publishEngineLatency (limiterChain.latencyFor (s));
+        limiterChain.process (buffer, inputCopyBlock, s, adaptiveDriveOffsetDb.load());
+    }
+
+    if (displayFeed != nullptr)
+        displayFeed->feedBlock (inputCopyBlock, buffer, engine.blockScratch, n, 3);
+    if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
+        loudnessFeed->feedOutput (buffer, n);
+
+    engine.stageConfigPending.exchange (false);
+
+    if (timed)
+    {
+        const auto fs = engine.sampleRate;
+        const auto ms = (double) (juce::Time::getHighResolutionTicks() - startTicks)
+                        / (double) juce::Time::getHighResolutionTicksPerSecond() * 1000.0;
+        const auto blockMs = fs > 0.0 ? n / fs * 1000.0 : 0.0;
+        const auto load = blockMs > 0.0 ? ms / blockMs * 100.0 : 0.0;
+        dspLoad.loadPercent.store (load);
+        dspLoad.blockMilliseconds.store (ms);
+        dspLoad.maxLoadPercent.store (std::max (dspLoad.maxLoadPercent.load(), load));
+        dspLoad.lastLoadPercent.store (load);
+        dspLoad.overloaded.store (load >= 90.0);
+
+        const auto index = dspLoad.historyIndex.load();
+        dspLoad.history[(size_t) index].store (load);
+        double sum = 0.0;
+        for (const auto& h : dspLoad.history)
+            sum += h.load();
+        dspLoad.meanLoadPercent.store (sum / 100.0);
+        dspLoad.historyIndex.store ((index + 1) % 100);
+    }
+}
+
+void YSRALimiterAudioProcessor::publishEngineLatency (int latency) noexcept
+{
+    latencySamples.store (latency);
+    for (auto& extra : extraLatencySamples)
+        extra.store (0);
+    targetLatencySamples.store (latency);
+    displayedLatencySamples.store (latency);
+
+    if (reportedLatencySamples.load() != latency && ! latencyChangePending.exchange (true))
+        triggerAsyncUpdate();
+}
+
+//==============================================================================
+void YSRALimiterAudioProcessor::applyResetLevel (bool keepSafetyState, int level) noexcept
+{
+    if (level <= None)
+        return;
+
+    const auto wasSuppressed = suppressShadowLifecycle;
+    suppressShadowLifecycle = true;
+
+    resetBypassCrossfade (parameterUpdateManager.liveSettings.bypass.load());
+
+    if (level >= Minimal)
+        limiterChain.clearInputCopyRings();
+
+    if (level >= Medium)
+        resetEngine (keepSafetyState, false);
+
+    if (level >= Full)
+    {
+        EngineSettings snapshot;
+        parameterUpdateManager.liveSettings.copyTo (snapshot);
+        const auto rate = engine.sampleRate;
+        if (rate > 0.0 && preparedBlockSize > 0)
+        {
+            // The buffers keep their shapes at the stored rate and block size, so preparing
+            // again reuses their storage.
+            // Preparing zeroes every SIMPLE smoother; a request that keeps the safety state
+            // must find it as it was.
+            const auto safety = limiterChain.safetySmoother;
+            limiterChain.prepare (rate, preparedBlockSize, engine.numChannels, snapshot);
+            if (keepSafetyState)
+            {
+                limiterChain.safetySmoother = safety;
+                limiterChain.safetySmoother.coefficientsDirty = true;
+            }
+            publishEngineLatency (limiterChain.latencyFor (snapshot));
+        }
+        limiterChain.configureEngineStages (snapshot);
+    }
+
+    suppressShadowLifecycle = wasSuppressed;
+}
+
+void YSRALimiterAudioProcessor::resetEngine (bool keepSafetyState, bool full) noexcept
+{
+    EngineSettings snapshot;
+    parameterUpdateManager.liveSettings.copyTo (snapshot);
+    resetBypassCrossfade (snapshot.bypass.load());
+
+    limiterChain.resetEngine (snapshot, keepSafetyState, full);
+
+    dspLoad.loadPercent.store (0.0);
+    dspLoad.meanLoadPercent.store (0.0);
+    dspLoad.maxLoadPercent.store (0.0);
+    dspLoad.lastLoadPercent.store (0.0);
+    dspLoad.blockMilliseconds.store (0.0);
+    dspLoad.overloaded.store (false);
+    for (auto& h : dspLoad.history)
+        h.store (0.0);
+    dspLoad.historyIndex.store (0);
+
+    engine.stageConfigPending.store (true);
+
+    if (full)
+        adaptiveDriveOffsetDb.store (0.0f);
+}
+
+//==============================================================================
+void YSRALimiterAudioProcessor::noteEngineParameterChange (const juce::String& id, float value, const EngineSettings& local) noexcept
+{
+    auto& forcing = limiterChain.forcing;
+    const auto rate = preparedSampleRate.load();
+
+    if (id == "typeLimiter1Slot1" || id == "typeLimiter2Slot1")
+    {
+        forcing.update (local, rate, true);
+        startSettling();
+    }
+    else if (id == "enabledSimpleLimiter2Slot1")
+    {
+        forcing.update (local, rate, true);
+        if (value > 0.5f)
+            startSettling();
+    }
+    else if (id == "tone" || id == "outputLevelingEnabled")
+    {
+        if (value > 0.5f)
+            startSettling();
+    }
+    else if (id == "safety_enabled")
+    {
+        if (value > 0.5f)
+            startSettling();
+        // The smoother belongs to the audio thread; it is cleared at the next block.
+        safetyResetRequested.store (true);
+    }
+}
