@@ -99,9 +99,10 @@ TEST (Vst3Host, ReportsLatencyAndDelaysAudioByIt)
     juce::MidiBuffer midi;
     plugin->processBlock (block, midi);
 
-    // Only the impulse, 33 samples late, until the limiter itself is in the chain.
-    EXPECT_FLOAT_EQ (block.getSample (0, 33), 0.5f);
-    EXPECT_FLOAT_EQ (block.getSample (1, 33), -0.25f);
+    // Only the impulse, 33 samples late, below the threshold: just the -0.1 dB output headroom.
+    const auto headroom = std::pow (10.0f, -0.1f / 20.0f);
+    EXPECT_NEAR (block.getSample (0, 33), 0.5f * headroom, 1.0e-6f);
+    EXPECT_NEAR (block.getSample (1, 33), -0.25f * headroom, 1.0e-6f);
     EXPECT_EQ (block.getSample (0, 0), 0.0f);
     plugin->releaseResources();
 }

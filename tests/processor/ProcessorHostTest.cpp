@@ -173,8 +173,10 @@ TEST (ProcessorAudio, OutputIsTheInputDelayedByTheReportedLatency)
                 const auto n = start + i;
                 const auto expectedL = n >= latency ? left[(size_t) (n - latency)] : 0.0f;
                 const auto expectedR = n >= latency ? right[(size_t) (n - latency)] : 0.0f;
-                ASSERT_EQ (block.getSample (0, i), expectedL) << "block " << blockSize << " frame " << n;
-                ASSERT_EQ (block.getSample (1, i), expectedR) << "block " << blockSize << " frame " << n;
+                // Below the threshold the limiter only applies its output headroom.
+                const auto headroom = LimiterChain::outputHeadroomGain();
+                ASSERT_NEAR (block.getSample (0, i), expectedL * headroom, 1.0e-6f) << "block " << blockSize << " frame " << n;
+                ASSERT_NEAR (block.getSample (1, i), expectedR * headroom, 1.0e-6f) << "block " << blockSize << " frame " << n;
             }
         }
     }

@@ -1,0 +1,62 @@
+#include "support/AudioRunHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+
+using namespace AudioRun;
+
+TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        int resetLevel; // raised before the counted blocks; 0 for none
+    };
+    const Case cases[] = {
+        { "YSRA PASS1", { { "typeLimiter1Slot1", 0.0f } }, 0 },
+        { "SIMPLE with limiter 2 and safety", { { "typeLimiter1Slot1", 1.0f }, { "enabledSimpleLimiter2Slot1", 1.0f }, { "safety_enabled", 1.0f } }, 0 },
+        { "STANDARD multiband", { { "typeLimiter1Slot1", 2.0f }, { "tone", 1.0f } }, 0 },
+        { "ENHANCED with output leveling", { { "typeLimiter1Slot1", 3.0f }, { "outputLevelingEnabled", 1.0f }, { "softSafetyAlgorithm", 1.0f } }, 0 },
+        { "timing figures", { { "nav4_button", 1.0f } }, 0 },
+        { "bypass", { { "bypass", 1.0f } }, 0 },
+        { "minimal reset", {}, 1 },
+        { "medium reset", {}, 2 },
+        { "full reset", {}, 3 },
+    };
+
+    const auto in = noise (4096, 1.5f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = std::make_unique<YSRALimiterAudioProcessor>();
+        p->prepareToPlay (48000.0, 512);
+        for (const auto& [id, value] : c.settings)
+            setPlain (*p, id, value);
+        if (c.resetLevel > 0)
+            p->getResetRequest().raise (c.resetLevel, false);
+
+        juce::AudioBuffer<float> block (2, 512);
+        juce::AudioBuffer<float> large (2, 2048);
+        juce::MidiBuffer midi;
+        std::size_t allocations = 0;
+        {
+            ScopedAllocationCounter counter;
+            for (int start = 0; start + 512 <= in.size(); start += 512)
+            {
+                block.copyFrom (0, 0, in.left.data() + start, 512);
+                block.copyFrom (1, 0, in.right.data() + start, 512);
+                p->processBlock (block, midi);
+            }
+            // A block larger than announced is cut into pieces, not grown into.
+            large.copyFrom (0, 0, in.left.data(), 2048);
+            large.copyFrom (1, 0, in.right.data(), 2048);
+            p->processBlock (large, midi);
+            p->processBlockBypassed (large, midi);
+            allocations = counter.count();
+        }
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_FALSE (p->getResetRequest().isPending());
+    }
+}

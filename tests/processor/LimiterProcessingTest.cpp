@@ -1,0 +1,284 @@
+#include "support/AudioRunHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace AudioRun;
+
+namespace
+{
+constexpr const char* typeNames[] = { "YSRA PASS1", "SIMPLE", "STANDARD", "ENHANCED" };
+
+std::unique_ptr<YSRALimiterAudioProcessor> prepared (double rate, int block, int type)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "typeLimiter1Slot1", (float) type);
+    p->prepareToPlay (rate, block);
+    return p;
+}
+
+/** Constructing a processor is slow (its parameter tree and snapshots); table rows reuse one
+    and prepare it again, which clears the engine. */
+void reprepare (YSRALimiterAudioProcessor& p, double rate, int block, int type)
+{
+    setPlain (p, "typeLimiter1Slot1", (float) type);
+    p.prepareToPlay (rate, block);
+}
+
+float headroom() { return LimiterChain::outputHeadroomGain(); }
+} // namespace
+
+// Every type at every rate: below the threshold the output is the input times the output
+// headroom and gain, exactly `latency` samples late.
+TEST (LimiterProcessing, BelowThresholdIsTheDelayedInputTimesTheOutputGains)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "output", 3.0f);
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int type = 0; type < 4; ++type)
+        {
+            SCOPED_TRACE (juce::String (typeNames[type]) + " at " + juce::String (rate));
+            reprepare (*p, rate, 256, type);
+            const auto latency = p->getReportedLatencySamples();
+            ASSERT_GE (latency, 1);
+
+            const auto in = noise (1500, 0.4f);
+            const auto out = run (*p, in, 256);
+            const auto gain = headroom() * std::pow (10.0f, 3.0f / 20.0f);
+
+            for (int i = 0; i < in.size(); ++i)
+            {
+                const auto expectedL = i >= latency ? in.left[(size_t) (i - latency)] * gain : 0.0f;
+                const auto expectedR = i >= latency ? in.right[(size_t) (i - latency)] * gain : 0.0f;
+                ASSERT_NEAR (out.left[(size_t) i], expectedL, 2.0e-6f) << "frame " << i;
+                ASSERT_NEAR (out.right[(size_t) i], expectedR, 2.0e-6f) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST (LimiterProcessing, TwelveDecibelsOverTheThresholdIsReducedByEveryType)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "threshold", -12.0f);
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int type = 0; type < 4; ++type)
+        {
+            SCOPED_TRACE (juce::String (typeNames[type]) + " at " + juce::String (rate));
+            reprepare (*p, rate, 512, type);
+
+            const auto frames = (int) (rate * 0.3);
+            const auto in = sine (frames, 997.0, rate, 1.0f);
+            const auto out = run (*p, in, 512);
+
+            // After the attack has settled, the output sits near the threshold, far below
+            // the input's full scale.
+            const auto settled = peak (out.left, frames / 2);
+            EXPECT_LT (settled, 0.5f);
+            EXPECT_GT (settled, 0.1f);
+        }
+    }
+}
+
+TEST (LimiterProcessing, LimiterTwoAndTheSafetyLimiterActOnlyWhenEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        bool reduces;
+    };
+    const Case cases[] = {
+        { "limiter 2 off", { { "thresholdSimpleLimiter2Slot1", -12.0f } }, false },
+        { "limiter 2 on", { { "thresholdSimpleLimiter2Slot1", -12.0f }, { "enabledSimpleLimiter2Slot1", 1.0f } }, true },
+        { "safety off", { { "safety_knee", 12.0f } }, false },
+        { "safety on", { { "safety_knee", 12.0f }, { "safety_enabled", 1.0f } }, true },
+    };
+
+    const auto in = sine (24000, 441.0, 48000.0, 0.8f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = prepared (48000.0, 512, 0);
+        for (const auto& [id, value] : c.settings)
+            setPlain (*p, id, value);
+        const auto out = run (*p, in, 512);
+        const auto settled = peak (out.left, 12000);
+        const auto unlimited = 0.8f * headroom();
+        if (c.reduces)
+            EXPECT_LT (settled, unlimited * 0.95f);
+        else
+            EXPECT_NEAR (settled, unlimited, 1.0e-3f);
+    }
+}
+
+TEST (LimiterProcessing, BypassOutputIsTheInputDelayedByTheReportedLatency)
+{
+    for (const bool hostBypass : { false, true })
+    {
+        auto p = prepared (48000.0, 128, 0);
+        setPlain (*p, "output", 6.0f);
+        if (! hostBypass)
+            setPlain (*p, "bypass", 1.0f);
+        const auto latency = p->getReportedLatencySamples();
+        const auto in = noise (1000, 1.5f);
+        const auto out = run (*p, in, 128, hostBypass);
+        for (int i = 0; i < in.size(); ++i)
+        {
+            const auto expected = i >= latency ? in.left[(size_t) (i - latency)] : 0.0f;
+            ASSERT_EQ (out.left[(size_t) i], expected) << (hostBypass ? "host bypass" : "bypass parameter") << " frame " << i;
+        }
+    }
+}
+
+TEST (LimiterProcessing, BypassOffCrossfadesFromDryToProcessedAtTheGivenFrames)
+{
+    auto p = prepared (48000.0, 500, 0);
+    setPlain (*p, "output", 6.0f); // processed = dry × 2 × headroom below the threshold
+    setPlain (*p, "bypass", 1.0f);
+    const auto dc = Signal { std::vector<float> (6000, 0.25f), std::vector<float> (6000, 0.25f) };
+    run (*p, { std::vector<float> (2000, 0.25f), std::vector<float> (2000, 0.25f) }, 500);
+
+    setPlain (*p, "bypass", 0.0f);
+    const auto out = run (*p, dc, 500);
+    const auto dry = 0.25f;
+    const auto wet = 0.25f * headroom() * std::pow (10.0f, 6.0f / 20.0f);
+    const auto mix = [&] (int j)
+    {
+        const auto m = j < 960 ? 0.0f : std::clamp ((float) (j - 960 + 1) / 2400.0f, 0.0f, 1.0f);
+        return (wet - dry) * m + dry;
+    };
+
+    EXPECT_FLOAT_EQ (out.left[0], dry);
+    EXPECT_FLOAT_EQ (out.left[959], dry);
+    EXPECT_NEAR (out.left[960], dry + (wet - dry) / 2400.0f, 1.0e-6f);
+    EXPECT_NEAR (out.left[2000], mix (2000), 1.0e-6f);
+    EXPECT_LT (out.left[3358], wet);
+    EXPECT_FLOAT_EQ (out.left[3359], wet);
+    EXPECT_FLOAT_EQ (out.left[5000], wet);
+}
+
+TEST (LimiterProcessing, BlockLargerThanAnnouncedMatchesTheSameAudioInAnnouncedBlocks)
+{
+    auto a = prepared (48000.0, 256, 2);
+    auto b = prepared (48000.0, 256, 2);
+    setPlain (*a, "threshold", -10.0f);
+    setPlain (*b, "threshold", -10.0f);
+
+    const auto in = noise (5000, 0.9f);
+    const auto big = run (*a, in, 1000);
+    const auto small = run (*b, in, 250);
+    for (int i = 0; i < in.size(); ++i)
+        ASSERT_FLOAT_EQ (big.left[(size_t) i], small.left[(size_t) i]) << "frame " << i;
+}
+
+// Guards against a NaN from an earlier plug-in poisoning the filters and envelopes for good.
+TEST (LimiterProcessing, NonFiniteInputDoesNotPoisonTheEngine)
+{
+    for (int type = 0; type < 4; ++type)
+    {
+        for (const bool multiband : { false, true })
+        {
+            SCOPED_TRACE (juce::String (typeNames[type]) + (multiband ? " multiband" : " full band"));
+            auto p = prepared (48000.0, 256, type);
+            setPlain (*p, "threshold", -12.0f);
+            setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+            setPlain (*p, "safety_enabled", 1.0f);
+            setPlain (*p, "outputLevelingEnabled", 1.0f);
+
+            auto in = sine (24000, 997.0, 48000.0, 1.0f);
+            for (int i = 5000; i < 5100; ++i)
+            {
+                in.left[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+                in.right[(size_t) i] = i % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            }
+            const auto out = run (*p, in, 256);
+            for (int i = 0; i < in.size(); ++i)
+                ASSERT_TRUE (std::isfinite (out.left[(size_t) i]) && std::isfinite (out.right[(size_t) i])) << "frame " << i;
+
+            // Still passing audio afterwards, and the full-band passes still limit (the
+            // multiband thresholds at drive 0 lie above full scale for most types).
+            EXPECT_GT (peak (out.left, 20000), 0.05f);
+            if (! multiband)
+                EXPECT_LT (peak (out.left, 20000), 0.5f);
+        }
+    }
+}
+
+TEST (LimiterProcessing, ValidatorSweepOfRatesAndBlockSizesGivesCleanOutput)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "threshold", -6.0f);
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const int block : { 1, 250, 512, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
+            reprepare (*p, rate, block, block % 4);
+            const auto out = run (*p, noise (block == 1 ? 2000 : 8192, 2.0f, block), block);
+            for (const auto* channel : { &out.left, &out.right })
+                for (const auto v : *channel)
+                    ASSERT_TRUE (std::isfinite (v) && (v == 0.0f || std::abs (v) >= std::numeric_limits<float>::min()));
+        }
+    }
+}
+
+TEST (LimiterProcessing, OnlyStereoInAndStereoOutLayoutsAreAccepted)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (LimiterProcessing, SilenceDetectorCapturesTheFirstSilentBlockAfterAudioOnce)
+{
+    auto p = prepared (48000.0, 100, 0);
+    run (*p, noise (300, 0.5f), 100);
+    setPlain (*p, "output", -20.0f);
+    setPlain (*p, "limiter_bypass", 1.0f);
+    // Input at 0.02, output 0.002: not silent.
+    run (*p, { std::vector<float> (100, 0.02f), std::vector<float> (100, 0.02f) }, 100);
+    EXPECT_FALSE (p->getBlockFigures().silenceEventCaptured.load());
+
+    // Exactly 1e-4 out is not silent; below it is.
+    setPlain (*p, "output", 0.0f);
+    run (*p, { std::vector<float> (100, 1.0e-4f), std::vector<float> (100, 1.0e-4f) }, 100);
+    EXPECT_EQ (p->getBlockFigures().silentBlockRun.load(), 0);
+
+    // An off-line run silences the output whatever comes in.
+    p->testToneBusy.store (true);
+    run (*p, { std::vector<float> (200, 0.05f), std::vector<float> (200, 0.05f) }, 100);
+    p->testToneBusy.store (false);
+    const auto& f = p->getBlockFigures();
+    EXPECT_TRUE (f.silenceEventCaptured.load());
+    EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
+    EXPECT_EQ (f.silenceEventBlock.load(), 6u);
+    EXPECT_EQ (f.silentBlockRun.load(), 2);
+
+    run (*p, { std::vector<float> (100, 0.9f), std::vector<float> (100, 0.9f) }, 100);
+    EXPECT_EQ (f.silentBlockRun.load(), 0);
+    p->testToneBusy.store (true);
+    run (*p, { std::vector<float> (100, 0.9f), std::vector<float> (100, 0.9f) }, 100);
+    EXPECT_EQ (f.silenceEventBlock.load(), 6u);
+    EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
+    EXPECT_EQ (f.silentBlockTotal.load(), 3);
+}

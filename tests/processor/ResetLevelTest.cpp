@@ -1,0 +1,113 @@
+#include "support/AudioRunHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace AudioRun;
+
+namespace
+{
+float ringEnergy (LimiterEngine& e)
+{
+    float sum = 0.0f;
+    for (auto& r : e.inputCopyRings)
+        for (int c = 0; c < r.buffer.getNumChannels(); ++c)
+            sum += r.buffer.getMagnitude (c, 0, r.buffer.getNumSamples());
+    return sum;
+}
+
+/** A processor that has limited loud audio with the safety limiter and timing on. */
+std::unique_ptr<YSRALimiterAudioProcessor> busyProcessor()
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    setPlain (*p, "threshold", -3.0f); // inside the safety limiter's 12 dB knee
+    setPlain (*p, "safety_enabled", 1.0f);
+    setPlain (*p, "safety_knee", 12.0f);
+    setPlain (*p, "nav4_button", 1.0f);
+    p->adaptiveDriveOffsetDb.store (2.0f);
+    run (*p, sine (24000, 997.0, 48000.0, 1.0f), 512);
+    return p;
+}
+} // namespace
+
+TEST (ResetLevels, EachLevelClearsWhatItNamesAndNothingElse)
+{
+    struct Case
+    {
+        int level;
+        bool keepSafetyState;
+        bool ringsCleared, stagesCleared, safetyCleared;
+    };
+    const Case cases[] = {
+        { 0, false, false, false, false },
+        { 1, false, true, false, false },
+        { 2, true, true, true, false },
+        { 2, false, true, true, true },
+        { 3, true, true, true, false },
+        { 3, false, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("level " + juce::String (c.level) + (c.keepSafetyState ? ", keep safety" : ", clear safety"));
+        auto p = busyProcessor();
+        auto& chain = p->getLimiterChain();
+        ASSERT_GT (ringEnergy (p->getEngine()), 0.0f);
+        ASSERT_GT (chain.ysraPass1State1.envelope[0].value, 1.0f);
+        ASSERT_LT (chain.safetySmoother.reductionDb[0], 0.0);
+        ASSERT_GT (p->getDspLoadFigures().meanLoadPercent.load(), 0.0);
+
+        p->applyResetLevel (c.keepSafetyState, c.level);
+
+        EXPECT_EQ (ringEnergy (p->getEngine()) == 0.0f, c.ringsCleared);
+        EXPECT_EQ (chain.ysraPass1State1.envelope[0].value == 0.0f, c.stagesCleared);
+        EXPECT_EQ (p->getDspLoadFigures().meanLoadPercent.load() == 0.0, c.stagesCleared);
+        EXPECT_EQ (chain.safetySmoother.reductionDb[0] == 0.0, c.safetyCleared);
+        // Only releasing resources gives up the adaptive drive offset.
+        EXPECT_FLOAT_EQ (p->adaptiveDriveOffsetDb.load(), 2.0f);
+    }
+}
+
+TEST (ResetLevels, ReleaseResourcesClearsEverythingIncludingTheAdaptiveOffset)
+{
+    auto p = busyProcessor();
+    p->releaseResources();
+    EXPECT_EQ (ringEnergy (p->getEngine()), 0.0f);
+    EXPECT_EQ (p->getLimiterChain().safetySmoother.reductionDb[0], 0.0);
+    EXPECT_FLOAT_EQ (p->adaptiveDriveOffsetDb.load(), 0.0f);
+}
+
+TEST (ResetLevels, ForceResetClearsTheSafetyStateAndTypeChangesKeepIt)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    setPlain (*p, "reset_level", 2.0f);
+
+    setPlain (*p, "typeLimiter1Slot1", 2.0f);
+    auto request = p->peekResetRequest();
+    EXPECT_TRUE (request.requested);
+    EXPECT_EQ (request.level, 2);
+    EXPECT_TRUE (request.keepSafetyState);
+    EXPECT_EQ (p->getPeakDetectionForceReason(), 4);
+
+    // The next block takes the request once.
+    run (*p, noise (512, 0.1f), 512);
+    EXPECT_FALSE (p->peekResetRequest().requested);
+
+    setPlain (*p, "force_reset", 1.0f);
+    request = p->peekResetRequest();
+    EXPECT_EQ (request.level, 2);
+    EXPECT_FALSE (request.keepSafetyState);
+}
+
+TEST (ResetLevels, FullResetRecomputesTheLatencyAtTheStoredRate)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (p->getTargetLatencySamples(), 30); // 0.68 ms
+
+    // Past the 15 ms cap: 662 samples at 44.1 kHz.
+    p->getParameterUpdateManager().liveSettings.lookaheadLimiter1Slot1.store (40.0f);
+    p->applyResetLevel (true, 3);
+    EXPECT_EQ (p->getTargetLatencySamples(), 662);
+}
