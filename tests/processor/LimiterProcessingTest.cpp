@@ -282,3 +282,46 @@ TEST (LimiterProcessing, SilenceDetectorCapturesTheFirstSilentBlockAfterAudioOnc
     EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
     EXPECT_EQ (f.silentBlockTotal.load(), 3);
 }
+
+TEST (LimiterProcessing, BypassSwitchedOnInsideTheCrossfadeRestartsItFromTheDrySide)
+{
+    auto p = prepared (48000.0, 500, 0);
+    setPlain (*p, "output", 6.0f);
+    const auto wet = 0.25f * headroom() * std::pow (10.0f, 6.0f / 20.0f);
+    const Signal dc { std::vector<float> (2000, 0.25f), std::vector<float> (2000, 0.25f) };
+
+    setPlain (*p, "bypass", 1.0f);
+    run (*p, dc, 500);
+    setPlain (*p, "bypass", 0.0f);
+    auto out = run (*p, dc, 500); // 2000 frames into the crossfade: partly wet
+    EXPECT_GT (out.left[1999], 0.25f);
+    EXPECT_LT (out.left[1999], wet);
+
+    setPlain (*p, "bypass", 1.0f);
+    out = run (*p, { std::vector<float> (500, 0.25f), std::vector<float> (500, 0.25f) }, 500);
+    EXPECT_FLOAT_EQ (out.left[499], 0.25f);
+
+    setPlain (*p, "bypass", 0.0f);
+    out = run (*p, dc, 500);
+    EXPECT_FLOAT_EQ (out.left[959], 0.25f); // dry again for the first 20 ms
+    EXPECT_GT (out.left[1999], 0.25f);
+}
+
+TEST (LimiterProcessing, ATypeChangeReportsTheNewLatencyAndTheAudioFollowsIt)
+{
+    auto p = prepared (48000.0, 256, 0);
+    ASSERT_EQ (p->getReportedLatencySamples(), 33);
+
+    setPlain (*p, "typeLimiter1Slot1", 1.0f); // SIMPLE: 0.3 ms
+    run (*p, noise (256, 0.1f), 256);
+    EXPECT_EQ (p->getTargetLatencySamples(), 14);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (p->getReportedLatencySamples(), 14);
+
+    // An impulse comes out exactly 14 samples late, under the threshold only scaled by the headroom.
+    Signal impulse { std::vector<float> (256, 0.0f), std::vector<float> (256, 0.0f) };
+    impulse.left[10] = 0.5f;
+    const auto out = run (*p, impulse, 256);
+    EXPECT_NEAR (out.left[24], 0.5f * headroom(), 1.0e-6f);
+    EXPECT_NEAR (peak (out.left), 0.5f * headroom(), 1.0e-6f);
+}
