@@ -168,7 +168,9 @@ void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSetti
     g[1] = r.gains[1];
 
     // Stage output: the delayed input after input gain and drive, times the gain. Limiter 2
-    // sees the level the output will have.
+    // sees the level the output will have; nothing else reads it.
+    if (stageOut == nullptr)
+        return;
     const auto& ring = engine.inputCopyRings[(size_t) v.type1];
     const auto p = delayedReadPosition (v.type1, v.lookahead1[v.type1]);
     for (int c = 0; c < 2; ++c)
@@ -443,7 +445,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         if (multiband)
             processFrameMultiband (v, s, d, g, stageOut);
         else
-            processFrameFullBand (v, s, d, g, stageOut);
+            processFrameFullBand (v, s, d, g, limiter2On ? stageOut : nullptr);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)
@@ -462,8 +464,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         }
         float trace[2] = { g[0], mono ? g[0] : g[1] };
 
-        // 7. The pre-leveling pair.
-        if (hasReference && i < levelingReference.getNumSamples())
+        // 7. The pre-leveling pair (only the leveling reads it).
+        if (outputLeveling && hasReference && i < levelingReference.getNumSamples())
         {
             levelingReference.setSample (0, i, o[0]);
             levelingReference.setSample (1, i, o[1]);
