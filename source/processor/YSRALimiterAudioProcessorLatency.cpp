@@ -6,13 +6,6 @@ namespace
 // Room beyond the latency cap plus one block, so the delay line never has to grow while
 // the latency moves up to its cap.
 constexpr int delaySpareSamples = 65573;
-
-float readRaw (const juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    if (auto* value = tree.getRawParameterValue (id))
-        return value->load();
-    return 0.0f;
-}
 } // namespace
 
 int YSRALimiterAudioProcessor::computeLatencyForRate (double sampleRate) const
