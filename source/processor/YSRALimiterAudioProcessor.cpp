@@ -31,6 +31,9 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
              "standardThresholdL2S1", "enhancedThresholdL2S1" })
         pushInitialParameterValue (id);
 
+    createVisualizationHub();
+    attachFeeds();
+
     engine.initCurveDefaults();
     installCurveRefits();
 
@@ -57,6 +60,10 @@ YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 
     nowPlaying.onMetadataChanged = nullptr;
     SharedDispatchers::instance().release();
+
+    // The members then go down in reverse: loudness meters, analysis workers (each joining its
+    // thread), then the hub, which joins its own threads before the rings they read go.
+    detachFeeds();
 }
 
 void YSRALimiterAudioProcessor::registerMigrations()

@@ -5,9 +5,12 @@
 #include "engine/LimiterEngine.h"
 #include "engine/ParameterUpdateManager.h"
 
+#include "analysis/VisualizationHub.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/EngineFeeds.h"
+#include "processor/ProcessorFeeds.h"
 #include "processor/ProductState.h"
 #include "settings/MigrationRegistry.h"
 #include "standalone/NowPlayingInfo.h"
@@ -267,6 +270,31 @@ public:
     EngineLoudnessFeed* loudnessFeed = nullptr;
     BlockHealthAnalyser* blockHealthAnalyser = nullptr;
 
+    //==============================================================================
+    // Meters and displays. The editor reads these from its own timers.
+
+    /** The hub's published meter figures; null only while there is no hub. Any thread. */
+    DisplayState* getDisplayState() noexcept;
+    VisualizationHub* getVisualizationHub() noexcept { return visualizationHub.get(); }
+    /** The display rings; readers use their own reader slots. */
+    DisplayRings& getDisplayRings() noexcept { return displayRings; }
+    const MeterReadouts& getMeterReadouts() const noexcept { return meterReadouts; }
+    const LoudnessReadings& getLoudnessReadings() const noexcept { return loudnessReadings; }
+    /** Side 0 is the input, 1 the output. */
+    AnalysisWorker& getAnalysisWorker (int side) noexcept { return analysisWorkers[(size_t) juce::jlimit (0, 1, side)]; }
+    LoudnessMeter& getLoudnessMeter (int side) noexcept { return loudnessMeters[(size_t) juce::jlimit (0, 1, side)]; }
+    AudioHealthMonitor& getAudioHealth() noexcept { return audioHealth; }
+
+    /** Restarts both analysis workers and both loudness meters and puts the readouts back at
+        their reset values. Message thread (the meters are reset by their next block). */
+    void resetMeterReadings();
+
+    /** Hands the metering side to the engine pass. Done by the constructor; the processor
+        must not be processing. */
+    void attachFeeds() noexcept;
+    /** Takes the metering side away from the engine pass again (before destruction). */
+    void detachFeeds() noexcept;
+
     /** While set, no live audio leaves processBlock (an off-line test run is going on). */
     std::atomic<bool> testToneBusy { false };
 
@@ -365,6 +393,10 @@ private:
     void handleAsyncUpdate() override;
 
     void installCurveRefits();
+
+    void createVisualizationHub();
+    void prepareFeeds (double sampleRate, int blockSize);
+    void releaseFeeds();
     void raiseResetRequest (int level, bool keepSafetyState, const EngineSettings& settings) noexcept;
 
     void resizeLatencyDelay (double sampleRate, int blockSize, int numChannels);
@@ -382,6 +414,7 @@ private:
     Migration::Registry migrations;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
     const juce::int64 constructionTimeMs = juce::Time::currentTimeMillis();
+    AudioHealthMonitor audioHealth;
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -452,6 +485,18 @@ private:
 
     BlockFigures blockFigures;
     DspLoadFigures dspLoad;
+
+    // Display rings and readouts, written by the engine pass (about 40 MB, allocated once).
+    DisplayRings displayRings;
+    MeterReadouts meterReadouts;
+    // Destroyed before the rings it reads: its destructor joins every thread it started.
+    std::unique_ptr<VisualizationHub> visualizationHub;
+    // Destroyed output side first; each joins its thread.
+    std::array<AnalysisWorker, 2> analysisWorkers;
+    std::array<LoudnessMeter, 2> loudnessMeters;
+    LoudnessReadings loudnessReadings;
+    ProcessorFeeds feeds { ProcessorFeeds::Targets { displayRings, meterReadouts, analysisWorkers, loudnessMeters,
+        loudnessReadings, audioHealth, parameterUpdateManager.liveSettings, adaptiveDriveOffsetDb } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YSRALimiterAudioProcessor)
 };

@@ -50,6 +50,9 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
         adaptiveRestartRequested.exchange (true);
 
+    // Still inside the reconfiguring window, so no block runs the meters meanwhile.
+    prepareFeeds (sampleRate, block);
+
     preparedSampleRate.store (sampleRate);
     publishLatency (computeLatencyForRate (sampleRate));
 }
@@ -57,6 +60,7 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
 void YSRALimiterAudioProcessor::releaseResources()
 {
     resetEngine (false, true);
+    releaseFeeds();
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)
