@@ -1,0 +1,179 @@
+#include "../support/AudioRunHelpers.h"
+
+#include "analysis/MeterWindowAnalyser.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace AudioRun;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+std::unique_ptr<YSRALimiterAudioProcessor> preparedProcessor()
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (rate, blockSize);
+    return p;
+}
+
+std::vector<MeterRecord> drainMeters (DisplayRings& rings, int reader)
+{
+    std::vector<MeterRecord> records;
+    MeterRecord r;
+    while (rings.meterFifo.readRecord (reader, r))
+        records.push_back (r);
+    return records;
+}
+} // namespace
+
+TEST (ProcessorFeedsWiring, ConstructionAttachesTheFeedsAndCreatesARunningPolarThread)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    EXPECT_NE (p->displayFeed, nullptr);
+    EXPECT_NE (p->loudnessFeed, nullptr);
+    EXPECT_NE (p->blockHealthAnalyser, nullptr);
+    ASSERT_NE (p->getVisualizationHub(), nullptr);
+    EXPECT_TRUE (p->getVisualizationHub()->getPolarThread().isThreadRunning());
+    EXPECT_EQ (p->getVisualizationHub()->getWaveformSource(), &p->getDisplayRings().waveformFifo);
+    EXPECT_EQ (p->getMeterReadouts().get (3), 0.0f);
+    EXPECT_EQ (p->getMeterReadouts().get (0), -100.0f);
+}
+
+// Every frame the engine pass sees reaches the rings once: input as it arrived, output as it
+// left, and a bypassed block at unity gain outside the stereo-pair rings.
+TEST (ProcessorFeedsWiring, ProcessedAndBypassedBlocksReachTheRings)
+{
+    auto p = preparedProcessor();
+    auto& rings = p->getDisplayRings();
+    const auto in = noise (blockSize, 0.25f);
+
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "processed");
+        setPlain (*p, "bypass", bypassed ? 1.0f : 0.0f);
+        run (*p, in, blockSize); // the switch takes effect; later blocks are steady
+        rings.meterFifo.skipReady (0);
+        rings.vectorscopeFifo.skipReady (0);
+        const auto counterBefore = rings.displaySampleCounter.load();
+
+        const auto out = run (*p, in, blockSize);
+
+        EXPECT_EQ (rings.displaySampleCounter.load(), counterBefore + blockSize);
+        const auto records = drainMeters (rings, 0);
+        ASSERT_EQ ((int) records.size(), blockSize);
+        EXPECT_EQ (rings.vectorscopeFifo.getNumReady (0), bypassed ? 0 : blockSize);
+
+        float smallestGain = 1.0f;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto& r = records[(size_t) i];
+            ASSERT_EQ (r.inputLeft, in.left[(size_t) i]) << i;
+            ASSERT_EQ (r.inputRight, in.right[(size_t) i]) << i;
+            if (bypassed)
+            {
+                ASSERT_EQ (r.outputLeft, r.inputLeft) << i;
+                ASSERT_EQ (r.outputRight, r.inputRight) << i;
+                ASSERT_EQ (r.gainLeft, 1.0f) << i;
+            }
+            else
+            {
+                ASSERT_EQ (r.outputLeft, out.left[(size_t) i]) << i;
+                ASSERT_EQ (r.outputRight, out.right[(size_t) i]) << i;
+            }
+            smallestGain = std::min ({ smallestGain, r.gainLeft, r.gainRight });
+        }
+        EXPECT_GT (smallestGain, 0.0f);
+        EXPECT_LE (smallestGain, 1.0f);
+    }
+}
+
+TEST (ProcessorFeedsWiring, ResetMeterReadingsPutsEveryReadoutBack)
+{
+    auto p = preparedProcessor();
+    setPlain (*p, "inputLevelingEnabled", 1.0f); // the light meters: readings in every block
+    run (*p, sine ((int) rate / 2, 997.0, rate, 0.5f), blockSize);
+
+    ASSERT_GT (p->getMeterReadouts().get (0), -30.0f);
+    ASSERT_GT (p->getLoudnessMeter (0).getReading(), -30.0f);
+
+    p->resetMeterReadings();
+
+    const std::array<float, 12> expected { -100, -100, -100, 0, -100, -100, -100, -100, -100, 0, -100, -100 };
+    EXPECT_EQ (p->getMeterReadouts().getAll(), expected);
+    EXPECT_EQ (p->getLoudnessReadings().input.momentary.load(), -100.0f);
+    EXPECT_EQ (p->getAnalysisWorker (0).getFigures().momentaryLufs, AnalysisWorker::initialLoudnessLufs);
+
+    // The meters restart with the next block: one short block cannot give a reading yet.
+    run (*p, sine (blockSize, 997.0, rate, 0.5f), blockSize);
+    EXPECT_EQ (p->getLoudnessMeter (0).getReading(), -100.0f);
+    EXPECT_EQ (p->getMeterReadouts().get (0), -100.0f);
+}
+
+TEST (ProcessorFeedsWiring, ReleaseStopsTheWorkersAndPrepareStartsThemAgain)
+{
+    auto p = preparedProcessor();
+    EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
+    EXPECT_TRUE (p->getAnalysisWorker (1).hasWorkerThread());
+
+    p->releaseResources();
+    EXPECT_FALSE (p->getAnalysisWorker (0).hasWorkerThread());
+    EXPECT_FALSE (p->getAnalysisWorker (1).hasWorkerThread());
+    EXPECT_EQ (p->getLoudnessMeter (1).getReading(), -100.0f);
+
+    p->prepareToPlay (96000.0, 256);
+    EXPECT_TRUE (p->getAnalysisWorker (1).hasWorkerThread());
+    EXPECT_EQ (p->getLoudnessMeter (0).getSampleRate(), 96000.0);
+    EXPECT_EQ (p->getVisualizationHub()->getSampleRate(), 96000.0);
+}
+
+// The whole road from the engine pass to the figures the meter panels read: the processor is
+// fed a sine 12 dB over its threshold and its display state must show the input peaks and the
+// gain reduction that the gain trace carries, within a second after processing.
+TEST (ProcessorFeedsWiring, ThreadedDisplayStateShowsPeaksAndGainReductionOfASine)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "threshold", -12.0f);
+    p->prepareToPlay (rate, blockSize);
+    auto& rings = p->getDisplayRings();
+    auto* state = p->getDisplayState();
+    ASSERT_NE (state, nullptr);
+
+    const auto frames = (int) rate / 2;
+    run (*p, sine (frames, 997.0, rate, 1.0f), blockSize); // left at 0 dBFS, right at −6.02 dBFS
+
+    // What the gain trace says over the last 4096 frames, taken from a reader slot of our own.
+    const auto records = drainMeters (rings, 0);
+    ASSERT_EQ ((int) records.size(), frames);
+    float expectedReduction = 0.0f;
+    for (auto i = records.size() - 4096; i < records.size(); ++i)
+        expectedReduction = std::max (expectedReduction, MeterWindowAnalyser::gainReductionDb (records[i].gainLeft));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+    auto drained = [&]
+    {
+        return rings.meterFifo.getNumReady (VisualizationHub::firstMeterReaderSlot) == 0
+               && rings.meterFifo.getNumReady (VisualizationHub::secondMeterReaderSlot) == 0
+               && state->blocks[0].fresh.load() && state->blocks[1].fresh.load();
+    };
+    while (! drained() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_TRUE (drained());
+    std::this_thread::sleep_for (std::chrono::milliseconds (40)); // the last pass publishes
+
+    for (const auto& block : state->blocks)
+    {
+        EXPECT_NEAR (block.get (MeterBlock::peakInputLeft), 0.0f, 0.05f);
+        EXPECT_NEAR (block.get (MeterBlock::peakInputRight), -6.02f, 0.05f);
+        // The left peak lands on the threshold less the 0.1 dB output headroom, 12 dB down,
+        // and the panel shows the reduction that the trace carries.
+        EXPECT_NEAR (block.get (MeterBlock::peakOutputLeft), -12.1f, 0.1f);
+        EXPECT_NEAR (block.get (MeterBlock::gainReductionPeakLeft), 12.0f, 0.1f);
+        EXPECT_NEAR (block.get (MeterBlock::gainReductionPeakLeft), expectedReduction, 0.1f);
+        EXPECT_GT (block.get (MeterBlock::gainReductionMeanLeft), 0.0f);
+        EXPECT_LT (block.get (MeterBlock::gainReductionMeanLeft), block.get (MeterBlock::gainReductionPeakLeft));
+    }
+}
