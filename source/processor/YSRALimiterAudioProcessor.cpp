@@ -48,6 +48,7 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
+    joinTestToneThread();
     languageFollower.reset();
     detachGestureListener();
     detachStateTreeListener();

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/TestToneAnalysis.h"
 #include "processor/EngineFeeds.h"
 #include "processor/ProductState.h"
 #include "settings/MigrationRegistry.h"
@@ -15,6 +16,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class LanguageParameterFollower;
 
@@ -269,6 +272,10 @@ public:
 
     /** While set, no live audio leaves processBlock (an off-line test run is going on). */
     std::atomic<bool> testToneBusy { false };
+    std::atomic<bool> testToneResultReady { false };
+    std::mutex testToneResultMutex;
+    TestToneResult testToneResult;
+    std::thread testToneThread;
 
     /** The adaptive drive offset in dB that the engine adds to the drive while input
         leveling is on and bypass is off. */
@@ -287,6 +294,16 @@ public:
         const auto pending = resetRequest.peek();
         return { pending.pending, pending.level, pending.keepSafetyState };
     }
+
+    //==============================================================================
+    // Off-line test tone: a two-second sine with one spike, rendered through the engine on a
+    // thread of its own while host processing is suspended.
+
+    /** Starts a run unless one is busy. False when none was started (busy, or no thread). Message thread. */
+    bool startOfflineTestToneAnalysis (float frequencyHz);
+    /** Takes the newest result once; false when no new one is ready. Message thread. */
+    bool fetchTestToneResult (TestToneResult& out);
+    bool isTestToneBusy() const noexcept { return testToneBusy.load(); }
 
     //==============================================================================
     // Detached graph windows. Each open call returns the window, never null.
@@ -322,6 +339,8 @@ private:
 
     void setInitialStateProperties();
     void registerMigrations();
+    void runOfflineTestToneAnalysis (float frequencyHz);
+    void joinTestToneThread();
 
     // Change tracking
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
