@@ -9,6 +9,13 @@ using namespace TestHelpers;
 
 namespace
 {
+// Hosts read the suspension under the callback lock, as the framework's own flag requires.
+bool isSuspendedForHost (YSRALimiterAudioProcessor& p)
+{
+    const juce::ScopedLock lock (p.getCallbackLock());
+    return p.isSuspended();
+}
+
 bool waitForResult (YSRALimiterAudioProcessor& p, TestToneResult& result, int timeoutMs = 20000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -33,7 +40,7 @@ TEST (TestToneRunThreaded, RendersTheSignalThroughTheLimiterAndAnnouncesItOnce)
     TestToneResult result;
     ASSERT_TRUE (waitForResult (*p, result));
     EXPECT_FALSE (p->isTestToneBusy());
-    EXPECT_FALSE (p->isSuspended());
+    EXPECT_FALSE (isSuspendedForHost (*p));
     EXPECT_FALSE (p->fetchTestToneResult (result)); // announced once
 
     ASSERT_EQ (result.processedLeft.size(), 96000u);
@@ -62,14 +69,14 @@ TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
     bool gotResult = false;
     for (int i = 0; i < 4000 && ! gotResult; ++i)
     {
-        sawSuspended = sawSuspended || (p->isTestToneBusy() && p->isSuspended());
+        sawSuspended = sawSuspended || (p->isTestToneBusy() && isSuspendedForHost (*p));
         gotResult = p->fetchTestToneResult (result);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
     ASSERT_TRUE (gotResult);
     EXPECT_TRUE (sawSuspended);
-    EXPECT_FALSE (p->isSuspended());
+    EXPECT_FALSE (isSuspendedForHost (*p));
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
