@@ -38,6 +38,12 @@ public:
         bool holdMode = false;
         int lookahead1[4] {}; // limiter 1 of each type, samples
         int lookahead2[4] {}; // limiter 2 of each type (SIMPLE's is unused)
+
+        // What the STANDARD and ENHANCED passes of each slot take, and limiter 2's threshold
+        // gain by type: formed once per block instead of once per sample.
+        StandardLimiter::Settings standard1, standard2;
+        EnhancedLimiter::Settings enhanced1, enhanced2;
+        float threshold2[4] {};
     };
 
     BlockValues blockValues (const EngineSettings& settings, float adaptiveDriveOffsetDb) const noexcept;

@@ -47,6 +47,45 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.lookahead2[1] = GainMath::millisecondsToSamples (s.lookaheadSimpleLimiter2Slot1.load(), fs);
     v.lookahead2[2] = GainMath::millisecondsToSamples (s.standardLookaheadL2S1.load(), fs);
     v.lookahead2[3] = GainMath::millisecondsToSamples (s.enhancedLookaheadL2S1.load(), fs);
+
+    auto standard = [&] (int lookahead, int mode, float transMs, bool autoAttack, bool autoRelease)
+    {
+        StandardLimiter::Settings st;
+        st.link = v.link;
+        st.lookahead = lookahead;
+        st.autoEnvMode = mode;
+        st.crestCoef = (float) std::exp (-1000.0 / (fs * transMs));
+        st.autoAttack = autoAttack;
+        st.autoRelease = autoRelease;
+        st.holdMode = v.holdMode;
+        return st;
+    };
+    v.standard1 = standard (v.lookahead1[2], s.standardAutoEnvModeL1S1.load(), s.standardAutoEnvTransL1S1.load(),
+        s.standardAutoEnvEnabledL1S1.load(), s.standardAutoReleaseEnabledL1S1.load());
+    v.standard2 = standard (v.lookahead2[2], s.standardAutoEnvModeL2S1.load(), s.standardAutoEnvTransL2S1.load(),
+        s.standardAutoEnvEnabledL2S1.load(), s.standardAutoReleaseEnabledL2S1.load());
+
+    auto enhanced = [&] (int lookahead, float maxLength, float holdMs, float averageSize, float averageWeight)
+    {
+        EnhancedLimiter::Settings st;
+        st.link = v.link;
+        st.lookahead = lookahead;
+        st.holdMode = v.holdMode;
+        st.maxLength = (int) maxLength;
+        st.holdSamples = enhancedHoldSamples (fs, holdMs);
+        st.averageSize = (int) averageSize;
+        st.averageWeight = averageWeight;
+        return st;
+    };
+    v.enhanced1 = enhanced (v.lookahead1[3], s.enhancedMaxFilterLengthL1S1.load(), s.enhancedMaxFilterHoldL1S1.load(),
+        s.enhancedRunningAvgSizeL1S1.load(), s.enhancedRunningAvgWeightL1S1.load());
+    v.enhanced2 = enhanced (v.lookahead2[3], s.enhancedMaxFilterLengthL2S1.load(), s.enhancedMaxFilterHoldL2S1.load(),
+        s.enhancedRunningAvgSizeL2S1.load(), s.enhancedRunningAvgWeightL2S1.load());
+
+    v.threshold2[0] = GainMath::dbToGain (s.thresholdLimiter2Slot1.load());
+    v.threshold2[1] = std::pow (10.0f, s.thresholdSimpleLimiter2Slot1.load() / 20.0f);
+    v.threshold2[2] = GainMath::dbToGain (s.standardThresholdL2S1.load());
+    v.threshold2[3] = GainMath::dbToGain (s.enhancedThresholdL2S1.load());
     return v;
 }
 
@@ -127,31 +166,15 @@ void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSetti
             break;
         }
         case 2:
-        {
-            StandardLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead1[2];
-            st.autoEnvMode = s.standardAutoEnvModeL1S1.load();
-            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
-            st.autoAttack = s.standardAutoEnvEnabledL1S1.load();
-            st.autoRelease = s.standardAutoReleaseEnabledL1S1.load();
-            st.holdMode = v.holdMode;
             StandardLimiter::processFullBandType2 (r, d, v.thresholdGain, s.standardAttackL1S1.load(), s.standardReleaseL1S1.load(),
-                engine.standardRing1, engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1, st, fs);
+                engine.standardRing1, engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1,
+                v.standard1, fs);
             break;
-        }
         case 3:
         {
-            EnhancedLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead1[3];
-            st.holdMode = v.holdMode;
-            st.maxLength = (int) s.enhancedMaxFilterLengthL1S1.load();
-            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL1S1.load());
-            st.averageSize = (int) s.enhancedRunningAvgSizeL1S1.load();
-            st.averageWeight = s.enhancedRunningAvgWeightL1S1.load();
             const EnhancedLimiter::Pass pass { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool, enhancedState1, engine.enhancedWarmup1 };
-            EnhancedLimiter::processFullBandType3 (r, d, v.thresholdGain, s.enhancedAttackL1S1.load(), s.enhancedReleaseL1S1.load(), pass, st, fs);
+            EnhancedLimiter::processFullBandType3 (r, d, v.thresholdGain, s.enhancedAttackL1S1.load(), s.enhancedReleaseL1S1.load(), pass,
+                v.enhanced1, fs);
             break;
         }
         default:
@@ -247,32 +270,14 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
             break;
         }
         case 2:
-        {
-            StandardLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead1[2];
-            st.autoEnvMode = s.standardAutoEnvModeL1S1.load();
-            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
-            st.autoAttack = s.standardAutoEnvEnabledL1S1.load();
-            st.autoRelease = s.standardAutoReleaseEnabledL1S1.load();
-            st.holdMode = v.holdMode;
             StandardLimiter::processLimiter1Type2 (r, frame, thresholds, engine.standardBandRing1, engine.slidingMaxPool,
-                standardBandState1, engine.standardBandWarmup1, timings, scaled, engine.standardBandPeakHolds1, st, fs);
+                standardBandState1, engine.standardBandWarmup1, timings, scaled, engine.standardBandPeakHolds1, v.standard1, fs);
             break;
-        }
         case 3:
         {
-            EnhancedLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead1[3];
-            st.holdMode = v.holdMode;
-            st.maxLength = (int) s.enhancedMaxFilterLengthL1S1.load();
-            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL1S1.load());
-            st.averageSize = (int) s.enhancedRunningAvgSizeL1S1.load();
-            st.averageWeight = s.enhancedRunningAvgWeightL1S1.load();
             const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
                 enhancedBandState1, engine.enhancedBandWarmup1 };
-            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaled, pass, st, fs);
+            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaled, pass, v.enhanced1, fs);
             break;
         }
         default:
@@ -315,46 +320,27 @@ void LimiterChain::processLimiter2 (const BlockValues& v, const EngineSettings& 
     switch (v.type2)
     {
         case 1:
-            SimpleLimiter::processFullBandType1 (r, in, std::pow (10.0f, s.thresholdSimpleLimiter2Slot1.load() / 20.0f),
-                s.kneeWidthSimpleLimiter2Slot1.load(), s.attackSimpleLimiter2Slot1.load() / 1000.0f,
-                s.releaseSimpleLimiter2Slot1.load() / 1000.0f, v.link, simpleSmoother2, fs);
+            SimpleLimiter::processFullBandType1 (r, in, v.threshold2[1], s.kneeWidthSimpleLimiter2Slot1.load(),
+                s.attackSimpleLimiter2Slot1.load() / 1000.0f, s.releaseSimpleLimiter2Slot1.load() / 1000.0f, v.link, simpleSmoother2, fs);
             break;
         case 2:
-        {
-            StandardLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead2[2];
-            st.autoEnvMode = s.standardAutoEnvModeL2S1.load();
-            st.crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL2S1.load()));
-            st.autoAttack = s.standardAutoEnvEnabledL2S1.load();
-            st.autoRelease = s.standardAutoReleaseEnabledL2S1.load();
-            st.holdMode = v.holdMode;
-            StandardLimiter::processFullBandType2 (r, in, GainMath::dbToGain (s.standardThresholdL2S1.load()), s.standardAttackL2S1.load(),
-                s.standardReleaseL2S1.load(), engine.standardRing2, engine.slidingMaxPool, standardState2, engine.standardWarmup2,
-                engine.standardPeakHolds2, st, fs);
+            StandardLimiter::processFullBandType2 (r, in, v.threshold2[2], s.standardAttackL2S1.load(), s.standardReleaseL2S1.load(),
+                engine.standardRing2, engine.slidingMaxPool, standardState2, engine.standardWarmup2, engine.standardPeakHolds2,
+                v.standard2, fs);
             break;
-        }
         case 3:
         {
-            EnhancedLimiter::Settings st;
-            st.link = v.link;
-            st.lookahead = v.lookahead2[3];
-            st.holdMode = v.holdMode;
-            st.maxLength = (int) s.enhancedMaxFilterLengthL2S1.load();
-            st.holdSamples = enhancedHoldSamples (fs, s.enhancedMaxFilterHoldL2S1.load());
-            st.averageSize = (int) s.enhancedRunningAvgSizeL2S1.load();
-            st.averageWeight = s.enhancedRunningAvgWeightL2S1.load();
             const EnhancedLimiter::Pass pass { engine.enhancedRing2, engine.enhancedLimiter2, engine.slidingMaxPool, enhancedState2, engine.enhancedWarmup2 };
-            EnhancedLimiter::processFullBandType3 (r, in, GainMath::dbToGain (s.enhancedThresholdL2S1.load()), s.enhancedAttackL2S1.load(),
-                s.enhancedReleaseL2S1.load(), pass, st, fs);
+            EnhancedLimiter::processFullBandType3 (r, in, v.threshold2[3], s.enhancedAttackL2S1.load(), s.enhancedReleaseL2S1.load(), pass,
+                v.enhanced2, fs);
             break;
         }
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1Ring2, engine.slidingMaxPool, ysraPass1State2, engine.ysraPass1Warmup2,
                 fs, v.lookahead2[0], v.link, s.maxFilterEnableLimiter2Slot1.load(), v.holdMode, ysraFilters2.data(), ysraCoefficientsPrepared2 };
-            YsraPass1Limiter::processFullBandType0 (r, in, GainMath::dbToGain (s.thresholdLimiter2Slot1.load()), s.attackLimiter2Slot1.load(),
-                s.releaseLimiter2Slot1.load(), engine.ysraPass1PeakHolds2, cx);
+            YsraPass1Limiter::processFullBandType0 (r, in, v.threshold2[0], s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load(),
+                engine.ysraPass1PeakHolds2, cx);
             break;
         }
     }

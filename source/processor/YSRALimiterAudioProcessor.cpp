@@ -51,6 +51,7 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
+    joinTestToneThread();
     languageFollower.reset();
     detachGestureListener();
     detachStateTreeListener();

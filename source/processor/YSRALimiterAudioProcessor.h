@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/TestToneAnalysis.h"
 #include "processor/EngineFeeds.h"
 #include "processor/ProcessorFeeds.h"
 #include "processor/ProductState.h"
@@ -18,6 +19,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class LanguageParameterFollower;
 
@@ -297,6 +300,10 @@ public:
 
     /** While set, no live audio leaves processBlock (an off-line test run is going on). */
     std::atomic<bool> testToneBusy { false };
+    std::atomic<bool> testToneResultReady { false };
+    std::mutex testToneResultMutex;
+    TestToneResult testToneResult;
+    std::thread testToneThread;
 
     /** The adaptive drive offset in dB that the engine adds to the drive while input
         leveling is on and bypass is off. */
@@ -315,6 +322,16 @@ public:
         const auto pending = resetRequest.peek();
         return { pending.pending, pending.level, pending.keepSafetyState };
     }
+
+    //==============================================================================
+    // Off-line test tone: a two-second sine with one spike, rendered through the engine on a
+    // thread of its own while host processing is suspended.
+
+    /** Starts a run unless one is busy. False when none was started (busy, or no thread). Message thread. */
+    bool startOfflineTestToneAnalysis (float frequencyHz);
+    /** Takes the newest result once; false when no new one is ready. Message thread. */
+    bool fetchTestToneResult (TestToneResult& out);
+    bool isTestToneBusy() const noexcept { return testToneBusy.load(); }
 
     //==============================================================================
     // Detached graph windows. Each open call returns the window, never null.
@@ -350,6 +367,8 @@ private:
 
     void setInitialStateProperties();
     void registerMigrations();
+    void runOfflineTestToneAnalysis (float frequencyHz);
+    void joinTestToneThread();
 
     // Change tracking
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -17,7 +17,8 @@ TEST (LimiterProcessingThreaded, ParameterChangesWhileProcessingKeepTheOutputCle
     setPlain (*p, "reset_level", 2.0f);
 
     std::atomic<bool> done { false };
-    std::thread changer ([&] {
+    std::thread changer ([&]
+        {
         juce::Random rng (11);
         const char* ids[] = { "typeLimiter1Slot1", "typeLimiter2Slot1", "tone", "threshold", "enabledSimpleLimiter2Slot1",
             "safety_enabled", "outputLevelingEnabled", "bypass", "ysraMaxFilterBufferLength", "lookaheadSimpleLimiter1Slot1",
@@ -29,8 +30,7 @@ TEST (LimiterProcessingThreaded, ParameterChangesWhileProcessingKeepTheOutputCle
             if (rng.nextInt (20) == 0)
                 p->requestEngineSettle();
             std::this_thread::yield();
-        }
-    });
+        } });
 
     const auto in = noise (256, 1.5f);
     juce::AudioBuffer<float> block (2, 256);

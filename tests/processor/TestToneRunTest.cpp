@@ -1,0 +1,115 @@
+#include "support/ProcessorTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace TestHelpers;
+
+namespace
+{
+// Hosts read the suspension under the callback lock, as the framework's own flag requires.
+bool isSuspendedForHost (YSRALimiterAudioProcessor& p)
+{
+    const juce::ScopedLock lock (p.getCallbackLock());
+    return p.isSuspended();
+}
+
+bool waitForResult (YSRALimiterAudioProcessor& p, TestToneResult& result, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (p.fetchTestToneResult (result))
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return false;
+}
+} // namespace
+
+TEST (TestToneRunThreaded, RendersTheSignalThroughTheLimiterAndAnnouncesItOnce)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (5.0f)); // played at 20 Hz
+    EXPECT_FALSE (p->startOfflineTestToneAnalysis (1000.0f)); // busy: ignored
+
+    TestToneResult result;
+    ASSERT_TRUE (waitForResult (*p, result));
+    EXPECT_FALSE (p->isTestToneBusy());
+    EXPECT_FALSE (isSuspendedForHost (*p));
+    EXPECT_FALSE (p->fetchTestToneResult (result)); // announced once
+
+    ASSERT_EQ (result.processedLeft.size(), 96000u);
+    ASSERT_EQ (result.processedRight.size(), 96000u);
+    EXPECT_EQ (result.spikeIndex, 48000);
+    EXPECT_EQ (result.sampleRate, 48000.0);
+    EXPECT_EQ (result.signalSeconds, 2.0f);
+    EXPECT_GE (result.windowEnd, result.spikeIndex);
+    EXPECT_LT (result.windowStart, result.spikeIndex);
+
+    // The 1.2 spike over full scale is limited: the output stays at or below 0 dBFS.
+    EXPECT_GT (result.peakLeft, 0.5f);
+    EXPECT_LE (result.peakLeft, 1.0f);
+    EXPECT_LE (result.peakRight, 1.0f);
+}
+
+TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
+
+    // Hosts deliver no blocks while the processor is suspended; that keeps them off the engine.
+    bool sawSuspended = false;
+    TestToneResult result;
+    bool gotResult = false;
+    for (int i = 0; i < 4000 && ! gotResult; ++i)
+    {
+        sawSuspended = sawSuspended || (p->isTestToneBusy() && isSuspendedForHost (*p));
+        gotResult = p->fetchTestToneResult (result);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ASSERT_TRUE (gotResult);
+    EXPECT_TRUE (sawSuspended);
+    EXPECT_FALSE (isSuspendedForHost (*p));
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    for (int i = 0; i < 20 && peak == 0.0f; ++i)
+    {
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, 100, 0.5f);
+        p->processBlock (buffer, midi);
+        peak = buffer.getMagnitude (0, 512);
+    }
+    EXPECT_GT (peak, 0.0f); // live output resumes
+}
+
+TEST (TestToneRun, UnpreparedEngineRendersNothingAndClearsBusy)
+{
+    auto p = makeProcessor();
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
+
+    for (int i = 0; i < 200 && p->isTestToneBusy(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    EXPECT_FALSE (p->isTestToneBusy());
+    TestToneResult result;
+    EXPECT_FALSE (p->fetchTestToneResult (result));
+}
+
+TEST (TestToneRun, DestroyingTheProcessorDuringARunWaitsForIt)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (440.0f));
+    ASSERT_TRUE (p->isTestToneBusy());
+    p.reset(); // joins the run instead of leaving it to touch a dead engine
+}
