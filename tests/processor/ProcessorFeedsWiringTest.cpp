@@ -177,3 +177,44 @@ TEST (ProcessorFeedsWiring, ThreadedDisplayStateShowsPeaksAndGainReductionOfASin
         EXPECT_LT (block.get (MeterBlock::gainReductionMeanLeft), block.get (MeterBlock::gainReductionPeakLeft));
     }
 }
+
+// Guards against the message thread's reset of the readings racing the audio thread's feeds:
+// blocks run on a thread of their own while the readings are reset and read, on both loudness
+// roads; every figure stays finite and the workers keep running.
+TEST (ProcessorFeedsWiring, ThreadedResetOfTheReadingsWhileBlocksRun)
+{
+    auto p = preparedProcessor();
+    setPlain (*p, "loudnessMeterEnabled", 1.0f);
+    setPlain (*p, "inputLevelingEnabled", 1.0f);
+    const auto in = noise (blockSize * 200, 0.5f);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+        {
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int start = 0; start < in.size(); start += blockSize)
+            {
+                block.copyFrom (0, 0, in.left.data() + start, blockSize);
+                block.copyFrom (1, 0, in.right.data() + start, blockSize);
+                p->processBlock (block, midi);
+            }
+            done.store (true); });
+
+    int resets = 0;
+    while (! done.load())
+    {
+        p->resetMeterReadings();
+        ++resets;
+        if (resets == 3)
+            setPlain (*p, "loudnessMeterEnabled", 0.0f); // the light meters from now on
+        for (const auto v : p->getMeterReadouts().getAll())
+            ASSERT_TRUE (std::isfinite (v));
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    audio.join();
+
+    EXPECT_GE (resets, 1);
+    EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
+    EXPECT_TRUE (std::isfinite (p->getLoudnessReadings().output.momentary.load()));
+}
