@@ -386,6 +386,7 @@ private:
     void restoreSessionProperties (const SessionProperties& saved);
     /** Brings everything that follows the parameter tree in line after the tree was replaced. */
     void resyncAfterStateChange();
+    void restartHistoryAfterLoad();
 
     enum GraphWindowKind
     {

@@ -77,8 +77,10 @@ void YSRALimiterAudioProcessor::parameterGestureChanged (int parameterIndex, boo
                            ? params[parameterIndex]->getName (64)
                            : juce::String ("Parameter edit");
 
-    parameters.state.setProperty ("currentPresetDirty", true, nullptr);
-    recordProductStateAction (label);
+    // The parameter's listener lock is held here. Capturing now would take the tree's lock
+    // inside it, the opposite order to a host's state load, which can deadlock; the capture
+    // (and the dirty mark) follow from the asynchronous update instead.
+    queueHistoryLabel (label);
 }
 
 void YSRALimiterAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -150,11 +150,23 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
     applyStateMigrations();
     Migration::postAutomaticMigrations (migrations, aliveToken);
     resyncAfterStateChange();
-    reattachStateTreeListener();
 
-    productStateHistory.resetTo (captureProductState ("Loaded state"));
-    fillActiveProductStateSlot ("Loaded state");
-    notifyProductStateListeners();
+    // The tree listener and the history belong to the message thread; a host loading on
+    // another thread would race them, so that part follows there.
+    if (onMessageThread())
+    {
+        restartHistoryAfterLoad();
+    }
+    else
+    {
+        juce::MessageManager::callAsync ([this, alive = aliveToken]
+            {
+            if (*alive)
+            {
+                ProductStateHistory::ScopedSuppress suppressWhileRestarting (productStateHistory);
+                restartHistoryAfterLoad();
+            } });
+    }
 
     if (onMessageThread())
     {
@@ -165,6 +177,14 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
         latencyChangePending.store (true);
         triggerAsyncUpdate();
     }
+}
+
+void YSRALimiterAudioProcessor::restartHistoryAfterLoad()
+{
+    reattachStateTreeListener();
+    productStateHistory.resetTo (captureProductState ("Loaded state"));
+    fillActiveProductStateSlot ("Loaded state");
+    notifyProductStateListeners();
 }
 
 void YSRALimiterAudioProcessor::resyncAfterStateChange()

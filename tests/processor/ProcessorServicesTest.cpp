@@ -120,6 +120,7 @@ TEST_F (ServicesFixture, SetParameterPlainHoldsTheValueToItsRange)
     p->setParameterPlain ("drive", 55.0f);
     EXPECT_FLOAT_EQ (plain (*p, "drive"), 20.0f);
     p->setParameterPlain ("drive", 3.0f);
+    pumpMessages();
     EXPECT_FLOAT_EQ (plain (*p, "drive"), 3.0f);
     EXPECT_EQ (currentLabel(), "Drive");
 

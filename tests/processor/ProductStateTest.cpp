@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace TestHelpers;
 
 namespace
@@ -223,4 +225,36 @@ TEST (ProductStateHistoryTable, PushRefusesInvalidSuppressedAndEquivalentSnapsho
     history.resetTo (ProductState {});
     EXPECT_EQ (history.getNumEntries(), 0);
     EXPECT_EQ (history.getPosition(), -1);
+}
+
+// Guards against a deadlock between a gesture ending on the message thread (parameter listener
+// lock, then the tree's lock) and a host loading state on its own thread (the opposite order),
+// and against the load racing the message thread's history.
+TEST (ProductStateThreaded, GesturesWhileTheHostLoadsStateOnAnotherThread)
+{
+    auto p = makeProcessor();
+    dragTo (*p, "drive", 5.0f);
+    juce::MemoryBlock block;
+    p->getStateInformation (block);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> loads { 0 };
+    std::thread host ([&]
+        {
+        while (! stop.load())
+        {
+            p->setStateInformation (block.getData(), (int) block.getSize());
+            ++loads;
+        } });
+
+    for (int i = 0; i < 150; ++i)
+        dragTo (*p, "output", -(float) (i % 12));
+
+    stop.store (true);
+    host.join();
+    pumpMessages();
+
+    EXPECT_GT (loads.load(), 0);
+    EXPECT_GE (p->getProductStateHistory().getNumEntries(), 1);
+    EXPECT_LE (p->getProductStateHistory().getNumEntries(), ProductStateHistory::capacity);
 }

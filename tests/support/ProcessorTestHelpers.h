@@ -22,18 +22,20 @@ inline float plain (YSRALimiterAudioProcessor& p, const char* id)
     return param->convertFrom0to1 (param->getValue());
 }
 
-/** A user edit as the editor makes it: one gesture around the change. */
+inline void pumpMessages (int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** A user edit as the editor makes it: one gesture around the change, then the message loop
+    runs, as it does between two edits in the editor. */
 inline void dragTo (YSRALimiterAudioProcessor& p, const char* id, float plainValue)
 {
     auto* param = p.getParameters().getParameter (id);
     param->beginChangeGesture();
     param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     param->endChangeGesture();
-}
-
-inline void pumpMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    pumpMessages (2);
 }
 
 /** Counts product-state notifications. */
