@@ -52,6 +52,25 @@ void GainComputer::prepareGainComputer (GainComputerFrame& frame, const float in
 {
     advanceBandMode();
     updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+    splitAndMeasure (frame, inputPair, type);
+}
+
+void GainComputer::prepareBlock (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
+    float driveReductionScale, const EngineSettings& settings) noexcept
+{
+    updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+}
+
+void GainComputer::prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
+    // The band mode only reads its own word, so stepping it after the drive reduction
+    // (which the block did before) changes nothing.
+    advanceBandMode();
+    splitAndMeasure (frame, inputPair, type);
+}
+
+void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
     splitBands (inputPair, type);
     measureBandLevels (frame);
     computeBandThresholds (frame);

@@ -239,9 +239,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
 {
     const auto fs = engine.sampleRate;
     GainComputerFrame frame;
-    engine.gainComputer.prepareGainComputer (frame, d, v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
-        s.useMathFunctions.load(), s.driveReductionScale.load(), s);
-    refreshStageTimings (s, v.type1);
+    engine.gainComputer.prepareFrame (frame, d, v.type1);
     const auto& timings = engine.stageTimings;
     const auto scaled = s.attackReleaseScaleNew.load();
     const auto& thresholds = engine.gainComputer.getBandThresholds();
@@ -283,7 +281,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
-                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode };
+                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, nullptr, true };
             YsraPass1Limiter::processLimiter1Type0 (r, frame, thresholds, timings, scaled, engine.ysraPass1BandPeakHolds1, cx);
             break;
         }
@@ -378,6 +376,17 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
     ysraCoefficientsPrepared1 = ysraCoefficientsPrepared2 = true;
+
+    // The drive reduction and the stage timings read only this block's settings: once per
+    // block, not per frame.
+    if (multiband)
+    {
+        engine.gainComputer.prepareBlock (v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
+            s.useMathFunctions.load(), s.driveReductionScale.load(), s);
+        refreshStageTimings (s, v.type1);
+        if (v.type1 == 0)
+            ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
+    }
 
     // The SIMPLE full-band maximum carries across blocks only while that path runs.
     if (multiband || v.type1 != 1)

@@ -68,6 +68,15 @@ void YsraPass1Limiter::State::setEnvelopeTimes (double fs, float attackMs, float
         setCoefficients (*this, k, fs, attackMs, releaseMs);
 }
 
+void YsraPass1Limiter::State::setBandEnvelopeTimes (double fs, const StageTimings& timings, bool scaledTimes) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto band = scaledTimes ? k / 2 : 0;
+        setCoefficients (*this, k, fs, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
+    }
+}
+
 void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const GainComputerFrame& frame,
     const std::array<float, 4>& bandThresholds, const StageTimings& timings, bool scaledTimes,
     std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
@@ -108,7 +117,8 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
         for (int side = 0; side < 2; ++side)
         {
             const auto k = 2 * b + side;
-            setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
+            if (! cx.coefficientsPrepared)
+                setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
             result.gains[(size_t) k] = envelopeGain (st.envelope[(size_t) k], side == 0 ? l : r);
         }
     }
