@@ -131,14 +131,36 @@ float MultibandCrossover::runBand (int band, int channel, float x) noexcept
 
 void MultibandCrossover::processFrame (const float in[2], float out[4][2]) noexcept
 {
-    if (coefficientsDirty.exchange (false))
+    // Runs every frame: a plain load first, the locked exchange only when a flag is up.
+    if (coefficientsDirty.load (std::memory_order_relaxed) && coefficientsDirty.exchange (false))
         updateCoefficients();
-    if (statesDirty.exchange (false))
+    if (statesDirty.load (std::memory_order_relaxed) && statesDirty.exchange (false))
         resetFilterStates();
 
-    for (int band = 0; band < 4; ++band)
-        for (int c = 0; c < 2; ++c)
-            out[band][c] = coefficientsReady ? runBand (band, c, in[c]) : in[c];
+    if (! coefficientsReady)
+    {
+        for (int band = 0; band < 4; ++band)
+            for (int c = 0; c < 2; ++c)
+                out[band][c] = in[c];
+        return;
+    }
+
+    auto& lp0 = sections[0].coefficients;
+    auto& lp1 = sections[1].coefficients;
+    auto& lp2 = sections[2].coefficients;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& f0 = sections[0].filters[(size_t) c];
+        auto& f1 = sections[1].filters[(size_t) c];
+        auto& f2 = sections[2].filters[(size_t) c];
+        const auto x = in[c];
+        out[0][c] = f0[lowPass1].processFirstOrder (lp0[lowPass1].data(), f0[lowPass2].processSecondOrder (lp0[lowPass2].data(), x));
+        auto y = f0[highPass1].processFirstOrder (lp0[highPass1].data(), f0[highPass2].processSecondOrder (lp0[highPass2].data(), x));
+        out[1][c] = f1[lowPass1].processFirstOrder (lp1[lowPass1].data(), f1[lowPass2].processSecondOrder (lp1[lowPass2].data(), y));
+        y = f1[highPass1].processFirstOrder (lp1[highPass1].data(), f1[highPass2].processSecondOrder (lp1[highPass2].data(), x));
+        out[2][c] = f2[lowPass1].processFirstOrder (lp2[lowPass1].data(), f2[lowPass2].processSecondOrder (lp2[lowPass2].data(), y));
+        out[3][c] = f2[highPass1].processFirstOrder (lp2[highPass1].data(), f2[highPass2].processSecondOrder (lp2[highPass2].data(), x));
+    }
 }
 
 void MultibandCrossover::process (const juce::AudioBuffer<float>& input, BandBuffers& output) noexcept
