@@ -412,22 +412,49 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
     const auto hasReference = levelingReference.getNumChannels() >= 2;
 
-    for (int i = 0; i < n; ++i)
+    // 1. Input-copy rings: channel c and c + 2 of every type group's ring. Only the active
+    // group's ring is read inside the block, so the others take the whole block at once.
+    const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
+    for (size_t t = 0; t < 4; ++t)
     {
-        // 1. Input-copy rings: channel c and c + 2 of every type group's ring.
-        for (size_t t = 0; t < 4; ++t)
+        auto& ring = engine.inputCopyRings[t];
+        const auto len = ringLength[t];
+        if (t == activeRing || len < 1)
+            continue;
+        if (ring.writeIndex >= len || ring.writeIndex < 0)
+            ring.writeIndex = 0;
+        for (int done = 0; done < n;)
         {
-            auto& ring = engine.inputCopyRings[t];
-            if (ringLength[t] < 1)
-                continue;
-            if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
-                ring.writeIndex = 0;
+            const auto count = std::min (n - done, len - ring.writeIndex);
             for (int c = 0; c < inputChannels; ++c)
             {
-                const auto x = in[c][i];
-                ringData[t][(size_t) c][ring.writeIndex] = x;
+                std::copy (in[c] + done, in[c] + done + count, ringData[t][(size_t) c] + ring.writeIndex);
                 if (auto* copy = ringData[t][(size_t) c + 2])
-                    copy[ring.writeIndex] = x;
+                    std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
+            }
+            done += count;
+            ring.writeIndex += count;
+            if (ring.writeIndex >= len)
+                ring.writeIndex = 0;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        {
+            const auto t = activeRing;
+            auto& ring = engine.inputCopyRings[t];
+            if (ringLength[t] > 0)
+            {
+                if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
+                    ring.writeIndex = 0;
+                for (int c = 0; c < inputChannels; ++c)
+                {
+                    const auto x = in[c][i];
+                    ringData[t][(size_t) c][ring.writeIndex] = x;
+                    if (auto* copy = ringData[t][(size_t) c + 2])
+                        copy[ring.writeIndex] = x;
+                }
             }
         }
 
@@ -523,11 +550,10 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         traceL[i] = trace[0];
         traceR[i] = trace[1];
 
-        // 11. Rings advance.
-        for (size_t t = 0; t < 4; ++t)
+        // 11. The active ring advances (the others moved with their block write).
         {
-            auto& r = engine.inputCopyRings[t];
-            if (ringLength[t] > 0 && ++r.writeIndex >= ringLength[t])
+            auto& r = engine.inputCopyRings[activeRing];
+            if (ringLength[activeRing] > 0 && ++r.writeIndex >= ringLength[activeRing])
                 r.writeIndex = 0;
         }
     }
