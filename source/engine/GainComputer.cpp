@@ -52,6 +52,25 @@ void GainComputer::prepareGainComputer (GainComputerFrame& frame, const float in
 {
     advanceBandMode();
     updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+    splitAndMeasure (frame, inputPair, type);
+}
+
+void GainComputer::prepareBlock (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
+    float driveReductionScale, const EngineSettings& settings) noexcept
+{
+    updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+}
+
+void GainComputer::prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
+    // The band mode only reads its own word, so stepping it after the drive reduction
+    // (which the block did before) changes nothing.
+    advanceBandMode();
+    splitAndMeasure (frame, inputPair, type);
+}
+
+void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
     splitBands (inputPair, type);
     measureBandLevels (frame);
     computeBandThresholds (frame);
@@ -204,6 +223,26 @@ void GainComputer::updateDriveReduction (float thresholdGain, float driveGain, f
 
 void GainComputer::splitBands (const float inputPair[2], int type) noexcept
 {
+    auto& crossover = crossovers[(size_t) (type >= 0 && type <= 3 ? type : 0)];
+
+    // The engine's one-frame stereo buffers: straight through the filters, no buffer passes.
+    const auto isStereoFrame = [] (const juce::AudioBuffer<float>& b)
+    { return b.getNumChannels() == 2 && b.getNumSamples() == 1; };
+    if (isStereoFrame (crossoverInput)
+        && std::all_of (bandBuffers.bands.begin(), bandBuffers.bands.end(), isStereoFrame))
+    {
+        crossoverInput.setSample (0, 0, inputPair[0]);
+        crossoverInput.setSample (1, 0, inputPair[1]);
+        float out[4][2];
+        crossover.processFrame (inputPair, out);
+        for (size_t b = 0; b < 4; ++b)
+        {
+            bandBuffers.bands[b].setSample (0, 0, out[b][0]);
+            bandBuffers.bands[b].setSample (1, 0, out[b][1]);
+        }
+        return;
+    }
+
     crossoverInput.clear();
     if (crossoverInput.getNumSamples() > 0)
     {
@@ -215,7 +254,7 @@ void GainComputer::splitBands (const float inputPair[2], int type) noexcept
         if (! b.hasBeenCleared())
             b.clear();
 
-    crossovers[(size_t) (type >= 0 && type <= 3 ? type : 0)].process (crossoverInput, bandBuffers);
+    crossover.process (crossoverInput, bandBuffers);
 }
 
 void GainComputer::measureBandLevels (GainComputerFrame& frame) const noexcept

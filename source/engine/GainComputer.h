@@ -79,6 +79,12 @@ public:
     void prepareGainComputer (GainComputerFrame& frame, const float inputPair[2], float thresholdGain, float driveGain,
         float toneBalance, int type, bool useFormula, float driveReductionScale, const EngineSettings& settings) noexcept;
 
+    /** The two halves of `prepareGainComputer` for a caller whose settings are fixed over a
+        block: the drive reduction once per block, then each frame. Same results. */
+    void prepareBlock (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
+        float driveReductionScale, const EngineSettings& settings) noexcept;
+    void prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
+
     /** Per-band times and coefficients e^(-1000/(fs·ms)) (0 for ms ≤ 0). With
         "attackReleaseScaleNew" off every band gets the given times. */
     static void computeStageTimings (StageTimings& timings, float attackMs, float releaseMs, float toneBalance,
@@ -116,6 +122,7 @@ private:
     void setBandMode (int mode, int counter) noexcept;
     void updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
         float driveReductionScale, const EngineSettings& settings) noexcept;
+    void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
     void measureBandLevels (GainComputerFrame& frame) const noexcept;
     void computeBandThresholds (GainComputerFrame& frame) noexcept;

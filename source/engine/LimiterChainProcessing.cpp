@@ -239,9 +239,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
 {
     const auto fs = engine.sampleRate;
     GainComputerFrame frame;
-    engine.gainComputer.prepareGainComputer (frame, d, v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
-        s.useMathFunctions.load(), s.driveReductionScale.load(), s);
-    refreshStageTimings (s, v.type1);
+    engine.gainComputer.prepareFrame (frame, d, v.type1);
     const auto& timings = engine.stageTimings;
     const auto scaled = s.attackReleaseScaleNew.load();
     const auto& thresholds = engine.gainComputer.getBandThresholds();
@@ -283,7 +281,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
-                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode };
+                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, nullptr, true };
             YsraPass1Limiter::processLimiter1Type0 (r, frame, thresholds, timings, scaled, engine.ysraPass1BandPeakHolds1, cx);
             break;
         }
@@ -379,6 +377,17 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
     ysraCoefficientsPrepared1 = ysraCoefficientsPrepared2 = true;
 
+    // The drive reduction and the stage timings read only this block's settings: once per
+    // block, not per frame.
+    if (multiband)
+    {
+        engine.gainComputer.prepareBlock (v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
+            s.useMathFunctions.load(), s.driveReductionScale.load(), s);
+        refreshStageTimings (s, v.type1);
+        if (v.type1 == 0)
+            ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
+    }
+
     // The SIMPLE full-band maximum carries across blocks only while that path runs.
     if (multiband || v.type1 != 1)
         simpleFullBandWindow.fill (0);
@@ -403,22 +412,49 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
     const auto hasReference = levelingReference.getNumChannels() >= 2;
 
-    for (int i = 0; i < n; ++i)
+    // 1. Input-copy rings: channel c and c + 2 of every type group's ring. Only the active
+    // group's ring is read inside the block, so the others take the whole block at once.
+    const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
+    for (size_t t = 0; t < 4; ++t)
     {
-        // 1. Input-copy rings: channel c and c + 2 of every type group's ring.
-        for (size_t t = 0; t < 4; ++t)
+        auto& ring = engine.inputCopyRings[t];
+        const auto len = ringLength[t];
+        if (t == activeRing || len < 1)
+            continue;
+        if (ring.writeIndex >= len || ring.writeIndex < 0)
+            ring.writeIndex = 0;
+        for (int done = 0; done < n;)
         {
-            auto& ring = engine.inputCopyRings[t];
-            if (ringLength[t] < 1)
-                continue;
-            if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
-                ring.writeIndex = 0;
+            const auto count = std::min (n - done, len - ring.writeIndex);
             for (int c = 0; c < inputChannels; ++c)
             {
-                const auto x = in[c][i];
-                ringData[t][(size_t) c][ring.writeIndex] = x;
+                std::copy (in[c] + done, in[c] + done + count, ringData[t][(size_t) c] + ring.writeIndex);
                 if (auto* copy = ringData[t][(size_t) c + 2])
-                    copy[ring.writeIndex] = x;
+                    std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
+            }
+            done += count;
+            ring.writeIndex += count;
+            if (ring.writeIndex >= len)
+                ring.writeIndex = 0;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        {
+            const auto t = activeRing;
+            auto& ring = engine.inputCopyRings[t];
+            if (ringLength[t] > 0)
+            {
+                if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
+                    ring.writeIndex = 0;
+                for (int c = 0; c < inputChannels; ++c)
+                {
+                    const auto x = in[c][i];
+                    ringData[t][(size_t) c][ring.writeIndex] = x;
+                    if (auto* copy = ringData[t][(size_t) c + 2])
+                        copy[ring.writeIndex] = x;
+                }
             }
         }
 
@@ -514,11 +550,10 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         traceL[i] = trace[0];
         traceR[i] = trace[1];
 
-        // 11. Rings advance.
-        for (size_t t = 0; t < 4; ++t)
+        // 11. The active ring advances (the others moved with their block write).
         {
-            auto& r = engine.inputCopyRings[t];
-            if (ringLength[t] > 0 && ++r.writeIndex >= ringLength[t])
+            auto& r = engine.inputCopyRings[activeRing];
+            if (ringLength[activeRing] > 0 && ++r.writeIndex >= ringLength[activeRing])
                 r.writeIndex = 0;
         }
     }

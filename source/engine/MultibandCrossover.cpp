@@ -4,20 +4,10 @@
 
 MultibandCrossover::MultibandCrossover()
 {
+    // Pass-through until coefficients are computed.
     for (auto& s : sections)
-    {
-        s.coefficients[lowPass2] = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        s.coefficients[lowPass1] = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
-        s.coefficients[highPass2] = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        s.coefficients[highPass1] = new Coefficients (1.0f, 0.0f, 1.0f, 0.0f);
-
-        for (auto& channel : s.filters)
-            for (int k = 0; k < 4; ++k)
-            {
-                channel[(size_t) k].coefficients = s.coefficients[(size_t) k];
-                channel[(size_t) k].reset();
-            }
-    }
+        for (auto& row : s.coefficients)
+            row = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 
     initDefaults();
 }
@@ -48,23 +38,10 @@ void MultibandCrossover::setFrequencies (float f1, float f2, float f3) noexcept
 
 void MultibandCrossover::setRow (int section, Kind kind, float b0, float b1, float b2, float a1, float a2) noexcept
 {
-    // In place: the raw array keeps its size (5 values for second order, 3 for first), so
-    // this never allocates and both channels' filters see the new set at once.
-    auto* raw = sections[(size_t) section].coefficients[(size_t) kind]->getRawCoefficients();
-    if (kind == lowPass2 || kind == highPass2)
-    {
-        raw[0] = b0;
-        raw[1] = b1;
-        raw[2] = b2;
-        raw[3] = a1;
-        raw[4] = a2;
-    }
-    else
-    {
-        raw[0] = b0;
-        raw[1] = b1;
-        raw[2] = a1;
-    }
+    // In place, so this never allocates and both channels' filters see the new set at once.
+    // First-order rows keep b2 = a2 = 0.
+    const auto second = kind == lowPass2 || kind == highPass2;
+    sections[(size_t) section].coefficients[(size_t) kind] = { b0, b1, second ? b2 : 0.0f, a1, second ? a2 : 0.0f };
 }
 
 void MultibandCrossover::updateCoefficients() noexcept
@@ -121,31 +98,69 @@ void MultibandCrossover::updateCoefficients() noexcept
 
 std::array<float, 5> MultibandCrossover::getCoefficients (int section, Kind kind) const noexcept
 {
-    const auto* raw = sections[(size_t) section].coefficients[(size_t) kind]->getRawCoefficients();
-    if (kind == lowPass2 || kind == highPass2)
-        return { raw[0], raw[1], raw[2], raw[3], raw[4] };
-    return { raw[0], raw[1], 0.0f, raw[2], 0.0f };
+    return sections[(size_t) section].coefficients[(size_t) kind];
 }
 
 void MultibandCrossover::resetFilterStates() noexcept
 {
-    // The coefficient objects keep their order, so reset() only zeroes.
     for (auto& s : sections)
         for (auto& channel : s.filters)
             for (auto& f : channel)
-                f.reset();
+                f = {};
 }
 
 float MultibandCrossover::runBand (int band, int channel, float x) noexcept
 {
-    auto& lower = sections[(size_t) juce::jmax (0, band - 1)].filters[(size_t) channel];
-    auto& upper = sections[(size_t) juce::jmin (2, band)].filters[(size_t) channel];
+    auto& lowerSection = sections[(size_t) juce::jmax (0, band - 1)];
+    auto& upperSection = sections[(size_t) juce::jmin (2, band)];
+    auto& lower = lowerSection.filters[(size_t) channel];
+    auto& upper = upperSection.filters[(size_t) channel];
 
     if (band > 0)
-        x = lower[highPass1].processSample (lower[highPass2].processSample (x));
+    {
+        x = lower[highPass2].processSecondOrder (lowerSection.coefficients[highPass2].data(), x);
+        x = lower[highPass1].processFirstOrder (lowerSection.coefficients[highPass1].data(), x);
+    }
     if (band < 3)
-        x = upper[lowPass1].processSample (upper[lowPass2].processSample (x));
+    {
+        x = upper[lowPass2].processSecondOrder (upperSection.coefficients[lowPass2].data(), x);
+        x = upper[lowPass1].processFirstOrder (upperSection.coefficients[lowPass1].data(), x);
+    }
     return x;
+}
+
+void MultibandCrossover::processFrame (const float in[2], float out[4][2]) noexcept
+{
+    // Runs every frame: a plain load first, the locked exchange only when a flag is up.
+    if (coefficientsDirty.load (std::memory_order_relaxed) && coefficientsDirty.exchange (false))
+        updateCoefficients();
+    if (statesDirty.load (std::memory_order_relaxed) && statesDirty.exchange (false))
+        resetFilterStates();
+
+    if (! coefficientsReady)
+    {
+        for (int band = 0; band < 4; ++band)
+            for (int c = 0; c < 2; ++c)
+                out[band][c] = in[c];
+        return;
+    }
+
+    auto& lp0 = sections[0].coefficients;
+    auto& lp1 = sections[1].coefficients;
+    auto& lp2 = sections[2].coefficients;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& f0 = sections[0].filters[(size_t) c];
+        auto& f1 = sections[1].filters[(size_t) c];
+        auto& f2 = sections[2].filters[(size_t) c];
+        const auto x = in[c];
+        out[0][c] = f0[lowPass1].processFirstOrder (lp0[lowPass1].data(), f0[lowPass2].processSecondOrder (lp0[lowPass2].data(), x));
+        auto y = f0[highPass1].processFirstOrder (lp0[highPass1].data(), f0[highPass2].processSecondOrder (lp0[highPass2].data(), x));
+        out[1][c] = f1[lowPass1].processFirstOrder (lp1[lowPass1].data(), f1[lowPass2].processSecondOrder (lp1[lowPass2].data(), y));
+        y = f1[highPass1].processFirstOrder (lp1[highPass1].data(), f1[highPass2].processSecondOrder (lp1[highPass2].data(), x));
+        out[2][c] = f2[lowPass1].processFirstOrder (lp2[lowPass1].data(), f2[lowPass2].processSecondOrder (lp2[lowPass2].data(), y));
+        out[3][c] = f2[highPass1].processFirstOrder (lp2[highPass1].data(), f2[highPass2].processSecondOrder (lp2[highPass2].data(), x));
+    }
 }
 
 void MultibandCrossover::process (const juce::AudioBuffer<float>& input, BandBuffers& output) noexcept

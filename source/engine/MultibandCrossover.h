@@ -44,6 +44,10 @@ public:
         [20 Hz, 0.45·fs]. */
     void updateCoefficients() noexcept;
 
+    /** One stereo frame through every band, without the buffers: out[band][channel]. Carries
+        out raised flags first; a crossover without coefficients passes the input to each band. */
+    void processFrame (const float in[2], float out[4][2]) noexcept;
+
     /** Zeroes the memory of all 24 filters. */
     void resetFilterStates() noexcept;
 
@@ -72,15 +76,36 @@ public:
     std::array<float, 5> getCoefficients (int section, Kind kind) const noexcept;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    /** Transposed direct form II memory, in the framework filter's arithmetic order so the
+        results are the same to the bit; kept inline because it runs 12 times per frame. */
+    struct FilterState
+    {
+        float s0 = 0.0f, s1 = 0.0f;
+
+        // c: b0, b1, b2, a1, a2 (normalised)
+        float processSecondOrder (const float* c, float x) noexcept
+        {
+            const auto y = (c[0] * x) + s0;
+            s0 = (c[1] * x) - (c[3] * y) + s1;
+            s1 = (c[2] * x) - (c[4] * y);
+            return y;
+        }
+
+        // c: b0, b1, (unused), a1
+        float processFirstOrder (const float* c, float x) noexcept
+        {
+            const auto y = (c[0] * x) + s0;
+            s0 = (c[1] * x) - (c[3] * y);
+            return y;
+        }
+    };
 
     struct Section
     {
-        // [kind] coefficient objects shared by both channels' filters of that kind.
-        std::array<Coefficients::Ptr, 4> coefficients;
+        // [kind] b0, b1, b2, a1, a2 shared by both channels' filters of that kind.
+        std::array<std::array<float, 5>, 4> coefficients {};
         // [channel][kind]
-        std::array<std::array<Filter, 4>, 2> filters;
+        std::array<std::array<FilterState, 4>, 2> filters {};
     };
 
     void setRow (int section, Kind kind, float b0, float b1, float b2, float a1, float a2) noexcept;

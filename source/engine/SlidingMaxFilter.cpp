@@ -3,41 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-SlidingMaxFilter::SlidingMaxFilter (const SlidingMaxFilter& other)
-    : values (other.values)
-    , sampleNumbers (other.sampleNumbers)
-    , maxLength (other.maxLength)
-    , capacity (other.capacity)
-    , window (other.window)
-    , head (other.head)
-    , size (other.size.load())
-    , sampleCounter (other.sampleCounter)
-{
-}
-
-SlidingMaxFilter& SlidingMaxFilter::operator= (const SlidingMaxFilter& other)
-{
-    values = other.values;
-    sampleNumbers = other.sampleNumbers;
-    maxLength = other.maxLength;
-    capacity = other.capacity;
-    window = other.window;
-    head = other.head;
-    size.store (other.size.load());
-    sampleCounter = other.sampleCounter;
-    return *this;
-}
+SlidingMaxFilter::SlidingMaxFilter (const SlidingMaxFilter& other) = default;
+SlidingMaxFilter& SlidingMaxFilter::operator= (const SlidingMaxFilter& other) = default;
 
 void SlidingMaxFilter::prepare (int length)
 {
     maxLength = std::max (1, length);
     window = maxLength;
-    capacity = maxLength + 1;
-    values.assign ((size_t) capacity, 0.0f);
-    sampleNumbers.assign ((size_t) capacity, 0);
-    head = 0;
-    size.store (0, std::memory_order_release);
-    sampleCounter = 0;
+    suffixMax.assign ((size_t) maxLength + 1, 0.0f);
+    segment.assign ((size_t) maxLength, 0.0f);
+    restart();
 }
 
 void SlidingMaxFilter::setLength (int length)
@@ -49,54 +24,52 @@ void SlidingMaxFilter::setLength (int length)
     }
 
     window = length <= 0 ? 1 : std::min (length, maxLength);
-    head = 0;
-    size.store (0, std::memory_order_release);
-    sampleCounter = 0;
+    restart();
 }
 
 void SlidingMaxFilter::clear() noexcept
 {
-    std::fill (values.begin(), values.end(), 0.0f);
-    std::fill (sampleNumbers.begin(), sampleNumbers.end(), 0);
-    head = 0;
-    size.store (0, std::memory_order_release);
-    sampleCounter = 0;
+    std::fill (segment.begin(), segment.end(), 0.0f);
+    restart();
+}
+
+void SlidingMaxFilter::restart() noexcept
+{
+    // Only the first window + 1 suffix entries are read; zero means "nothing pushed yet".
+    std::fill (suffixMax.begin(), suffixMax.end(), 0.0f);
+    position = 0;
+    runningMax = 0.0f;
 }
 
 float SlidingMaxFilter::process (float x) noexcept
 {
-    if (capacity <= 0)
-        return std::isnan (x) ? 0.0f : std::abs (x);
-
     const auto v = std::isnan (x) ? 0.0f : std::abs (x);
-    const auto n = sampleCounter++;
-    auto count = size.load (std::memory_order_relaxed);
+    if (maxLength <= 0)
+        return v;
 
-    // Older candidates that are not larger can never be the maximum again.
-    while (count > 0)
+    auto* seg = segment.data();
+    auto* suffix = suffixMax.data();
+    const auto j = position;
+    seg[j] = v;
+    runningMax = std::max (runningMax, v);
+    // Window: the current segment up to j and the previous one from j + 1 on.
+    const auto out = std::max (runningMax, suffix[j + 1]);
+
+    if (j + 1 < window)
     {
-        auto tail = head + count - 1;
-        if (tail >= capacity)
-            tail -= capacity;
-        if (values[(size_t) tail] > v)
-            break;
-        --count;
+        position = j + 1;
+        return out;
     }
 
-    auto slot = head + count;
-    if (slot >= capacity)
-        slot -= capacity;
-    values[(size_t) slot] = v;
-    sampleNumbers[(size_t) slot] = n;
-    ++count;
-
-    while (count > 0 && sampleNumbers[(size_t) head] <= n - window)
+    // The segment is complete: its suffix maxima serve the next window samples.
+    suffix[window] = 0.0f;
+    auto m = 0.0f;
+    for (int i = window - 1; i >= 0; --i)
     {
-        if (++head == capacity)
-            head = 0;
-        --count;
+        m = std::max (m, seg[i]);
+        suffix[i] = m;
     }
-
-    size.store (count, std::memory_order_release);
-    return values[(size_t) head];
+    position = 0;
+    runningMax = 0.0f;
+    return out;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <vector>
 
 /** Largest magnitude over the last `window` samples, in amortised constant time.
 
-    A monotonic queue of candidates (value and sample number) whose values strictly decrease
-    from head to tail. `prepare` allocates; `setLength` and `process` never do. Audio thread.
+    The stream is cut into segments of `window` samples. The window always spans the tail of
+    the previous segment and the head of the current one, so its maximum is the previous
+    segment's suffix maximum (formed once when the segment completes) against the running
+    maximum of the current one: two comparisons per sample and no data-dependent branches,
+    which matters on noise where a monotonic queue mispredicts constantly. Magnitudes are at
+    least 0, so the zeroed history gives the maximum of what was pushed since a clear.
+    `prepare` allocates; `setLength` and `process` never do. Audio thread.
 */
 class SlidingMaxFilter
 {
@@ -37,12 +40,12 @@ public:
     int getWindow() const noexcept { return window; }
 
 private:
-    std::vector<float> values;
-    std::vector<int64_t> sampleNumbers;
+    void restart() noexcept;
+
+    std::vector<float> suffixMax; // previous segment's suffix maxima, one spare 0 at the end
+    std::vector<float> segment; // magnitudes of the current segment
     int maxLength = 0;
-    int capacity = 0;
     int window = 1;
-    int head = 0;
-    std::atomic<int> size { 0 };
-    int64_t sampleCounter = 0;
+    int position = 0; // index in the current segment
+    float runningMax = 0.0f; // maximum of the current segment so far
 };

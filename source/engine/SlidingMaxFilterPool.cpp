@@ -9,9 +9,12 @@ SlidingMaxFilterPool::SlidingMaxFilterPool()
 
 SlidingMaxFilterPool::Entry* SlidingMaxFilterPool::findEntry (const void* owner) noexcept
 {
+    if (lastEntry != nullptr && lastEntry->owner == owner)
+        return lastEntry;
+
     for (auto& e : entries)
         if (e.owner == owner)
-            return &e;
+            return lastEntry = &e;
     return nullptr;
 }
 
@@ -20,6 +23,7 @@ std::vector<SlidingMaxFilter>& SlidingMaxFilterPool::entryFor (const void* owner
     if (auto* e = findEntry (owner))
         return e->filters;
 
+    lastEntry = nullptr; // the vector may move
     entries.push_back ({ owner, {} });
     return entries.back().filters;
 }
@@ -90,5 +94,6 @@ void SlidingMaxFilterPool::clearAll() noexcept
 
 void SlidingMaxFilterPool::discardAll() noexcept
 {
+    lastEntry = nullptr;
     entries.clear();
 }

@@ -15,6 +15,15 @@ class SlidingMaxFilterPool
 {
 public:
     SlidingMaxFilterPool();
+    // Copies never take the lookup cache along: it points into the source's entries.
+    SlidingMaxFilterPool (const SlidingMaxFilterPool& other)
+        : entries (other.entries) {}
+    SlidingMaxFilterPool& operator= (const SlidingMaxFilterPool& other)
+    {
+        entries = other.entries;
+        lastEntry = nullptr;
+        return *this;
+    }
 
     /** 0 for a negative index; otherwise the filter's maximum over its window after pushing
         x, with the window set to max(1, window) (history cleared only when it changes). */
@@ -51,4 +60,7 @@ private:
     Entry* findEntry (const void* owner) noexcept;
 
     std::vector<Entry> entries;
+    // The last entry found: detector passes ask for one owner several times per frame.
+    // Cleared whenever `entries` changes shape.
+    Entry* lastEntry = nullptr;
 };

@@ -287,3 +287,46 @@ TEST (MultibandCrossover, UnpreparedCrossoverPassesTheInputToEveryBand)
     EXPECT_EQ (rig.crossover.getFrequencies(), (std::array<float, 3> { 160, 800, 4000 }));
     EXPECT_EQ (rig.push (0.5f, -0.25f), (std::array<float, 4> { 0.5f, 0.5f, 0.5f, 0.5f }));
 }
+
+// Guards the one-frame path the engine uses against drifting from the buffer path.
+TEST (MultibandCrossover, FramePathMatchesBufferPathBitForBit)
+{
+    for (const auto rate : { 48000.0, 44102.0 }) // a table rate and the formulas
+    {
+        MultibandCrossover viaFrames, viaBuffers;
+        viaFrames.prepare (rate, 512);
+        viaBuffers.prepare (rate, 512);
+
+        juce::AudioBuffer<float> input (2, 64);
+        BandBuffers bands;
+        for (auto& b : bands.bands)
+            b.setSize (2, 64);
+        juce::Random rng (7);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            if (block == 8)
+                for (auto* c : { &viaFrames, &viaBuffers })
+                    c->setFrequencies (200.0f, 1000.0f, 5000.0f);
+            if (block == 14)
+                for (auto* c : { &viaFrames, &viaBuffers })
+                    c->raiseStatesDirty();
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    input.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
+            viaBuffers.process (input, bands);
+
+            for (int i = 0; i < 64; ++i)
+            {
+                const float in[2] = { input.getSample (0, i), input.getSample (1, i) };
+                float out[4][2];
+                viaFrames.processFrame (in, out);
+                for (int b = 0; b < 4; ++b)
+                    for (int c = 0; c < 2; ++c)
+                        ASSERT_EQ (out[b][c], bands.bands[(size_t) b].getSample (c, i))
+                            << "rate " << rate << " block " << block << " frame " << i << " band " << b;
+            }
+        }
+    }
+}

@@ -68,6 +68,15 @@ void YsraPass1Limiter::State::setEnvelopeTimes (double fs, float attackMs, float
         setCoefficients (*this, k, fs, attackMs, releaseMs);
 }
 
+void YsraPass1Limiter::State::setBandEnvelopeTimes (double fs, const StageTimings& timings, bool scaledTimes) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto band = scaledTimes ? k / 2 : 0;
+        setCoefficients (*this, k, fs, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
+    }
+}
+
 void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const GainComputerFrame& frame,
     const std::array<float, 4>& bandThresholds, const StageTimings& timings, bool scaledTimes,
     std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
@@ -75,21 +84,27 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     auto& st = cx.state;
     const auto hold = cx.holdMode || cx.warmupCount < 16;
 
+    // One division per band instead of one per channel; the product stays within float
+    // rounding of the quotient.
+    float inverseThresholds[4];
+    for (size_t b = 0; b < 4; ++b)
+        inverseThresholds[b] = 1.0f / bandThresholds[b];
+
     for (int k = 0; k < 8; ++k)
     {
         const auto a = std::abs (frame.bandSamples[(size_t) k]);
-        const auto threshold = bandThresholds[(size_t) (k / 2)];
+        const auto inverseThreshold = inverseThresholds[(size_t) (k / 2)];
         DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
 
         float level;
         if (! hold)
-            level = DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead) / threshold;
+            level = DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead) * inverseThreshold;
         else if (! scaledTimes)
-            level = peakHolds[(size_t) (k % 2)].push (a) / threshold;
+            level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
         else
         {
             DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
-            level = peakHolds[(size_t) k].push (a) / threshold;
+            level = peakHolds[(size_t) k].push (a) * inverseThreshold;
         }
 
         level = guardLevel (level);
@@ -108,7 +123,8 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
         for (int side = 0; side < 2; ++side)
         {
             const auto k = 2 * b + side;
-            setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
+            if (! cx.coefficientsPrepared)
+                setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
             result.gains[(size_t) k] = envelopeGain (st.envelope[(size_t) k], side == 0 ? l : r);
         }
     }
@@ -122,6 +138,7 @@ void YsraPass1Limiter::processFullBandType0 (LimiterStageResult& result, const f
 {
     auto& st = cx.state;
     const auto hold = cx.holdMode || cx.warmupCount < 16;
+    const auto inverseThreshold = 1.0f / threshold;
 
     for (int k = 0; k < 2; ++k)
     {
@@ -131,7 +148,7 @@ void YsraPass1Limiter::processFullBandType0 (LimiterStageResult& result, const f
         const auto windowMax = cx.filters != nullptr
                                    ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
                                    : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
-        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
+        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) * inverseThreshold;
 
         level = guardLevel (level);
         if (cx.maxFilterOn)

@@ -26,6 +26,8 @@ struct YsraPass1Limiter
         void setDetectorLowPass (double sampleRate, float cutoffHz, float slope) noexcept;
         /** Envelope coefficients e^(-1/(ms·0.001·fs)) for times above 0. */
         void setEnvelopeTimes (double sampleRate, float attackMs, float releaseMs) noexcept;
+        /** The multiband pass's coefficients: band k/2's times when scaled, else band 0's. */
+        void setBandEnvelopeTimes (double sampleRate, const StageTimings& timings, bool scaledTimes) noexcept;
     };
 
     /** Everything a pass needs besides its input and threshold. */
