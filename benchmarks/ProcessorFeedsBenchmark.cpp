@@ -1,15 +1,9 @@
-#include "processor/YSRALimiterAudioProcessor.h"
+#include "ProcessorBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void setPlainValue (YSRALimiterAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.getParameters().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 enum FeedMode
 {
     feedsDetached,
@@ -46,44 +40,18 @@ void processorWithFeeds (benchmark::State& state)
     const auto mode = (int) state.range (2);
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
-    setPlainValue (*p, "typeLimiter1Slot1", (float) type);
-    setPlainValue (*p, "tone", multiband ? 1.0f : 0.0f);
-    setPlainValue (*p, "threshold", -6.0f);
-    setPlainValue (*p, "loudnessMeterEnabled", mode == displaysAndAnalysisWorkers ? 1.0f : 0.0f);
+    ProcessorBench::setPlain (*p, "typeLimiter1Slot1", (float) type);
+    ProcessorBench::setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+    ProcessorBench::setPlain (*p, "threshold", -6.0f);
+    ProcessorBench::setPlain (*p, "loudnessMeterEnabled", mode == displaysAndAnalysisWorkers ? 1.0f : 0.0f);
     // Input leveling also starts the adaptive drive; only the light meters are wanted here, so
     // it is measured as the host would see it.
-    setPlainValue (*p, "inputLevelingEnabled", mode == displaysAndLightMeters ? 1.0f : 0.0f);
+    ProcessorBench::setPlain (*p, "inputLevelingEnabled", mode == displaysAndLightMeters ? 1.0f : 0.0f);
     p->prepareToPlay (rate, block);
     if (mode == feedsDetached)
         p->detachFeeds();
 
-    juce::AudioBuffer<float> noise (2, (int) rate);
-    juce::Random rng (1);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    const auto blocksPerSecond = (int) rate / block;
-    double audioSeconds = 0.0;
-
-    for (auto _ : state)
-    {
-        for (int s = 0; s < seconds; ++s)
-        {
-            for (int b = 0; b < blocksPerSecond; ++b)
-            {
-                for (int c = 0; c < 2; ++c)
-                    buffer.copyFrom (c, 0, noise, c, b * block, block);
-                p->processBlock (buffer, midi);
-            }
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
-        audioSeconds += blocksPerSecond * block * seconds / rate;
-    }
-
-    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds);
     state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type) + ", "
                      + feedModeName (mode))
                         .toStdString());
