@@ -41,27 +41,10 @@ void SlidingMaxFilter::restart() noexcept
     runningMax = 0.0f;
 }
 
-float SlidingMaxFilter::process (float x) noexcept
+void SlidingMaxFilter::completeSegment() noexcept
 {
-    const auto v = std::isnan (x) ? 0.0f : std::abs (x);
-    if (maxLength <= 0)
-        return v;
-
     auto* seg = segment.data();
     auto* suffix = suffixMax.data();
-    const auto j = position;
-    seg[j] = v;
-    runningMax = std::max (runningMax, v);
-    // Window: the current segment up to j and the previous one from j + 1 on.
-    const auto out = std::max (runningMax, suffix[j + 1]);
-
-    if (j + 1 < window)
-    {
-        position = j + 1;
-        return out;
-    }
-
-    // The segment is complete: its suffix maxima serve the next window samples.
     suffix[window] = 0.0f;
     auto m = 0.0f;
     for (int i = window - 1; i >= 0; --i)
@@ -71,5 +54,4 @@ float SlidingMaxFilter::process (float x) noexcept
     }
     position = 0;
     runningMax = 0.0f;
-    return out;
 }

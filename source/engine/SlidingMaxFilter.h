@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 /** Largest magnitude over the last `window` samples, in amortised constant time.
@@ -41,6 +43,8 @@ public:
 
 private:
     void restart() noexcept;
+    /** The segment is complete: its suffix maxima serve the next window samples. */
+    void completeSegment() noexcept;
 
     std::vector<float> suffixMax; // previous segment's suffix maxima, one spare 0 at the end
     std::vector<float> segment; // magnitudes of the current segment
@@ -49,3 +53,24 @@ private:
     int position = 0; // index in the current segment
     float runningMax = 0.0f; // maximum of the current segment so far
 };
+
+// Inline: called once per channel and frame from every limiter type.
+inline float SlidingMaxFilter::process (float x) noexcept
+{
+    const auto v = std::isnan (x) ? 0.0f : std::abs (x);
+    if (maxLength <= 0)
+        return v;
+
+    auto* seg = segment.data();
+    const auto j = position;
+    seg[j] = v;
+    runningMax = std::max (runningMax, v);
+    // Window: the current segment up to j and the previous one from j + 1 on.
+    const auto out = std::max (runningMax, suffixMax.data()[j + 1]);
+
+    if (j + 1 < window)
+        position = j + 1;
+    else
+        completeSegment();
+    return out;
+}
