@@ -1,50 +1,7 @@
 #include "engine/limiters/YsraPass1Limiter.h"
 
-#include "engine/limiters/DetectorRingOps.h"
 
-namespace
-{
-float guardLevel (float level) noexcept
-{
-    return (std::isfinite (level) && level >= 0.0f) ? level : 0.0f;
-}
-
-float lowPassLevel (DetectorLowPass& filter, float level) noexcept
-{
-    const auto y = filter.process (level);
-    if (! std::isfinite (y))
-    {
-        filter.resetState();
-        return 0.0f;
-    }
-    return y < 0.0f ? 0.0f : y;
-}
-
-void linkPair (float& l, float& r, float s) noexcept
-{
-    if (s > 0.0f)
-    {
-        const auto nl = std::max (l, s * r);
-        const auto nr = std::max (r, s * l);
-        l = nl;
-        r = nr;
-    }
-}
-
-float envelopeGain (EnvelopeRecord& e, float level) noexcept
-{
-    const auto c = level > e.value ? e.attackCoef : e.releaseCoef;
-    e.value = level + (e.value - level) * c;
-    return (! std::isfinite (e.value) || e.value <= 1.0f) ? 1.0f : 1.0f / e.value;
-}
-
-void setCoefficients (YsraPass1Limiter::State& st, int k, double fs, float attackMs, float releaseMs) noexcept
-{
-    auto& e = st.envelope[(size_t) k];
-    st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
-    st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
-}
-} // namespace
+using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
 {
@@ -128,45 +85,6 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
             result.gains[(size_t) k] = envelopeGain (st.envelope[(size_t) k], side == 0 ? l : r);
         }
     }
-
-    if (! cx.holdMode && cx.warmupCount < 16)
-        ++cx.warmupCount;
-}
-
-void YsraPass1Limiter::processFullBandType0 (LimiterStageResult& result, const float pair[2], float threshold,
-    float attackMs, float releaseMs, std::array<WindowedPeakHold, 2>& peakHolds, const Context& cx) noexcept
-{
-    auto& st = cx.state;
-    const auto hold = cx.holdMode || cx.warmupCount < 16;
-    const auto inverseThreshold = 1.0f / threshold;
-
-    for (int k = 0; k < 2; ++k)
-    {
-        const auto a = std::abs (pair[k]);
-        DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
-
-        const auto windowMax = cx.filters != nullptr
-                                   ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
-                                   : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
-        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) * inverseThreshold;
-
-        level = guardLevel (level);
-        if (cx.maxFilterOn)
-            level = lowPassLevel (st.detectorFilters[(size_t) k], level);
-        st.levels[(size_t) k] = level;
-    }
-
-    auto l = st.levels[0];
-    auto r = st.levels[1];
-    linkPair (l, r, cx.link);
-
-    if (! cx.coefficientsPrepared)
-    {
-        setCoefficients (st, 0, cx.sampleRate, attackMs, releaseMs);
-        setCoefficients (st, 1, cx.sampleRate, attackMs, releaseMs);
-    }
-    result.gains[0] = envelopeGain (st.envelope[0], l);
-    result.gains[1] = envelopeGain (st.envelope[1], r);
 
     if (! cx.holdMode && cx.warmupCount < 16)
         ++cx.warmupCount;
