@@ -117,6 +117,7 @@ private:
     // Per block: the YSRA PASS1 full-band sliding maxima of limiter 1 and 2, and whether
     // their envelope coefficients are set for this block's times.
     std::array<SlidingMaxFilter*, 2> ysraFilters1 {}, ysraFilters2 {};
+    std::array<SlidingMaxFilter*, 8> ysraBandFilters1 {}, simpleBandFilters1 {};
     bool ysraCoefficientsPrepared1 = false, ysraCoefficientsPrepared2 = false;
     std::array<SlidingMaxFilter, 2> simpleFullBandMax;
     std::array<int, 2> simpleFullBandWindow { { 0, 0 } };

@@ -260,7 +260,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
             {
                 const auto x = frame.bandSamples[(size_t) k];
                 DetectorRingOps::delayedIndex (ring, k, la);
-                const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, engine.slidingMaxPool, k, std::abs (x), la + 1);
+                const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, simpleBandFilters1[(size_t) k], k, std::abs (x), la + 1);
                 peaks[k] = la >= 2 ? windowMax : x;
             }
             SimpleLimiter::processLimiter1Type1Detector (r, peaks, thresholdsDb, s.kneeWidthSimpleLimiter1Slot1.load(), v.link,
@@ -281,7 +281,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
-                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, nullptr, true };
+                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, ysraBandFilters1.data(), true };
             YsraPass1Limiter::processLimiter1Type0 (r, frame, thresholds, timings, scaled, engine.ysraPass1BandPeakHolds1, cx);
             break;
         }
@@ -372,6 +372,11 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     {
         ysraFilters1[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring1.owner(), c);
         ysraFilters2[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring2.owner(), c);
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        ysraBandFilters1[(size_t) k] = engine.slidingMaxPool.findFilter (engine.ysraPass1BandRing1.owner(), k);
+        simpleBandFilters1[(size_t) k] = engine.slidingMaxPool.findFilter (engine.simpleBandLookahead1.owner(), k);
     }
     ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());

@@ -1,6 +1,5 @@
 #include "engine/limiters/YsraPass1Limiter.h"
 
-
 using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
@@ -47,6 +46,13 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     for (size_t b = 0; b < 4; ++b)
         inverseThresholds[b] = 1.0f / bandThresholds[b];
 
+    // The block's filter pointers when the caller looked them up, else the pool.
+    const auto windowMax = [&cx] (int k, float a)
+    {
+        return cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
+                                     : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+    };
+
     for (int k = 0; k < 8; ++k)
     {
         const auto a = std::abs (frame.bandSamples[(size_t) k]);
@@ -55,12 +61,12 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
 
         float level;
         if (! hold)
-            level = DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead) * inverseThreshold;
+            level = windowMax (k, a) * inverseThreshold;
         else if (! scaledTimes)
             level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
         else
         {
-            DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+            windowMax (k, a);
             level = peakHolds[(size_t) k].push (a) * inverseThreshold;
         }
 
