@@ -82,7 +82,7 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
     for (int k = 0; k < 8; ++k)
     {
         const auto i = (size_t) (k / 2);
-        const auto r = staticCurveReduction (levelDb (peaks[k]), thresholdsDb[i], kneeWidthDb);
+        const auto r = staticCurveReduction (st.levelMemo[(size_t) k].get (peaks[k]), thresholdsDb[i], kneeWidthDb);
         const auto s = smooth (st.reductionDb[(size_t) k], r, st.attackCoef[i], st.releaseCoef[i]);
         result.gains[(size_t) k] = gainOfReduction (s);
     }
@@ -107,10 +107,16 @@ void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const floa
         st.releaseCoef = GainMath::riseTimeCoefficient (releaseSeconds, fs);
     }
 
-    const auto t = 20.0 * std::log10 ((double) thresholdGain);
+    // The threshold only changes between blocks.
+    if (! (thresholdGain == st.thresholdGain))
+    {
+        st.thresholdGain = thresholdGain;
+        st.thresholdDb = 20.0 * std::log10 ((double) thresholdGain);
+    }
+    const auto t = st.thresholdDb;
     for (int side = 0; side < 2; ++side)
     {
-        const auto r = staticCurveReduction (levelDb (levels[side]), t, kneeWidthDb);
+        const auto r = staticCurveReduction (st.levelMemo[(size_t) side].get (levels[side]), t, kneeWidthDb);
         const auto s = smooth (st.reductionDb[(size_t) side], r, st.attackCoef, st.releaseCoef);
         result.gains[(size_t) side] = gainOfReduction (s);
     }

@@ -3,6 +3,9 @@
 #include "engine/GainComputer.h"
 #include "engine/limiters/LimiterStageTypes.h"
 
+#include <cmath>
+#include <limits>
+
 /** Type 1 ("SIMPLE"): a decibel-domain limiter. A soft-knee static curve gives the wanted
     reduction, a double-precision one-pole smoother with 10 %-90 % rise-time coefficients
     follows it, and the gain is 10^(reduction/20). Also the safety limiter. Audio thread;
@@ -10,11 +13,30 @@
 */
 struct SimpleLimiter
 {
+    /** The last value and its levelDb: a lookahead maximum holds one value for many frames,
+        so the logarithm only runs when the value changes. */
+    struct LevelDbMemo
+    {
+        float value = std::numeric_limits<float>::quiet_NaN(); // NaN never compares equal
+        double db = 0.0;
+
+        double get (float v) noexcept
+        {
+            if (! (v == value) || std::signbit (v) != std::signbit (value))
+            {
+                value = v;
+                db = levelDb (v);
+            }
+            return db;
+        }
+    };
+
     /** Limiter-1 multiband detector state. */
     struct DetectorState
     {
         std::array<double, 4> attackCoef {}, releaseCoef {};
         std::array<double, 8> reductionDb {};
+        std::array<LevelDbMemo, 8> levelMemo {};
         bool initialised = false;
         bool coefficientsDirty = true;
     };
@@ -24,6 +46,9 @@ struct SimpleLimiter
     {
         double attackCoef = 0.0, releaseCoef = 0.0;
         std::array<double, 2> reductionDb {};
+        std::array<LevelDbMemo, 2> levelMemo {};
+        float thresholdGain = std::numeric_limits<float>::quiet_NaN();
+        double thresholdDb = 0.0;
         bool initialised = false;
         bool coefficientsDirty = true;
 
