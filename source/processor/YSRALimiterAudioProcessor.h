@@ -311,17 +311,7 @@ public:
 
     //==============================================================================
     // The engine reset the next block carries out.
-    struct ResetRequest
-    {
-        bool requested;
-        int level;
-        bool keepSafetyState;
-    };
-    ResetRequest peekResetRequest() const noexcept
-    {
-        const auto pending = resetRequest.peek();
-        return { pending.pending, pending.level, pending.keepSafetyState };
-    }
+    EngineResetRequest::Taken peekResetRequest() const noexcept { return resetRequest.peek(); }
 
     //==============================================================================
     // Off-line test tone: a two-second sine with one spike, rendered through the engine on a

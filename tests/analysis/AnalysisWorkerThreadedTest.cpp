@@ -1,4 +1,4 @@
-// Also built alone with ThreadSanitizer (see AnalysisTsan.cmake): no framework code in here.
+// Also built alone with ThreadSanitizer (see cmake/SanitizedThreadTests.cmake): no framework code in here.
 #include "analysis/AnalysisWorker.h"
 #include "analysis/LoudnessTestSignals.h"
 

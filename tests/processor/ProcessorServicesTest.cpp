@@ -110,7 +110,7 @@ TEST_F (ServicesFixture, FactoryDefaultsAreOneEntryAndAFullReset)
     EXPECT_EQ (p->getStatusText(), "Factory defaults restored");
 
     const auto reset = p->peekResetRequest();
-    EXPECT_TRUE (reset.requested);
+    EXPECT_TRUE (reset.pending);
     EXPECT_EQ (reset.level, 3);
     EXPECT_FALSE (reset.keepSafetyState);
 }

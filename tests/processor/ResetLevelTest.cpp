@@ -85,14 +85,14 @@ TEST (ResetLevels, ForceResetClearsTheSafetyStateAndTypeChangesKeepIt)
 
     setPlain (*p, "typeLimiter1Slot1", 2.0f);
     auto request = p->peekResetRequest();
-    EXPECT_TRUE (request.requested);
+    EXPECT_TRUE (request.pending);
     EXPECT_EQ (request.level, 2);
     EXPECT_TRUE (request.keepSafetyState);
     EXPECT_EQ (p->getPeakDetectionForceReason(), 4);
 
     // The next block takes the request once.
     run (*p, noise (512, 0.1f), 512);
-    EXPECT_FALSE (p->peekResetRequest().requested);
+    EXPECT_FALSE (p->peekResetRequest().pending);
 
     setPlain (*p, "force_reset", 1.0f);
     request = p->peekResetRequest();
