@@ -1,4 +1,5 @@
 #include "support/ProcessorTestHelpers.h"
+#include "ui/foundation/LocaleManager.h"
 #include "ui/windows/GraphWindows.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,8 @@ TEST_F (ServicesFixture, GraphWindowsOpenOnceAndKeepTheirButtonsInStep)
 
 TEST (GraphWindowFamily, TitlesAndFinalSizes)
 {
+    // The spectrogram's title comes from the current language's table.
+    ASSERT_TRUE (LocaleManager::getInstance().setLanguage ("en"));
     YSRALimiterAudioProcessor p;
     struct Case
     {

@@ -1,6 +1,7 @@
 #include "ui/windows/GraphWindows.h"
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/foundation/LocaleManager.h"
 
 namespace YSRAWindowing
 {
@@ -11,6 +12,10 @@ YSRAMeterWindow::YSRAMeterWindow (YSRALimiterAudioProcessor& p, juce::AudioProce
     , state (s)
     , sizing (windowSizing)
 {
+    // Some windows are titled in the user's language, read once.
+    if (sizing.titleKey != nullptr)
+        setName (LocaleManager::getInstance().getText (sizing.titleKey));
+
     setUsingNativeTitleBar (true);
     setResizable (true, false);
     setSize (sizing.baseWidth, sizing.baseHeight);
@@ -46,7 +51,7 @@ void YSRAMeterWindow::closeButtonPressed()
 // The fixed aspect 1.33 is the single-precision value widened, as the layout expects.
 constexpr double polarAspect = (double) 1.33f;
 
-const WindowSizing SpectrogramWindow::sizing { "Spectrogram", 800, 500, 900, 560, 520, 340, 1800, 1200, 900.0 / 560.0 };
+const WindowSizing SpectrogramWindow::sizing { "Spectrogram", 800, 500, 900, 560, 520, 340, 1800, 1200, 900.0 / 560.0, "spectrogram_title" };
 const WindowSizing PolarSampleWindow::sizing { "Polar Sample", 532, 400, 800, 600, 0, 80, 0, 0, polarAspect };
 const WindowSizing VectorscopeWindow::sizing { "Vectorscope", 800, 600, 800, 600, 0, 80, 0, 0, 0.0 };
 const WindowSizing PolarLevelWindow::sizing { "Polar Level", 532, 400, 800, 600, 0, 80, 0, 0, polarAspect };

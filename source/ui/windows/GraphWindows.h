@@ -17,6 +17,7 @@ struct WindowSizing
     int minWidth = 0, minHeight = 80;
     int maxWidth = 0, maxHeight = 0; // 0: no maximum
     double fixedAspect = 0.0; // 0: free
+    const char* titleKey = nullptr; // locale key of the title, when it is translated
 };
 
 /** A graph shown in a window of its own, owned by the processor.
