@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
 enum FeedMode
@@ -50,6 +52,10 @@ void processorWithFeeds (benchmark::State& state)
     p->prepareToPlay (rate, block);
     if (mode == feedsDetached)
         p->detachFeeds();
+    // The display modes measure the processor with its editor open.
+    std::optional<YSRALimiterAudioProcessor::DisplayConsumer> display;
+    if (mode != feedsDetached)
+        display.emplace (*p);
 
     ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds);
     state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type) + ", "

@@ -2,10 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
-// The whole processor on 60 s of stereo noise at 48 kHz in 512-frame blocks. Reports the
-// real-time factor: audio seconds processed per second of processing.
+// The whole processor on 60 s of stereo noise at 48 kHz in 512-frame blocks, with its window
+// closed (as on most buses of a session) or open. Reports the real-time factor: audio seconds
+// processed per second of processing.
 void processorRealTime (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
@@ -13,21 +16,27 @@ void processorRealTime (benchmark::State& state)
     constexpr int seconds = 60;
     const auto type = (int) state.range (0);
     const auto multiband = state.range (1) != 0;
+    const auto displayOpen = state.range (2) != 0;
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     ProcessorBench::setPlain (*p, "typeLimiter1Slot1", (float) type);
     ProcessorBench::setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
     ProcessorBench::setPlain (*p, "threshold", -6.0f);
     p->prepareToPlay (rate, block);
+    std::optional<YSRALimiterAudioProcessor::DisplayConsumer> display;
+    if (displayOpen)
+        display.emplace (*p);
 
     ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds);
-    state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type)).toStdString());
+    state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type)
+                     + (displayOpen ? ", display open" : ""))
+                        .toStdString());
 }
 } // namespace
 
 BENCHMARK (processorRealTime)
-    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })
-    ->ArgNames ({ "type", "multiband" })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "type", "multiband", "display" })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->UseRealTime();

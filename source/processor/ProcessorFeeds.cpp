@@ -30,10 +30,29 @@ ProcessorFeeds::LoudnessRoad ProcessorFeeds::currentRoad() const noexcept
     return LoudnessRoad::none;
 }
 
+void ProcessorFeeds::removeDisplayConsumer() noexcept
+{
+    // Never below zero, so an unmatched remove cannot hide the next display that opens.
+    auto count = displayConsumers.load (std::memory_order_acquire);
+    while (count > 0 && ! displayConsumers.compare_exchange_weak (count, count - 1, std::memory_order_acq_rel))
+    {
+    }
+}
+
 //==============================================================================
 void ProcessorFeeds::feedBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
     const juce::AudioBuffer<float>& gainTrace, int numFrames, int adaptiveStateCode) noexcept
 {
+    if (! hasDisplayConsumer())
+    {
+        // Sample indexes keep counting in real time, so a display that opens later lines up.
+        const auto n = &input == &output ? framesOf (input, numFrames) : framesOf (output, framesOf (input, numFrames));
+        const auto writable = &input == &output || juce::jmin (input.getNumChannels(), output.getNumChannels()) > 0;
+        if (writable && n > 0)
+            targets.rings.displaySampleCounter.fetch_add ((uint64_t) n, std::memory_order_relaxed);
+        return;
+    }
+
     auto* hub = getHub();
 
     if (&input == &output)

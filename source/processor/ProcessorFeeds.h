@@ -47,6 +47,15 @@ public:
     void setHub (VisualizationHub* hub) noexcept { visualizationHub.store (hub, std::memory_order_release); }
     VisualizationHub* getHub() const noexcept { return visualizationHub.load (std::memory_order_acquire); }
 
+    /** Open displays: the editor and the detached graph windows each count once while they
+        exist. With none open the display rings and the hub's polar ring are not written (nobody
+        reads them, and every view skips the backlog when it opens), only the display sample
+        counter moves on. That is most of the plug-in's cost on a bus whose window is closed.
+        Any thread. */
+    void addDisplayConsumer() noexcept { displayConsumers.fetch_add (1, std::memory_order_acq_rel); }
+    void removeDisplayConsumer() noexcept;
+    bool hasDisplayConsumer() const noexcept { return displayConsumers.load (std::memory_order_acquire) > 0; }
+
     //==============================================================================
     /** The engine pass hands the same buffer as input and output on its bypass path: that block
         is shown as input = output at gain 1 and stays out of the stereo-pair rings. */
@@ -77,6 +86,7 @@ public:
 private:
     Targets targets;
     std::atomic<VisualizationHub*> visualizationHub { nullptr };
+    std::atomic<int> displayConsumers { 0 };
 
     // Audio thread only: the road feedInput took, so that both sides of a block agree even
     // when a switch flips in between.

@@ -288,6 +288,27 @@ public:
     LoudnessMeter& getLoudnessMeter (int side) noexcept { return loudnessMeters[(size_t) juce::jlimit (0, 1, side)]; }
     AudioHealthMonitor& getAudioHealth() noexcept { return audioHealth; }
 
+    /** Counts one open display (the editor, a detached graph window) for its lifetime: the
+        display rings are written only while at least one exists. */
+    class DisplayConsumer
+    {
+    public:
+        explicit DisplayConsumer (YSRALimiterAudioProcessor& p) noexcept
+            : feeds (p.feeds)
+        {
+            feeds.addDisplayConsumer();
+        }
+
+        ~DisplayConsumer() { feeds.removeDisplayConsumer(); }
+
+    private:
+        ProcessorFeeds& feeds;
+
+        JUCE_DECLARE_NON_COPYABLE (DisplayConsumer)
+    };
+
+    bool hasDisplayConsumer() const noexcept { return feeds.hasDisplayConsumer(); }
+
     /** Restarts both analysis workers and both loudness meters and puts the readouts back at
         their reset values. Message thread (the meters are reset by their next block). */
     void resetMeterReadings();

@@ -26,8 +26,11 @@ struct FeedTargets
     ProcessorFeeds feeds { ProcessorFeeds::Targets { *rings, readouts, workers, meters, loudnessReadings, health, settings,
         driveOffsetDb } };
 
-    FeedTargets()
+    // An open display, as when the editor shows; the gate has a test of its own.
+    explicit FeedTargets (bool displayed = true)
     {
+        if (displayed)
+            feeds.addDisplayConsumer();
         for (auto& w : workers)
             w.prepare (rate, 512, AnalysisWorker::Threading::callerDrives);
         for (auto& m : meters)
@@ -175,6 +178,54 @@ TEST (ProcessorFeeds, InputPairsReachThePolarRingOfAPreparedHub)
     t.feeds.setHub (nullptr);
     t.feeds.feedBlock (input, output, input, 16, 3);
     EXPECT_EQ (hub.getPolarPushCount(), 32u);
+    hub.shutdown();
+}
+
+// With no display open nothing is written, but sample indexes keep counting so that a display
+// opened later lines up; the count never goes below zero.
+TEST (ProcessorFeeds, TheRingsAreWrittenOnlyWhileADisplayIsOpen)
+{
+    FeedTargets t (false);
+    VisualizationHub hub;
+    hub.setMeterSource (&t.rings->meterFifo);
+    hub.prepare (rate);
+    t.feeds.setHub (&hub);
+    auto& rings = *t.rings;
+
+    const auto input = ramp (2, 16, 0.1f);
+    const auto output = ramp (2, 16, 0.2f);
+    auto feedBoth = [&]
+    {
+        t.feeds.feedBlock (input, output, input, 16, 1);
+        t.feeds.feedBlock (input, input, input, 16, 1); // bypassed
+    };
+
+    feedBoth();
+    EXPECT_FALSE (t.feeds.hasDisplayConsumer());
+    EXPECT_EQ (rings.displaySampleCounter.load(), 32u);
+    EXPECT_EQ (rings.meterFifo.getNumReady (0), 0);
+    EXPECT_EQ (rings.waveformFifo.getNumReady (0), 0);
+    EXPECT_EQ (rings.dspStateFifo.getNumReady (0), 0);
+    EXPECT_EQ (rings.vectorscopeFifo.getNumReady (0), 0);
+    EXPECT_EQ (hub.getPolarPushCount(), 0u);
+
+    t.feeds.addDisplayConsumer();
+    t.feeds.addDisplayConsumer();
+    t.feeds.removeDisplayConsumer();
+    feedBoth();
+    EXPECT_EQ (rings.meterFifo.getNumReady (0), 32);
+    EXPECT_EQ (rings.vectorscopeFifo.getNumReady (0), 16);
+    EXPECT_EQ (hub.getPolarPushCount(), 32u);
+    WaveformRecord first;
+    ASSERT_TRUE (rings.waveformFifo.read (0, &first, 1));
+    EXPECT_EQ (first.sampleIndex, 32u);
+
+    t.feeds.removeDisplayConsumer();
+    t.feeds.removeDisplayConsumer(); // unmatched
+    t.feeds.addDisplayConsumer();
+    EXPECT_TRUE (t.feeds.hasDisplayConsumer());
+
+    t.feeds.setHub (nullptr);
     hub.shutdown();
 }
 

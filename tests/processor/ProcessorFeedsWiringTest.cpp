@@ -20,6 +20,8 @@ std::unique_ptr<YSRALimiterAudioProcessor> preparedProcessor()
     return p;
 }
 
+using DisplayConsumer = YSRALimiterAudioProcessor::DisplayConsumer;
+
 std::vector<MeterRecord> drainMeters (DisplayRings& rings, int reader)
 {
     std::vector<MeterRecord> records;
@@ -48,6 +50,7 @@ TEST (ProcessorFeedsWiring, ConstructionAttachesTheFeedsAndCreatesARunningPolarT
 TEST (ProcessorFeedsWiring, ProcessedAndBypassedBlocksReachTheRings)
 {
     auto p = preparedProcessor();
+    const DisplayConsumer display (*p);
     auto& rings = p->getDisplayRings();
     const auto in = noise (blockSize, 0.25f);
 
@@ -138,6 +141,7 @@ TEST (ProcessorFeedsWiring, ThreadedDisplayStateShowsPeaksAndGainReductionOfASin
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     setPlain (*p, "threshold", -12.0f);
     p->prepareToPlay (rate, blockSize);
+    const DisplayConsumer display (*p);
     auto& rings = p->getDisplayRings();
     auto* state = p->getDisplayState();
     ASSERT_NE (state, nullptr);

@@ -162,6 +162,21 @@ TEST_F (ServicesFixture, GraphWindowsOpenOnceAndKeepTheirButtonsInStep)
     EXPECT_FLOAT_EQ (p->getParameters().getParameter ("meteringWindowButton")->getValue(), 0.0f);
 }
 
+// The display rings are fed exactly while the editor or a detached graph is open.
+TEST_F (ServicesFixture, TheEditorAndGraphWindowsKeepTheDisplaysFed)
+{
+    EXPECT_FALSE (p->hasDisplayConsumer());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    EXPECT_TRUE (p->hasDisplayConsumer());
+    p->openWaveformWindow();
+    editor.reset();
+    EXPECT_TRUE (p->hasDisplayConsumer());
+
+    p->closeWaveformWindow();
+    EXPECT_FALSE (p->hasDisplayConsumer());
+}
+
 TEST (GraphWindowFamily, TitlesAndFinalSizes)
 {
     // The spectrogram's title comes from the current language's table.

@@ -4,6 +4,7 @@
 
 MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor)
+    , displayConsumer (processor)
 {
     setSize (760, 650);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/YSRALimiterAudioProcessor.h"
 
-class YSRALimiterAudioProcessor;
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /** The editor a host receives.
 
@@ -18,5 +18,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // The displays' rings are fed while the editor is open.
+    YSRALimiterAudioProcessor::DisplayConsumer displayConsumer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEditor)
 };

@@ -11,6 +11,7 @@ YSRAMeterWindow::YSRAMeterWindow (YSRALimiterAudioProcessor& p, juce::AudioProce
     , processor (p)
     , state (s)
     , sizing (windowSizing)
+    , displayConsumer (p)
 {
     // Some windows are titled in the user's language, read once.
     if (sizing.titleKey != nullptr)

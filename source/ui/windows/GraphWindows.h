@@ -1,10 +1,10 @@
 #pragma once
 
+#include "processor/YSRALimiterAudioProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
-
-class YSRALimiterAudioProcessor;
 
 namespace YSRAWindowing
 {
@@ -51,6 +51,8 @@ private:
 
     const WindowSizing sizing;
     juce::ComponentBoundsConstrainer constrainer;
+    // A detached graph keeps the display rings fed while the editor is closed.
+    YSRALimiterAudioProcessor::DisplayConsumer displayConsumer;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (YSRAMeterWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YSRAMeterWindow)
