@@ -78,6 +78,17 @@ SlidingMaxFilter* SlidingMaxFilterPool::findFilter (const void* owner, int index
     return &e->filters[(size_t) index];
 }
 
+SlidingMaxFilter* SlidingMaxFilterPool::findFilters (const void* owner, int count) noexcept
+{
+    if (count < 1)
+        return nullptr;
+
+    auto* e = findEntry (owner);
+    if (e == nullptr || count > (int) e->filters.size())
+        return nullptr;
+    return e->filters.data();
+}
+
 void SlidingMaxFilterPool::clearOwner (const void* owner) noexcept
 {
     if (auto* e = findEntry (owner))

@@ -39,6 +39,10 @@ public:
     /** The filter, or null when the owner or index has none; never allocates. */
     SlidingMaxFilter* findFilter (const void* owner, int index) noexcept;
 
+    /** The owner's first filter when it has at least `count`, else null; its filters lie in
+        one array, so a pass can look up all of them with one call. Never allocates. */
+    SlidingMaxFilter* findFilters (const void* owner, int count) noexcept;
+
     /** Zeroes the history of every filter of one owner; storage stays. */
     void clearOwner (const void* owner) noexcept;
 

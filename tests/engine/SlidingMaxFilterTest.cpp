@@ -160,3 +160,21 @@ TEST (SlidingMaxFilterPool, PreparedLengthsAreReusedWithoutReallocation)
     pool.discardAll();
     EXPECT_EQ (pool.getNumOwners(), 0);
 }
+
+TEST (SlidingMaxFilterPool, FindFiltersGivesTheFirstOfAtLeastCountFilters)
+{
+    SlidingMaxFilterPool pool;
+    int owner = 0, other = 0;
+    pool.setLengths (&owner, 8, 64);
+
+    auto* first = pool.findFilters (&owner, 8);
+    ASSERT_NE (first, nullptr);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ (first + k, pool.findFilter (&owner, k)) << k;
+    EXPECT_EQ (pool.findFilters (&owner, 2), first);
+
+    EXPECT_EQ (pool.findFilters (&owner, 9), nullptr);
+    EXPECT_EQ (pool.findFilters (&owner, 0), nullptr);
+    EXPECT_EQ (pool.findFilters (&other, 1), nullptr);
+    EXPECT_EQ (pool.getNumOwners(), 1); // a lookup never adds an owner
+}

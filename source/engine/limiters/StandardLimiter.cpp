@@ -88,11 +88,59 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
     StandardLimiter::autoEnvelopeUpdate (st, k, crest, fs, attackMs, releaseMs, s.autoAttack, s.autoRelease);
 }
 
-float readDelayed (LimiterEngine::DetectorRing& ring, int k, int lookahead) noexcept
+// One call's view of a detector ring: its shape, the clamped lookahead and the channels'
+// sliding maxima, read once per call instead of once per channel.
+struct RingPass
 {
-    const auto i = DetectorRingOps::delayedIndex (ring, k, lookahead);
-    return i < 0 ? 0.0f : ring.buffer.getSample (k, i);
-}
+    RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, int channelsWanted, int lookaheadSamples) noexcept
+        : ring (r), data (r.buffer.getArrayOfWritePointers()), length (r.buffer.getNumSamples()), channels (length < 1 ? 0 : std::min (channelsWanted, r.buffer.getNumChannels())), lookahead (lookaheadSamples), readLookahead (DetectorRingOps::clampLookahead (lookaheadSamples, length)), window (std::max (1, std::min (length, lookaheadSamples))), filters (pool.findFilters (r.owner(), channelsWanted)), pool (pool)
+    {
+    }
+
+    SlidingMaxFilter* filter (int k) const noexcept
+    {
+        return filters != nullptr ? filters + k : pool.findFilter (ring.owner(), k);
+    }
+
+    /** The magnitude L samples behind the write position (read before the write); records
+        the read position. 0 for a channel the ring does not have. */
+    float readDelayed (int k) noexcept
+    {
+        if (k >= channels)
+            return 0.0f;
+        auto p = std::max (0, ring.writePos[(size_t) k]);
+        if (p >= length)
+            p %= length;
+        auto i = p - readLookahead;
+        if (i < 0)
+            i += length;
+        ring.readPos[(size_t) k] = i + 1 == length ? 0 : i + 1;
+        return data[k][i];
+    }
+
+    /** Writes a and returns the lookahead maximum; a for a channel the ring does not have. */
+    float writeAndWindowMax (int k, float a) noexcept
+    {
+        if (k >= channels)
+            return a;
+        auto* f = filter (k);
+        if (f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
+            return DetectorRingOps::writeAndWindowMax (ring, f, k, a, lookahead);
+
+        auto& wp = ring.writePos[(size_t) k];
+        if (wp < 0 || wp >= length)
+            wp = 0;
+        data[k][wp] = a;
+        wp = wp + 1 == length ? 0 : wp + 1;
+        return f->process (a);
+    }
+
+    LimiterEngine::DetectorRing& ring;
+    float* const* data;
+    const int length, channels, lookahead, readLookahead, window;
+    SlidingMaxFilter* const filters;
+    SlidingMaxFilterPool& pool;
+};
 } // namespace
 
 void StandardLimiter::State::reset() noexcept
@@ -162,17 +210,21 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
 {
     const auto hold = s.holdMode || warmupCount < 16;
     std::array<float, 8> delayed {};
+    RingPass rp (ring, pool, 8, s.lookahead);
+
+    float thresholds[4];
+    for (size_t b = 0; b < 4; ++b)
+    {
+        const auto t = bandThresholds[b];
+        thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
+    }
 
     for (int k = 0; k < 8; ++k)
     {
-        auto threshold = bandThresholds[(size_t) (k / 2)];
-        if (! std::isfinite (threshold) || threshold <= 1.0e-6f)
-            threshold = 1.0e-6f;
-
         const auto a = std::abs (frame.bandSamples[(size_t) k]);
-        delayed[(size_t) k] = readDelayed (ring, k, s.lookahead);
-        const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, pool, k, a, s.lookahead);
-        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
+        delayed[(size_t) k] = rp.readDelayed (k);
+        const auto windowMax = rp.writeAndWindowMax (k, a);
+        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / thresholds[k / 2];
         st.levels[(size_t) k] = finiteNonNegative (level) ? level : 0.0f;
     }
 
@@ -212,12 +264,13 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
 {
     const auto hold = s.holdMode || warmupCount < 16;
     float delayed[2] {};
+    RingPass rp (ring, pool, 2, s.lookahead);
 
     for (int k = 0; k < 2; ++k)
     {
         const auto a = std::abs (pair[k]);
-        delayed[k] = readDelayed (ring, k, s.lookahead);
-        const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, pool, k, a, s.lookahead);
+        delayed[k] = rp.readDelayed (k);
+        const auto windowMax = rp.writeAndWindowMax (k, a);
         st.levels[(size_t) k] = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
     }
 
