@@ -74,6 +74,32 @@ void trackCrest (StandardLimiter::State& st, int k, float v, float alpha, bool g
         ms = 0.0f;
 }
 
+// Step 6's coefficients for up to four bands; `has` is false for a time of 0 or less.
+struct BandCoefficients
+{
+    float attack[4], release[4];
+    bool hasAttack[4], hasRelease[4];
+
+    BandCoefficients (StandardLimiter::State& st, const float* attackMs, const float* releaseMs, int bands, double fs) noexcept
+    {
+        for (int b = 0; b < bands; ++b)
+        {
+            hasAttack[b] = st.bandAttackCache[(size_t) b].get (attackMs[b], fs, 1.0f, attack[b]);
+            hasRelease[b] = st.bandReleaseCache[(size_t) b].get (releaseMs[b], fs, 1.0f, release[b]);
+        }
+    }
+
+    void apply (EnvelopeRecord& e, int band) const noexcept
+    {
+        if (hasAttack[band])
+            e.attackCoef = attack[band];
+        if (hasRelease[band])
+            e.releaseCoef = release[band];
+    }
+};
+
+// Step 9: the automatic times from the crest factor. Same values as autoEnvelopeUpdate; the
+// exponentials come from per-channel caches keyed on their argument.
 void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, float releaseMs,
     const StandardLimiter::Settings& s) noexcept
 {
@@ -85,7 +111,16 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
         if (! (crest > 0.0f))
             return;
     }
-    StandardLimiter::autoEnvelopeUpdate (st, k, crest, fs, attackMs, releaseMs, s.autoAttack, s.autoRelease);
+    if (! (fs > 0.0))
+        return;
+
+    const auto a = 2.0f * attackMs / crest;
+    const auto r = 2.0f * releaseMs / crest - a;
+    auto& e = st.envelope[(size_t) k];
+    if (s.autoAttack)
+        st.autoAttackCache[(size_t) k].get (std::max (0.05f, a), fs, 1.0f, e.attackCoef);
+    if (s.autoRelease)
+        st.autoReleaseCache[(size_t) k].get (std::max (0.05f, r), fs, 1.0f, e.releaseCoef);
 }
 
 // One call's view of a detector ring: its shape, the clamped lookahead and the channels'
@@ -228,29 +263,38 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
         st.levels[(size_t) k] = finiteNonNegative (level) ? level : 0.0f;
     }
 
-    std::array<float, 8> crestSource {};
-    for (int b = 0; b < 4; ++b)
+    if (s.link > 0.0f)
     {
-        const auto l = (size_t) (2 * b), r = l + 1;
-        linkPair (st.levels[l], st.levels[r], s.link);
-        for (auto k : { l, r })
-            if (! finiteNonNegative (st.levels[k]))
-                st.levels[k] = 0.0f;
-
-        const auto band = (size_t) (scaledTimes ? b : 0);
-        setChannelCoefficients (st, (int) l, fs, timings.attackMs[band], timings.releaseMs[band]);
-        setChannelCoefficients (st, (int) r, fs, timings.attackMs[band], timings.releaseMs[band]);
-
-        crestSource[l] = s.autoEnvMode == 0 ? frame.bandSamples[l] : delayed[l];
-        crestSource[r] = s.autoEnvMode == 0 ? frame.bandSamples[r] : delayed[r];
-        linkPair (crestSource[l], crestSource[r], s.link);
+        for (size_t l = 0; l < 8; l += 2)
+        {
+            linkPair (st.levels[l], st.levels[l + 1], s.link);
+            for (auto k : { l, l + 1 })
+                if (! finiteNonNegative (st.levels[k]))
+                    st.levels[k] = 0.0f;
+        }
     }
 
+    const auto bands = scaledTimes ? 4 : 1;
+    const BandCoefficients coefficients (st, timings.attackMs.data(), timings.releaseMs.data(), bands, fs);
+    for (int k = 0; k < 8; ++k)
+        coefficients.apply (st.envelope[(size_t) k], scaledTimes ? k / 2 : 0);
+
+    std::array<float, 8> crestSource;
+    for (size_t k = 0; k < 8; ++k)
+        crestSource[k] = s.autoEnvMode == 0 ? frame.bandSamples[k] : delayed[k];
+    if (s.link > 0.0f)
+        for (size_t l = 0; l < 8; l += 2)
+            linkPair (crestSource[l], crestSource[l + 1], s.link);
+
+    const auto autoTimes = s.autoAttack || s.autoRelease;
     for (int k = 0; k < 8; ++k)
     {
-        const auto band = (size_t) (scaledTimes ? k / 2 : 0);
         trackCrest (st, k, crestSource[(size_t) k], s.crestCoef, true);
-        applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
+        if (autoTimes)
+        {
+            const auto band = (size_t) (scaledTimes ? k / 2 : 0);
+            applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
+        }
         result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
     }
 
@@ -275,16 +319,19 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
     }
 
     linkPair (st.levels[0], st.levels[1], s.link);
-    setChannelCoefficients (st, 0, fs, attackMs, releaseMs);
-    setChannelCoefficients (st, 1, fs, attackMs, releaseMs);
+    const BandCoefficients coefficients (st, &attackMs, &releaseMs, 1, fs);
+    coefficients.apply (st.envelope[0], 0);
+    coefficients.apply (st.envelope[1], 0);
 
     float crestSource[2] = { s.autoEnvMode == 0 ? pair[0] : delayed[0], s.autoEnvMode == 0 ? pair[1] : delayed[1] };
     linkPair (crestSource[0], crestSource[1], s.link);
 
+    const auto autoTimes = s.autoAttack || s.autoRelease;
     for (int k = 0; k < 2; ++k)
     {
         trackCrest (st, k, crestSource[k], s.crestCoef, false);
-        applyCrest (st, k, fs, attackMs, releaseMs, s);
+        if (autoTimes)
+            applyCrest (st, k, fs, attackMs, releaseMs, s);
         result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
     }
 

@@ -26,6 +26,10 @@ struct StandardLimiter
         std::array<float, 8> peakSquared {}, meanSquared {};
         std::array<Smoother, 8> smoothers {};
         std::array<CoefficientCache, 8> attackCache {}, releaseCache {};
+        // The passes' own caches: the times of up to four bands, and each channel's
+        // automatic times (these repeat while a crest factor holds, e.g. in silence).
+        std::array<CoefficientCache, 4> bandAttackCache {}, bandReleaseCache {};
+        std::array<CoefficientCache, 8> autoAttackCache {}, autoReleaseCache {};
 
         /** Envelopes, levels, crest trackers and smoother states to zero. */
         void reset() noexcept;
