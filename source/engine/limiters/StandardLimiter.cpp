@@ -3,82 +3,130 @@
 #include "engine/limiters/DetectorRingOps.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace
 {
-bool finiteNonNegative (float v) noexcept { return std::isfinite (v) && v >= 0.0f; }
+constexpr float largestFinite = std::numeric_limits<float>::max();
+
+// Four channels side by side in one register. Each lane runs the scalar operation, so the
+// results are bit for bit those of a channel-by-channel pass (there is no fast-math and no
+// reordering); conditions are lane masks and selects instead of branches.
+using Lanes = float __attribute__ ((vector_size (16)));
+using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
+
+// The same helpers for one channel (float) and for four (Lanes), so that every step below is
+// written once for the full-band passes and the multiband pass.
+template <typename V>
+constexpr size_t laneCount = 1;
+template <>
+constexpr size_t laneCount<Lanes> = 4;
+
+// v − v is 0 for a finite v and NaN for an infinity or NaN (kept as written without fast-math).
+bool isFinite (float v) noexcept { return (v - v) == 0.0f; }
+LaneMask isFinite (Lanes v) noexcept { return (v - v) == 0.0f; }
+bool finiteNonNegative (float v) noexcept { return v >= 0.0f && v <= largestFinite; }
+LaneMask finiteNonNegative (Lanes v) noexcept { return (v >= 0.0f) & (v <= largestFinite); }
+bool both (bool a, bool b) noexcept { return a && b; }
+LaneMask both (LaneMask a, LaneMask b) noexcept { return a & b; }
+float select (bool m, float a, float b) noexcept { return m ? a : b; }
+Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
+bool laneSet (bool m, size_t) noexcept { return m; }
+bool laneSet (LaneMask m, size_t i) noexcept { return m[i] != 0; }
+
+template <typename V>
+V load (const std::array<float, 8>& a, size_t k) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return a[k];
+    else
+    {
+        V v;
+        std::memcpy (&v, a.data() + k, sizeof (V));
+        return v;
+    }
+}
+
+template <typename V>
+void store (std::array<float, 8>& a, size_t k, V v) noexcept
+{
+    std::memcpy (a.data() + k, &v, sizeof (V));
+}
 
 void linkPair (float& l, float& r, float s) noexcept
 {
-    if (s > 0.0f)
-    {
-        const auto nl = std::max (l, s * r);
-        const auto nr = std::max (r, s * l);
-        l = nl;
-        r = nr;
-    }
+    const auto nl = std::max (l, s * r);
+    const auto nr = std::max (r, s * l);
+    l = nl;
+    r = nr;
 }
 
-// Envelope, smoother and gain for one channel (steps 10 to 12).
-float channelGain (StandardLimiter::State& st, int k, float level) noexcept
+/** Stereo link of each band pair (l, r) with amount s > 0. */
+template <int N>
+void linkPairs (std::array<float, 8>& v, float s) noexcept
 {
-    auto& e = st.envelope[(size_t) k];
-    const auto c = level > e.value ? e.attackCoef : e.releaseCoef;
-    e.value = level + (e.value - level) * c;
-
-    auto& f = st.smoothers[(size_t) k];
-    const auto in = finiteNonNegative (e.value) ? e.value : 0.0f;
-    if (! std::isfinite (e.value))
-        e.value = 0.0f; // a non-finite envelope would never recover on its own
-    const auto y = f.b0 * in + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
-    f.x2 = f.x1;
-    f.x1 = in;
-    f.y2 = f.y1;
-    f.y1 = y;
-
-    if (! std::isfinite (y))
-    {
-        // Left alone, a non-finite output would keep the smoother's feedback poisoned.
-        f.clearState();
-        return 1.0f;
-    }
-    if (y < 0.0f)
-    {
-        f = {};
-        return 1.0f;
-    }
-    if (y <= 1.0f)
-        return 1.0f;
-
-    const auto g = 1.0f / y;
-    return std::isfinite (g) ? std::clamp (g, 0.0f, 1.0f) : 1.0f;
+    for (int l = 0; l < N; l += 2)
+        linkPair (v[(size_t) l], v[(size_t) l + 1], s);
 }
 
-void trackCrest (StandardLimiter::State& st, int k, float v, float alpha, bool guarded) noexcept
+/** Step 8, the crest trackers of channels k onward. The multiband pass guards the sample and
+    its square; both guard the trackers, since a tracker left not finite would stay so. */
+template <typename V, bool guardInput>
+void trackCrest (StandardLimiter::State& st, const std::array<float, 8>& source, float alpha, size_t k) noexcept
 {
-    if (guarded && ! std::isfinite (v))
-        v = 0.0f;
+    const auto beta = 1.0f - alpha;
+    auto v = load<V> (source, k);
+    if constexpr (guardInput)
+        v = select (isFinite (v), v, V {});
     auto q = v * v;
-    if (guarded && ! finiteNonNegative (q))
-        q = 0.0f;
+    if constexpr (guardInput)
+        q = select (finiteNonNegative (q), q, V {});
 
-    auto& ps = st.peakSquared[(size_t) k];
-    auto& ms = st.meanSquared[(size_t) k];
-    ps = std::max (q, alpha * ps + (1.0f - alpha) * q);
-    ms = alpha * ms + (1.0f - alpha) * q;
+    const auto decayed = alpha * load<V> (st.peakSquared, k) + beta * q;
+    const auto peak = select (q < decayed, decayed, q); // std::max (q, decayed)
+    const auto mean = alpha * load<V> (st.meanSquared, k) + beta * q;
+    store (st.peakSquared, k, select (finiteNonNegative (peak), peak, V {}));
+    store (st.meanSquared, k, select (finiteNonNegative (mean), mean, V {}));
+}
 
-    // The full-band passes are guarded too: an unguarded tracker would stay NaN for good.
-    if (! finiteNonNegative (ps))
-        ps = 0.0f;
-    if (! finiteNonNegative (ms))
-        ms = 0.0f;
+/** Steps 10 to 13 for channels k onward: envelope, smoother and gain. A smoother output that
+    is not finite clears the channel's state values; a negative one clears its whole record,
+    so it gives 0 until the coefficients are set again. Both give gain 1. */
+template <typename V>
+void envelopeGain (StandardLimiter::State& st, LimiterStageResult& result, size_t k) noexcept
+{
+    auto& f = st.smoothers;
+    const auto level = load<V> (st.levels, k);
+    const auto previous = load<V> (st.envelope, k);
+    const auto c = select (level > previous, load<V> (st.attackCoef, k), load<V> (st.releaseCoef, k));
+    const auto e = level + (previous - level) * c;
+    const auto in = select (finiteNonNegative (e), e, V {});
+    store (st.envelope, k, select (isFinite (e), e, V {})); // a non-finite envelope would never recover
+
+    const auto x1 = load<V> (f.x1, k), x2 = load<V> (f.x2, k), y1 = load<V> (f.y1, k), y2 = load<V> (f.y2, k);
+    const auto y = load<V> (f.b0, k) * in + load<V> (f.b1, k) * x1 + load<V> (f.b2, k) * x2 - load<V> (f.a1, k) * y1
+                   - load<V> (f.a2, k) * y2;
+    const auto keep = finiteNonNegative (y);
+    store (f.x2, k, select (keep, x1, V {}));
+    store (f.x1, k, select (keep, in, V {}));
+    store (f.y2, k, select (keep, y1, V {}));
+    store (f.y1, k, select (keep, y, V {}));
+    store (result.gains, k, select (both (keep, y > 1.0f), 1.0f / y, V {} + 1.0f));
+
+    const auto negative = both (y < 0.0f, y >= -largestFinite);
+    for (size_t i = 0; i < laneCount<V>; ++i)
+        if (laneSet (negative, i))
+            f.b0[k + i] = f.b1[k + i] = f.b2[k + i] = f.a1[k + i] = f.a2[k + i] = 0.0f;
 }
 
 // Step 6's coefficients for up to four bands; `has` is false for a time of 0 or less.
 struct BandCoefficients
 {
-    float attack[4], release[4];
-    bool hasAttack[4], hasRelease[4];
+    float attack[4] {}, release[4] {};
+    bool hasAttack[4] {}, hasRelease[4] {};
 
     BandCoefficients (StandardLimiter::State& st, const float* attackMs, const float* releaseMs, int bands, double fs) noexcept
     {
@@ -89,12 +137,18 @@ struct BandCoefficients
         }
     }
 
-    void apply (EnvelopeRecord& e, int band) const noexcept
+    /** Channel k takes band (k / 2) when `perBand`, else band 0. */
+    template <int N>
+    void apply (StandardLimiter::State& st, bool perBand) const noexcept
     {
-        if (hasAttack[band])
-            e.attackCoef = attack[band];
-        if (hasRelease[band])
-            e.releaseCoef = release[band];
+        for (int k = 0; k < N; ++k)
+        {
+            const auto band = perBand ? k / 2 : 0;
+            if (hasAttack[band])
+                st.attackCoef[(size_t) k] = attack[band];
+            if (hasRelease[band])
+                st.releaseCoef[(size_t) k] = release[band];
+        }
     }
 };
 
@@ -116,11 +170,10 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
 
     const auto a = 2.0f * attackMs / crest;
     const auto r = 2.0f * releaseMs / crest - a;
-    auto& e = st.envelope[(size_t) k];
     if (s.autoAttack)
-        st.autoAttackCache[(size_t) k].get (std::max (0.05f, a), fs, 1.0f, e.attackCoef);
+        st.autoAttackCache[(size_t) k].get (std::max (0.05f, a), fs, 1.0f, st.attackCoef[(size_t) k]);
     if (s.autoRelease)
-        st.autoReleaseCache[(size_t) k].get (std::max (0.05f, r), fs, 1.0f, e.releaseCoef);
+        st.autoReleaseCache[(size_t) k].get (std::max (0.05f, r), fs, 1.0f, st.releaseCoef[(size_t) k]);
 }
 
 // One call's view of a detector ring: its shape, the clamped lookahead and the channels'
@@ -178,15 +231,21 @@ struct RingPass
 };
 } // namespace
 
+void StandardLimiter::Smoothers::clearState() noexcept
+{
+    x1.fill (0.0f);
+    x2.fill (0.0f);
+    y1.fill (0.0f);
+    y2.fill (0.0f);
+}
+
 void StandardLimiter::State::reset() noexcept
 {
-    for (auto& e : envelope)
-        e.value = 0.0f;
+    envelope.fill (0.0f);
     levels.fill (0.0f);
     peakSquared.fill (0.0f);
     meanSquared.fill (0.0f);
-    for (auto& f : smoothers)
-        f.clearState();
+    smoothers.clearState();
 }
 
 float StandardLimiter::smootherCutoffHz (float amount) noexcept
@@ -203,14 +262,14 @@ void StandardLimiter::configureSmoothers (State& st, WindowedPeakHold* peakHolds
     const auto s = std::sin (w) / 1.414f;
     const auto h = 1.0f + s;
 
-    for (int k = 0; k < std::min (count, 8); ++k)
+    auto& f = st.smoothers;
+    for (size_t k = 0; k < (size_t) std::min (count, 8); ++k)
     {
-        auto& f = st.smoothers[(size_t) k];
-        f.b0 = f.b2 = (1.0f - c) / (2.0f * h);
-        f.b1 = (1.0f - c) / h;
-        f.a1 = -2.0f * c / h;
-        f.a2 = (1.0f - s) / h;
-        f.clearState();
+        f.b0[k] = f.b2[k] = (1.0f - c) / (2.0f * h);
+        f.b1[k] = (1.0f - c) / h;
+        f.a1[k] = -2.0f * c / h;
+        f.a2[k] = (1.0f - s) / h;
+        f.x1[k] = f.x2[k] = f.y1[k] = f.y2[k] = 0.0f;
         if (peakHolds != nullptr)
             peakHolds[k].configure (window, hold);
     }
@@ -218,9 +277,8 @@ void StandardLimiter::configureSmoothers (State& st, WindowedPeakHold* peakHolds
 
 void StandardLimiter::setChannelCoefficients (State& st, int k, double fs, float attackMs, float releaseMs) noexcept
 {
-    auto& e = st.envelope[(size_t) k];
-    st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
-    st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
+    st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, st.attackCoef[(size_t) k]);
+    st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, st.releaseCoef[(size_t) k]);
 }
 
 void StandardLimiter::autoEnvelopeUpdate (State& st, int k, float crest, double fs, float attackMs, float releaseMs,
@@ -231,11 +289,10 @@ void StandardLimiter::autoEnvelopeUpdate (State& st, int k, float crest, double 
 
     const auto a = 2.0f * attackMs / crest;
     const auto r = 2.0f * releaseMs / crest - a;
-    auto& e = st.envelope[(size_t) k];
     if (autoAttack)
-        e.attackCoef = (float) std::exp (-1.0 / ((double) std::max (0.05f, a) * 0.001 * fs));
+        st.attackCoef[(size_t) k] = (float) std::exp (-1.0 / ((double) std::max (0.05f, a) * 0.001 * fs));
     if (autoRelease)
-        e.releaseCoef = (float) std::exp (-1.0 / ((double) std::max (0.05f, r) * 0.001 * fs));
+        st.releaseCoef[(size_t) k] = (float) std::exp (-1.0 / ((double) std::max (0.05f, r) * 0.001 * fs));
 }
 
 void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const GainComputerFrame& frame,
@@ -254,49 +311,51 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
         thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
     }
 
+    std::array<float, 8> detected;
     for (int k = 0; k < 8; ++k)
     {
         const auto a = std::abs (frame.bandSamples[(size_t) k]);
         delayed[(size_t) k] = rp.readDelayed (k);
         const auto windowMax = rp.writeAndWindowMax (k, a);
-        auto level = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / thresholds[k / 2];
-        st.levels[(size_t) k] = finiteNonNegative (level) ? level : 0.0f;
+        detected[(size_t) k] = hold ? peakHolds[(size_t) k].push (a) : windowMax;
+    }
+
+    const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
+        { thresholds[2], thresholds[2], thresholds[3], thresholds[3] } };
+    for (size_t k = 0; k < 8; k += 4)
+    {
+        const auto level = load<Lanes> (detected, k) / bandPairThresholds[k / 4];
+        store (st.levels, k, select (finiteNonNegative (level), level, Lanes {}));
     }
 
     if (s.link > 0.0f)
     {
-        for (size_t l = 0; l < 8; l += 2)
-        {
-            linkPair (st.levels[l], st.levels[l + 1], s.link);
-            for (auto k : { l, l + 1 })
-                if (! finiteNonNegative (st.levels[k]))
-                    st.levels[k] = 0.0f;
-        }
+        linkPairs<8> (st.levels, s.link);
+        for (auto& level : st.levels)
+            level = select (finiteNonNegative (level), level, 0.0f);
     }
 
-    const auto bands = scaledTimes ? 4 : 1;
-    const BandCoefficients coefficients (st, timings.attackMs.data(), timings.releaseMs.data(), bands, fs);
-    for (int k = 0; k < 8; ++k)
-        coefficients.apply (st.envelope[(size_t) k], scaledTimes ? k / 2 : 0);
+    BandCoefficients (st, timings.attackMs.data(), timings.releaseMs.data(), scaledTimes ? 4 : 1, fs).apply<8> (st, scaledTimes);
 
     std::array<float, 8> crestSource;
     for (size_t k = 0; k < 8; ++k)
         crestSource[k] = s.autoEnvMode == 0 ? frame.bandSamples[k] : delayed[k];
     if (s.link > 0.0f)
-        for (size_t l = 0; l < 8; l += 2)
-            linkPair (crestSource[l], crestSource[l + 1], s.link);
+        linkPairs<8> (crestSource, s.link);
+    for (size_t k = 0; k < 8; k += 4)
+        trackCrest<Lanes, true> (st, crestSource, s.crestCoef, k);
 
-    const auto autoTimes = s.autoAttack || s.autoRelease;
-    for (int k = 0; k < 8; ++k)
+    if (s.autoAttack || s.autoRelease)
     {
-        trackCrest (st, k, crestSource[(size_t) k], s.crestCoef, true);
-        if (autoTimes)
+        for (int k = 0; k < 8; ++k)
         {
             const auto band = (size_t) (scaledTimes ? k / 2 : 0);
             applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
         }
-        result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
     }
+
+    for (size_t k = 0; k < 8; k += 4)
+        envelopeGain<Lanes> (st, result, k);
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;
@@ -318,22 +377,24 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
         st.levels[(size_t) k] = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
     }
 
-    linkPair (st.levels[0], st.levels[1], s.link);
-    const BandCoefficients coefficients (st, &attackMs, &releaseMs, 1, fs);
-    coefficients.apply (st.envelope[0], 0);
-    coefficients.apply (st.envelope[1], 0);
+    if (s.link > 0.0f)
+        linkPairs<2> (st.levels, s.link);
+    BandCoefficients (st, &attackMs, &releaseMs, 1, fs).apply<2> (st, false);
 
-    float crestSource[2] = { s.autoEnvMode == 0 ? pair[0] : delayed[0], s.autoEnvMode == 0 ? pair[1] : delayed[1] };
-    linkPair (crestSource[0], crestSource[1], s.link);
+    std::array<float, 8> crestSource;
+    crestSource[0] = s.autoEnvMode == 0 ? pair[0] : delayed[0];
+    crestSource[1] = s.autoEnvMode == 0 ? pair[1] : delayed[1];
+    if (s.link > 0.0f)
+        linkPairs<2> (crestSource, s.link);
+    trackCrest<float, false> (st, crestSource, s.crestCoef, 0);
+    trackCrest<float, false> (st, crestSource, s.crestCoef, 1);
 
-    const auto autoTimes = s.autoAttack || s.autoRelease;
-    for (int k = 0; k < 2; ++k)
-    {
-        trackCrest (st, k, crestSource[k], s.crestCoef, false);
-        if (autoTimes)
+    if (s.autoAttack || s.autoRelease)
+        for (int k = 0; k < 2; ++k)
             applyCrest (st, k, fs, attackMs, releaseMs, s);
-        result.gains[(size_t) k] = channelGain (st, k, st.levels[(size_t) k]);
-    }
+
+    envelopeGain<float> (st, result, 0);
+    envelopeGain<float> (st, result, 1);
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;

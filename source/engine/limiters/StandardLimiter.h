@@ -10,21 +10,24 @@
 */
 struct StandardLimiter
 {
-    /** Five coefficients and four state values of one envelope smoother. */
-    struct Smoother
+    /** The channels' envelope smoothers, field by field so that the channels run side by
+        side: five coefficients (b0, b1, b2, a1, a2) and four state values each. */
+    struct Smoothers
     {
-        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        std::array<float, 8> b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+        std::array<float, 8> x1 {}, x2 {}, y1 {}, y2 {};
 
-        void clearState() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+        /** State values of every channel to zero; coefficients stay. */
+        void clearState() noexcept;
     };
 
+    /** One pass's carried values, one array per field and channel. */
     struct State
     {
-        std::array<EnvelopeRecord, 8> envelope {};
+        std::array<float, 8> envelope {}, attackCoef {}, releaseCoef {};
         std::array<float, 8> levels {};
         std::array<float, 8> peakSquared {}, meanSquared {};
-        std::array<Smoother, 8> smoothers {};
+        Smoothers smoothers;
         std::array<CoefficientCache, 8> attackCache {}, releaseCache {};
         // The passes' own caches: the times of up to four bands, and each channel's
         // automatic times (these repeat while a crest factor holds, e.g. in silence).
