@@ -183,6 +183,21 @@ struct RingPass
     RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, int channelsWanted, int lookaheadSamples) noexcept
         : ring (r), data (r.buffer.getArrayOfWritePointers()), length (r.buffer.getNumSamples()), channels (length < 1 ? 0 : std::min (channelsWanted, r.buffer.getNumChannels())), lookahead (lookaheadSamples), readLookahead (DetectorRingOps::clampLookahead (lookaheadSamples, length)), window (std::max (1, std::min (length, lookaheadSamples))), filters (pool.findFilters (r.owner(), channelsWanted)), pool (pool)
     {
+        // The channels of a pass are written together, so their write positions agree; the
+        // read and write positions are then worked out once for all of them.
+        const auto first = r.writePos[0];
+        uniform = channels > 0 && first >= 0 && first < length;
+        for (size_t k = 1; k < (size_t) channels; ++k)
+            uniform = uniform && r.writePos[k] == first;
+        if (uniform)
+        {
+            writeIndex = first;
+            nextWrite = first + 1 == length ? 0 : first + 1;
+            readIndex = first - readLookahead;
+            if (readIndex < 0)
+                readIndex += length;
+            nextRead = readIndex + 1 == length ? 0 : readIndex + 1;
+        }
     }
 
     SlidingMaxFilter* filter (int k) const noexcept
@@ -196,6 +211,11 @@ struct RingPass
     {
         if (k >= channels)
             return 0.0f;
+        if (uniform)
+        {
+            ring.readPos[(size_t) k] = nextRead;
+            return data[k][readIndex];
+        }
         auto p = std::max (0, ring.writePos[(size_t) k]);
         if (p >= length)
             p %= length;
@@ -216,10 +236,18 @@ struct RingPass
             return DetectorRingOps::writeAndWindowMax (ring, f, k, a, lookahead);
 
         auto& wp = ring.writePos[(size_t) k];
-        if (wp < 0 || wp >= length)
-            wp = 0;
-        data[k][wp] = a;
-        wp = wp + 1 == length ? 0 : wp + 1;
+        if (uniform)
+        {
+            data[k][writeIndex] = a;
+            wp = nextWrite;
+        }
+        else
+        {
+            if (wp < 0 || wp >= length)
+                wp = 0;
+            data[k][wp] = a;
+            wp = wp + 1 == length ? 0 : wp + 1;
+        }
         return f->process (a);
     }
 
@@ -228,6 +256,8 @@ struct RingPass
     const int length, channels, lookahead, readLookahead, window;
     SlidingMaxFilter* const filters;
     SlidingMaxFilterPool& pool;
+    bool uniform = false;
+    int writeIndex = 0, nextWrite = 0, readIndex = 0, nextRead = 0;
 };
 } // namespace
 
