@@ -178,6 +178,14 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
 
 // One call's view of a detector ring: its shape, the clamped lookahead and the channels'
 // sliding maxima, read once per call instead of once per channel.
+// Out of line so that the per-frame path stays small: runs only when the lookahead window
+// changed or a channel has no prepared sliding maximum.
+[[gnu::noinline]] float writeAndRefill (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* filter, int k, float a,
+    int lookahead) noexcept
+{
+    return DetectorRingOps::writeAndWindowMax (ring, filter, k, a, lookahead);
+}
+
 struct RingPass
 {
     RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, int channelsWanted, int lookaheadSamples) noexcept
@@ -233,7 +241,7 @@ struct RingPass
             return a;
         auto* f = filter (k);
         if (f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
-            return DetectorRingOps::writeAndWindowMax (ring, f, k, a, lookahead);
+            return writeAndRefill (ring, f, k, a, lookahead);
 
         auto& wp = ring.writePos[(size_t) k];
         if (uniform)
