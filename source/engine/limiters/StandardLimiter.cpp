@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace
 {
@@ -18,42 +17,26 @@ constexpr float largestFinite = std::numeric_limits<float>::max();
 using Lanes = float __attribute__ ((vector_size (16)));
 using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
 
-// The same helpers for one channel (float) and for four (Lanes), so that every step below is
-// written once for the full-band passes and the multiband pass.
-template <typename V>
-constexpr size_t laneCount = 1;
-template <>
-constexpr size_t laneCount<Lanes> = 4;
-
-// v − v is 0 for a finite v and NaN for an infinity or NaN (kept as written without fast-math).
-bool isFinite (float v) noexcept { return (v - v) == 0.0f; }
-LaneMask isFinite (Lanes v) noexcept { return (v - v) == 0.0f; }
-bool finiteNonNegative (float v) noexcept { return v >= 0.0f && v <= largestFinite; }
-LaneMask finiteNonNegative (Lanes v) noexcept { return (v >= 0.0f) & (v <= largestFinite); }
-bool both (bool a, bool b) noexcept { return a && b; }
-LaneMask both (LaneMask a, LaneMask b) noexcept { return a & b; }
-float select (bool m, float a, float b) noexcept { return m ? a : b; }
-Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
-bool laneSet (bool m, size_t) noexcept { return m; }
-bool laneSet (LaneMask m, size_t i) noexcept { return m[i] != 0; }
-
-template <typename V>
-V load (const std::array<float, 8>& a, size_t k) noexcept
+Lanes load (const std::array<float, 8>& a, size_t k) noexcept
 {
-    if constexpr (std::is_same_v<V, float>)
-        return a[k];
-    else
-    {
-        V v;
-        std::memcpy (&v, a.data() + k, sizeof (V));
-        return v;
-    }
+    Lanes v;
+    std::memcpy (&v, a.data() + k, sizeof (Lanes));
+    return v;
 }
 
-template <typename V>
-void store (std::array<float, 8>& a, size_t k, V v) noexcept
+void store (std::array<float, 8>& a, size_t k, Lanes v) noexcept { std::memcpy (a.data() + k, &v, sizeof (Lanes)); }
+
+// v − v is 0 for a finite v and NaN for an infinity or NaN (kept as written without fast-math).
+LaneMask isFinite (Lanes v) noexcept { return (v - v) == 0.0f; }
+LaneMask finiteNonNegative (Lanes v) noexcept { return (v >= 0.0f) & (v <= largestFinite); }
+bool finiteNonNegative (float v) noexcept { return v >= 0.0f && v <= largestFinite; }
+Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
+
+bool anyLane (LaneMask m) noexcept
 {
-    std::memcpy (a.data() + k, &v, sizeof (V));
+    std::uint64_t halves[2];
+    std::memcpy (halves, &m, sizeof (halves));
+    return (halves[0] | halves[1]) != 0;
 }
 
 void linkPair (float& l, float& r, float s) noexcept
@@ -72,54 +55,53 @@ void linkPairs (std::array<float, 8>& v, float s) noexcept
         linkPair (v[(size_t) l], v[(size_t) l + 1], s);
 }
 
-/** Step 8, the crest trackers of channels k onward. The multiband pass guards the sample and
-    its square; both guard the trackers, since a tracker left not finite would stay so. */
-template <typename V, bool guardInput>
+/** Step 8, the crest trackers of channels k to k + 3. The multiband pass guards the sample
+    and its square; both guard the trackers, since a tracker left not finite would stay so. */
+template <bool guardInput>
 void trackCrest (StandardLimiter::State& st, const std::array<float, 8>& source, float alpha, size_t k) noexcept
 {
     const auto beta = 1.0f - alpha;
-    auto v = load<V> (source, k);
+    auto v = load (source, k);
     if constexpr (guardInput)
-        v = select (isFinite (v), v, V {});
+        v = select (isFinite (v), v, Lanes {});
     auto q = v * v;
     if constexpr (guardInput)
-        q = select (finiteNonNegative (q), q, V {});
+        q = select (finiteNonNegative (q), q, Lanes {});
 
-    const auto decayed = alpha * load<V> (st.peakSquared, k) + beta * q;
+    const auto decayed = alpha * load (st.peakSquared, k) + beta * q;
     const auto peak = select (q < decayed, decayed, q); // std::max (q, decayed)
-    const auto mean = alpha * load<V> (st.meanSquared, k) + beta * q;
-    store (st.peakSquared, k, select (finiteNonNegative (peak), peak, V {}));
-    store (st.meanSquared, k, select (finiteNonNegative (mean), mean, V {}));
+    const auto mean = alpha * load (st.meanSquared, k) + beta * q;
+    store (st.peakSquared, k, select (finiteNonNegative (peak), peak, Lanes {}));
+    store (st.meanSquared, k, select (finiteNonNegative (mean), mean, Lanes {}));
 }
 
-/** Steps 10 to 13 for channels k onward: envelope, smoother and gain. A smoother output that
-    is not finite clears the channel's state values; a negative one clears its whole record,
-    so it gives 0 until the coefficients are set again. Both give gain 1. */
-template <typename V>
-void envelopeGain (StandardLimiter::State& st, LimiterStageResult& result, size_t k) noexcept
+/** Steps 10 to 13 for channels k to k + 3: envelope, smoother and gain. A smoother output
+    that is not finite clears the channel's state values; a negative one clears its whole
+    record, so it gives 0 until the coefficients are set again. Both give gain 1. */
+forcedinline void envelopeGain (StandardLimiter::State& st, LimiterStageResult& result, size_t k) noexcept
 {
     auto& f = st.smoothers;
-    const auto level = load<V> (st.levels, k);
-    const auto previous = load<V> (st.envelope, k);
-    const auto c = select (level > previous, load<V> (st.attackCoef, k), load<V> (st.releaseCoef, k));
+    const auto level = load (st.levels, k);
+    const auto previous = load (st.envelope, k);
+    const auto c = select (level > previous, load (st.attackCoef, k), load (st.releaseCoef, k));
     const auto e = level + (previous - level) * c;
-    const auto in = select (finiteNonNegative (e), e, V {});
-    store (st.envelope, k, select (isFinite (e), e, V {})); // a non-finite envelope would never recover
+    const auto in = select (finiteNonNegative (e), e, Lanes {});
+    store (st.envelope, k, select (isFinite (e), e, Lanes {})); // a non-finite envelope would never recover
 
-    const auto x1 = load<V> (f.x1, k), x2 = load<V> (f.x2, k), y1 = load<V> (f.y1, k), y2 = load<V> (f.y2, k);
-    const auto y = load<V> (f.b0, k) * in + load<V> (f.b1, k) * x1 + load<V> (f.b2, k) * x2 - load<V> (f.a1, k) * y1
-                   - load<V> (f.a2, k) * y2;
+    const auto x1 = load (f.x1, k), x2 = load (f.x2, k), y1 = load (f.y1, k), y2 = load (f.y2, k);
+    const auto y = load (f.b0, k) * in + load (f.b1, k) * x1 + load (f.b2, k) * x2 - load (f.a1, k) * y1 - load (f.a2, k) * y2;
     const auto keep = finiteNonNegative (y);
-    store (f.x2, k, select (keep, x1, V {}));
-    store (f.x1, k, select (keep, in, V {}));
-    store (f.y2, k, select (keep, y1, V {}));
-    store (f.y1, k, select (keep, y, V {}));
-    store (result.gains, k, select (both (keep, y > 1.0f), 1.0f / y, V {} + 1.0f));
+    store (f.x2, k, select (keep, x1, Lanes {}));
+    store (f.x1, k, select (keep, in, Lanes {}));
+    store (f.y2, k, select (keep, y1, Lanes {}));
+    store (f.y1, k, select (keep, y, Lanes {}));
+    store (result.gains, k, select (keep & (y > 1.0f), 1.0f / y, Lanes {} + 1.0f));
 
-    const auto negative = both (y < 0.0f, y >= -largestFinite);
-    for (size_t i = 0; i < laneCount<V>; ++i)
-        if (laneSet (negative, i))
-            f.b0[k + i] = f.b1[k + i] = f.b2[k + i] = f.a1[k + i] = f.a2[k + i] = 0.0f;
+    const auto negative = (y < 0.0f) & (y >= -largestFinite);
+    if (anyLane (negative))
+        for (size_t i = 0; i < 4; ++i)
+            if (negative[i] != 0)
+                f.b0[k + i] = f.b1[k + i] = f.b2[k + i] = f.a1[k + i] = f.a2[k + i] = 0.0f;
 }
 
 // Step 6's coefficients for up to four bands; `has` is false for a time of 0 or less.
@@ -206,6 +188,45 @@ struct RingPass
                 readIndex += length;
             nextRead = readIndex + 1 == length ? 0 : readIndex + 1;
         }
+
+        // Every channel present with its sliding maximum set for this window: the usual case,
+        // which `detect` runs without per-channel checks.
+        ready = uniform && channels == channelsWanted && filters != nullptr;
+        for (int k = 0; ready && k < channels; ++k)
+            ready = filters[k].getWindow() == window && filters[k].getMaxLength() >= window;
+    }
+
+    /** For channels 0 to N − 1: the delayed magnitudes, then the ring writes and the window
+        maxima, or in hold mode the peak holds' values. */
+    template <size_t N, typename PeakHolds>
+    void detect (const float* x, bool hold, PeakHolds& peakHolds, std::array<float, 8>& delayed,
+        std::array<float, 8>& detected) noexcept
+    {
+        if (! ready)
+        {
+            for (size_t k = 0; k < N; ++k)
+            {
+                const auto a = std::abs (x[k]);
+                delayed[k] = readDelayed ((int) k);
+                const auto windowMax = writeAndWindowMax ((int) k, a);
+                detected[k] = hold ? peakHolds[k].push (a) : windowMax;
+            }
+            return;
+        }
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            const auto a = std::abs (x[k]);
+            delayed[k] = data[k][readIndex];
+            data[k][writeIndex] = a;
+            const auto windowMax = filters[k].process (a);
+            detected[k] = hold ? peakHolds[k].push (a) : windowMax;
+        }
+        for (size_t k = 0; k < N; ++k)
+        {
+            ring.readPos[k] = nextRead;
+            ring.writePos[k] = nextWrite;
+        }
     }
 
     SlidingMaxFilter* filter (int k) const noexcept
@@ -264,7 +285,7 @@ struct RingPass
     const int length, channels, lookahead, readLookahead, window;
     SlidingMaxFilter* const filters;
     SlidingMaxFilterPool& pool;
-    bool uniform = false;
+    bool uniform = false, ready = false;
     int writeIndex = 0, nextWrite = 0, readIndex = 0, nextRead = 0;
 };
 } // namespace
@@ -350,19 +371,13 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
     }
 
     std::array<float, 8> detected;
-    for (int k = 0; k < 8; ++k)
-    {
-        const auto a = std::abs (frame.bandSamples[(size_t) k]);
-        delayed[(size_t) k] = rp.readDelayed (k);
-        const auto windowMax = rp.writeAndWindowMax (k, a);
-        detected[(size_t) k] = hold ? peakHolds[(size_t) k].push (a) : windowMax;
-    }
+    rp.detect<8> (frame.bandSamples.data(), hold, peakHolds, delayed, detected);
 
     const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
         { thresholds[2], thresholds[2], thresholds[3], thresholds[3] } };
     for (size_t k = 0; k < 8; k += 4)
     {
-        const auto level = load<Lanes> (detected, k) / bandPairThresholds[k / 4];
+        const auto level = load (detected, k) / bandPairThresholds[k / 4];
         store (st.levels, k, select (finiteNonNegative (level), level, Lanes {}));
     }
 
@@ -370,7 +385,7 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
     {
         linkPairs<8> (st.levels, s.link);
         for (auto& level : st.levels)
-            level = select (finiteNonNegative (level), level, 0.0f);
+            level = finiteNonNegative (level) ? level : 0.0f;
     }
 
     BandCoefficients (st, timings.attackMs.data(), timings.releaseMs.data(), scaledTimes ? 4 : 1, fs).apply<8> (st, scaledTimes);
@@ -381,7 +396,7 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
     if (s.link > 0.0f)
         linkPairs<8> (crestSource, s.link);
     for (size_t k = 0; k < 8; k += 4)
-        trackCrest<Lanes, true> (st, crestSource, s.crestCoef, k);
+        trackCrest<true> (st, crestSource, s.crestCoef, k);
 
     if (s.autoAttack || s.autoRelease)
     {
@@ -393,7 +408,7 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
     }
 
     for (size_t k = 0; k < 8; k += 4)
-        envelopeGain<Lanes> (st, result, k);
+        envelopeGain (st, result, k);
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;
@@ -404,35 +419,30 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
     std::array<WindowedPeakHold, 2>& peakHolds, const Settings& s, double fs) noexcept
 {
     const auto hold = s.holdMode || warmupCount < 16;
-    float delayed[2] {};
+    std::array<float, 8> delayed {}, detected;
     RingPass rp (ring, pool, 2, s.lookahead);
-
-    for (int k = 0; k < 2; ++k)
-    {
-        const auto a = std::abs (pair[k]);
-        delayed[k] = rp.readDelayed (k);
-        const auto windowMax = rp.writeAndWindowMax (k, a);
-        st.levels[(size_t) k] = (hold ? peakHolds[(size_t) k].push (a) : windowMax) / threshold;
-    }
+    rp.detect<2> (pair, hold, peakHolds, delayed, detected);
+    st.levels[0] = detected[0] / threshold;
+    st.levels[1] = detected[1] / threshold;
 
     if (s.link > 0.0f)
         linkPairs<2> (st.levels, s.link);
     BandCoefficients (st, &attackMs, &releaseMs, 1, fs).apply<2> (st, false);
 
-    std::array<float, 8> crestSource;
+    std::array<float, 8> crestSource {};
     crestSource[0] = s.autoEnvMode == 0 ? pair[0] : delayed[0];
     crestSource[1] = s.autoEnvMode == 0 ? pair[1] : delayed[1];
     if (s.link > 0.0f)
         linkPairs<2> (crestSource, s.link);
-    trackCrest<float, false> (st, crestSource, s.crestCoef, 0);
-    trackCrest<float, false> (st, crestSource, s.crestCoef, 1);
+    // One register of four channels: channels 2 and 3 of a full-band state are never fed,
+    // so they stay at zero (their gains, 1, are not used).
+    trackCrest<false> (st, crestSource, s.crestCoef, 0);
 
     if (s.autoAttack || s.autoRelease)
         for (int k = 0; k < 2; ++k)
             applyCrest (st, k, fs, attackMs, releaseMs, s);
 
-    envelopeGain<float> (st, result, 0);
-    envelopeGain<float> (st, result, 1);
+    envelopeGain (st, result, 0);
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;
