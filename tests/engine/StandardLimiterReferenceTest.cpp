@@ -1,0 +1,439 @@
+// The STANDARD limiter (type 2) in the chain against a plain per-sample reference written from
+// its equations: a lookahead delay line, a brute-force window maximum, the crest trackers and
+// automatic times, the one-pole envelope, the second-order smoother and the band combination,
+// with no state shared with the engine. Also the pass's smoother guards, set up by hand.
+#include "engine/GainMath.h"
+#include "engine/LimiterChain.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double fs = 48000.0;
+constexpr int blockSize = 64;
+constexpr int frames = 2400;
+
+struct Input
+{
+    std::vector<float> l, r;
+};
+
+// Loud tones with a sharp onset, a quiet stretch and a second burst, so the limiter attacks,
+// releases and the crest factor moves.
+Input testInput()
+{
+    Input in { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    const auto twoPi = 2.0 * juce::MathConstants<double>::pi;
+    for (int n = 0; n < frames; ++n)
+    {
+        const auto env = n < 900 ? 1.0f : (n < 1500 ? 0.1f : 0.8f);
+        const auto t = n / fs;
+        in.l[(size_t) n] = env * (0.8f * (float) std::sin (twoPi * 440.0 * t) + 0.3f * (float) std::sin (twoPi * 5300.0 * t));
+        in.r[(size_t) n] = env * (0.6f * (float) std::cos (twoPi * 1250.0 * t) + 0.4f * (float) std::sin (twoPi * 90.0 * t));
+    }
+    return in;
+}
+
+struct Case
+{
+    const char* name;
+    bool multiband;
+    bool autoTimes; // automatic attack and release
+    int autoEnvMode; // 0 signed samples, 1 delayed magnitudes
+    float link;
+};
+
+// The band thresholds sit well above the full-band one at drive 0, so the multiband cases
+// use a lower threshold to limit as much.
+float thresholdDb (bool multiband) { return multiband ? -36.0f : -6.0f; }
+
+void configure (EngineSettings& s, const Case& c)
+{
+    s.typeLimiter1Slot1.store (2);
+    s.threshold.store (thresholdDb (c.multiband));
+    s.tone.store (c.multiband);
+    s.standardAutoEnvEnabledL1S1.store (c.autoTimes);
+    s.standardAutoReleaseEnabledL1S1.store (c.autoTimes);
+    s.standardAutoEnvModeL1S1.store (c.autoEnvMode);
+    s.ch_link.store (c.link);
+}
+
+Input runChain (const Case& c, const Input& in)
+{
+    LimiterEngine engine;
+    LimiterChain chain (engine);
+    EngineSettings s;
+    configure (s, c);
+    chain.prepare (fs, blockSize, 2, s);
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    juce::AudioBuffer<float> block (2, blockSize), copy (2, blockSize);
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const auto n = std::min (blockSize, frames - start);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, in.l.data() + start, n);
+        block.copyFrom (1, 0, in.r.data() + start, n);
+        copy.makeCopyOf (block, true);
+        chain.process (block, copy, s, 0.0f);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.l.begin() + start);
+        std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, out.r.begin() + start);
+    }
+    return out;
+}
+
+/** Largest of the last n values (zeros before the first). */
+float windowMax (const std::vector<float>& history, int n)
+{
+    float m = 0.0f;
+    for (int j = 0; j < n && j < (int) history.size(); ++j)
+        m = std::max (m, history[history.size() - 1 - (size_t) j]);
+    return m;
+}
+
+/** A windowed maximum whose new peaks are held for `hold` pushes. */
+struct ReferencePeakHold
+{
+    int window, hold;
+    std::vector<float> pushed;
+    float held = 0.0f;
+    int counter = 0;
+
+    float push (float x)
+    {
+        pushed.push_back (std::abs (x));
+        const auto m = windowMax (pushed, window);
+        if (m > held)
+        {
+            held = m;
+            counter = hold;
+            return held;
+        }
+        const auto before = counter;
+        if (counter > 0)
+            --counter;
+        if (before < 2)
+            held = m;
+        return held;
+    }
+};
+
+bool finiteNonNegative (float v) { return std::isfinite (v) && v >= 0.0f; }
+
+float timeCoefficient (float ms) { return (float) std::exp (-1.0 / ((double) ms * 0.001 * fs)); }
+
+/** The low-pass every channel's envelope goes through. */
+struct ReferenceSmoother
+{
+    float b0, b1, b2, a1, a2;
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+    explicit ReferenceSmoother (float smoothAmount)
+    {
+        const auto f = smoothAmount < 0.005f ? 15000.0f : (1.0f - std::pow (smoothAmount, 0.2f)) * 5000.0f + 20.0f;
+        const auto w = 2.0f * 3.14159265358979f * f / (float) fs;
+        const auto c = std::cos (w);
+        const auto s = std::sin (w) / 1.414f;
+        const auto h = 1.0f + s;
+        b0 = b2 = (1.0f - c) / (2.0f * h);
+        b1 = (1.0f - c) / h;
+        a1 = -2.0f * c / h;
+        a2 = (1.0f - s) / h;
+    }
+
+    /** The gain for one envelope value: 1 up to an output of 1, else its reciprocal. */
+    float gain (float envelope)
+    {
+        const auto in = finiteNonNegative (envelope) ? envelope : 0.0f;
+        const auto y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = y;
+        return y > 1.0f ? 1.0f / y : 1.0f;
+    }
+};
+
+/** Band combination: the minimum for the first three multiband samples, then the weighted sum. */
+float combine (const float g[4], int sampleIndex, const EngineSettings& s)
+{
+    if (sampleIndex < 3)
+    {
+        float m = 1.0f;
+        for (int b = 0; b < 4; ++b)
+            m = std::min (m, std::isfinite (g[b]) ? std::clamp (g[b], 0.0f, 1.0f) : 1.0f);
+        return m;
+    }
+    const auto tb = s.tone_balance.load(), fr = s.frequency_response.load(), power = s.reconstruction_freq_power.load();
+    float w[4], sum = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto base = (1.0f + tb) + ((1.0f - tb) - (1.0f + tb)) * (float) i / 3.0f;
+        const auto tilt = std::max (0.01f, 1.0f - fr * power * (float) i / 3.0f);
+        w[i] = base * tilt;
+        sum += w[i];
+    }
+    float result = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        result += w[i] / sum * std::clamp (g[i], 0.0f, 1.0f);
+    return result;
+}
+
+/** The per-sample frames of an independent gain computer fed the same input. */
+struct ReferenceBands
+{
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input { 2, 1 };
+    BandBuffers bands;
+    std::unique_ptr<GainComputer> gc;
+
+    ReferenceBands()
+    {
+        for (auto& b : bands.bands)
+            b.setSize (2, 1);
+        for (auto& c : crossovers)
+        {
+            c.prepare (fs, blockSize);
+            c.setFrequencies (160.0f, 800.0f, 4000.0f);
+            c.raiseCoefficientsDirty();
+            c.raiseStatesDirty();
+        }
+        gc = std::make_unique<GainComputer> (crossovers, input, bands);
+    }
+};
+
+void linkPair (float& l, float& r, float s)
+{
+    if (s > 0.0f)
+    {
+        const auto nl = std::max (l, s * r);
+        const auto nr = std::max (r, s * l);
+        l = nl;
+        r = nr;
+    }
+}
+
+Input reference (const Case& c, const Input& in)
+{
+    EngineSettings s;
+    configure (s, c);
+    const auto headroom = GainMath::dbToGain (-0.1f);
+    const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
+    const auto lookahead = std::max (1, (int) (s.standardLookaheadL1S1.load() * (float) fs / 1000.0f + 0.5f));
+    const auto attackMs = s.standardAttackL1S1.load(), releaseMs = s.standardReleaseL1S1.load();
+    const auto crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
+    const auto channels = c.multiband ? 8 : 2;
+
+    // The stage configuration gives the STANDARD peak holds the buffer-length and hold settings.
+    const auto holdWindow = (int) s.ysraMaxFilterBufferLength.load(), holdSamples = (int) s.ysraMaxFilterHoldSamples.load();
+
+    std::vector<std::vector<float>> written ((size_t) channels);
+    std::vector<ReferencePeakHold> holds ((size_t) channels, ReferencePeakHold { holdWindow, holdSamples, {} });
+    std::vector<ReferenceSmoother> smoothers ((size_t) channels, ReferenceSmoother (s.standardSmoothAmountL1S1.load()));
+    std::vector<float> env ((size_t) channels, 0.0f), peakSquared ((size_t) channels, 0.0f), meanSquared ((size_t) channels, 0.0f);
+    ReferenceBands bands;
+    int warmup = 0;
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    for (int n = 0; n < frames; ++n)
+    {
+        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
+        std::array<float, 8> x {}, threshold {};
+        if (c.multiband)
+        {
+            GainComputerFrame frame;
+            bands.gc->prepareGainComputer (frame, d, thresholdGain, 1.0f, s.tone_balance.load(), 2, false, 0.0f, s);
+            for (int k = 0; k < 8; ++k)
+            {
+                x[(size_t) k] = frame.bandSamples[(size_t) k];
+                const auto t = bands.gc->getBandThresholds()[(size_t) (k / 2)];
+                threshold[(size_t) k] = (std::isfinite (t) && t > 1.0e-6f) ? t : 1.0e-6f;
+            }
+        }
+        else
+        {
+            x = { d[0], d[1] };
+            threshold = { thresholdGain, thresholdGain };
+        }
+
+        // Detector: the window maximum (the peak hold during the first 16 samples) over the
+        // threshold, and the magnitude written `lookahead` samples ago.
+        std::array<float, 8> level {}, delayed {};
+        for (int k = 0; k < channels; ++k)
+        {
+            auto& history = written[(size_t) k];
+            delayed[(size_t) k] = (int) history.size() >= lookahead ? history[history.size() - (size_t) lookahead] : 0.0f;
+            const auto a = std::abs (x[(size_t) k]);
+            history.push_back (a);
+            const auto detected = warmup < 16 ? holds[(size_t) k].push (a) : windowMax (history, lookahead);
+            level[(size_t) k] = detected / threshold[(size_t) k];
+        }
+        if (warmup < 16)
+            ++warmup;
+
+        std::array<float, 8> crestSource {};
+        for (int k = 0; k < channels; k += 2)
+        {
+            linkPair (level[(size_t) k], level[(size_t) k + 1], c.link);
+            for (int j = k; j < k + 2; ++j)
+                crestSource[(size_t) j] = c.autoEnvMode == 0 ? x[(size_t) j] : delayed[(size_t) j];
+            linkPair (crestSource[(size_t) k], crestSource[(size_t) k + 1], c.link);
+        }
+
+        float g[8];
+        for (int k = 0; k < channels; ++k)
+        {
+            const auto q = crestSource[(size_t) k] * crestSource[(size_t) k];
+            peakSquared[(size_t) k] = std::max (q, crestCoef * peakSquared[(size_t) k] + (1.0f - crestCoef) * q);
+            meanSquared[(size_t) k] = crestCoef * meanSquared[(size_t) k] + (1.0f - crestCoef) * q;
+
+            auto attack = timeCoefficient (attackMs), release = timeCoefficient (releaseMs);
+            if (c.autoTimes)
+            {
+                const auto crest = meanSquared[(size_t) k] > 0.0f ? std::sqrt (peakSquared[(size_t) k] / meanSquared[(size_t) k]) : 1.0f;
+                const auto autoAttack = 2.0f * attackMs / crest;
+                const auto autoRelease = 2.0f * releaseMs / crest - autoAttack;
+                attack = timeCoefficient (std::max (0.05f, autoAttack));
+                release = timeCoefficient (std::max (0.05f, autoRelease));
+            }
+
+            auto& e = env[(size_t) k];
+            const auto l = level[(size_t) k];
+            e = l + (e - l) * (l > e ? attack : release);
+            g[k] = smoothers[(size_t) k].gain (e);
+        }
+
+        float side[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (c.multiband)
+            {
+                const float bandGains[4] = { g[ch], g[2 + ch], g[4 + ch], g[6 + ch] };
+                side[ch] = combine (bandGains, n, s);
+            }
+            else
+                side[ch] = g[ch];
+        }
+
+        const auto source = n - lookahead;
+        out.l[(size_t) n] = source >= 0 ? in.l[(size_t) source] * side[0] * headroom : 0.0f;
+        out.r[(size_t) n] = source >= 0 ? in.r[(size_t) source] * side[1] * headroom : 0.0f;
+    }
+    return out;
+}
+
+/** A detector ring and its sliding maxima for driving a pass directly. */
+struct DirectPass
+{
+    LimiterEngine::DetectorRing ring;
+    SlidingMaxFilterPool pool;
+    StandardLimiter::State state;
+    int warmup = 16;
+
+    explicit DirectPass (int channels)
+    {
+        ring.buffer.setSize (channels, 256);
+        ring.buffer.clear();
+        pool.setLengths (ring.owner(), channels, 256);
+        StandardLimiter::configureSmoothers (state, nullptr, fs, StandardLimiter::smootherCutoffHz (0.5f), 64, 48, 8);
+        for (int k = 0; k < 8; ++k)
+            StandardLimiter::setChannelCoefficients (state, k, fs, 0.16f, 9.0f);
+    }
+};
+} // namespace
+
+TEST (StandardLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
+{
+    const Case cases[] = {
+        { "full band", false, false, 1, 0.0f },
+        { "full band, automatic times from the signed samples, link 0.5", false, true, 0, 0.5f },
+        { "multiband", true, false, 1, 0.0f },
+        { "multiband, automatic times from the delayed magnitudes, link 1", true, true, 1, 1.0f },
+    };
+
+    const auto in = testInput();
+    const auto headroom = GainMath::dbToGain (-0.1f);
+    const auto lookahead = 58; // 1.2 ms at 48 kHz
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto engine = runChain (c, in);
+        const auto expected = reference (c, in);
+
+        float smallestGain = 1.0f;
+        for (int n = 0; n < frames; ++n)
+        {
+            for (const auto& [got, want] : { std::pair { engine.l[(size_t) n], expected.l[(size_t) n] },
+                     std::pair { engine.r[(size_t) n], expected.r[(size_t) n] } })
+                ASSERT_NEAR (got, want, 2.0e-5f + 2.0e-5f * std::abs (want)) << "frame " << n;
+
+            const auto dry = n >= lookahead ? in.l[(size_t) (n - lookahead)] * headroom : 0.0f;
+            if (std::abs (dry) > 0.3f)
+                smallestGain = std::min (smallestGain, engine.l[(size_t) n] / dry);
+        }
+        // The input lies well above the thresholds, so the comparison covers real limiting.
+        EXPECT_LT (smallestGain, 0.8f);
+    }
+}
+
+TEST (StandardLimiter, SmootherOutputThatIsNotFiniteOrNegativeGivesUnityGain)
+{
+    // Channels 1 (full band) and 5 (multiband) get a smoother state that makes their output
+    // NaN or negative; their neighbours must carry on untouched.
+    for (const auto multiband : { false, true })
+    {
+        SCOPED_TRACE (multiband ? "multiband" : "full band");
+        const auto channels = multiband ? 8 : 2;
+        const auto nanChannel = 1, negativeChannel = multiband ? 5 : 0;
+
+        for (const auto negative : { false, true })
+        {
+            SCOPED_TRACE (negative ? "negative output" : "NaN output");
+            DirectPass pass (channels);
+            auto& f = pass.state.smoothers;
+            const auto k = (size_t) (negative ? negativeChannel : nanChannel);
+            // a1 is about -2, so a large negative y1 drives the output below 0.
+            f.y1[k] = negative ? -50.0f : std::numeric_limits<float>::quiet_NaN();
+            const auto coefficientB0 = f.b0[k], coefficientA2 = f.a2[k];
+            const auto healthy = (size_t) (k == 0 ? 1 : 0);
+            const auto healthyB0 = f.b0[healthy];
+
+            LimiterStageResult result;
+            StandardLimiter::Settings s;
+            s.lookahead = 4;
+            if (multiband)
+            {
+                GainComputerFrame frame;
+                frame.bandSamples.fill (3.0f);
+                const std::array<float, 4> thresholds { 1.0f, 1.0f, 1.0f, 1.0f };
+                StageTimings timings;
+                timings.attackMs.fill (0.16f);
+                timings.releaseMs.fill (9.0f);
+                std::array<WindowedPeakHold, 8> holds;
+                StandardLimiter::processLimiter1Type2 (result, frame, thresholds, pass.ring, pass.pool, pass.state, pass.warmup,
+                    timings, false, holds, s, fs);
+            }
+            else
+            {
+                const float pair[2] = { 3.0f, 3.0f };
+                std::array<WindowedPeakHold, 2> holds;
+                StandardLimiter::processFullBandType2 (result, pair, 1.0f, 0.16f, 9.0f, pass.ring, pass.pool, pass.state, pass.warmup,
+                    holds, s, fs);
+            }
+
+            EXPECT_EQ (result.gains[k], 1.0f);
+            EXPECT_EQ (f.x1[k], 0.0f);
+            EXPECT_EQ (f.x2[k], 0.0f);
+            EXPECT_EQ (f.y1[k], 0.0f);
+            EXPECT_EQ (f.y2[k], 0.0f);
+            // A negative output clears the coefficients too; a NaN one only the state values.
+            EXPECT_EQ (f.b0[k], negative ? 0.0f : coefficientB0);
+            EXPECT_EQ (f.a2[k], negative ? 0.0f : coefficientA2);
+
+            // The neighbour was fed the same level and keeps its record.
+            EXPECT_EQ (f.b0[healthy], healthyB0);
+            EXPECT_GT (f.y1[healthy], 0.0f);
+            EXPECT_TRUE (std::isfinite (pass.state.envelope[healthy]));
+        }
+    }
+}
