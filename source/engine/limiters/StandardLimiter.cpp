@@ -219,9 +219,11 @@ struct RingPass
             const auto a = std::abs (x[k]);
             delayed[k] = data[k][readIndex];
             data[k][writeIndex] = a;
-            const auto windowMax = filters[k].process (a);
-            detected[k] = hold ? peakHolds[k].push (a) : windowMax;
+            detected[k] = filters[k].process (a);
         }
+        if (hold) // after the window maxima, which still run
+            for (size_t k = 0; k < N; ++k)
+                detected[k] = peakHolds[k].push (std::abs (x[k]));
         for (size_t k = 0; k < N; ++k)
         {
             ring.readPos[k] = nextRead;
