@@ -55,7 +55,7 @@ void linkPairs (std::array<float, 8>& v, float s) noexcept
         linkPair (v[(size_t) l], v[(size_t) l + 1], s);
 }
 
-/** Step 8, the crest trackers of channels k to k + 3. The multiband pass guards the sample
+/** The crest trackers of channels k to k + 3. The multiband pass guards the sample
     and its square; both guard the trackers, since a tracker left not finite would stay so. */
 template <bool guardInput>
 void trackCrest (StandardLimiter::State& st, const std::array<float, 8>& source, float alpha, size_t k) noexcept
@@ -75,7 +75,7 @@ void trackCrest (StandardLimiter::State& st, const std::array<float, 8>& source,
     store (st.meanSquared, k, select (finiteNonNegative (mean), mean, Lanes {}));
 }
 
-/** Steps 10 to 13 for channels k to k + 3: envelope, smoother and gain. A smoother output
+/** Envelope, smoother and gain of channels k to k + 3. A smoother output
     that is not finite clears the channel's state values; a negative one clears its whole
     record, so it gives 0 until the coefficients are set again. Both give gain 1. */
 forcedinline void envelopeGain (StandardLimiter::State& st, LimiterStageResult& result, size_t k) noexcept
@@ -104,7 +104,8 @@ forcedinline void envelopeGain (StandardLimiter::State& st, LimiterStageResult& 
                 f.b0[k + i] = f.b1[k + i] = f.b2[k + i] = f.a1[k + i] = f.a2[k + i] = 0.0f;
 }
 
-// Step 6's coefficients for up to four bands; `has` is false for a time of 0 or less.
+// The envelope coefficients of the set times, for up to four bands; `has` is false for a
+// time of 0 or less, which leaves the channel's coefficient as it was.
 struct BandCoefficients
 {
     float attack[4] {}, release[4] {};
@@ -134,7 +135,7 @@ struct BandCoefficients
     }
 };
 
-// Step 9: the automatic times from the crest factor. Same values as autoEnvelopeUpdate; the
+// The automatic times from the crest factor. Same values as autoEnvelopeUpdate; the
 // exponentials come from per-channel caches keyed on their argument.
 void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, float releaseMs,
     const StandardLimiter::Settings& s) noexcept
@@ -158,8 +159,6 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
         st.autoReleaseCache[(size_t) k].get (std::max (0.05f, r), fs, 1.0f, st.releaseCoef[(size_t) k]);
 }
 
-// One call's view of a detector ring: its shape, the clamped lookahead and the channels'
-// sliding maxima, read once per call instead of once per channel.
 // Out of line so that the per-frame path stays small: runs only when the lookahead window
 // changed or a channel has no prepared sliding maximum.
 [[gnu::noinline]] float writeAndRefill (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* filter, int k, float a,
@@ -168,6 +167,8 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
     return DetectorRingOps::writeAndWindowMax (ring, filter, k, a, lookahead);
 }
 
+// One call's view of a detector ring: its shape, the clamped lookahead and the channels'
+// sliding maxima, read once per call instead of once per channel.
 struct RingPass
 {
     RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, int channelsWanted, int lookaheadSamples) noexcept

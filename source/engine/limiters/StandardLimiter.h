@@ -64,11 +64,16 @@ struct StandardLimiter
     static void autoEnvelopeUpdate (State& state, int channel, float crest, double sampleRate, float attackMs,
         float releaseMs, bool autoAttack, bool autoRelease) noexcept;
 
+    /** Limiter 1 over the gain computer's eight band samples; channel k's threshold is band
+        k / 2's published threshold (at least 1e-6). Fills all eight gains. */
     static void processLimiter1Type2 (LimiterStageResult& result, const GainComputerFrame& frame,
         const std::array<float, 4>& bandThresholds, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool,
         State& state, int& warmupCount, const StageTimings& timings, bool scaledTimes,
         std::array<WindowedPeakHold, 8>& peakHolds, const Settings& settings, double sampleRate) noexcept;
 
+    /** A full-band pass over one pair (limiter 1 with the multiband detector off, or
+        limiter 2) with the pass's threshold gain and times. Fills gains 0 and 1; channels 2
+        to 7 of the state are never fed and stay at zero. */
     static void processFullBandType2 (LimiterStageResult& result, const float pair[2], float threshold, float attackMs,
         float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, State& state, int& warmupCount,
         std::array<WindowedPeakHold, 2>& peakHolds, const Settings& settings, double sampleRate) noexcept;
