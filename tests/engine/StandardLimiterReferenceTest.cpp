@@ -437,3 +437,46 @@ TEST (StandardLimiter, SmootherOutputThatIsNotFiniteOrNegativeGivesUnityGain)
         }
     }
 }
+
+TEST (StandardLimiter, AutomaticTimesFollowTheCrestFactor)
+{
+    // A silent pair leaves the crest trackers to decay: peak² and mean² both scale by the
+    // crest coefficient, so the crest factor is that of the values set below.
+    struct AutoCase
+    {
+        const char* name;
+        float peakSquared, meanSquared, attackMs, releaseMs;
+        float expectedAttackMs, expectedReleaseMs; // ≤ 0: the set time's coefficient stays
+    };
+    const auto crest = std::sqrt (2.0f);
+    const AutoCase cases[] = {
+        { "silence since the reset: crest 1", 0.0f, 0.0f, 0.5f, 9.0f, 1.0f, 17.0f },
+        { "crest 0 keeps the set times", 0.0f, 1.0f, 0.5f, 9.0f, -1.0f, -1.0f },
+        { "steady sine: crest about 1.41", 2.0f, 1.0f, 0.5f, 9.0f, 1.0f / crest, 18.0f / crest - 1.0f / crest },
+        { "automatic times below 0.05 ms are raised", 0.0f, 0.0f, 0.01f, 0.03f, 0.05f, 0.05f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DirectPass pass (2);
+        pass.state.peakSquared[0] = c.peakSquared;
+        pass.state.meanSquared[0] = c.meanSquared;
+
+        StandardLimiter::Settings s;
+        s.autoAttack = s.autoRelease = true;
+        s.autoEnvMode = 0;
+        s.crestCoef = 0.99f;
+        LimiterStageResult result;
+        const float silence[2] = { 0.0f, 0.0f };
+        std::array<WindowedPeakHold, 2> holds;
+        StandardLimiter::processFullBandType2 (result, silence, 1.0f, c.attackMs, c.releaseMs, pass.ring, pass.pool, pass.state,
+            pass.warmup, holds, s, fs);
+
+        const auto attackMs = c.expectedAttackMs > 0.0f ? c.expectedAttackMs : c.attackMs;
+        const auto releaseMs = c.expectedReleaseMs > 0.0f ? c.expectedReleaseMs : c.releaseMs;
+        EXPECT_NEAR (pass.state.attackCoef[0], timeCoefficient (attackMs), 1.0e-6f);
+        EXPECT_NEAR (pass.state.releaseCoef[0], timeCoefficient (releaseMs), 1.0e-6f);
+        EXPECT_EQ (result.gains[0], 1.0f); // silence is never limited
+    }
+}
