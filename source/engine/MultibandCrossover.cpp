@@ -8,6 +8,7 @@ MultibandCrossover::MultibandCrossover()
     for (auto& s : sections)
         for (auto& row : s.coefficients)
             row = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    packLanes();
 
     initDefaults();
 }
@@ -54,6 +55,7 @@ void MultibandCrossover::updateCoefficients() noexcept
                 const auto& r = table->rows[(size_t) k][(size_t) s];
                 setRow (s, (Kind) k, r[0], r[1], r[2], r[3], r[4]);
             }
+        packLanes();
         coefficientsReady = true;
         return;
     }
@@ -93,7 +95,40 @@ void MultibandCrossover::updateCoefficients() noexcept
             setRow (s, highPass1, inv, -inv, 0.0f, (n - 1.0f) * inv, 0.0f);
         }
     }
+    packLanes();
     coefficientsReady = true;
+}
+
+void MultibandCrossover::packLanes() noexcept
+{
+    const auto row = [this] (int section, Kind kind) -> const std::array<float, 5>&
+    { return sections[(size_t) section].coefficients[(size_t) kind]; };
+
+    const auto second = [] (const std::array<float, 5>& w, const std::array<float, 5>& x, const std::array<float, 5>& y,
+                            const std::array<float, 5>& z)
+    {
+        SecondOrderLanes l;
+        l.b0 = Lanes { w[0], x[0], y[0], z[0] };
+        l.b1 = Lanes { w[1], x[1], y[1], z[1] };
+        l.b2 = Lanes { w[2], x[2], y[2], z[2] };
+        l.a1 = Lanes { w[3], x[3], y[3], z[3] };
+        l.a2 = Lanes { w[4], x[4], y[4], z[4] };
+        return l;
+    };
+    const auto first = [] (const std::array<float, 5>& w, const std::array<float, 5>& x, const std::array<float, 5>& y,
+                           const std::array<float, 5>& z)
+    {
+        FirstOrderLanes l;
+        l.b0 = Lanes { w[0], x[0], y[0], z[0] };
+        l.b1 = Lanes { w[1], x[1], y[1], z[1] };
+        l.a1 = Lanes { w[3], x[3], y[3], z[3] };
+        return l;
+    };
+
+    filters.a2 = second (row (0, lowPass2), row (0, highPass2), row (1, highPass2), row (2, highPass2));
+    filters.a1 = first (row (0, lowPass1), row (0, highPass1), row (1, highPass1), row (2, highPass1));
+    filters.b2 = second (row (1, lowPass2), row (2, lowPass2), row (1, lowPass2), row (2, lowPass2));
+    filters.b1 = first (row (1, lowPass1), row (2, lowPass1), row (1, lowPass1), row (2, lowPass1));
 }
 
 std::array<float, 5> MultibandCrossover::getCoefficients (int section, Kind kind) const noexcept
@@ -103,72 +138,31 @@ std::array<float, 5> MultibandCrossover::getCoefficients (int section, Kind kind
 
 void MultibandCrossover::resetFilterStates() noexcept
 {
-    for (auto& s : sections)
-        for (auto& channel : s.filters)
-            for (auto& f : channel)
-                f = {};
+    for (auto& m : filters.a2Memory)
+        m = {};
+    for (auto& m : filters.a1Memory)
+        m = {};
+    filters.b2Memory = {};
+    filters.b1Memory = {};
 }
 
 float MultibandCrossover::runBand (int band, int channel, float x) noexcept
 {
-    auto& lowerSection = sections[(size_t) juce::jmax (0, band - 1)];
-    auto& upperSection = sections[(size_t) juce::jmin (2, band)];
-    auto& lower = lowerSection.filters[(size_t) channel];
-    auto& upper = upperSection.filters[(size_t) channel];
-
-    if (band > 0)
+    // The same filters as the frame path, one lane at a time.
+    auto& f = filters;
+    const auto c = (size_t) channel;
+    x = f.a1Memory[c].processLane (f.a1, band, f.a2Memory[c].processLane (f.a2, band, x));
+    if (band == 1 || band == 2)
     {
-        x = lower[highPass2].processSecondOrder (lowerSection.coefficients[highPass2].data(), x);
-        x = lower[highPass1].processFirstOrder (lowerSection.coefficients[highPass1].data(), x);
-    }
-    if (band < 3)
-    {
-        x = upper[lowPass2].processSecondOrder (upperSection.coefficients[lowPass2].data(), x);
-        x = upper[lowPass1].processFirstOrder (upperSection.coefficients[lowPass1].data(), x);
+        const auto lane = 2 * channel + band - 1;
+        x = f.b1Memory.processLane (f.b1, lane, f.b2Memory.processLane (f.b2, lane, x));
     }
     return x;
 }
 
-void MultibandCrossover::processFrame (const float in[2], float out[4][2]) noexcept
-{
-    // Runs every frame: a plain load first, the locked exchange only when a flag is up.
-    if (coefficientsDirty.load (std::memory_order_relaxed) && coefficientsDirty.exchange (false))
-        updateCoefficients();
-    if (statesDirty.load (std::memory_order_relaxed) && statesDirty.exchange (false))
-        resetFilterStates();
-
-    if (! coefficientsReady)
-    {
-        for (int band = 0; band < 4; ++band)
-            for (int c = 0; c < 2; ++c)
-                out[band][c] = in[c];
-        return;
-    }
-
-    auto& lp0 = sections[0].coefficients;
-    auto& lp1 = sections[1].coefficients;
-    auto& lp2 = sections[2].coefficients;
-    for (int c = 0; c < 2; ++c)
-    {
-        auto& f0 = sections[0].filters[(size_t) c];
-        auto& f1 = sections[1].filters[(size_t) c];
-        auto& f2 = sections[2].filters[(size_t) c];
-        const auto x = in[c];
-        out[0][c] = f0[lowPass1].processFirstOrder (lp0[lowPass1].data(), f0[lowPass2].processSecondOrder (lp0[lowPass2].data(), x));
-        auto y = f0[highPass1].processFirstOrder (lp0[highPass1].data(), f0[highPass2].processSecondOrder (lp0[highPass2].data(), x));
-        out[1][c] = f1[lowPass1].processFirstOrder (lp1[lowPass1].data(), f1[lowPass2].processSecondOrder (lp1[lowPass2].data(), y));
-        y = f1[highPass1].processFirstOrder (lp1[highPass1].data(), f1[highPass2].processSecondOrder (lp1[highPass2].data(), x));
-        out[2][c] = f2[lowPass1].processFirstOrder (lp2[lowPass1].data(), f2[lowPass2].processSecondOrder (lp2[lowPass2].data(), y));
-        out[3][c] = f2[highPass1].processFirstOrder (lp2[highPass1].data(), f2[highPass2].processSecondOrder (lp2[highPass2].data(), x));
-    }
-}
-
 void MultibandCrossover::process (const juce::AudioBuffer<float>& input, BandBuffers& output) noexcept
 {
-    if (coefficientsDirty.exchange (false))
-        updateCoefficients();
-    if (statesDirty.exchange (false))
-        resetFilterStates();
+    takeFlags();
 
     for (int band = 0; band < 4; ++band)
     {

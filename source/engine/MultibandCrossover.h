@@ -76,40 +76,89 @@ public:
     std::array<float, 5> getCoefficients (int section, Kind kind) const noexcept;
 
 private:
-    /** Transposed direct form II memory, in the framework filter's arithmetic order so the
-        results are the same to the bit; kept inline because it runs 12 times per frame. */
-    struct FilterState
+    /** Four float lanes with plain element-wise IEEE arithmetic, so each lane computes what the
+        scalar filter would. */
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    /** b0, b1, b2, a1, a2 (normalised) of four second-order sections side by side. */
+    struct SecondOrderLanes
     {
-        float s0 = 0.0f, s1 = 0.0f;
+        Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    };
 
-        // c: b0, b1, b2, a1, a2 (normalised)
-        float processSecondOrder (const float* c, float x) noexcept
+    /** b0, b1, a1 of four first-order sections side by side. */
+    struct FirstOrderLanes
+    {
+        Lanes b0 {}, b1 {}, a1 {};
+    };
+
+    /** Transposed direct form II memory, in the framework filter's arithmetic order so every
+        lane's result is the framework filter's to the bit. */
+    struct SecondOrderMemory
+    {
+        Lanes s0 {}, s1 {};
+
+        Lanes process (const SecondOrderLanes& c, Lanes x) noexcept
         {
-            const auto y = (c[0] * x) + s0;
-            s0 = (c[1] * x) - (c[3] * y) + s1;
-            s1 = (c[2] * x) - (c[4] * y);
+            const auto y = (c.b0 * x) + s0;
+            s0 = (c.b1 * x) - (c.a1 * y) + s1;
+            s1 = (c.b2 * x) - (c.a2 * y);
             return y;
         }
 
-        // c: b0, b1, (unused), a1
-        float processFirstOrder (const float* c, float x) noexcept
+        float processLane (const SecondOrderLanes& c, int lane, float x) noexcept
         {
-            const auto y = (c[0] * x) + s0;
-            s0 = (c[1] * x) - (c[3] * y);
+            const auto y = (c.b0[lane] * x) + s0[lane];
+            s0[lane] = (c.b1[lane] * x) - (c.a1[lane] * y) + s1[lane];
+            s1[lane] = (c.b2[lane] * x) - (c.a2[lane] * y);
             return y;
         }
+    };
+
+    struct FirstOrderMemory
+    {
+        Lanes s0 {};
+
+        Lanes process (const FirstOrderLanes& c, Lanes x) noexcept
+        {
+            const auto y = (c.b0 * x) + s0;
+            s0 = (c.b1 * x) - (c.a1 * y);
+            return y;
+        }
+
+        float processLane (const FirstOrderLanes& c, int lane, float x) noexcept
+        {
+            const auto y = (c.b0[lane] * x) + s0[lane];
+            s0[lane] = (c.b1[lane] * x) - (c.a1[lane] * y);
+            return y;
+        }
+    };
+
+    /** One filter per band and channel, packed for four lanes at a time. Stage A takes the
+        input on each channel, lanes {low-pass f1, high-pass f1, high-pass f2, high-pass f3};
+        stage B low-passes bands 1 and 2, lanes {left f2, left f3, right f2, right f3}. Every
+        filter serves exactly one band, so the lanes never depend on each other. */
+    struct Filters
+    {
+        SecondOrderLanes a2, b2;
+        FirstOrderLanes a1, b1;
+        std::array<SecondOrderMemory, 2> a2Memory; // [channel]
+        std::array<FirstOrderMemory, 2> a1Memory;
+        SecondOrderMemory b2Memory;
+        FirstOrderMemory b1Memory;
     };
 
     struct Section
     {
         // [kind] b0, b1, b2, a1, a2 shared by both channels' filters of that kind.
         std::array<std::array<float, 5>, 4> coefficients {};
-        // [channel][kind]
-        std::array<std::array<FilterState, 4>, 2> filters {};
     };
 
     void setRow (int section, Kind kind, float b0, float b1, float b2, float a1, float a2) noexcept;
+    /** Spreads the section rows over the filters' lanes. */
+    void packLanes() noexcept;
     float runBand (int band, int channel, float x) noexcept;
+    void takeFlags() noexcept;
 
     std::array<float, 3> crossoverFrequencies { 160.0f, 800.0f, 4000.0f };
     double sampleRate = 44100.0;
@@ -118,6 +167,49 @@ private:
     std::atomic<bool> statesDirty { false };
     bool coefficientsReady = false;
     std::array<Section, 3> sections;
+    Filters filters;
 
     JUCE_DECLARE_NON_COPYABLE (MultibandCrossover)
 };
+
+// Inline: runs once per frame whenever the multiband detector is on.
+inline void MultibandCrossover::takeFlags() noexcept
+{
+    // A plain load first, the locked exchange only when a flag is up.
+    if (coefficientsDirty.load (std::memory_order_relaxed) && coefficientsDirty.exchange (false))
+        updateCoefficients();
+    if (statesDirty.load (std::memory_order_relaxed) && statesDirty.exchange (false))
+        resetFilterStates();
+}
+
+inline void MultibandCrossover::processFrame (const float in[2], float out[4][2]) noexcept
+{
+    takeFlags();
+
+    if (! coefficientsReady)
+    {
+        for (int band = 0; band < 4; ++band)
+            for (int c = 0; c < 2; ++c)
+                out[band][c] = in[c];
+        return;
+    }
+
+    auto& f = filters;
+    Lanes a[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const Lanes x = { in[c], in[c], in[c], in[c] };
+        a[c] = f.a1Memory[c].process (f.a1, f.a2Memory[c].process (f.a2, x));
+    }
+    const Lanes highs = { a[0][1], a[0][2], a[1][1], a[1][2] };
+    const auto b = f.b1Memory.process (f.b1, f.b2Memory.process (f.b2, highs));
+
+    out[0][0] = a[0][0];
+    out[0][1] = a[1][0];
+    out[1][0] = b[0];
+    out[1][1] = b[2];
+    out[2][0] = b[1];
+    out[2][1] = b[3];
+    out[3][0] = a[0][3];
+    out[3][1] = a[1][3];
+}
