@@ -18,7 +18,7 @@ void GainComputer::setBandMode (int mode, int counter) noexcept
     state.bandModeWord.store (((uint64_t) (uint32_t) mode << 32) | (uint64_t) (uint32_t) counter);
 }
 
-void GainComputer::advanceBandMode() noexcept
+void GainComputer::advanceEarlyBandMode() noexcept
 {
     const auto mode = getBandMode();
     const auto counter = getBandModeCounter();
@@ -51,7 +51,7 @@ void GainComputer::prepareGainComputer (GainComputerFrame& frame, const float in
     float toneBalance, int type, bool useFormula, float driveReductionScale, const EngineSettings& settings) noexcept
 {
     advanceBandMode();
-    updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+    prepareBlock (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
     splitAndMeasure (frame, inputPair, type);
 }
 
@@ -59,17 +59,32 @@ void GainComputer::prepareBlock (float thresholdGain, float driveGain, float ton
     float driveReductionScale, const EngineSettings& settings) noexcept
 {
     updateDriveReduction (thresholdGain, driveGain, toneBalance, type, useFormula, driveReductionScale, settings);
+    prepareFramePath (type);
 }
 
-void GainComputer::prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+void GainComputer::prepareFramePath (int type) noexcept
 {
-    // The band mode only reads its own word, so stepping it after the drive reduction
-    // (which the block did before) changes nothing.
-    advanceBandMode();
-    splitAndMeasure (frame, inputPair, type);
+    auto& p = framePath;
+    const auto isStereoFrame = [] (const juce::AudioBuffer<float>& b)
+    { return b.getNumChannels() == 2 && b.getNumSamples() == 1; };
+    p.ready = isStereoFrame (crossoverInput) && std::all_of (bandBuffers.bands.begin(), bandBuffers.bands.end(), isStereoFrame);
+    p.type = type;
+    p.crossover = &crossovers[(size_t) (type >= 0 && type <= 3 ? type : 0)];
+    if (! p.ready)
+        return;
+
+    // Taken here, so the buffers count as written (as every frame writes them).
+    for (int c = 0; c < 2; ++c)
+    {
+        p.input[c] = crossoverInput.getWritePointer (c);
+        for (size_t b = 0; b < 4; ++b)
+            p.bands[b][c] = bandBuffers.bands[b].getWritePointer (c);
+    }
+    for (size_t b = 0; b < 4; ++b)
+        p.thresholdBase[b] = state.bandRatio[b] * 0.98f * state.toneWeights[b];
 }
 
-void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+void GainComputer::splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
 {
     splitBands (inputPair, type);
     measureBandLevels (frame);

@@ -6,6 +6,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__)
+    #include <xmmintrin.h>
+#endif
 
 /** Per-band times and one-pole coefficients of the active limiter-1 type. */
 struct StageTimings
@@ -80,7 +85,8 @@ public:
         float toneBalance, int type, bool useFormula, float driveReductionScale, const EngineSettings& settings) noexcept;
 
     /** The two halves of `prepareGainComputer` for a caller whose settings are fixed over a
-        block: the drive reduction once per block, then each frame. Same results. */
+        block: the drive reduction once per block, then each frame. Same results. Every block
+        (and every engine preparation) calls `prepareBlock` before its frames. */
     void prepareBlock (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
@@ -109,7 +115,12 @@ public:
 
     static float catmullRom (float p0, float p1, float p2, float p3, float t) noexcept;
 
-    void advanceBandMode() noexcept;
+    void advanceBandMode() noexcept
+    {
+        // Every multiband frame after the first three is in mode 3, which stays.
+        if ((state.bandModeWord.load() >> 32) <= 2)
+            advanceEarlyBandMode();
+    }
     int getBandMode() const noexcept { return (int) (state.bandModeWord.load() >> 32); }
     int getBandModeCounter() const noexcept { return (int) (uint32_t) state.bandModeWord.load(); }
 
@@ -120,9 +131,15 @@ public:
 
 private:
     void setBandMode (int mode, int counter) noexcept;
+    void advanceEarlyBandMode() noexcept;
+    /** The per-block part of the frame path: the type's crossover, the band buffers' storage
+        and the threshold factors that only the drive reduction changes. */
+    void prepareFramePath (int type) noexcept;
     void updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
+    /** The same through the buffers of any shape. */
+    void splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
     void measureBandLevels (GainComputerFrame& frame) const noexcept;
     void computeBandThresholds (GainComputerFrame& frame) noexcept;
@@ -134,4 +151,74 @@ private:
     GainComputerState state;
     std::array<float, 4> bandThresholds { 1.0f, 1.0f, 1.0f, 1.0f };
     DriveReductionReadout readout;
+
+    /** Set by `prepareFramePath` while the engine's one-frame stereo buffers are in place. */
+    struct FramePath
+    {
+        bool ready = false;
+        int type = -1;
+        MultibandCrossover* crossover = nullptr;
+        float* input[2] {};
+        float* bands[4][2] {};
+        std::array<float, 4> thresholdBase {}; // bandRatio·0.98·toneWeight
+    };
+    FramePath framePath;
 };
+
+// Inline: the per-frame part runs once per sample whenever the multiband detector is on.
+inline void GainComputer::prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
+    // The band mode only reads its own word, so stepping it after the drive reduction
+    // (which the block did before) changes nothing.
+    advanceBandMode();
+    splitAndMeasure (frame, inputPair, type);
+}
+
+inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
+{
+    auto& p = framePath;
+    if (! p.ready || p.type != type)
+    {
+        splitAndMeasureBuffers (frame, inputPair, type);
+        return;
+    }
+
+    p.input[0][0] = inputPair[0];
+    p.input[1][0] = inputPair[1];
+    float out[4][2];
+    p.crossover->processFrame (inputPair, out);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        p.bands[b][0][0] = out[b][0];
+        p.bands[b][1][0] = out[b][1];
+        frame.bandSamples[2 * b] = out[b][0];
+        frame.bandSamples[2 * b + 1] = out[b][1];
+    }
+
+    // The four band levels side by side: max(1e-6, sqrt((L² + R²)·0.5)), the larger of the
+    // two taken as std::max does (a NaN gives the floor).
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const Lanes l { out[0][0], out[1][0], out[2][0], out[3][0] };
+    const Lanes r { out[0][1], out[1][1], out[2][1], out[3][1] };
+    const Lanes meanSquare = (l * l + r * r) * 0.5f;
+#if defined(__SSE__)
+    const Lanes root = (Lanes) _mm_sqrt_ps ((__m128) meanSquare);
+#else
+    const Lanes root { std::sqrt (meanSquare[0]), std::sqrt (meanSquare[1]), std::sqrt (meanSquare[2]), std::sqrt (meanSquare[3]) };
+#endif
+    const Lanes floor { 1e-6f, 1e-6f, 1e-6f, 1e-6f };
+    const Lanes levels = floor < root ? root : floor;
+    const auto sum = ((levels[0] + levels[1]) + levels[2]) + levels[3];
+    std::memcpy (frame.bandLevels.data(), &levels, sizeof (levels));
+    frame.bandLevelSum = sum;
+
+    Lanes share { 0.25f, 0.25f, 0.25f, 0.25f };
+    if (sum > 1e-6f)
+        share = levels / sum;
+    Lanes base;
+    std::memcpy (&base, p.thresholdBase.data(), sizeof (base));
+    const Lanes thresholds = base * (0.8f + 0.4f * share);
+    std::memcpy (frame.bandThresholds.data(), &thresholds, sizeof (thresholds));
+    std::memcpy (bandThresholds.data(), &thresholds, sizeof (thresholds));
+    frame.toneWeights = state.toneWeights;
+}
