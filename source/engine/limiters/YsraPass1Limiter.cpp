@@ -1,5 +1,9 @@
 #include "engine/limiters/YsraPass1Limiter.h"
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
@@ -33,63 +37,167 @@ void YsraPass1Limiter::State::setBandEnvelopeTimes (double fs, const StageTiming
     }
 }
 
+namespace
+{
+using Lanes = float __attribute__ ((vector_size (16)));
+using IntLanes = int32_t __attribute__ ((vector_size (16)));
+
+Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
+
+Lanes loadLanes (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+/** guardLevel on four lanes: finite and not negative, else 0. */
+Lanes guardLevels (Lanes x) noexcept
+{
+    const auto keep = (x >= 0.0f) & (x <= std::numeric_limits<float>::max());
+    return keep ? x : splat (0.0f);
+}
+
+/** linkPair on the (left, right) pairs of four lanes: max(l, s·r) and max(r, s·l), the larger
+    taken as std::max takes it. */
+Lanes linkLanes (Lanes x, float s) noexcept
+{
+#if defined(__clang__)
+    const Lanes swapped = __builtin_shufflevector (x, x, 1, 0, 3, 2);
+#else
+    const Lanes swapped = __builtin_shuffle (x, IntLanes { 1, 0, 3, 2 });
+#endif
+    const auto scaled = s * swapped;
+    return x < scaled ? scaled : x;
+}
+
+/** envelopeGain on four channels from `first` on; the records stay as they are laid out. */
+void envelopeLanes (std::array<EnvelopeRecord, 8>& records, size_t first, Lanes level, float* gains) noexcept
+{
+    const auto* e = records.data() + first;
+    const Lanes value { e[0].value, e[1].value, e[2].value, e[3].value };
+    const Lanes attack { e[0].attackCoef, e[1].attackCoef, e[2].attackCoef, e[3].attackCoef };
+    const Lanes release { e[0].releaseCoef, e[1].releaseCoef, e[2].releaseCoef, e[3].releaseCoef };
+    const auto c = level > value ? attack : release;
+    const auto next = level + (value - level) * c;
+    for (size_t i = 0; i < 4; ++i)
+        records[first + i].value = next[i];
+
+    const auto limiting = (next > 1.0f) & (next <= std::numeric_limits<float>::max());
+    storeLanes (gains, limiting ? 1.0f / next : splat (1.0f));
+}
+} // namespace
+
 void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const GainComputerFrame& frame,
     const std::array<float, 4>& bandThresholds, const StageTimings& timings, bool scaledTimes,
     std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
 {
     auto& st = cx.state;
+    auto& ring = cx.ring;
     const auto hold = cx.holdMode || cx.warmupCount < 16;
+    const auto w = DetectorRingOps::ringLength (ring);
 
     // One division per band instead of one per channel; the product stays within float
     // rounding of the quotient.
-    float inverseThresholds[4];
-    for (size_t b = 0; b < 4; ++b)
-        inverseThresholds[b] = 1.0f / bandThresholds[b];
+    const auto& t = bandThresholds;
+    const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
+    const Lanes inverseHigh = 1.0f / Lanes { t[2], t[2], t[3], t[3] };
 
-    // The block's filter pointers when the caller looked them up, else the pool.
-    const auto windowMax = [&cx] (int k, float a)
+    const auto inLockstep = [&ring, w]
     {
-        return cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
-                                     : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+        const auto p = ring.writePos[0];
+        if (p < 0 || p >= w)
+            return false;
+        for (size_t k = 1; k < 8; ++k)
+            if (ring.writePos[k] != p)
+                return false;
+        return true;
     };
 
-    for (int k = 0; k < 8; ++k)
+    if (! hold && cx.filters != nullptr && w >= 1 && ring.buffer.getNumChannels() >= 8 && inLockstep())
     {
-        const auto a = std::abs (frame.bandSamples[(size_t) k]);
-        const auto inverseThreshold = inverseThresholds[(size_t) (k / 2)];
-        DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
+        // Plain mode with the eight channels at one ring position (as they always are): the
+        // positions are worked out once, each channel writes its magnitude and takes its
+        // sliding maximum, and the levels are formed four at a time.
+        const auto p = ring.writePos[0];
+        const auto lookahead = DetectorRingOps::clampLookahead (cx.lookahead, w);
+        const auto n = std::max (1, std::min (w, cx.lookahead));
+        auto i = p - lookahead;
+        if (i < 0)
+            i += w;
+        const auto readPos = i + 1 == w ? 0 : i + 1;
+        const auto nextPos = p + 1 == w ? 0 : p + 1;
+        auto* const* data = ring.buffer.getArrayOfWritePointers();
 
-        float level;
-        if (! hold)
-            level = windowMax (k, a) * inverseThreshold;
-        else if (! scaledTimes)
-            level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
-        else
+        alignas (16) float windowMax[8];
+        for (int k = 0; k < 8; ++k)
         {
-            windowMax (k, a);
-            level = peakHolds[(size_t) k].push (a) * inverseThreshold;
+            const auto a = std::abs (frame.bandSamples[(size_t) k]);
+            auto* filter = cx.filters[k];
+            if (filter != nullptr && filter->getWindow() == n && filter->getMaxLength() >= n)
+            {
+                data[k][p] = a;
+                windowMax[k] = filter->process (a);
+            }
+            else
+            {
+                DetectorRingOps::delayedIndex (ring, k, cx.lookahead);
+                windowMax[k] = DetectorRingOps::writeAndWindowMax (ring, filter, k, a, cx.lookahead);
+            }
         }
+        ring.readPos.fill (readPos);
+        ring.writePos.fill (nextPos);
 
-        level = guardLevel (level);
+        storeLanes (st.levels.data(), guardLevels (loadLanes (windowMax) * inverseLow));
+        storeLanes (st.levels.data() + 4, guardLevels (loadLanes (windowMax + 4) * inverseHigh));
         if (cx.maxFilterOn)
-            level = lowPassLevel (st.detectorFilters[(size_t) k], level);
-        st.levels[(size_t) k] = level;
+            for (size_t k = 0; k < 8; ++k)
+                st.levels[k] = lowPassLevel (st.detectorFilters[k], st.levels[k]);
+    }
+    else
+    {
+        // The block's filter pointers when the caller looked them up, else the pool.
+        const auto windowMax = [&cx] (int k, float a)
+        {
+            return cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
+                                         : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
+        };
+
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto a = std::abs (frame.bandSamples[(size_t) k]);
+            const auto inverseThreshold = (k < 4 ? inverseLow : inverseHigh)[k % 4];
+            DetectorRingOps::delayedIndex (ring, k, cx.lookahead);
+
+            float level;
+            if (! hold)
+                level = windowMax (k, a) * inverseThreshold;
+            else if (! scaledTimes)
+                level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
+            else
+            {
+                windowMax (k, a);
+                level = peakHolds[(size_t) k].push (a) * inverseThreshold;
+            }
+
+            level = guardLevel (level);
+            if (cx.maxFilterOn)
+                level = lowPassLevel (st.detectorFilters[(size_t) k], level);
+            st.levels[(size_t) k] = level;
+        }
     }
 
-    for (int b = 0; b < 4; ++b)
-    {
-        auto l = st.levels[(size_t) (2 * b)];
-        auto r = st.levels[(size_t) (2 * b + 1)];
-        linkPair (l, r, cx.link);
+    if (! cx.coefficientsPrepared)
+        st.setBandEnvelopeTimes (cx.sampleRate, timings, scaledTimes);
 
-        const auto band = scaledTimes ? b : 0;
-        for (int side = 0; side < 2; ++side)
-        {
-            const auto k = 2 * b + side;
-            if (! cx.coefficientsPrepared)
-                setCoefficients (st, k, cx.sampleRate, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
-            result.gains[(size_t) k] = envelopeGain (st.envelope[(size_t) k], side == 0 ? l : r);
-        }
+    for (size_t half = 0; half < 2; ++half)
+    {
+        auto levels = loadLanes (st.levels.data() + 4 * half);
+        if (cx.link > 0.0f)
+            levels = linkLanes (levels, cx.link);
+        envelopeLanes (st.envelope, 4 * half, levels, result.gains.data() + 4 * half);
     }
 
     if (! cx.holdMode && cx.warmupCount < 16)
