@@ -70,6 +70,8 @@ void GainComputer::prepareFramePath (int type) noexcept
     p.ready = isStereoFrame (crossoverInput) && std::all_of (bandBuffers.bands.begin(), bandBuffers.bands.end(), isStereoFrame);
     p.type = type;
     p.crossover = &crossovers[(size_t) (type >= 0 && type <= 3 ? type : 0)];
+    for (size_t b = 0; b < 4; ++b)
+        p.thresholdBase[b] = state.bandRatio[b] * 0.98f * state.toneWeights[b];
     if (! p.ready)
         return;
 
@@ -80,8 +82,6 @@ void GainComputer::prepareFramePath (int type) noexcept
         for (size_t b = 0; b < 4; ++b)
             p.bands[b][c] = bandBuffers.bands[b].getWritePointer (c);
     }
-    for (size_t b = 0; b < 4; ++b)
-        p.thresholdBase[b] = state.bandRatio[b] * 0.98f * state.toneWeights[b];
 }
 
 void GainComputer::splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
@@ -371,43 +371,4 @@ void GainComputer::updateBandWeights (float tb, float fr, float power, int metho
     if (method != state.reconstructionMethod)
         state.reconstructionMethodChanged = true;
     state.reconstructionMethod = method;
-}
-
-float GainComputer::minimumBandGain (const float gains[4]) noexcept
-{
-    float m = 1.0f;
-    for (int i = 0; i < 4; ++i)
-        m = std::min (m, std::isfinite (gains[i]) ? std::clamp (gains[i], 0.0f, 1.0f) : 1.0f);
-    return m;
-}
-
-float GainComputer::combineBandGains (const float g[4], int method, float power) const noexcept
-{
-    const auto& w = state.bandWeights;
-    float weighted = 0.0f, weightedSquares = 0.0f;
-    float minimum = 1.0f;
-    for (size_t i = 0; i < 4; ++i)
-    {
-        weighted += w[i] * g[i];
-        weightedSquares += w[i] * g[i] * g[i];
-        minimum = std::min (minimum, g[i]);
-    }
-
-    switch (method)
-    {
-        case 0:
-            return power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
-        case 2:
-            return std::sqrt (weightedSquares);
-        case 3:
-            return 0.3f * minimum + 0.7f * weighted;
-        case 4:
-        {
-            const auto l2 = weighted * weighted;
-            const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (weightedSquares / l2), 0.5f, 2.0f) : 1.0f;
-            return r * weighted * 1.05f;
-        }
-        default:
-            return weighted;
-    }
 }

@@ -3,8 +3,10 @@
 #include "engine/EngineSettings.h"
 #include "engine/MultibandCrossover.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -124,6 +126,16 @@ public:
     int getBandMode() const noexcept { return (int) (state.bandModeWord.load() >> 32); }
     int getBandModeCounter() const noexcept { return (int) (uint32_t) state.bandModeWord.load(); }
 
+    /** The smallest threshold each band can publish until the next `prepareBlock`: the
+        threshold of a band whose share is 0. */
+    std::array<float, 4> lowestBandThresholds() const noexcept
+    {
+        std::array<float, 4> t {};
+        for (size_t b = 0; b < 4; ++b)
+            t[b] = framePath.thresholdBase[b] * 0.8f;
+        return t;
+    }
+
     /** The published band thresholds (1.0 until the first multiband sample). */
     const std::array<float, 4>& getBandThresholds() const noexcept { return bandThresholds; }
     const DriveReductionReadout& getReadout() const noexcept { return readout; }
@@ -221,4 +233,44 @@ inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float
     std::memcpy (frame.bandThresholds.data(), &thresholds, sizeof (thresholds));
     std::memcpy (bandThresholds.data(), &thresholds, sizeof (thresholds));
     frame.toneWeights = state.toneWeights;
+}
+
+// Inline: both run for each side of every multiband frame.
+inline float GainComputer::minimumBandGain (const float gains[4]) noexcept
+{
+    float m = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m = std::min (m, std::isfinite (gains[i]) ? std::clamp (gains[i], 0.0f, 1.0f) : 1.0f);
+    return m;
+}
+
+inline float GainComputer::combineBandGains (const float g[4], int method, float power) const noexcept
+{
+    const auto& w = state.bandWeights;
+    float weighted = 0.0f, weightedSquares = 0.0f;
+    float minimum = 1.0f;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        weighted += w[i] * g[i];
+        weightedSquares += w[i] * g[i] * g[i];
+        minimum = std::min (minimum, g[i]);
+    }
+
+    switch (method)
+    {
+        case 0:
+            return power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+        case 2:
+            return std::sqrt (weightedSquares);
+        case 3:
+            return 0.3f * minimum + 0.7f * weighted;
+        case 4:
+        {
+            const auto l2 = weighted * weighted;
+            const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (weightedSquares / l2), 0.5f, 2.0f) : 1.0f;
+            return r * weighted * 1.05f;
+        }
+        default:
+            return weighted;
+    }
 }

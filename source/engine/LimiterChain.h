@@ -104,6 +104,8 @@ public:
 
 private:
     void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
+    /** What the multiband frames of a block share, worked out once at its start. */
+    void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
     void processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
     void processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept;
     int delayedReadPosition (int type, int lookahead) const noexcept;
@@ -121,6 +123,18 @@ private:
     bool ysraCoefficientsPrepared1 = false, ysraCoefficientsPrepared2 = false;
     std::array<SlidingMaxFilter, 2> simpleFullBandMax;
     std::array<int, 2> simpleFullBandWindow { { 0, 0 } };
+
+    // Per block, for the multiband frames: the band combination's settings, whether its
+    // weights are current, and the SIMPLE peak below which a band cannot reach its knee.
+    struct MultibandBlock
+    {
+        float toneBalance = 0.0f, frequencyResponse = 0.0f, power = 1.0f;
+        int method = 1;
+        bool weightsCurrent = false;
+        std::array<float, 4> simpleQuietBelow {};
+    };
+    MultibandBlock multibandBlock;
+    GainComputerFrame bandFrame;
 
     // Inputs of the last stage-timing computation, so the per-sample pass recomputes them
     // only when one moves.

@@ -235,10 +235,36 @@ void LimiterChain::refreshStageTimings (const EngineSettings& s, int type1) noex
     timingsValid = true;
 }
 
+void LimiterChain::prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept
+{
+    auto& mb = multibandBlock;
+    mb.toneBalance = s.tone_balance.load();
+    mb.frequencyResponse = s.frequency_response.load();
+    mb.power = s.reconstruction_freq_power.load();
+    mb.method = s.reconstruction_method.load();
+    mb.weightsCurrent = false;
+
+    // A SIMPLE band whose two peaks stay below this cannot reach the knee of even the lowest
+    // threshold the band can publish in this block (share 0), so its wanted reduction is 0.
+    // The margins (0.01 dB each side) cover the float logarithm and the rounding of the bound.
+    mb.simpleQuietBelow.fill (0.0f);
+    if (v.type1 == 1)
+    {
+        const auto lowest = engine.gainComputer.lowestBandThresholds();
+        const auto knee = std::abs ((double) s.kneeWidthSimpleLimiter1Slot1.load());
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto boundDb = (double) GainMath::gainToDb (lowest[b]) - 0.01 - knee / 2.0 - 0.01;
+            if (boundDb > -300.0)
+                mb.simpleQuietBelow[b] = (float) std::pow (10.0, boundDb / 20.0);
+        }
+    }
+}
+
 void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept
 {
     const auto fs = engine.sampleRate;
-    GainComputerFrame frame;
+    auto& frame = bandFrame;
     engine.gainComputer.prepareFrame (frame, d, v.type1);
     const auto& timings = engine.stageTimings;
     const auto scaled = s.attackReleaseScaleNew.load();
@@ -249,21 +275,34 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     {
         case 1:
         {
-            float thresholdsDb[4];
-            for (size_t b = 0; b < 4; ++b)
-                thresholdsDb[b] = GainMath::gainToDb (thresholds[b]);
-
-            float peaks[8];
             auto& ring = engine.simpleBandLookahead1;
             const auto la = v.lookahead1[1];
-            for (int k = 0; k < 8; ++k)
+            float magnitudes[8], windowMax[8];
+            for (size_t k = 0; k < 8; ++k)
+                magnitudes[k] = std::abs (frame.bandSamples[k]);
+            if (! DetectorRingOps::writeAndWindowMax8 (ring, simpleBandFilters1.data(), magnitudes, la, la + 1, windowMax))
             {
-                const auto x = frame.bandSamples[(size_t) k];
-                DetectorRingOps::delayedIndex (ring, k, la);
-                const auto windowMax = DetectorRingOps::writeAndWindowMax (ring, simpleBandFilters1[(size_t) k], k, std::abs (x), la + 1);
-                peaks[k] = la >= 2 ? windowMax : x;
+                for (int k = 0; k < 8; ++k)
+                {
+                    DetectorRingOps::delayedIndex (ring, k, la);
+                    windowMax[k] = DetectorRingOps::writeAndWindowMax (ring, simpleBandFilters1[(size_t) k], k, magnitudes[k], la + 1);
+                }
             }
-            SimpleLimiter::processLimiter1Type1Detector (r, peaks, thresholdsDb, s.kneeWidthSimpleLimiter1Slot1.load(), v.link,
+
+            float peaks[8];
+            for (size_t k = 0; k < 8; ++k)
+                peaks[k] = la >= 2 ? windowMax[k] : frame.bandSamples[k];
+
+            // The logarithm of a band threshold only for a band that can reach its knee.
+            bool quiet[4];
+            float thresholdsDb[4];
+            for (size_t b = 0; b < 4; ++b)
+            {
+                const auto below = multibandBlock.simpleQuietBelow[b];
+                quiet[b] = std::abs (peaks[2 * b]) < below && std::abs (peaks[2 * b + 1]) < below;
+                thresholdsDb[b] = quiet[b] ? 0.0f : GainMath::gainToDb (thresholds[b]);
+            }
+            SimpleLimiter::processLimiter1Type1Detector (r, peaks, thresholdsDb, quiet, s.kneeWidthSimpleLimiter1Slot1.load(), v.link,
                 timings, scaled, simpleDetector1, fs);
             break;
         }
@@ -287,20 +326,27 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         }
     }
 
-    const auto mode = engine.gainComputer.getBandMode();
+    auto& gc = engine.gainComputer;
+    auto& mb = multibandBlock;
+    const auto combine = gc.getBandMode() >= 3;
+    if (combine && ! mb.weightsCurrent)
+    {
+        // The weights' inputs hold for the block: once is enough.
+        gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+        mb.weightsCurrent = true;
+    }
+
     for (int side = 0; side < 2; ++side)
     {
         float bands[4];
         for (int b = 0; b < 4; ++b)
             bands[b] = r.gains[(size_t) (2 * b + side)];
 
-        if (mode >= 3)
+        if (combine)
         {
             for (auto& gb : bands)
                 gb = clampBandGain (gb);
-            engine.gainComputer.updateBandWeights (s.tone_balance.load(), s.frequency_response.load(),
-                s.reconstruction_freq_power.load(), s.reconstruction_method.load());
-            g[side] = engine.gainComputer.combineBandGains (bands, s.reconstruction_method.load(), s.reconstruction_freq_power.load());
+            g[side] = gc.combineBandGains (bands, mb.method, mb.power);
         }
         else
             g[side] = GainComputer::minimumBandGain (bands);
@@ -391,6 +437,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         refreshStageTimings (s, v.type1);
         if (v.type1 == 0)
             ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
+        prepareMultibandBlock (v, s);
     }
 
     // The SIMPLE full-band maximum carries across blocks only while that path runs.

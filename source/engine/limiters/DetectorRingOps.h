@@ -88,6 +88,49 @@ inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFil
     return m;
 }
 
+/** The steps above for eight channels at once: per channel k, `delayedIndex` (ring, k, lookahead)
+    and then out[k] = `writeAndWindowMax` (ring, filters[k], k, magnitudes[k], window), with the
+    same results. The positions are worked out once when all eight channels stand at one valid
+    write position, as they do unless a ring was reshaped under them; otherwise it returns false
+    and does nothing. */
+inline bool writeAndWindowMax8 (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* const* filters, const float magnitudes[8],
+    int lookahead, int window, float out[8]) noexcept
+{
+    const auto w = ringLength (ring);
+    if (w < 1 || ring.buffer.getNumChannels() < 8)
+        return false;
+    const auto p = ring.writePos[0];
+    if (p < 0 || p >= w)
+        return false;
+    for (size_t k = 1; k < 8; ++k)
+        if (ring.writePos[k] != p)
+            return false;
+
+    auto i = p - clampLookahead (lookahead, w);
+    if (i < 0)
+        i += w;
+    const auto readPos = i + 1 == w ? 0 : i + 1;
+    const auto nextPos = p + 1 == w ? 0 : p + 1;
+    const auto n = std::max (1, std::min (w, window));
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto a = magnitudes[k];
+        auto* filter = filters[k];
+        if (filter != nullptr && filter->getWindow() == n && filter->getMaxLength() >= n)
+        {
+            data[k][p] = a;
+            out[k] = filter->process (a);
+        }
+        else
+            out[k] = writeAndWindowMax (ring, filter, k, a, window); // refills; moves this channel's position
+    }
+    ring.readPos.fill (readPos);
+    ring.writePos.fill (nextPos);
+    return true;
+}
+
 /** As above, with the channel's filter looked up in the pool. */
 inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, int k, float a, int lookahead) noexcept
 {

@@ -20,6 +20,14 @@ float gainOfReduction (double s) noexcept
     return s == 0.0 ? 1.0f : (float) std::pow (10.0, s / 20.0);
 }
 
+/** gainOfReduction without the power where it cannot move the float result: for |s| below
+    2.5e-7 dB, 10^(s/20) lies within 2.9e-8 of 1, nearer to 1 than to either neighbouring float,
+    so it rounds to exactly 1 (a release tail spends many frames there). */
+float nearUnityGainOfReduction (double s) noexcept
+{
+    return std::abs (s) < 2.5e-7 ? 1.0f : (float) std::pow (10.0, s / 20.0);
+}
+
 void linkGains (float& l, float& r, float s) noexcept
 {
     if (s > 0.0f)
@@ -62,6 +70,14 @@ void SimpleLimiter::updateStageCoefficients (DetectorState& st, const StageTimin
 void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
     float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st, double fs) noexcept
 {
+    const bool noQuietBands[4] = {};
+    processLimiter1Type1Detector (result, peaks, thresholdsDb, noQuietBands, kneeWidthDb, link, timings, scaledTimes, st, fs);
+}
+
+void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+    const bool quietBands[4], float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st,
+    double fs) noexcept
+{
     if (! st.initialised)
     {
         st.initialised = true;
@@ -82,9 +98,11 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
     for (int k = 0; k < 8; ++k)
     {
         const auto i = (size_t) (k / 2);
-        const auto r = staticCurveReduction (st.levelMemo[(size_t) k].get (peaks[k]), thresholdsDb[i], kneeWidthDb);
+        // A quiet band's curve gives y = x, so the wanted reduction is x - x = +0.
+        const auto r = quietBands[i] ? 0.0
+                                     : staticCurveReduction (st.levelMemo[(size_t) k].get (peaks[k]), thresholdsDb[i], kneeWidthDb);
         const auto s = smooth (st.reductionDb[(size_t) k], r, st.attackCoef[i], st.releaseCoef[i]);
-        result.gains[(size_t) k] = gainOfReduction (s);
+        result.gains[(size_t) k] = nearUnityGainOfReduction (s);
     }
 
     for (size_t b = 0; b < 4; ++b)

@@ -76,6 +76,14 @@ struct SimpleLimiter
         float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& state,
         double sampleRate) noexcept;
 
+    /** The same for a caller that knows which bands are quiet this frame: both peaks of a quiet
+        band lie so far below the knee of any threshold the band can have that the wanted
+        reduction is 0, so neither its threshold (its thresholdsDb entry is not read) nor its
+        levels are worked out. */
+    static void processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+        const bool quietBands[4], float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes,
+        DetectorState& state, double sampleRate) noexcept;
+
     static void processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
         float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& state,
         double sampleRate) noexcept;

@@ -97,7 +97,6 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     auto& st = cx.state;
     auto& ring = cx.ring;
     const auto hold = cx.holdMode || cx.warmupCount < 16;
-    const auto w = DetectorRingOps::ringLength (ring);
 
     // One division per band instead of one per channel; the product stays within float
     // rounding of the quotient.
@@ -105,51 +104,15 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
     const Lanes inverseHigh = 1.0f / Lanes { t[2], t[2], t[3], t[3] };
 
-    const auto inLockstep = [&ring, w]
+    alignas (16) float windowMax[8];
+    alignas (16) float magnitudes[8];
+    for (size_t k = 0; k < 8; ++k)
+        magnitudes[k] = std::abs (frame.bandSamples[k]);
+
+    if (! hold && cx.filters != nullptr
+        && DetectorRingOps::writeAndWindowMax8 (ring, cx.filters, magnitudes, cx.lookahead, cx.lookahead, windowMax))
     {
-        const auto p = ring.writePos[0];
-        if (p < 0 || p >= w)
-            return false;
-        for (size_t k = 1; k < 8; ++k)
-            if (ring.writePos[k] != p)
-                return false;
-        return true;
-    };
-
-    if (! hold && cx.filters != nullptr && w >= 1 && ring.buffer.getNumChannels() >= 8 && inLockstep())
-    {
-        // Plain mode with the eight channels at one ring position (as they always are): the
-        // positions are worked out once, each channel writes its magnitude and takes its
-        // sliding maximum, and the levels are formed four at a time.
-        const auto p = ring.writePos[0];
-        const auto lookahead = DetectorRingOps::clampLookahead (cx.lookahead, w);
-        const auto n = std::max (1, std::min (w, cx.lookahead));
-        auto i = p - lookahead;
-        if (i < 0)
-            i += w;
-        const auto readPos = i + 1 == w ? 0 : i + 1;
-        const auto nextPos = p + 1 == w ? 0 : p + 1;
-        auto* const* data = ring.buffer.getArrayOfWritePointers();
-
-        alignas (16) float windowMax[8];
-        for (int k = 0; k < 8; ++k)
-        {
-            const auto a = std::abs (frame.bandSamples[(size_t) k]);
-            auto* filter = cx.filters[k];
-            if (filter != nullptr && filter->getWindow() == n && filter->getMaxLength() >= n)
-            {
-                data[k][p] = a;
-                windowMax[k] = filter->process (a);
-            }
-            else
-            {
-                DetectorRingOps::delayedIndex (ring, k, cx.lookahead);
-                windowMax[k] = DetectorRingOps::writeAndWindowMax (ring, filter, k, a, cx.lookahead);
-            }
-        }
-        ring.readPos.fill (readPos);
-        ring.writePos.fill (nextPos);
-
+        // Plain mode: the levels formed four at a time.
         storeLanes (st.levels.data(), guardLevels (loadLanes (windowMax) * inverseLow));
         storeLanes (st.levels.data() + 4, guardLevels (loadLanes (windowMax + 4) * inverseHigh));
         if (cx.maxFilterOn)
@@ -159,7 +122,7 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     else
     {
         // The block's filter pointers when the caller looked them up, else the pool.
-        const auto windowMax = [&cx] (int k, float a)
+        const auto ringMax = [&cx] (int k, float a)
         {
             return cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
                                          : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
@@ -167,18 +130,18 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
 
         for (int k = 0; k < 8; ++k)
         {
-            const auto a = std::abs (frame.bandSamples[(size_t) k]);
+            const auto a = magnitudes[k];
             const auto inverseThreshold = (k < 4 ? inverseLow : inverseHigh)[k % 4];
             DetectorRingOps::delayedIndex (ring, k, cx.lookahead);
 
             float level;
             if (! hold)
-                level = windowMax (k, a) * inverseThreshold;
+                level = ringMax (k, a) * inverseThreshold;
             else if (! scaledTimes)
                 level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
             else
             {
-                windowMax (k, a);
+                ringMax (k, a);
                 level = peakHolds[(size_t) k].push (a) * inverseThreshold;
             }
 
