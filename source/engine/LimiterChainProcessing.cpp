@@ -246,18 +246,12 @@ void LimiterChain::prepareMultibandBlock (const BlockValues& v, const EngineSett
 
     // A SIMPLE band whose two peaks stay below this cannot reach the knee of even the lowest
     // threshold the band can publish in this block (share 0), so its wanted reduction is 0.
-    // The margins (0.01 dB each side) cover the float logarithm and the rounding of the bound.
     mb.simpleQuietBelow.fill (0.0f);
     if (v.type1 == 1)
     {
         const auto lowest = engine.gainComputer.lowestBandThresholds();
-        const auto knee = std::abs ((double) s.kneeWidthSimpleLimiter1Slot1.load());
         for (size_t b = 0; b < 4; ++b)
-        {
-            const auto boundDb = (double) GainMath::gainToDb (lowest[b]) - 0.01 - knee / 2.0 - 0.01;
-            if (boundDb > -300.0)
-                mb.simpleQuietBelow[b] = (float) std::pow (10.0, boundDb / 20.0);
-        }
+            mb.simpleQuietBelow[b] = SimpleLimiter::quietPeakBound (lowest[b], s.kneeWidthSimpleLimiter1Slot1.load());
     }
 }
 

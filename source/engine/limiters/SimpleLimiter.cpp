@@ -3,6 +3,8 @@
 #include "engine/GainMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -20,14 +22,6 @@ float gainOfReduction (double s) noexcept
     return s == 0.0 ? 1.0f : (float) std::pow (10.0, s / 20.0);
 }
 
-/** gainOfReduction without the power where it cannot move the float result: for |s| below
-    2.5e-7 dB, 10^(s/20) lies within 2.9e-8 of 1, nearer to 1 than to either neighbouring float,
-    so it rounds to exactly 1 (a release tail spends many frames there). */
-float nearUnityGainOfReduction (double s) noexcept
-{
-    return std::abs (s) < 2.5e-7 ? 1.0f : (float) std::pow (10.0, s / 20.0);
-}
-
 void linkGains (float& l, float& r, float s) noexcept
 {
     if (s > 0.0f)
@@ -38,6 +32,47 @@ void linkGains (float& l, float& r, float s) noexcept
     }
 }
 } // namespace
+
+float SimpleLimiter::quietPeakBound (float lowestThresholdGain, float kneeWidthDb) noexcept
+{
+    // Below the knee the curve gives y = x, a reduction of x - x = 0. The threshold in dB is
+    // never below that of the lowest gain (the logarithm and its floor rise with the gain).
+    const auto boundDb = (double) GainMath::gainToDb (lowestThresholdGain) - 0.01 - std::abs ((double) kneeWidthDb) / 2.0 - 0.01;
+    return boundDb > -300.0 ? (float) std::pow (10.0, boundDb / 20.0) : 0.0f;
+}
+
+float SimpleLimiter::reductionGain (double s) noexcept
+{
+    // For |s| below 2.5e-7 dB, 10^(s/20) lies within 2.9e-8 of 1: nearer to 1 than to either
+    // neighbouring float, so it rounds to exactly 1 (a release tail spends many frames there).
+    if (std::abs (s) < 2.5e-7)
+        return 1.0f;
+
+    const auto q = s / 20.0;
+    if (q >= -30.0 && q <= 0.0)
+    {
+        // e^(q·ln 10) costs far less than the power. It lies within 1.7e-14 of 10^q (the rounded
+        // product adds at most |q·ln 10|·2.3e-16, the exponential one ulp), the power within
+        // 0.52 ulp. So when no float rounding boundary lies within 1e-13 of it, both round to
+        // the same float; near a boundary the power decides, as it always did.
+        const auto y = std::exp (q * 2.302585092994045684);
+        const auto f = (float) y;
+        uint32_t bits;
+        std::memcpy (&bits, &f, sizeof (bits));
+        const auto neighbour = [] (uint32_t b)
+        {
+            float x;
+            std::memcpy (&x, &b, sizeof (x));
+            return (double) x;
+        };
+        const auto lowBoundary = 0.5 * ((double) f + neighbour (bits - 1));
+        const auto highBoundary = 0.5 * ((double) f + neighbour (bits + 1));
+        const auto margin = 1e-13 * y;
+        if (y - lowBoundary > margin && highBoundary - y > margin)
+            return f;
+    }
+    return (float) std::pow (10.0, q);
+}
 
 double SimpleLimiter::staticCurveReduction (double x, double t, double k) noexcept
 {
@@ -102,7 +137,7 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         const auto r = quietBands[i] ? 0.0
                                      : staticCurveReduction (st.levelMemo[(size_t) k].get (peaks[k]), thresholdsDb[i], kneeWidthDb);
         const auto s = smooth (st.reductionDb[(size_t) k], r, st.attackCoef[i], st.releaseCoef[i]);
-        result.gains[(size_t) k] = nearUnityGainOfReduction (s);
+        result.gains[(size_t) k] = reductionGain (s);
     }
 
     for (size_t b = 0; b < 4; ++b)

@@ -65,6 +65,15 @@ struct SimpleLimiter
         t with knee width k, all in dB. */
     static double staticCurveReduction (double x, double t, double k) noexcept;
 
+    /** The detector peak below which a band gets no reduction at any threshold gain of at
+        least lowestThresholdGain: its level stays under the knee (0 when there is no such
+        peak). Margins of 0.01 dB cover the float logarithm and the rounding of the bound. */
+    static float quietPeakBound (float lowestThresholdGain, float kneeWidthDb) noexcept;
+
+    /** The gain of a reduction in dB as the multiband detector applies it: exactly
+        (float) 10^(s/20) as the double-precision power gives it, mostly without the power. */
+    static float reductionGain (double reductionDb) noexcept;
+
     /** Level in dB of a detector value: 20·log10(max(|v|, 2^-52)); a non-finite value reads
         as silence so it cannot poison the smoother. */
     static double levelDb (float v) noexcept;
