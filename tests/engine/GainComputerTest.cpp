@@ -296,3 +296,39 @@ TEST (GainComputer, MinimumCombinationTreatsNonFiniteGainsAsOne)
     const float c[4] = { NAN, NAN, 2.0f, INFINITY };
     EXPECT_EQ (GainComputer::minimumBandGain (c), 1.0f);
 }
+
+// Guards the one-frame path (taken per block) against drifting from the path through buffers
+// of any shape.
+TEST (GainComputer, FramePathMatchesTheBufferPathBitForBit)
+{
+    GainComputerRig oneFrame;
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input { 3, 1 }; // not the engine's stereo shape
+    BandBuffers bands;
+    for (auto& b : bands.bands)
+        b.setSize (3, 1);
+    for (auto& c : crossovers)
+        c.prepare (48000.0, 512);
+    GainComputer viaBuffers { crossovers, input, bands };
+
+    juce::Random rng (5);
+    for (int n = 0; n < 3000; ++n)
+    {
+        const auto type = (n / 700) % 4;
+        const auto tb = n < 1500 ? 0.48f : -0.35f;
+        const auto l = rng.nextFloat() * 2.0f - 1.0f, r = n % 300 < 20 ? 0.0f : rng.nextFloat() - 0.5f;
+        const auto a = oneFrame.run (l, r, 0.5f, 1.4f, tb, type);
+        GainComputerFrame b;
+        const float pair[2] = { l, r };
+        viaBuffers.prepareGainComputer (b, pair, 0.5f, 1.4f, tb, type, false, 0.0f, oneFrame.settings);
+
+        ASSERT_EQ (a.bandSamples, b.bandSamples) << n;
+        ASSERT_EQ (a.bandLevels, b.bandLevels) << n;
+        ASSERT_EQ (a.bandLevelSum, b.bandLevelSum) << n;
+        ASSERT_EQ (a.bandThresholds, b.bandThresholds) << n;
+        ASSERT_EQ (a.toneWeights, b.toneWeights) << n;
+        ASSERT_EQ (oneFrame.gc.getBandThresholds(), viaBuffers.getBandThresholds()) << n;
+        for (size_t k = 0; k < 4; ++k)
+            ASSERT_EQ (oneFrame.bands.bands[k].getSample (1, 0), b.bandSamples[2 * k + 1]) << n;
+    }
+}

@@ -330,3 +330,52 @@ TEST (MultibandCrossover, FramePathMatchesBufferPathBitForBit)
         }
     }
 }
+
+// Guards the four-lane frame path against drifting from the framework's own filters.
+TEST (MultibandCrossover, FramePathMatchesTheFrameworkFiltersBitForBit)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    for (const auto rate : { 48000.0, 96000.0, 44102.0, 8000.0 }) // tables and formulas
+    {
+        MultibandCrossover crossover;
+        crossover.prepare (rate, 512);
+
+        // Each band's chain of framework filters, per channel, with the coefficients in use.
+        const auto make = [&] (int section, Kind kind)
+        {
+            const auto c = crossover.getCoefficients (section, kind);
+            const auto second = kind == MultibandCrossover::lowPass2 || kind == MultibandCrossover::highPass2;
+            return second ? Coefficients::Ptr (new Coefficients (c[0], c[1], c[2], 1.0f, c[3], c[4]))
+                          : Coefficients::Ptr (new Coefficients (c[0], c[1], 1.0f, c[3]));
+        };
+        std::array<std::array<std::vector<Filter>, 2>, 4> chains; // [band][channel]
+        const std::vector<std::pair<int, Kind>> chainSteps[4] = {
+            { { 0, MultibandCrossover::lowPass2 }, { 0, MultibandCrossover::lowPass1 } },
+            { { 0, MultibandCrossover::highPass2 }, { 0, MultibandCrossover::highPass1 }, { 1, MultibandCrossover::lowPass2 }, { 1, MultibandCrossover::lowPass1 } },
+            { { 1, MultibandCrossover::highPass2 }, { 1, MultibandCrossover::highPass1 }, { 2, MultibandCrossover::lowPass2 }, { 2, MultibandCrossover::lowPass1 } },
+            { { 2, MultibandCrossover::highPass2 }, { 2, MultibandCrossover::highPass1 } },
+        };
+        for (size_t b = 0; b < 4; ++b)
+            for (auto& chain : chains[b])
+                for (const auto& [section, kind] : chainSteps[b])
+                    chain.emplace_back (make (section, kind));
+
+        juce::Random rng (3);
+        for (int i = 0; i < 4000; ++i)
+        {
+            const float in[2] = { rng.nextFloat() * 2.0f - 1.0f, i % 500 < 250 ? 0.9f : -0.4f };
+            float out[4][2];
+            crossover.processFrame (in, out);
+            for (size_t b = 0; b < 4; ++b)
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    auto x = in[c];
+                    for (auto& f : chains[b][c])
+                        x = f.processSample (x);
+                    ASSERT_EQ (out[b][c], x) << "rate " << rate << " frame " << i << " band " << b << " channel " << c;
+                }
+        }
+    }
+}
