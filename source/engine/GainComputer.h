@@ -105,6 +105,11 @@ public:
     /** One side's four band gains folded into one by the reconstruction method. */
     float combineBandGains (const float gains[4], int method, float power) const noexcept;
 
+    /** combineBandGains for both sides at once from eight band gains (band 0 left, band 0
+        right, band 1 left, …), each first made 1 when not finite and held to [0, 1]:
+        out[0] left, out[1] right. The same arithmetic, two sides side by side. */
+    void combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept;
+
     /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
     static float minimumBandGain (const float gains[4]) noexcept;
 
@@ -272,5 +277,66 @@ inline float GainComputer::combineBandGains (const float g[4], int method, float
         }
         default:
             return weighted;
+    }
+}
+
+inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept
+{
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const auto splat = [] (float x)
+    { return Lanes { x, x, x, x }; };
+    const auto clampLanes = [&splat] (Lanes x)
+    {
+        // std::clamp (x, 0, 1) where finite, else 1.
+        const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
+        return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
+    };
+    // Lanes: {band b left, band b right, band b + 1 left, band b + 1 right}.
+    Lanes low, high;
+    std::memcpy (&low, gains, sizeof (low));
+    std::memcpy (&high, gains + 4, sizeof (high));
+    low = clampLanes (low);
+    high = clampLanes (high);
+
+    const auto& w = state.bandWeights;
+    const auto weightedLow = Lanes { w[0], w[0], w[1], w[1] } * low;
+    const auto weightedHigh = Lanes { w[2], w[2], w[3], w[3] } * high;
+    const auto squaresLow = weightedLow * low;
+    const auto squaresHigh = weightedHigh * high;
+
+    // Band by band in order, as the one-side form adds and compares them.
+    const auto upper = [] (Lanes x)
+    { return Lanes { x[2], x[3], x[2], x[3] }; };
+    const auto weighted = (((splat (0.0f) + weightedLow) + upper (weightedLow)) + weightedHigh) + upper (weightedHigh);
+    const auto weightedSquares = (((splat (0.0f) + squaresLow) + upper (squaresLow)) + squaresHigh) + upper (squaresHigh);
+    const auto minimumOf = [] (Lanes m, Lanes g)
+    { return g < m ? g : m; };
+    const auto minimum = minimumOf (minimumOf (minimumOf (minimumOf (splat (1.0f), low), upper (low)), high), upper (high));
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto wg = weighted[side], wsq = weightedSquares[side], m = minimum[side];
+        switch (method)
+        {
+            case 0:
+                out[side] = power != 1.0f ? m + (wg - m) * (power - 1.0f) * 0.3f : m;
+                break;
+            case 2:
+                out[side] = std::sqrt (wsq);
+                break;
+            case 3:
+                out[side] = 0.3f * m + 0.7f * wg;
+                break;
+            case 4:
+            {
+                const auto l2 = wg * wg;
+                const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (wsq / l2), 0.5f, 2.0f) : 1.0f;
+                out[side] = r * wg * 1.05f;
+                break;
+            }
+            default:
+                out[side] = wg;
+                break;
+        }
     }
 }

@@ -10,11 +10,6 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
-
-float clampBandGain (float g) noexcept
-{
-    return std::isfinite (g) ? std::clamp (g, 0.0f, 1.0f) : 1.0f;
-}
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -330,23 +325,21 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         mb.weightsCurrent = true;
     }
 
-    for (int side = 0; side < 2; ++side)
+    if (combine)
+        gc.combineClampedBandGainPairs (r.gains.data(), mb.method, mb.power, g);
+    else
     {
-        float bands[4];
-        for (int b = 0; b < 4; ++b)
-            bands[b] = r.gains[(size_t) (2 * b + side)];
-
-        if (combine)
+        for (int side = 0; side < 2; ++side)
         {
-            for (auto& gb : bands)
-                gb = clampBandGain (gb);
-            g[side] = gc.combineBandGains (bands, mb.method, mb.power);
-        }
-        else
+            float bands[4];
+            for (int b = 0; b < 4; ++b)
+                bands[b] = r.gains[(size_t) (2 * b + side)];
             g[side] = GainComputer::minimumBandGain (bands);
-
-        stageOut[side] = g[side] * d[side];
+        }
     }
+
+    for (int side = 0; side < 2; ++side)
+        stageOut[side] = g[side] * d[side];
 }
 
 void LimiterChain::processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace
 {
@@ -331,4 +334,42 @@ TEST (GainComputer, FramePathMatchesTheBufferPathBitForBit)
         for (size_t k = 0; k < 4; ++k)
             ASSERT_EQ (oneFrame.bands.bands[k].getSample (1, 0), b.bandSamples[2 * k + 1]) << n;
     }
+}
+
+// Guards the two-side combination the engine uses against drifting from the one-side form.
+TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
+{
+    GainComputerRig rig;
+    std::mt19937 rng (4);
+    std::uniform_real_distribution<float> gain (-0.2f, 1.3f);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0f, 1e-40f };
+
+    for (const auto tb : { 0.48f, -0.7f })
+        for (const auto power : { 1.0f, 0.4f, 2.5f })
+        {
+            rig.gc.updateBandWeights (tb, 0.3f, power, 1);
+            for (int method = -1; method <= 5; ++method)
+                for (int n = 0; n < 400; ++n)
+                {
+                    float gains[8];
+                    for (auto& x : gains)
+                        x = rng() % 6 == 0 ? specials[rng() % 7] : gain (rng);
+
+                    float pair[2];
+                    rig.gc.combineClampedBandGainPairs (gains, method, power, pair);
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        float bands[4];
+                        for (int b = 0; b < 4; ++b)
+                        {
+                            const auto x = gains[2 * b + side];
+                            bands[b] = std::isfinite (x) ? std::clamp (x, 0.0f, 1.0f) : 1.0f;
+                        }
+                        const auto one = rig.gc.combineBandGains (bands, method, power);
+                        ASSERT_EQ (std::memcmp (&one, &pair[side], sizeof (float)), 0)
+                            << "method " << method << " power " << power << " side " << side << ": " << one << " vs " << pair[side];
+                    }
+                }
+        }
 }
