@@ -104,53 +104,39 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
     const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
     const Lanes inverseHigh = 1.0f / Lanes { t[2], t[2], t[3], t[3] };
 
-    alignas (16) float windowMax[8];
     alignas (16) float magnitudes[8];
     for (size_t k = 0; k < 8; ++k)
         magnitudes[k] = std::abs (frame.bandSamples[k]);
 
-    if (! hold && cx.filters != nullptr
-        && DetectorRingOps::writeAndWindowMax8 (ring, cx.filters, magnitudes, cx.lookahead, cx.lookahead, windowMax))
+    // The ring write and sliding maximum run in plain mode and, unused, in hold mode with
+    // scaled times; the eight channels in one step while they stand at one ring position.
+    // Each channel's state is its own, so stepping all rings before the peak holds changes
+    // nothing.
+    alignas (16) float levels[8];
+    const auto ringStep = ! hold || scaledTimes;
+    if (! (ringStep && cx.filters != nullptr
+            && DetectorRingOps::writeAndWindowMax8 (ring, cx.filters, magnitudes, cx.lookahead, cx.lookahead, levels)))
     {
-        // Plain mode: the levels formed four at a time.
-        storeLanes (st.levels.data(), guardLevels (loadLanes (windowMax) * inverseLow));
-        storeLanes (st.levels.data() + 4, guardLevels (loadLanes (windowMax + 4) * inverseHigh));
-        if (cx.maxFilterOn)
-            for (size_t k = 0; k < 8; ++k)
-                st.levels[k] = lowPassLevel (st.detectorFilters[k], st.levels[k]);
-    }
-    else
-    {
-        // The block's filter pointers when the caller looked them up, else the pool.
-        const auto ringMax = [&cx] (int k, float a)
-        {
-            return cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (cx.ring, cx.filters[k], k, a, cx.lookahead)
-                                         : DetectorRingOps::writeAndWindowMax (cx.ring, cx.pool, k, a, cx.lookahead);
-        };
-
         for (int k = 0; k < 8; ++k)
         {
-            const auto a = magnitudes[k];
-            const auto inverseThreshold = (k < 4 ? inverseLow : inverseHigh)[k % 4];
             DetectorRingOps::delayedIndex (ring, k, cx.lookahead);
-
-            float level;
-            if (! hold)
-                level = ringMax (k, a) * inverseThreshold;
-            else if (! scaledTimes)
-                level = peakHolds[(size_t) (k % 2)].push (a) * inverseThreshold;
-            else
-            {
-                ringMax (k, a);
-                level = peakHolds[(size_t) k].push (a) * inverseThreshold;
-            }
-
-            level = guardLevel (level);
-            if (cx.maxFilterOn)
-                level = lowPassLevel (st.detectorFilters[(size_t) k], level);
-            st.levels[(size_t) k] = level;
+            if (ringStep)
+                levels[k] = cx.filters != nullptr ? DetectorRingOps::writeAndWindowMax (ring, cx.filters[k], k, magnitudes[k], cx.lookahead)
+                                                  : DetectorRingOps::writeAndWindowMax (ring, cx.pool, k, magnitudes[k], cx.lookahead);
         }
     }
+
+    // Hold mode: the left channels of all bands feed tracker 0 and the right ones tracker 1,
+    // in channel order; with scaled times each channel has its own.
+    if (hold)
+        for (size_t k = 0; k < 8; ++k)
+            levels[k] = peakHolds[scaledTimes ? k : k % 2].push (magnitudes[k]);
+
+    storeLanes (st.levels.data(), guardLevels (loadLanes (levels) * inverseLow));
+    storeLanes (st.levels.data() + 4, guardLevels (loadLanes (levels + 4) * inverseHigh));
+    if (cx.maxFilterOn)
+        for (size_t k = 0; k < 8; ++k)
+            st.levels[k] = lowPassLevel (st.detectorFilters[k], st.levels[k]);
 
     if (! cx.coefficientsPrepared)
         st.setBandEnvelopeTimes (cx.sampleRate, timings, scaledTimes);
