@@ -130,14 +130,27 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         }
     }
 
-    for (int k = 0; k < 8; ++k)
+    // Both channels of a band side by side: the smoother's arithmetic lane by lane.
+    using Doubles = double __attribute__ ((vector_size (16)));
+    for (size_t i = 0; i < 4; ++i)
     {
-        const auto i = (size_t) (k / 2);
+        const auto k = 2 * i;
         // A quiet band's curve gives y = x, so the wanted reduction is x - x = +0.
-        const auto r = quietBands[i] ? 0.0
-                                     : staticCurveReduction (st.levelMemo[(size_t) k].get (peaks[k]), thresholdsDb[i], kneeWidthDb);
-        const auto s = smooth (st.reductionDb[(size_t) k], r, st.attackCoef[i], st.releaseCoef[i]);
-        result.gains[(size_t) k] = reductionGain (s);
+        Doubles r { 0.0, 0.0 };
+        if (! quietBands[i])
+            r = Doubles { staticCurveReduction (st.levelMemo[k].get (peaks[k]), thresholdsDb[i], kneeWidthDb),
+                staticCurveReduction (st.levelMemo[k + 1].get (peaks[k + 1]), thresholdsDb[i], kneeWidthDb) };
+
+        Doubles s;
+        std::memcpy (&s, st.reductionDb.data() + k, sizeof (s));
+        const Doubles attack { st.attackCoef[i], st.attackCoef[i] }, release { st.releaseCoef[i], st.releaseCoef[i] };
+        const auto alpha = s < r ? release : attack;
+        s = (1.0 - alpha) * r + alpha * s;
+        s = (s == s) & (s - s == 0.0) ? s : Doubles { 0.0, 0.0 }; // not finite: 0
+        std::memcpy (st.reductionDb.data() + k, &s, sizeof (s));
+
+        result.gains[k] = reductionGain (s[0]);
+        result.gains[k + 1] = reductionGain (s[1]);
     }
 
     for (size_t b = 0; b < 4; ++b)
