@@ -8,168 +8,212 @@ namespace
 {
 constexpr int warmupFrames = 16;
 
-/** The channel filters of one owner, looked up once per call. The pool keeps an owner's
-    filters in one array, so the last channel's filter locates all of them; a pool with
-    fewer filters than channels is asked channel by channel. */
-template <int N>
-forcedinline void findFilters (SlidingMaxFilterPool& pool, const void* owner, int count, SlidingMaxFilter* (&out)[N]) noexcept
+/** The first of an owner's `count` channel filters when the pool holds them side by side
+    (it keeps each owner's filters in one array, so the last channel's filter locates them
+    all); null when the owner has fewer filters. */
+forcedinline SlidingMaxFilter* firstOfFilters (SlidingMaxFilterPool& pool, const void* owner, int count) noexcept
 {
-    count = std::min (count, N);
-    if (count < 1)
-        return;
-    if (auto* last = pool.findFilter (owner, count - 1))
-    {
-        for (int k = 0; k < count; ++k)
-            out[k] = last - (count - 1) + k;
-        return;
-    }
-    for (int k = 0; k < count; ++k)
-        out[k] = pool.findFilter (owner, k);
+    auto* last = count > 0 ? pool.findFilter (owner, count - 1) : nullptr;
+    return last != nullptr ? last - (count - 1) : nullptr;
 }
 
-/** Detector step for every channel: the lookahead maximum (plain mode) or the hold maximum
-    (hold mode), over the channel's threshold, then the running average. Channel state is
-    independent, so the channels run one after the other. */
-template <int N>
-forcedinline void detectLevels (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, const float* x,
-    const float* threshold, bool writeInHoldMode, float (&levels)[N]) noexcept
+forcedinline SlidingMaxFilter* channelFilter (SlidingMaxFilterPool& pool, SlidingMaxFilter* first, const void* owner, int k) noexcept
 {
-    float a[N];
-    for (int k = 0; k < N; ++k)
-        a[k] = std::abs (x[k]);
+    return first != nullptr ? first + k : pool.findFilter (owner, k);
+}
 
-    const auto hold = s.holdMode || p.warmupCount < warmupFrames;
-    auto& st = p.state;
+/** The ring position every channel shares, or -1 when they differ or it lies outside
+    [0, length). The passes move all channels together, so they share it unless state was
+    damaged; the shared position lets the bookkeeping run once per call. */
+template <int N>
+forcedinline int sharedPosition (const std::array<int, 8>& positions, int length) noexcept
+{
+    int differs = 0;
+    for (int k = 1; k < N; ++k)
+        differs |= positions[(size_t) k] ^ positions[0];
+    const auto p = positions[0];
+    return (differs == 0 && p >= 0 && p < length) ? p : -1;
+}
 
-    // Detector ring: the read position L behind the write position is recorded before the
-    // write; the write and the lookahead maximum run in plain mode, and in hold mode when asked.
+/** Detector ring step of every channel: the read position L behind the write position is
+    recorded before the write; when `write` is set, |x| is written and m gets the lookahead
+    maximum. */
+template <int N>
+forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, const float (&a)[N],
+    bool write, float (&m)[N]) noexcept
+{
     auto& ring = p.ring;
     const auto w = DetectorRingOps::ringLength (ring);
-    const auto ringChannels = w < 1 ? 0 : std::min (N, ring.buffer.getNumChannels());
-    const auto delay = DetectorRingOps::clampLookahead (s.lookahead, w);
-    const auto window = std::max (1, std::min (w, s.lookahead));
-    const auto writeRing = ! hold || writeInHoldMode;
+    const auto channels = w < 1 ? 0 : std::min (N, ring.buffer.getNumChannels());
+    if (channels < 1)
+        return;
 
-    SlidingMaxFilter* filters[N] {};
-    float* const* data = nullptr;
-    if (ringChannels > 0 && writeRing)
+    const auto window = std::max (1, std::min (w, s.lookahead));
+    auto* first = write ? firstOfFilters (p.pool, ring.owner(), channels) : nullptr;
+
+    if (channels == N)
     {
-        findFilters (p.pool, ring.owner(), ringChannels, filters);
-        data = ring.buffer.getArrayOfWritePointers();
+        const auto wp = sharedPosition<N> (ring.writePos, w);
+        auto ready = wp >= 0 && (first != nullptr || ! write);
+        if (write && ready)
+            for (int k = 0; k < N; ++k)
+                ready &= first[k].getWindow() == window && first[k].getMaxLength() >= window;
+
+        if (ready)
+        {
+            const auto i = wp - DetectorRingOps::clampLookahead (s.lookahead, w);
+            const auto j = (i < 0 ? i + w : i) + 1;
+            const auto readPos = j == w ? 0 : j;
+            for (int k = 0; k < N; ++k)
+                ring.readPos[(size_t) k] = readPos;
+            if (! write)
+                return;
+
+            auto* const* data = ring.buffer.getArrayOfWritePointers();
+            for (int k = 0; k < N; ++k)
+                data[k][wp] = a[k];
+            const auto next = wp + 1 == w ? 0 : wp + 1;
+            for (int k = 0; k < N; ++k)
+                ring.writePos[(size_t) k] = next;
+            for (int k = 0; k < N; ++k)
+                m[k] = first[k].process (a[k]);
+            return;
+        }
     }
 
-    for (int k = 0; k < ringChannels; ++k)
+    // Channel by channel, as the shared detector steps do it.
+    for (int k = 0; k < channels; ++k)
     {
-        auto readFrom = std::max (0, ring.writePos[(size_t) k]);
-        if (readFrom >= w)
-            readFrom %= w;
-        auto i = readFrom - delay;
-        if (i < 0)
-            i += w;
-        ring.readPos[(size_t) k] = i + 1 == w ? 0 : i + 1;
+        DetectorRingOps::delayedIndex (ring, k, s.lookahead);
+        if (write)
+            m[k] = DetectorRingOps::writeAndWindowMax (ring, channelFilter (p.pool, first, ring.owner(), k), k, a[k], s.lookahead);
+    }
+}
 
-        if (! writeRing)
-            continue;
+/** Hold maximum of every channel: the window maximum of the last values, each new peak held
+    for holdSamples. Replaces a[k] for the channels the hold ring has. */
+template <int N>
+forcedinline void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, float (&a)[N]) noexcept
+{
+    auto& holdRing = p.rings.holdMax;
+    const auto channels = (s.maxLength > 0 && holdRing.getNumSamples() > 0) ? std::min (N, holdRing.getNumChannels()) : 0;
+    if (channels < 1)
+        return;
 
-        auto* filter = filters[k];
+    auto& st = p.state;
+    const auto n = std::min (holdRing.getNumSamples(), s.maxLength);
+    auto* first = firstOfFilters (p.pool, &holdRing, channels);
+    auto* const* data = holdRing.getArrayOfWritePointers();
+
+    for (int k = 0; k < channels; ++k)
+    {
+        auto& pos = st.holdPos[(size_t) k];
+        if (pos < 0 || pos >= n)
+            pos = 0;
+        auto* d = data[k];
+        d[pos] = a[k];
+        pos = pos + 1 == n ? 0 : pos + 1;
+
         float m;
-        if (filter != nullptr && filter->getWindow() == window && filter->getMaxLength() >= window)
+        auto* filter = channelFilter (p.pool, first, &holdRing, k);
+        if (filter != nullptr && filter->getMaxLength() >= n)
         {
-            auto wp = ring.writePos[(size_t) k];
-            if (wp < 0 || wp >= w)
-                wp = 0;
-            data[k][wp] = a[k];
-            ring.writePos[(size_t) k] = wp + 1 == w ? 0 : wp + 1;
+            if (filter->getWindow() != n)
+                filter->setLength (n);
             m = filter->process (a[k]);
         }
         else
         {
-            // A window that changed refills the filter from the ring.
-            m = DetectorRingOps::writeAndWindowMax (ring, filter, k, a[k], s.lookahead);
+            m = 0.0f;
+            for (int j = 0; j < n; ++j)
+                m = std::max (m, std::isnan (d[j]) ? 0.0f : std::abs (d[j]));
         }
-        if (! hold)
-            levels[k] = m / threshold[k];
-    }
-    if (! hold)
-        for (int k = ringChannels; k < N; ++k)
-            levels[k] = a[k] / threshold[k];
 
-    // Hold maximum: a new peak of the window is held for holdSamples.
-    if (hold)
-    {
-        const auto& holdRing = p.rings.holdMax;
-        const auto holdChannels = (s.maxLength > 0 && holdRing.getNumSamples() > 0) ? std::min (N, holdRing.getNumChannels()) : 0;
-        const auto n = std::min (holdRing.getNumSamples(), s.maxLength);
-        SlidingMaxFilter* holdFilters[N] {};
-        float* const* holdData = nullptr;
-        if (holdChannels > 0)
+        auto& held = st.heldPeak[(size_t) k];
+        auto& count = st.holdCount[(size_t) k];
+        if (m > held)
         {
-            findFilters (p.pool, &holdRing, holdChannels, holdFilters);
-            holdData = p.rings.holdMax.getArrayOfWritePointers();
+            held = m;
+            count = s.holdSamples;
         }
-
-        for (int k = 0; k < holdChannels; ++k)
-        {
-            auto& pos = st.holdPos[(size_t) k];
-            if (pos < 0 || pos >= n)
-                pos = 0;
-            auto* d = holdData[k];
-            d[pos] = a[k];
-            pos = pos + 1 == n ? 0 : pos + 1;
-
-            float m;
-            auto* filter = holdFilters[k];
-            if (filter != nullptr && filter->getMaxLength() >= n)
-            {
-                if (filter->getWindow() != n)
-                    filter->setLength (n);
-                m = filter->process (a[k]);
-            }
-            else
-            {
-                m = 0.0f;
-                for (int j = 0; j < n; ++j)
-                    m = std::max (m, std::isnan (d[j]) ? 0.0f : std::abs (d[j]));
-            }
-
-            auto& held = st.heldPeak[(size_t) k];
-            auto& count = st.holdCount[(size_t) k];
-            if (m > held)
-            {
-                held = m;
-                count = s.holdSamples;
-            }
-            else if (--count < 1)
-                held = m;
-            levels[k] = held / threshold[k];
-        }
-        for (int k = holdChannels; k < N; ++k)
-            levels[k] = a[k] / threshold[k];
+        else if (--count < 1)
+            held = m;
+        a[k] = held;
     }
+}
 
-    // Running average: a level below the recent average is pulled toward it.
-    const auto& averageRing = p.rings.runningAverage;
-    const auto averageChannels = (s.averageSize > 0 && averageRing.getNumSamples() > 0) ? std::min (N, averageRing.getNumChannels()) : 0;
-    if (averageChannels > 0)
+/** Running average of every channel: a level below the recent average is pulled toward it. */
+template <int N>
+forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, float (&levels)[N]) noexcept
+{
+    auto& averageRing = p.rings.runningAverage;
+    const auto channels = (s.averageSize > 0 && averageRing.getNumSamples() > 0) ? std::min (N, averageRing.getNumChannels()) : 0;
+    if (channels < 1)
+        return;
+
+    auto& st = p.state;
+    const auto n = std::min (averageRing.getNumSamples(), s.averageSize);
+    const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
+    const auto keep = 1.0f - weight;
+    auto* const* data = averageRing.getArrayOfWritePointers();
+
+    float oldest[N] {};
+    const auto shared = channels == N ? sharedPosition<N> (st.averagePos, n) : -1;
+    if (shared >= 0)
     {
-        const auto n = std::min (averageRing.getNumSamples(), s.averageSize);
-        const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
-        const auto keep = 1.0f - weight;
-        auto* const* averageData = p.rings.runningAverage.getArrayOfWritePointers();
-        for (int k = 0; k < averageChannels; ++k)
+        for (int k = 0; k < N; ++k)
+        {
+            oldest[k] = data[k][shared];
+            data[k][shared] = levels[k];
+        }
+        const auto next = shared + 1 == n ? 0 : shared + 1;
+        for (int k = 0; k < N; ++k)
+            st.averagePos[(size_t) k] = next;
+    }
+    else
+    {
+        for (int k = 0; k < channels; ++k)
         {
             auto pos = st.averagePos[(size_t) k];
             if (pos < 0 || pos >= n)
                 pos = 0;
-            auto* d = averageData[k];
-            const auto level = levels[k];
-            const auto sum = st.runningSum[(size_t) k] - d[pos] + level;
-            st.runningSum[(size_t) k] = sum;
-            d[pos] = level;
+            oldest[k] = data[k][pos];
+            data[k][pos] = levels[k];
             st.averagePos[(size_t) k] = pos + 1 == n ? 0 : pos + 1;
-            levels[k] = std::max (level, keep * level + weight * (float) (sum / n));
         }
     }
+
+    double sum[N];
+    for (int k = 0; k < N; ++k)
+        sum[k] = st.runningSum[(size_t) k] - oldest[k] + levels[k];
+    for (int k = 0; k < channels; ++k)
+        st.runningSum[(size_t) k] = sum[k];
+    for (int k = 0; k < channels; ++k)
+        levels[k] = std::max (levels[k], keep * levels[k] + weight * (float) (sum[k] / n));
+}
+
+/** Detector level of every channel (lookahead maximum in plain mode, hold maximum in hold
+    mode, over the channel's threshold), then the running average. Channel state is
+    independent, so each step runs over all channels before the next. */
+template <int N>
+forcedinline void detectLevels (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, const float* x,
+    const float* threshold, bool writeInHoldMode, float (&levels)[N]) noexcept
+{
+    float a[N], m[N];
+    for (int k = 0; k < N; ++k)
+        m[k] = a[k] = std::abs (x[k]);
+
+    const auto hold = s.holdMode || p.warmupCount < warmupFrames;
+    detectorRingStep (p, s, a, ! hold || writeInHoldMode, m);
+
+    // A channel a step does not reach keeps its magnitude.
+    if (hold)
+        holdStep (p, s, a);
+    const auto& level = hold ? a : m;
+    for (int k = 0; k < N; ++k)
+        levels[k] = level[k] / threshold[k];
+
+    averageStep (p, s, levels);
 }
 
 /** Rise-time coefficient e^(-ln 9 / n), n = fs·ms/1000; 0 for a time of 0 or less. */
@@ -186,15 +230,25 @@ template <int N>
 forcedinline void envelopeGains (EnhancedLimiter::State& st, const float (&levels)[N], const float (&attack)[N],
     const float (&release)[N], LimiterStageResult& result) noexcept
 {
+    float env[N], gains[N];
+    for (int k = 0; k < N; ++k)
+        env[k] = st.envelope[(size_t) k];
+    // Branch-free so it vectorises; the division runs for every channel and is used only
+    // where the envelope is finite and above 1.
     for (int k = 0; k < N; ++k)
     {
         const auto level = levels[k];
-        const auto env = st.envelope[(size_t) k];
-        const auto c = env < level ? attack[k] : release[k];
-        const auto next = (1.0f - c) * level + c * env;
+        const auto c = env[k] < level ? attack[k] : release[k];
+        const auto next = (1.0f - c) * level + c * env[k];
         const auto finite = std::isfinite (next);
-        st.envelope[(size_t) k] = finite ? next : 0.0f;
-        result.gains[(size_t) k] = (finite && next > 1.0f) ? 1.0f / next : 1.0f;
+        const auto inverse = 1.0f / next;
+        env[k] = finite ? next : 0.0f;
+        gains[k] = (finite & (next > 1.0f)) ? inverse : 1.0f;
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        st.envelope[(size_t) k] = env[k];
+        result.gains[(size_t) k] = gains[k];
     }
 }
 } // namespace
