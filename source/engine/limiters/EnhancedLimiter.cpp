@@ -186,10 +186,23 @@ forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLim
     double sum[N];
     for (int k = 0; k < N; ++k)
         sum[k] = st.runningSum[(size_t) k] - oldest[k] + levels[k];
+    if (channels == N)
+    {
+        float average[N];
+        for (int k = 0; k < N; ++k)
+        {
+            st.runningSum[(size_t) k] = sum[k];
+            average[k] = (float) (sum[k] / n);
+        }
+        for (int k = 0; k < N; ++k)
+            levels[k] = std::max (levels[k], keep * levels[k] + weight * average[k]);
+        return;
+    }
     for (int k = 0; k < channels; ++k)
+    {
         st.runningSum[(size_t) k] = sum[k];
-    for (int k = 0; k < channels; ++k)
         levels[k] = std::max (levels[k], keep * levels[k] + weight * (float) (sum[k] / n));
+    }
 }
 
 /** Detector level of every channel (lookahead maximum in plain mode, hold maximum in hold
@@ -217,11 +230,30 @@ forcedinline void detectLevels (const EnhancedLimiter::Pass& p, const EnhancedLi
 }
 
 /** Rise-time coefficient e^(-ln 9 / n), n = fs·ms/1000; 0 for a time of 0 or less. */
-forcedinline float riseCoefficient (CoefficientCache& cache, float ms, double fs) noexcept
+float riseCoefficient (CoefficientCache& cache, float ms, double fs) noexcept
 {
     float c = 0.0f;
     cache.get (ms, fs, (float) std::log (9.0), c);
     return c;
+}
+
+void updateRiseTimes (EnhancedLimiter::State::RiseTimes& t, float attackMs, float releaseMs, double fs) noexcept
+{
+    t.attackMs = attackMs;
+    t.releaseMs = releaseMs;
+    t.sampleRate = fs;
+    t.attack = riseCoefficient (t.attackCache, attackMs, fs);
+    t.release = riseCoefficient (t.releaseCache, releaseMs, fs);
+}
+
+/** The attack and release coefficients of a pair of times. */
+forcedinline void riseCoefficients (EnhancedLimiter::State::RiseTimes& t, float attackMs, float releaseMs, double fs,
+    float& attack, float& release) noexcept
+{
+    if (attackMs != t.attackMs || releaseMs != t.releaseMs || fs != t.sampleRate)
+        updateRiseTimes (t, attackMs, releaseMs, fs);
+    attack = t.attack;
+    release = t.release;
 }
 
 /** One envelope step per channel and its gain. A NaN envelope would pass gain 1 until the
@@ -230,25 +262,23 @@ template <int N>
 forcedinline void envelopeGains (EnhancedLimiter::State& st, const float (&levels)[N], const float (&attack)[N],
     const float (&release)[N], LimiterStageResult& result) noexcept
 {
-    float env[N], gains[N];
+    // Branch-free steps over all channels so they vectorise: the reciprocal is formed for
+    // every channel and used only where the envelope is finite and above 1.
+    float env[N], next[N], inverse[N];
     for (int k = 0; k < N; ++k)
         env[k] = st.envelope[(size_t) k];
-    // Branch-free so it vectorises; the division runs for every channel and is used only
-    // where the envelope is finite and above 1.
     for (int k = 0; k < N; ++k)
     {
-        const auto level = levels[k];
-        const auto c = env[k] < level ? attack[k] : release[k];
-        const auto next = (1.0f - c) * level + c * env[k];
-        const auto finite = std::isfinite (next);
-        const auto inverse = 1.0f / next;
-        env[k] = finite ? next : 0.0f;
-        gains[k] = (finite & (next > 1.0f)) ? inverse : 1.0f;
+        const auto c = env[k] < levels[k] ? attack[k] : release[k];
+        next[k] = (1.0f - c) * levels[k] + c * env[k];
     }
     for (int k = 0; k < N; ++k)
+        inverse[k] = 1.0f / next[k];
+    for (int k = 0; k < N; ++k)
     {
-        st.envelope[(size_t) k] = env[k];
-        result.gains[(size_t) k] = gains[k];
+        const auto finite = std::isfinite (next[k]);
+        st.envelope[(size_t) k] = finite ? next[k] : 0.0f;
+        result.gains[(size_t) k] = (finite & (next[k] > 1.0f)) ? inverse[k] : 1.0f;
     }
 }
 } // namespace
@@ -293,8 +323,8 @@ void EnhancedLimiter::processLimiter1Type3 (LimiterStageResult& result, const Ga
     const auto bandsWithOwnTimes = scaledTimes ? 4 : 1;
     for (int b = 0; b < bandsWithOwnTimes; ++b)
     {
-        attack[2 * b] = riseCoefficient (st.attackCache[(size_t) b], timings.attackMs[(size_t) b], fs);
-        release[2 * b] = riseCoefficient (st.releaseCache[(size_t) b], timings.releaseMs[(size_t) b], fs);
+        riseCoefficients (st.riseTimes[(size_t) b], timings.attackMs[(size_t) b], timings.releaseMs[(size_t) b], fs,
+            attack[2 * b], release[2 * b]);
     }
     for (int k = 0; k < 8; ++k)
     {
@@ -328,8 +358,8 @@ void EnhancedLimiter::processFullBandType3 (LimiterStageResult& result, const fl
     st.levels[0] = levels[0];
     st.levels[1] = levels[1];
 
-    const auto a = riseCoefficient (st.attackCache[0], attackMs, fs);
-    const auto r = riseCoefficient (st.releaseCache[0], releaseMs, fs);
+    float a, r;
+    riseCoefficients (st.riseTimes[0], attackMs, releaseMs, fs, a, r);
     const float attack[2] = { a, a }, release[2] = { r, r };
     envelopeGains<2> (st, levels, attack, release, result);
 

@@ -16,7 +16,17 @@ struct EnhancedLimiter
         std::array<int, 8> averagePos {}, holdPos {}, holdCount {};
         std::array<double, 8> runningSum {};
         std::array<float, 8> heldPeak {};
-        std::array<CoefficientCache, 8> attackCache {}, releaseCache {};
+
+        /** Attack and release coefficients of one pair of times (one per band), formed
+            again only when a time or the rate changes. */
+        struct RiseTimes
+        {
+            float attackMs = -1.0f, releaseMs = -1.0f;
+            double sampleRate = -1.0;
+            float attack = 0.0f, release = 0.0f;
+            CoefficientCache attackCache, releaseCache;
+        };
+        std::array<RiseTimes, 4> riseTimes {};
 
         /** Envelopes, sums, held peaks, counts and positions to zero. */
         void reset() noexcept;
