@@ -1,0 +1,376 @@
+// The ENHANCED limiter in the chain against a plain per-sample reference written from its
+// equations: a brute-force lookahead maximum, the hold maximum with its hold count, the
+// running average recomputed from its window, the stereo link, the rise-time envelopes and
+// the lookahead delay, with no state shared with the engine.
+#include "engine/GainMath.h"
+#include "engine/LimiterChain.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double fs = 48000.0;
+constexpr int blockSize = 64;
+constexpr int frames = 1200;
+
+struct Input
+{
+    std::vector<float> l, r;
+};
+
+// Two tones with a loud burst, so the hold maximum, the running average and the release all
+// take part; the channels differ so the link matters.
+Input testInput()
+{
+    Input in { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    const auto twoPi = 2.0 * juce::MathConstants<double>::pi;
+    for (int n = 0; n < frames; ++n)
+    {
+        const auto env = n < 300 ? 0.6f : (n < 420 ? 1.4f : (n < 800 ? 0.9f : 0.2f));
+        in.l[(size_t) n] = env * (float) std::sin (twoPi * 330.0 * n / fs);
+        in.r[(size_t) n] = env * 0.6f * (float) std::cos (twoPi * 2150.0 * n / fs) + 0.2f * (float) std::sin (twoPi * 97.0 * n / fs);
+    }
+    return in;
+}
+
+struct Case
+{
+    const char* name;
+    bool multiband;
+    bool holdMode; // "isYsraMaxFilter"
+    bool scaledTimes; // "attackReleaseScaleNew"
+    float link;
+    float lookaheadMs, attackMs, releaseMs;
+    float maxLength, holdMs, averageSize, averageWeight;
+};
+
+// The ENHANCED band thresholds sit far above the full-band one at drive 0, so the multiband
+// cases use a much lower threshold to limit as much.
+float thresholdDb (bool multiband) { return multiband ? -45.0f : -6.0f; }
+
+void configure (EngineSettings& s, const Case& c)
+{
+    s.threshold.store (thresholdDb (c.multiband));
+    s.typeLimiter1Slot1.store (3);
+    s.tone.store (c.multiband);
+    s.isYsraMaxFilter.store (c.holdMode);
+    s.attackReleaseScaleNew.store (c.scaledTimes);
+    s.frequency_response.store (0.8f);
+    s.freq_attack_scale.store (0.6f);
+    s.freq_release_scale.store (0.9f);
+    s.ch_link.store (c.link);
+    s.enhancedLookaheadL1S1.store (c.lookaheadMs);
+    s.enhancedAttackL1S1.store (c.attackMs);
+    s.enhancedReleaseL1S1.store (c.releaseMs);
+    s.enhancedMaxFilterLengthL1S1.store (c.maxLength);
+    s.enhancedMaxFilterHoldL1S1.store (c.holdMs);
+    s.enhancedRunningAvgSizeL1S1.store (c.averageSize);
+    s.enhancedRunningAvgWeightL1S1.store (c.averageWeight);
+}
+
+Input runChain (const Case& c, const Input& in)
+{
+    LimiterEngine engine;
+    LimiterChain chain (engine);
+    EngineSettings s;
+    configure (s, c);
+    chain.prepare (fs, blockSize, 2, s);
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    juce::AudioBuffer<float> block (2, blockSize), copy (2, blockSize);
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const auto n = std::min (blockSize, frames - start);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, in.l.data() + start, n);
+        block.copyFrom (1, 0, in.r.data() + start, n);
+        copy.makeCopyOf (block, true);
+        chain.process (block, copy, s, 0.0f);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.l.begin() + start);
+        std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, out.r.begin() + start);
+    }
+    return out;
+}
+
+int samples (float ms) { return std::max (1, (int) (ms * (float) fs / 1000.0f + 0.5f)); }
+
+/** Largest of the last n values (zeros before the first). */
+float windowMax (const std::vector<float>& history, int n)
+{
+    float m = 0.0f;
+    for (int j = 0; j < n && j < (int) history.size(); ++j)
+        m = std::max (m, history[history.size() - 1 - (size_t) j]);
+    return m;
+}
+
+/** Sum of the last n values (zeros before the first). */
+double windowSum (const std::vector<float>& history, int n)
+{
+    double sum = 0.0;
+    for (int j = 0; j < n && j < (int) history.size(); ++j)
+        sum += history[history.size() - 1 - (size_t) j];
+    return sum;
+}
+
+/** 10 %-90 % rise-time coefficient for a time in ms. */
+double riseCoefficient (double ms) { return ms > 0.0 ? std::exp (-std::log (9.0) / (fs * ms / 1000.0)) : 0.0; }
+
+/** Per-band attack and release with frequency-scaled times: band i scales by
+    clamp(1 + f·k_i + b·f·m_i, 0.35, 1.65), applied to the times through the scale amounts. */
+void bandTimes (const EngineSettings& s, const Case& c, int band, double& attackMs, double& releaseMs)
+{
+    attackMs = c.attackMs;
+    releaseMs = c.releaseMs;
+    if (! c.scaledTimes)
+        return;
+    static constexpr float k[4] = { -0.3f, -0.1f, 0.1f, 0.3f };
+    static constexpr float m[4] = { -0.15f, -0.05f, 0.05f, 0.15f };
+    const auto f = s.frequency_response.load(), b = s.tone_balance.load();
+    const auto scale = std::clamp (1.0f + f * k[band] + b * f * m[band], 0.35f, 1.65f);
+    attackMs = c.attackMs / std::max (0.1f, (scale - 1.0f) * s.freq_attack_scale.load() + 1.0f);
+    releaseMs = c.releaseMs / std::max (0.1f, (scale - 1.0f) * s.freq_release_scale.load() + 1.0f);
+}
+
+/** Band combination: the minimum for the first three multiband samples, then the weighted sum. */
+float combine (const float g[4], int sampleIndex, const EngineSettings& s)
+{
+    if (sampleIndex < 3)
+    {
+        float m = 1.0f;
+        for (int b = 0; b < 4; ++b)
+            m = std::min (m, std::isfinite (g[b]) ? std::clamp (g[b], 0.0f, 1.0f) : 1.0f);
+        return m;
+    }
+    const auto tb = s.tone_balance.load(), fr = s.frequency_response.load(), power = s.reconstruction_freq_power.load();
+    float w[4], sum = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto base = (1.0f + tb) + ((1.0f - tb) - (1.0f + tb)) * (float) i / 3.0f;
+        const auto tilt = std::max (0.01f, 1.0f - fr * power * (float) i / 3.0f);
+        w[i] = base * tilt;
+        sum += w[i];
+    }
+    float result = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        result += w[i] / sum * std::clamp (g[i], 0.0f, 1.0f);
+    return result;
+}
+
+/** The per-sample band frames of an independent gain computer fed the same input. */
+struct ReferenceBands
+{
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input { 2, 1 };
+    BandBuffers bands;
+    std::unique_ptr<GainComputer> gc;
+
+    ReferenceBands()
+    {
+        for (auto& b : bands.bands)
+            b.setSize (2, 1);
+        for (auto& c : crossovers)
+        {
+            c.prepare (fs, blockSize);
+            c.setFrequencies (160.0f, 800.0f, 4000.0f);
+            c.raiseCoefficientsDirty();
+            c.raiseStatesDirty();
+        }
+        gc = std::make_unique<GainComputer> (crossovers, input, bands);
+    }
+};
+
+/** One detector channel of the reference. */
+struct ReferenceChannel
+{
+    std::vector<float> written; // detector ring writes
+    std::vector<float> holdPushed; // hold-maximum ring writes
+    std::vector<float> averaged; // running-average ring writes
+    float held = 0.0f;
+    int holdCount = 0;
+    double envelope = 0.0;
+};
+
+Input reference (const Case& c, const Input& in)
+{
+    EngineSettings s;
+    configure (s, c);
+    const auto headroom = GainMath::dbToGain (-0.1f);
+    const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
+    const auto lookahead = samples (c.lookaheadMs);
+    const auto holdSamples = (int) ((float) fs * c.holdMs / 1000.0f + 0.5f);
+    const auto maxLength = (int) c.maxLength, averageSize = (int) c.averageSize;
+    const auto weight = std::clamp (c.averageWeight, 0.0f, 1.0f);
+    const auto channels = c.multiband ? 8 : 2;
+
+    std::vector<ReferenceChannel> ch ((size_t) channels);
+    ReferenceBands bands;
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    for (int n = 0; n < frames; ++n)
+    {
+        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
+        std::array<float, 8> x {}, threshold {};
+        if (c.multiband)
+        {
+            GainComputerFrame frame;
+            bands.gc->prepareGainComputer (frame, d, thresholdGain, 1.0f, s.tone_balance.load(), 3, false, 0.0f, s);
+            for (int k = 0; k < 8; ++k)
+            {
+                x[(size_t) k] = frame.bandSamples[(size_t) k];
+                threshold[(size_t) k] = bands.gc->getBandThresholds()[(size_t) (k / 2)];
+            }
+        }
+        else
+        {
+            x = { d[0], d[1] };
+            threshold = { thresholdGain, thresholdGain };
+        }
+
+        // Hold mode: the setting, or the first 16 samples after a clear.
+        const auto hold = c.holdMode || n < 16;
+        std::array<double, 8> level {};
+        for (int k = 0; k < channels; ++k)
+        {
+            auto& r = ch[(size_t) k];
+            const auto a = std::abs (x[(size_t) k]);
+            float detector;
+            if (! hold)
+            {
+                r.written.push_back (a);
+                detector = windowMax (r.written, lookahead);
+            }
+            else
+            {
+                // In hold mode the multiband pass writes its detector ring only with scaled times.
+                if (! c.multiband || c.scaledTimes)
+                    r.written.push_back (a);
+                r.holdPushed.push_back (a);
+                const auto m = windowMax (r.holdPushed, maxLength);
+                if (m > r.held)
+                {
+                    r.held = m;
+                    r.holdCount = holdSamples;
+                }
+                else if (--r.holdCount < 1)
+                    r.held = m;
+                detector = r.held;
+            }
+
+            auto l = detector / threshold[(size_t) k];
+            r.averaged.push_back (l);
+            const auto average = windowSum (r.averaged, averageSize) / averageSize;
+            level[(size_t) k] = std::max ((double) l, (1.0 - weight) * l + weight * average);
+        }
+
+        for (int b = 0; b < channels / 2; ++b)
+        {
+            auto& l = level[(size_t) (2 * b)];
+            auto& r = level[(size_t) (2 * b + 1)];
+            if (c.multiband)
+            {
+                const auto nl = std::max (l, c.link * r), nr = std::max (r, c.link * l);
+                l = nl;
+                r = nr;
+            }
+            else
+            {
+                const auto s1 = std::min (c.link, 1.0f);
+                const auto m = std::max (std::max (l, 0.0), r);
+                l = l * (1.0 - s1) + m * s1;
+                r = r * (1.0 - s1) + m * s1;
+            }
+        }
+
+        float g[8];
+        for (int k = 0; k < channels; ++k)
+        {
+            double attackMs, releaseMs;
+            bandTimes (s, c, c.multiband ? k / 2 : 0, attackMs, releaseMs);
+            auto& env = ch[(size_t) k].envelope;
+            const auto lv = level[(size_t) k];
+            const auto coef = env < lv ? riseCoefficient (attackMs) : riseCoefficient (releaseMs);
+            env = (1.0 - coef) * lv + coef * env;
+            g[k] = env > 1.0 ? (float) (1.0 / env) : 1.0f;
+        }
+
+        float side[2];
+        for (int sd = 0; sd < 2; ++sd)
+        {
+            if (c.multiband)
+            {
+                const float bandGains[4] = { g[sd], g[2 + sd], g[4 + sd], g[6 + sd] };
+                side[sd] = combine (bandGains, n, s);
+            }
+            else
+                side[sd] = g[sd];
+        }
+
+        const auto delayed = n - lookahead;
+        out.l[(size_t) n] = delayed >= 0 ? in.l[(size_t) delayed] * side[0] * headroom : 0.0f;
+        out.r[(size_t) n] = delayed >= 0 ? in.r[(size_t) delayed] * side[1] * headroom : 0.0f;
+    }
+    return out;
+}
+} // namespace
+
+TEST (EnhancedLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
+{
+    const Case cases[] = {
+        // name, multiband, hold, scaled, link, lookahead, attack, release, max length, hold ms, average size, weight
+        { "full band, defaults", false, false, false, 0.0f, 0.62f, 0.3f, 18.0f, 40.0f, 0.3f, 30.0f, 0.45f },
+        { "full band, hold maximum, link, weight above 1", false, true, false, 0.7f, 2.0f, 0.5f, 12.0f, 17.0f, 1.0f, 9.0f, 1.3f },
+        { "multiband, link", true, false, false, 0.5f, 1.0f, 0.2f, 25.0f, 40.0f, 0.3f, 64.0f, 0.8f },
+        { "multiband, hold maximum, scaled times", true, true, true, 1.0f, 0.62f, 0.3f, 18.0f, 23.0f, 0.8f, 5.0f, 0.3f },
+        { "multiband, plain, scaled times", true, false, true, 0.0f, 3.0f, 1.5f, 40.0f, 40.0f, 0.3f, 1.0f, 0.0f },
+    };
+
+    const auto in = testInput();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto engine = runChain (c, in);
+        const auto expected = reference (c, in);
+
+        const auto lookahead = samples (c.lookaheadMs);
+        const auto headroom = GainMath::dbToGain (-0.1f);
+        float smallestGain = 1.0f;
+        for (int n = 0; n < frames; ++n)
+        {
+            for (const auto& [got, want] : { std::pair { engine.l[(size_t) n], expected.l[(size_t) n] },
+                     std::pair { engine.r[(size_t) n], expected.r[(size_t) n] } })
+                ASSERT_NEAR (got, want, 2.0e-5f + 2.0e-5f * std::abs (want)) << "frame " << n;
+
+            const auto dry = n >= lookahead ? in.l[(size_t) (n - lookahead)] * headroom : 0.0f;
+            if (std::abs (dry) > 0.3f)
+                smallestGain = std::min (smallestGain, engine.l[(size_t) n] / dry);
+        }
+        // The input lies well above the thresholds, so the comparison covers real limiting.
+        EXPECT_LT (smallestGain, 0.9f);
+    }
+}
+
+// Guards the order of the running average against the level: an average below the current
+// level must never lower it, and a weight above 1 acts as 1.
+TEST (EnhancedLimiterReference, RunningAverageOnlyRaisesTheLevel)
+{
+    const auto in = testInput();
+    Case plain { "full band, no average", false, false, false, 0.0f, 0.62f, 0.3f, 18.0f, 40.0f, 0.3f, 1.0f, 0.0f };
+    Case averaged = plain;
+    averaged.averageSize = 200.0f;
+    averaged.averageWeight = 1.0f;
+    Case overWeighted = averaged;
+    overWeighted.averageWeight = 3.0f;
+
+    const auto a = runChain (plain, in), b = runChain (averaged, in), c = runChain (overWeighted, in);
+    int lowered = 0;
+    for (int n = 0; n < frames; ++n)
+    {
+        // A raised level can only lower the gain, never raise it.
+        EXPECT_LE (std::abs (b.l[(size_t) n]), std::abs (a.l[(size_t) n]) + 1.0e-6f) << "frame " << n;
+        EXPECT_EQ (b.l[(size_t) n], c.l[(size_t) n]) << "frame " << n;
+        if (std::abs (b.l[(size_t) n]) < std::abs (a.l[(size_t) n]) - 1.0e-4f)
+            ++lowered;
+    }
+    // After the burst the average lies above the quieter level, so it does act.
+    EXPECT_GT (lowered, 0);
+}
