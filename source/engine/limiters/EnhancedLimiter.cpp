@@ -35,6 +35,22 @@ forcedinline int sharedPosition (const std::array<int, 8>& positions, int length
     return (differs == 0 && p >= 0 && p < length) ? p : -1;
 }
 
+/** The window of some channels' filters changed after this sample was written at wp: the
+    shared step writes it at the same place again and refills each from the ring. Rare, so
+    kept out of the per-sample path. */
+template <int N>
+[[gnu::noinline]] void refillDetectors (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* first, unsigned channels, int wp,
+    const float (&a)[N], float (&m)[N], int lookahead) noexcept
+{
+    for (int k = 0; k < N; ++k)
+    {
+        if ((channels & (1u << k)) == 0)
+            continue;
+        ring.writePos[(size_t) k] = wp;
+        m[k] = DetectorRingOps::writeAndWindowMax (ring, first + k, k, a[k], lookahead);
+    }
+}
+
 /** Detector ring step of every channel: the read position L behind the write position is
     recorded before the write; when `write` is set, |x| is written and m gets the lookahead
     maximum. */
@@ -54,12 +70,7 @@ forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const Enhanc
     if (channels == N)
     {
         const auto wp = sharedPosition<N> (ring.writePos, w);
-        auto ready = wp >= 0 && (first != nullptr || ! write);
-        if (write && ready)
-            for (int k = 0; k < N; ++k)
-                ready &= first[k].getWindow() == window && first[k].getMaxLength() >= window;
-
-        if (ready)
+        if (wp >= 0 && (first != nullptr || ! write))
         {
             const auto i = wp - DetectorRingOps::clampLookahead (s.lookahead, w);
             const auto j = (i < 0 ? i + w : i) + 1;
@@ -75,8 +86,17 @@ forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const Enhanc
             const auto next = wp + 1 == w ? 0 : wp + 1;
             for (int k = 0; k < N; ++k)
                 ring.writePos[(size_t) k] = next;
+            unsigned refill = 0;
             for (int k = 0; k < N; ++k)
-                m[k] = first[k].process (a[k]);
+            {
+                auto& filter = first[k];
+                if (filter.getWindow() == window && filter.getMaxLength() >= window)
+                    m[k] = filter.process (a[k]);
+                else
+                    refill |= 1u << k;
+            }
+            if (refill != 0)
+                refillDetectors (ring, first, refill, wp, a, m, s.lookahead);
             return;
         }
     }
@@ -105,14 +125,16 @@ forcedinline void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimite
     auto* first = firstOfFilters (p.pool, &holdRing, channels);
     auto* const* data = holdRing.getArrayOfWritePointers();
 
+    // All channels move together: one write position.
+    auto pos = st.holdPos;
+    if (pos < 0 || pos >= n)
+        pos = 0;
+    st.holdPos = pos + 1 == n ? 0 : pos + 1;
+
     for (int k = 0; k < channels; ++k)
     {
-        auto& pos = st.holdPos[(size_t) k];
-        if (pos < 0 || pos >= n)
-            pos = 0;
         auto* d = data[k];
         d[pos] = a[k];
-        pos = pos + 1 == n ? 0 : pos + 1;
 
         float m;
         auto* filter = channelFilter (p.pool, first, &holdRing, k);
@@ -157,30 +179,17 @@ forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLim
     const auto keep = 1.0f - weight;
     auto* const* data = averageRing.getArrayOfWritePointers();
 
+    // All channels move together: one position.
+    auto pos = st.averagePos;
+    if (pos < 0 || pos >= n)
+        pos = 0;
+    st.averagePos = pos + 1 == n ? 0 : pos + 1;
+
     float oldest[N] {};
-    const auto shared = channels == N ? sharedPosition<N> (st.averagePos, n) : -1;
-    if (shared >= 0)
+    for (int k = 0; k < channels; ++k)
     {
-        for (int k = 0; k < N; ++k)
-        {
-            oldest[k] = data[k][shared];
-            data[k][shared] = levels[k];
-        }
-        const auto next = shared + 1 == n ? 0 : shared + 1;
-        for (int k = 0; k < N; ++k)
-            st.averagePos[(size_t) k] = next;
-    }
-    else
-    {
-        for (int k = 0; k < channels; ++k)
-        {
-            auto pos = st.averagePos[(size_t) k];
-            if (pos < 0 || pos >= n)
-                pos = 0;
-            oldest[k] = data[k][pos];
-            data[k][pos] = levels[k];
-            st.averagePos[(size_t) k] = pos + 1 == n ? 0 : pos + 1;
-        }
+        oldest[k] = data[k][pos];
+        data[k][pos] = levels[k];
     }
 
     double sum[N];
@@ -287,8 +296,8 @@ void EnhancedLimiter::State::reset() noexcept
 {
     envelope.fill (0.0f);
     levels.fill (0.0f);
-    averagePos.fill (0);
-    holdPos.fill (0);
+    averagePos = 0;
+    holdPos = 0;
     holdCount.fill (0);
     runningSum.fill (0.0);
     heldPeak.fill (0.0f);

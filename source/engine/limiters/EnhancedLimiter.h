@@ -13,7 +13,9 @@ struct EnhancedLimiter
     struct State
     {
         std::array<float, 8> envelope {}, levels {};
-        std::array<int, 8> averagePos {}, holdPos {}, holdCount {};
+        std::array<int, 8> holdCount {};
+        // Running-average and hold-maximum ring positions (every channel moves with them).
+        int averagePos = 0, holdPos = 0;
         std::array<double, 8> runningSum {};
         std::array<float, 8> heldPeak {};
 
