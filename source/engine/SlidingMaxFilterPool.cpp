@@ -1,6 +1,13 @@
 #include "engine/SlidingMaxFilterPool.h"
 
 #include <algorithm>
+#include <atomic>
+
+uint64_t SlidingMaxFilterPool::nextLayoutVersion() noexcept
+{
+    static std::atomic<uint64_t> counter { 1 };
+    return counter.fetch_add (1, std::memory_order_relaxed);
+}
 
 SlidingMaxFilterPool::SlidingMaxFilterPool()
 {
@@ -20,6 +27,8 @@ SlidingMaxFilterPool::Entry* SlidingMaxFilterPool::findEntry (const void* owner)
 
 std::vector<SlidingMaxFilter>& SlidingMaxFilterPool::entryFor (const void* owner)
 {
+    // The caller may reshape what it gets.
+    layoutVersion = nextLayoutVersion();
     if (auto* e = findEntry (owner))
         return e->filters;
 
@@ -35,7 +44,10 @@ float SlidingMaxFilterPool::process (const void* owner, int index, int window, f
 
     auto& filters = entryFor (owner);
     if ((int) filters.size() < index + 1)
+    {
         filters.resize ((size_t) index + 1);
+        layoutVersion = nextLayoutVersion();
+    }
 
     auto& filter = filters[(size_t) index];
     const auto w = std::max (1, window);
@@ -55,7 +67,10 @@ void SlidingMaxFilterPool::setLengths (const void* owner, int count, int window)
 
     auto& filters = entryFor (owner);
     if ((int) filters.size() < count)
+    {
         filters.resize ((size_t) count);
+        layoutVersion = nextLayoutVersion();
+    }
 
     const auto w = std::max (1, window);
     for (auto& f : filters)
@@ -106,5 +121,6 @@ void SlidingMaxFilterPool::clearAll() noexcept
 void SlidingMaxFilterPool::discardAll() noexcept
 {
     lastEntry = nullptr;
+    layoutVersion = nextLayoutVersion();
     entries.clear();
 }

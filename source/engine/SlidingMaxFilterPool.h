@@ -2,6 +2,7 @@
 
 #include "engine/SlidingMaxFilter.h"
 
+#include <cstdint>
 #include <vector>
 
 /** Sliding-maximum filters grouped by owning stage (keyed by the address of its work buffer,
@@ -22,8 +23,14 @@ public:
     {
         entries = other.entries;
         lastEntry = nullptr;
+        layoutVersion = nextLayoutVersion();
         return *this;
     }
+
+    /** Changes whenever filters may have moved or gone (an owner or filter added, the pool
+        copied into or discarded), and differs between pools: a caller may keep filter
+        pointers for as long as the version it read them at stays. Any thread. */
+    uint64_t getLayoutVersion() const noexcept { return layoutVersion; }
 
     /** 0 for a negative index; otherwise the filter's maximum over its window after pushing
         x, with the window set to max(1, window) (history cleared only when it changes). */
@@ -67,4 +74,7 @@ private:
     // The last entry found: detector passes ask for one owner several times per frame.
     // Cleared whenever `entries` changes shape.
     Entry* lastEntry = nullptr;
+
+    static uint64_t nextLayoutVersion() noexcept;
+    uint64_t layoutVersion = nextLayoutVersion();
 };

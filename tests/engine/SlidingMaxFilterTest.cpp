@@ -178,3 +178,43 @@ TEST (SlidingMaxFilterPool, FindFiltersGivesTheFirstOfAtLeastCountFilters)
     EXPECT_EQ (pool.findFilters (&other, 1), nullptr);
     EXPECT_EQ (pool.getNumOwners(), 1); // a lookup never adds an owner
 }
+
+// Guards cached filter pointers: the layout version must move whenever filters can move or
+// go, and differ between pools, but stay while only histories and windows change.
+TEST (SlidingMaxFilterPool, LayoutVersionMovesExactlyWhenFiltersMayMove)
+{
+    SlidingMaxFilterPool pool;
+    int a = 0, b = 0;
+    pool.setLengths (&a, 2, 16);
+    const auto prepared = pool.getLayoutVersion();
+
+    // Finding, clearing and windows within the capacity keep every filter where it is.
+    ASSERT_NE (pool.findFilter (&a, 1), nullptr);
+    pool.findFilter (&a, 1)->setLength (4);
+    pool.findFilter (&a, 0)->process (0.5f);
+    pool.clearOwner (&a);
+    pool.clearAll();
+    EXPECT_EQ (pool.getLayoutVersion(), prepared);
+
+    // A new owner, more filters, a discard or an assignment can move them.
+    std::vector<uint64_t> seen { prepared };
+    const auto moved = [&]
+    {
+        const auto v = pool.getLayoutVersion();
+        const auto isNew = std::find (seen.begin(), seen.end(), v) == seen.end();
+        seen.push_back (v);
+        return isNew;
+    };
+    pool.setLengths (&b, 1, 8);
+    EXPECT_TRUE (moved());
+    pool.setLengths (&a, 4, 16);
+    EXPECT_TRUE (moved());
+    pool.process (&a, 6, 16, 0.1f);
+    EXPECT_TRUE (moved());
+    const SlidingMaxFilterPool other (pool);
+    EXPECT_NE (other.getLayoutVersion(), pool.getLayoutVersion());
+    pool = other;
+    EXPECT_TRUE (moved());
+    pool.discardAll();
+    EXPECT_TRUE (moved());
+}

@@ -10,11 +10,18 @@ constexpr int warmupFrames = 16;
 
 /** The first of an owner's `count` channel filters when the pool holds them side by side
     (it keeps each owner's filters in one array, so the last channel's filter locates them
-    all); null when the owner has fewer filters. */
-forcedinline SlidingMaxFilter* firstOfFilters (SlidingMaxFilterPool& pool, const void* owner, int count) noexcept
+    all); null when the owner has fewer filters. Looked up again only when the pool's layout
+    changed, which happens at preparation, never while audio runs. */
+forcedinline SlidingMaxFilter* firstOfFilters (SlidingMaxFilterPool& pool, const void* owner, int count,
+    EnhancedLimiter::State::FilterLookup& lookup) noexcept
 {
-    auto* last = count > 0 ? pool.findFilter (owner, count - 1) : nullptr;
-    return last != nullptr ? last - (count - 1) : nullptr;
+    const auto version = pool.getLayoutVersion();
+    if (lookup.pool != &pool || lookup.owner != owner || lookup.count != count || lookup.layoutVersion != version)
+    {
+        auto* last = count > 0 ? pool.findFilter (owner, count - 1) : nullptr;
+        lookup = { &pool, owner, version, count, last != nullptr ? last - (count - 1) : nullptr };
+    }
+    return lookup.first;
 }
 
 forcedinline SlidingMaxFilter* channelFilter (SlidingMaxFilterPool& pool, SlidingMaxFilter* first, const void* owner, int k) noexcept
@@ -65,7 +72,7 @@ forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const Enhanc
         return;
 
     const auto window = std::max (1, std::min (w, s.lookahead));
-    auto* first = write ? firstOfFilters (p.pool, ring.owner(), channels) : nullptr;
+    auto* first = write ? firstOfFilters (p.pool, ring.owner(), channels, p.state.detectorFilters) : nullptr;
 
     if (channels == N)
     {
@@ -122,7 +129,7 @@ forcedinline void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimite
 
     auto& st = p.state;
     const auto n = std::min (holdRing.getNumSamples(), s.maxLength);
-    auto* first = firstOfFilters (p.pool, &holdRing, channels);
+    auto* first = firstOfFilters (p.pool, &holdRing, channels, st.holdFilters);
     auto* const* data = holdRing.getArrayOfWritePointers();
 
     // All channels move together: one write position.
