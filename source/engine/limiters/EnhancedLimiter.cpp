@@ -117,10 +117,38 @@ forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const Enhanc
     }
 }
 
+/** Hold-maximum window of the channels in `channels` whose filter is missing or has another
+    window: the filter takes the window (clearing its history), or without a filter able to
+    hold it the ring is scanned. Rare, so kept out of the per-sample path. */
+template <int N>
+[[gnu::noinline]] void holdMaximaSlow (SlidingMaxFilterPool& pool, SlidingMaxFilter* first, const void* owner, float* const* data,
+    unsigned channels, int n, const float (&a)[N], float (&m)[N]) noexcept
+{
+    for (int k = 0; k < N; ++k)
+    {
+        if ((channels & (1u << k)) == 0)
+            continue;
+        auto* filter = channelFilter (pool, first, owner, k);
+        if (filter != nullptr && filter->getMaxLength() >= n)
+        {
+            if (filter->getWindow() != n)
+                filter->setLength (n);
+            m[k] = filter->process (a[k]);
+        }
+        else
+        {
+            const auto* d = data[k];
+            m[k] = 0.0f;
+            for (int j = 0; j < n; ++j)
+                m[k] = std::max (m[k], std::isnan (d[j]) ? 0.0f : std::abs (d[j]));
+        }
+    }
+}
+
 /** Hold maximum of every channel: the window maximum of the last values, each new peak held
     for holdSamples. Replaces a[k] for the channels the hold ring has. */
 template <int N>
-forcedinline void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, float (&a)[N]) noexcept
+[[gnu::noinline]] void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, float (&a)[N]) noexcept
 {
     auto& holdRing = p.rings.holdMax;
     const auto channels = (s.maxLength > 0 && holdRing.getNumSamples() > 0) ? std::min (N, holdRing.getNumChannels()) : 0;
@@ -138,36 +166,29 @@ forcedinline void holdStep (const EnhancedLimiter::Pass& p, const EnhancedLimite
         pos = 0;
     st.holdPos = pos + 1 == n ? 0 : pos + 1;
 
+    float m[N];
+    unsigned slow = first == nullptr ? (1u << channels) - 1 : 0;
     for (int k = 0; k < channels; ++k)
     {
-        auto* d = data[k];
-        d[pos] = a[k];
-
-        float m;
-        auto* filter = channelFilter (p.pool, first, &holdRing, k);
-        if (filter != nullptr && filter->getMaxLength() >= n)
-        {
-            if (filter->getWindow() != n)
-                filter->setLength (n);
-            m = filter->process (a[k]);
-        }
+        data[k][pos] = a[k];
+        if (first != nullptr && first[k].getWindow() == n && first[k].getMaxLength() >= n)
+            m[k] = first[k].process (a[k]);
         else
-        {
-            m = 0.0f;
-            for (int j = 0; j < n; ++j)
-                m = std::max (m, std::isnan (d[j]) ? 0.0f : std::abs (d[j]));
-        }
+            slow |= 1u << k;
+    }
+    if (slow != 0)
+        holdMaximaSlow (p.pool, first, &holdRing, data, slow, n, a, m);
 
-        auto& held = st.heldPeak[(size_t) k];
-        auto& count = st.holdCount[(size_t) k];
-        if (m > held)
-        {
-            held = m;
-            count = s.holdSamples;
-        }
-        else if (--count < 1)
-            held = m;
-        a[k] = held;
+    // A new peak restarts the hold; otherwise the count runs down and the held value
+    // follows the window maximum once it is below 1.
+    for (int k = 0; k < channels; ++k)
+    {
+        const auto rising = m[k] > st.heldPeak[(size_t) k];
+        const auto count = rising ? s.holdSamples : st.holdCount[(size_t) k] - 1;
+        st.holdCount[(size_t) k] = count;
+        if (rising || count < 1)
+            st.heldPeak[(size_t) k] = m[k];
+        a[k] = st.heldPeak[(size_t) k];
     }
 }
 
