@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+// Vectorising the short per-channel loops here makes the compiler hand values between steps
+// through memory in mixed widths, and such stores do not forward to the loads that follow:
+// measured on the build machine, the full-band pass ran about 40 % slower with it.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC optimize("no-tree-vectorize")
+#endif
+
 namespace
 {
 constexpr int warmupFrames = 16;
@@ -242,6 +249,81 @@ forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLim
     }
 }
 
+/** Plain mode in the usual state (every channel in the detector and average rings, the
+    detector ring positions shared and in range, the filters found): each channel's write,
+    lookahead maximum, level and running average in one pass, so its values stay in
+    registers. Returns false, having changed nothing, when the state is not the usual one. */
+template <int N>
+forcedinline bool plainLevels (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, const float* x,
+    const float* threshold, float (&levels)[N]) noexcept
+{
+    auto& ring = p.ring;
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (w < 1 || ring.buffer.getNumChannels() < N)
+        return false;
+    const auto wp = sharedPosition<N> (ring.writePos, w);
+    auto* first = wp >= 0 ? firstOfFilters (p.pool, ring.owner(), N, p.state.detectorFilters) : nullptr;
+    if (first == nullptr)
+        return false;
+
+    auto& averageRing = p.rings.runningAverage;
+    const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
+    if (averaging && averageRing.getNumChannels() < N)
+        return false;
+
+    // Read positions are recorded before the write.
+    const auto i = wp - DetectorRingOps::clampLookahead (s.lookahead, w);
+    const auto j = (i < 0 ? i + w : i) + 1;
+    const auto readPos = j == w ? 0 : j;
+    const auto next = wp + 1 == w ? 0 : wp + 1;
+    for (int k = 0; k < N; ++k)
+    {
+        ring.readPos[(size_t) k] = readPos;
+        ring.writePos[(size_t) k] = next;
+    }
+
+    const auto window = std::max (1, std::min (w, s.lookahead));
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    float a[N], m[N];
+    unsigned refill = 0;
+    for (int k = 0; k < N; ++k)
+    {
+        a[k] = std::abs (x[k]);
+        data[k][wp] = a[k];
+        if (first[k].getWindow() != window || first[k].getMaxLength() < window)
+            refill |= 1u << k;
+    }
+    if (refill != 0)
+        refillDetectors (ring, first, refill, wp, a, m, s.lookahead);
+
+    auto& st = p.state;
+    const auto n = averaging ? std::min (averageRing.getNumSamples(), s.averageSize) : 1;
+    const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
+    const auto keep = 1.0f - weight;
+    auto pos = st.averagePos;
+    if (pos < 0 || pos >= n)
+        pos = 0;
+    auto* const* averageData = averaging ? averageRing.getArrayOfWritePointers() : nullptr;
+
+    for (int k = 0; k < N; ++k)
+    {
+        const auto peak = (refill & (1u << k)) != 0 ? m[k] : first[k].process (a[k]);
+        auto level = peak / threshold[k];
+        if (averaging)
+        {
+            auto* d = averageData[k];
+            const auto sum = st.runningSum[(size_t) k] - d[pos] + level;
+            st.runningSum[(size_t) k] = sum;
+            d[pos] = level;
+            level = std::max (level, keep * level + weight * (float) (sum / n));
+        }
+        levels[k] = level;
+    }
+    if (averaging)
+        st.averagePos = pos + 1 == n ? 0 : pos + 1;
+    return true;
+}
+
 /** Detector level of every channel (lookahead maximum in plain mode, hold maximum in hold
     mode, over the channel's threshold), then the running average. Channel state is
     independent, so each step runs over all channels before the next. */
@@ -249,11 +331,14 @@ template <int N>
 forcedinline void detectLevels (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, const float* x,
     const float* threshold, bool writeInHoldMode, float (&levels)[N]) noexcept
 {
+    const auto hold = s.holdMode || p.warmupCount < warmupFrames;
+    if (! hold && plainLevels (p, s, x, threshold, levels))
+        return;
+
     float a[N], m[N];
     for (int k = 0; k < N; ++k)
         m[k] = a[k] = std::abs (x[k]);
 
-    const auto hold = s.holdMode || p.warmupCount < warmupFrames;
     detectorRingStep (p, s, a, ! hold || writeInHoldMode, m);
 
     // A channel a step does not reach keeps its magnitude.
