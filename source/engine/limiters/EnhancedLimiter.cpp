@@ -15,18 +15,16 @@ namespace
 {
 constexpr int warmupFrames = 16;
 
-/** The first of an owner's `count` channel filters when the pool holds them side by side
-    (it keeps each owner's filters in one array, so the last channel's filter locates them
-    all); null when the owner has fewer filters. Looked up again only when the pool's layout
-    changed, which happens at preparation, never while audio runs. */
+/** The first of an owner's `count` channel filters (they lie in one array); null when the
+    owner has fewer. Looked up again only when the pool's layout changed, which happens at
+    preparation, never while audio runs. */
 forcedinline SlidingMaxFilter* firstOfFilters (SlidingMaxFilterPool& pool, const void* owner, int count,
     EnhancedLimiter::State::FilterLookup& lookup) noexcept
 {
     const auto version = pool.getLayoutVersion();
     if (lookup.pool != &pool || lookup.owner != owner || lookup.count != count || lookup.layoutVersion != version)
     {
-        auto* last = count > 0 ? pool.findFilter (owner, count - 1) : nullptr;
-        lookup = { &pool, owner, version, count, last != nullptr ? last - (count - 1) : nullptr };
+        lookup = { &pool, owner, version, count, pool.findFilters (owner, count) };
     }
     return lookup.first;
 }
