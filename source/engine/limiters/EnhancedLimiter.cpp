@@ -197,7 +197,8 @@ template <int N>
     }
 }
 
-/** Running average of every channel: a level below the recent average is pulled toward it. */
+/** Running average of every channel: a level below the recent average is pulled toward it.
+    The sum of the window runs on, in double precision. */
 template <int N>
 forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s, float (&levels)[N]) noexcept
 {
@@ -218,32 +219,13 @@ forcedinline void averageStep (const EnhancedLimiter::Pass& p, const EnhancedLim
         pos = 0;
     st.averagePos = pos + 1 == n ? 0 : pos + 1;
 
-    float oldest[N] {};
     for (int k = 0; k < channels; ++k)
     {
-        oldest[k] = data[k][pos];
-        data[k][pos] = levels[k];
-    }
-
-    double sum[N];
-    for (int k = 0; k < N; ++k)
-        sum[k] = st.runningSum[(size_t) k] - oldest[k] + levels[k];
-    if (channels == N)
-    {
-        float average[N];
-        for (int k = 0; k < N; ++k)
-        {
-            st.runningSum[(size_t) k] = sum[k];
-            average[k] = (float) (sum[k] / n);
-        }
-        for (int k = 0; k < N; ++k)
-            levels[k] = std::max (levels[k], keep * levels[k] + weight * average[k]);
-        return;
-    }
-    for (int k = 0; k < channels; ++k)
-    {
-        st.runningSum[(size_t) k] = sum[k];
-        levels[k] = std::max (levels[k], keep * levels[k] + weight * (float) (sum[k] / n));
+        auto* d = data[k];
+        const auto sum = st.runningSum[(size_t) k] - d[pos] + levels[k];
+        st.runningSum[(size_t) k] = sum;
+        d[pos] = levels[k];
+        levels[k] = std::max (levels[k], keep * levels[k] + weight * (float) (sum / n));
     }
 }
 
@@ -382,23 +364,14 @@ template <int N>
 forcedinline void envelopeGains (EnhancedLimiter::State& st, const float (&levels)[N], const float (&attack)[N],
     const float (&release)[N], LimiterStageResult& result) noexcept
 {
-    // Branch-free steps over all channels so they vectorise: the reciprocal is formed for
-    // every channel and used only where the envelope is finite and above 1.
-    float env[N], next[N], inverse[N];
-    for (int k = 0; k < N; ++k)
-        env[k] = st.envelope[(size_t) k];
     for (int k = 0; k < N; ++k)
     {
-        const auto c = env[k] < levels[k] ? attack[k] : release[k];
-        next[k] = (1.0f - c) * levels[k] + c * env[k];
-    }
-    for (int k = 0; k < N; ++k)
-        inverse[k] = 1.0f / next[k];
-    for (int k = 0; k < N; ++k)
-    {
-        const auto finite = std::isfinite (next[k]);
-        st.envelope[(size_t) k] = finite ? next[k] : 0.0f;
-        result.gains[(size_t) k] = (finite & (next[k] > 1.0f)) ? inverse[k] : 1.0f;
+        const auto env = st.envelope[(size_t) k];
+        const auto c = env < levels[k] ? attack[k] : release[k];
+        const auto next = (1.0f - c) * levels[k] + c * env;
+        const auto finite = std::isfinite (next);
+        st.envelope[(size_t) k] = finite ? next : 0.0f;
+        result.gains[(size_t) k] = (finite && next > 1.0f) ? 1.0f / next : 1.0f;
     }
 }
 } // namespace
