@@ -358,21 +358,15 @@ forcedinline void riseCoefficients (EnhancedLimiter::State::RiseTimes& t, float 
     release = t.release;
 }
 
-/** One envelope step per channel and its gain. A NaN envelope would pass gain 1 until the
-    next reset, so it starts again from silence. */
-template <int N>
-forcedinline void envelopeGains (EnhancedLimiter::State& st, const float (&levels)[N], const float (&attack)[N],
-    const float (&release)[N], LimiterStageResult& result) noexcept
+/** One envelope step and its gain. A NaN envelope would pass gain 1 until the next reset,
+    so it starts again from silence. */
+forcedinline float envelopeGain (float& envelope, float level, float attack, float release) noexcept
 {
-    for (int k = 0; k < N; ++k)
-    {
-        const auto env = st.envelope[(size_t) k];
-        const auto c = env < levels[k] ? attack[k] : release[k];
-        const auto next = (1.0f - c) * levels[k] + c * env;
-        const auto finite = std::isfinite (next);
-        st.envelope[(size_t) k] = finite ? next : 0.0f;
-        result.gains[(size_t) k] = (finite && next > 1.0f) ? 1.0f / next : 1.0f;
-    }
+    const auto c = envelope < level ? attack : release;
+    const auto next = (1.0f - c) * level + c * envelope;
+    const auto finite = std::isfinite (next);
+    envelope = finite ? next : 0.0f;
+    return (finite && next > 1.0f) ? 1.0f / next : 1.0f;
 }
 } // namespace
 
@@ -399,33 +393,26 @@ void EnhancedLimiter::processLimiter1Type3 (LimiterStageResult& result, const Ga
     float levels[8];
     detectLevels<8> (p, s, frame.bandSamples.data(), thresholds, scaledTimes, levels);
 
-    if (s.link > 0.0f)
+    // Per band: the link, then the envelopes with the band's own times when scaled, band 0's
+    // otherwise.
+    float attack = 0.0f, release = 0.0f;
+    for (int b = 0; b < 4; ++b)
     {
-        for (int b = 0; b < 4; ++b)
-        {
-            const auto l = levels[2 * b], r = levels[2 * b + 1];
-            levels[2 * b] = std::max (l, s.link * r);
-            levels[2 * b + 1] = std::max (r, s.link * l);
-        }
-    }
-    for (int k = 0; k < 8; ++k)
-        st.levels[(size_t) k] = levels[k];
+        if (b == 0 || scaledTimes)
+            riseCoefficients (st.riseTimes[(size_t) b], timings.attackMs[(size_t) b], timings.releaseMs[(size_t) b], fs, attack, release);
 
-    // Each band's own times when scaled, band 0's for all otherwise.
-    float attack[8], release[8];
-    const auto bandsWithOwnTimes = scaledTimes ? 4 : 1;
-    for (int b = 0; b < bandsWithOwnTimes; ++b)
-    {
-        riseCoefficients (st.riseTimes[(size_t) b], timings.attackMs[(size_t) b], timings.releaseMs[(size_t) b], fs,
-            attack[2 * b], release[2 * b]);
+        auto l = levels[2 * b], r = levels[2 * b + 1];
+        if (s.link > 0.0f)
+        {
+            const auto nl = std::max (l, s.link * r), nr = std::max (r, s.link * l);
+            l = nl;
+            r = nr;
+        }
+        st.levels[(size_t) (2 * b)] = l;
+        st.levels[(size_t) (2 * b + 1)] = r;
+        result.gains[(size_t) (2 * b)] = envelopeGain (st.envelope[(size_t) (2 * b)], l, attack, release);
+        result.gains[(size_t) (2 * b + 1)] = envelopeGain (st.envelope[(size_t) (2 * b + 1)], r, attack, release);
     }
-    for (int k = 0; k < 8; ++k)
-    {
-        const auto b = scaledTimes ? k / 2 : 0;
-        attack[k] = attack[2 * b];
-        release[k] = release[2 * b];
-    }
-    envelopeGains<8> (st, levels, attack, release, result);
 
     if (! s.holdMode && p.warmupCount < warmupFrames)
         ++p.warmupCount;
@@ -451,10 +438,10 @@ void EnhancedLimiter::processFullBandType3 (LimiterStageResult& result, const fl
     st.levels[0] = levels[0];
     st.levels[1] = levels[1];
 
-    float a, r;
-    riseCoefficients (st.riseTimes[0], attackMs, releaseMs, fs, a, r);
-    const float attack[2] = { a, a }, release[2] = { r, r };
-    envelopeGains<2> (st, levels, attack, release, result);
+    float attack, release;
+    riseCoefficients (st.riseTimes[0], attackMs, releaseMs, fs, attack, release);
+    result.gains[0] = envelopeGain (st.envelope[0], levels[0], attack, release);
+    result.gains[1] = envelopeGain (st.envelope[1], levels[1], attack, release);
 
     if (! s.holdMode && p.warmupCount < warmupFrames)
         ++p.warmupCount;
