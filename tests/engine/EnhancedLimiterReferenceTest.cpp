@@ -374,3 +374,67 @@ TEST (EnhancedLimiterReference, RunningAverageOnlyRaisesTheLevel)
     // After the burst the average lies above the quieter level, so it does act.
     EXPECT_GT (lowered, 0);
 }
+
+// Guards the passes' kept filter pointers: after the pool is discarded and made again (as a
+// new preparation does), the passes must find the new filters, not run on the freed ones.
+TEST (EnhancedLimiterReference, PreparingAgainAfterThePoolWasDiscardedMatchesAFreshChain)
+{
+    const auto in = testInput();
+    for (const auto multiband : { false, true })
+    {
+        SCOPED_TRACE (multiband ? "multiband" : "full band");
+        const Case c { "", multiband, false, false, 0.3f, 0.62f, 0.3f, 18.0f, 40.0f, 0.3f, 30.0f, 0.45f };
+
+        LimiterEngine engine;
+        LimiterChain chain (engine);
+        EngineSettings s;
+        configure (s, c);
+        chain.prepare (fs, blockSize, 2, s);
+        juce::AudioBuffer<float> block (2, blockSize), copy (2, blockSize);
+        const auto run = [&] (LimiterChain& target)
+        {
+            std::vector<float> out;
+            for (int start = 0; start + blockSize <= frames; start += blockSize)
+            {
+                block.copyFrom (0, 0, in.l.data() + start, blockSize);
+                block.copyFrom (1, 0, in.r.data() + start, blockSize);
+                copy.makeCopyOf (block, true);
+                target.process (block, copy, s, 0.0f);
+                out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+                out.insert (out.end(), block.getReadPointer (1), block.getReadPointer (1) + blockSize);
+            }
+            return out;
+        };
+        run (chain);
+
+        engine.slidingMaxPool.discardAll();
+        // Filters at the detector window holding a loud history take the freed storage, so a
+        // pass still holding the old pointers would limit hard instead of matching.
+        std::vector<std::vector<SlidingMaxFilter>> takeFreedStorage;
+        takeFreedStorage.reserve (32);
+        for (int i = 0; i < 16; ++i)
+        {
+            for (const auto count : { 2, 8 })
+            {
+                for (auto& f : takeFreedStorage.emplace_back ((size_t) count))
+                {
+                    f.prepare (samples (c.lookaheadMs));
+                    for (int j = 0; j < 64; ++j)
+                        f.process (10.0f);
+                }
+            }
+        }
+        chain.prepare (96000.0, blockSize, 2, s);
+        chain.prepare (fs, blockSize, 2, s);
+        const auto again = run (chain);
+
+        LimiterEngine freshEngine;
+        LimiterChain fresh (freshEngine);
+        fresh.prepare (fs, blockSize, 2, s);
+        const auto expected = run (fresh);
+
+        ASSERT_EQ (again.size(), expected.size());
+        for (size_t i = 0; i < again.size(); ++i)
+            ASSERT_EQ (again[i], expected[i]) << "sample " << i;
+    }
+}
