@@ -109,6 +109,9 @@ private:
     void processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
     void processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept;
     int delayedReadPosition (int type, int lookahead) const noexcept;
+    bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
+    template <bool lowPass>
+    void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;
     void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
     void refreshStageTimings (const EngineSettings& s, int type1) noexcept;

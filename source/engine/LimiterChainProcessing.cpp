@@ -10,6 +10,29 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
+
+// The block's input into channels c and c + 2 of an input-copy ring of `len` frames, from its
+// write index on, wrapping at the length; the index ends one past the last frame written.
+void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::array<float*, 4>& channels, int len,
+    const float* const* in, int inputChannels, int n) noexcept
+{
+    if (ring.writeIndex >= len || ring.writeIndex < 0)
+        ring.writeIndex = 0;
+    for (int done = 0; done < n;)
+    {
+        const auto count = std::min (n - done, len - ring.writeIndex);
+        for (int c = 0; c < inputChannels; ++c)
+        {
+            std::copy (in[c] + done, in[c] + done + count, channels[(size_t) c] + ring.writeIndex);
+            if (auto* copy = channels[(size_t) c + 2])
+                std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
+        }
+        done += count;
+        ring.writeIndex += count;
+        if (ring.writeIndex >= len)
+            ring.writeIndex = 0;
+    }
+}
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -381,6 +404,173 @@ void LimiterChain::processLimiter2 (const BlockValues& v, const EngineSettings& 
 }
 
 //==============================================================================
+// The YSRA PASS1 full-band gains of a block, frame by frame in the pass's own order: the
+// window maxima were formed into the gain trace beforehand, the gains replace them there.
+template <bool lowPass>
+void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
+{
+    using namespace YsraPass1Detail;
+    auto& st = ysraPass1State1;
+    auto& holds = engine.ysraPass1PeakHolds1;
+    auto& warmup = engine.ysraPass1Warmup1;
+    auto* gainL = engine.blockScratch.getWritePointer (0);
+    auto* gainR = engine.blockScratch.getWritePointer (1);
+    const auto* xL = buffer.getReadPointer (0);
+    const auto* xR = buffer.getReadPointer (1);
+
+    const auto inverseThreshold = 1.0f / v.thresholdGain;
+    const auto link = v.link;
+    auto envL = st.envelope[0];
+    auto envR = st.envelope[1];
+    auto& filterL = st.detectorFilters[0];
+    auto& filterR = st.detectorFilters[1];
+    float levelL = st.levels[0], levelR = st.levels[1];
+
+    const auto step = [&] (int i, float l, float r)
+    {
+        l = guardLevel (l);
+        r = guardLevel (r);
+        if constexpr (lowPass)
+        {
+            l = lowPassLevel (filterL, l);
+            r = lowPassLevel (filterR, r);
+        }
+        levelL = l;
+        levelR = r;
+        linkPair (l, r, link);
+        gainL[i] = envelopeGain (envL, l);
+        gainR[i] = envelopeGain (envR, r);
+    };
+
+    // Peak-hold frames: while hold mode is on, or for what is left of the warm-up.
+    const auto holdFrames = v.holdMode ? n : (warmup < 16 ? std::min (n, 16 - warmup) : 0);
+    for (int i = 0; i < holdFrames; ++i)
+    {
+        const auto l = holds[0].push (std::abs (v.inputGain * xL[i])) * inverseThreshold;
+        const auto r = holds[1].push (std::abs (v.inputGain * xR[i])) * inverseThreshold;
+        step (i, l, r);
+    }
+    for (int i = holdFrames; i < n; ++i)
+        step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
+
+    st.envelope[0] = envL;
+    st.envelope[1] = envR;
+    st.levels[0] = levelL;
+    st.levels[1] = levelR;
+    if (! v.holdMode && warmup < 16)
+        warmup = std::min (16, warmup + n);
+}
+
+bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    auto& copyRing = engine.inputCopyRings[0];
+    auto& det = engine.ysraPass1Ring1;
+    const auto len = copyRing.buffer.getNumSamples();
+    const auto w = det.buffer.getNumSamples();
+    if (buffer.getNumChannels() != 2 || len < 1 || copyRing.buffer.getNumChannels() < 4 || w < 1
+        || det.buffer.getNumChannels() < 2)
+        return false;
+
+    // The whole block goes into the rings before any frame reads them, so no frame may read
+    // a position that a later frame of the block writes.
+    const auto delay = std::min (v.lookahead1[0], std::max (1, len - 1));
+    const auto window = std::max (1, std::min (w, v.lookahead1[0]));
+    if (delay + n > len || window + n > w)
+        return false;
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto* filter = ysraFilters1[(size_t) k];
+        if (det.writePos[(size_t) k] < 0 || det.writePos[(size_t) k] >= w || filter == nullptr || filter->getMaxLength() < window)
+            return false;
+    }
+
+    // 1. The input copy.
+    const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+    const std::array<float*, 4> copyChannels { copyRing.buffer.getWritePointer (0), copyRing.buffer.getWritePointer (1),
+        copyRing.buffer.getWritePointer (2), copyRing.buffer.getWritePointer (3) };
+    if (copyRing.writeIndex >= len || copyRing.writeIndex < 0)
+        copyRing.writeIndex = 0;
+    const auto copyStart = copyRing.writeIndex;
+    writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
+
+    // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* data = det.buffer.getWritePointer (k);
+        auto* maxima = engine.blockScratch.getWritePointer (k);
+        auto* filter = ysraFilters1[(size_t) k];
+        const auto start = det.writePos[(size_t) k];
+
+        for (int done = 0, pos = start; done < n;)
+        {
+            const auto count = std::min (n - done, w - pos);
+            for (int j = 0; j < count; ++j)
+                data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            done += count;
+            pos = pos + count == w ? 0 : pos + count;
+        }
+
+        // A changed window is refilled from the ring at the first frame, as the pass does.
+        auto first = 0;
+        if (filter->getWindow() != window)
+        {
+            filter->setLength (window);
+            auto idx = start - window + 1;
+            if (idx < 0)
+                idx += w;
+            float m = 0.0f;
+            for (int j = 0; j < window; ++j)
+            {
+                m = filter->process (data[idx]);
+                idx = idx + 1 == w ? 0 : idx + 1;
+            }
+            maxima[0] = m;
+            first = 1;
+        }
+        for (int done = first, pos = (start + first) % w; done < n;)
+        {
+            const auto count = std::min (n - done, w - pos);
+            filter->processBlock (data + pos, maxima + done, count);
+            done += count;
+            pos = pos + count == w ? 0 : pos + count;
+        }
+
+        const auto end = (start + n) % w;
+        det.writePos[(size_t) k] = end;
+        auto read = (end == 0 ? w - 1 : end - 1) - window;
+        if (read < 0)
+            read += w;
+        det.readPos[(size_t) k] = read + 1 == w ? 0 : read + 1;
+    }
+
+    if (lowPass)
+        ysraFullBandGains<true> (buffer, n, v);
+    else
+        ysraFullBandGains<false> (buffer, n, v);
+
+    // 6. and 10. Output from the delayed input copy, in the per-frame order of the products.
+    const auto headroom = outputHeadroomGain();
+    auto readStart = copyStart - delay;
+    if (readStart < 0)
+        readStart += len;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto* delayed = copyChannels[(size_t) c];
+        const auto* gain = engine.blockScratch.getReadPointer (c);
+        auto* out = buffer.getWritePointer (c);
+        for (int done = 0, pos = readStart; done < n;)
+        {
+            const auto count = std::min (n - done, len - pos);
+            for (int j = 0; j < count; ++j)
+                out[done + j] = v.outputGain * (delayed[pos + j] * v.inputGain * gain[done + j] * v.driveGain * headroom);
+            done += count;
+            pos = pos + count == len ? 0 : pos + count;
+        }
+    }
+    return true;
+}
+
+//==============================================================================
 void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
     const EngineSettings& s, float adaptiveDriveOffsetDb) noexcept
 {
@@ -456,27 +646,14 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
     for (size_t t = 0; t < 4; ++t)
     {
-        auto& ring = engine.inputCopyRings[t];
-        const auto len = ringLength[t];
-        if (t == activeRing || len < 1)
-            continue;
-        if (ring.writeIndex >= len || ring.writeIndex < 0)
-            ring.writeIndex = 0;
-        for (int done = 0; done < n;)
-        {
-            const auto count = std::min (n - done, len - ring.writeIndex);
-            for (int c = 0; c < inputChannels; ++c)
-            {
-                std::copy (in[c] + done, in[c] + done + count, ringData[t][(size_t) c] + ring.writeIndex);
-                if (auto* copy = ringData[t][(size_t) c + 2])
-                    std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
-            }
-            done += count;
-            ring.writeIndex += count;
-            if (ring.writeIndex >= len)
-                ring.writeIndex = 0;
-        }
+        if (t != activeRing && ringLength[t] > 0)
+            writeBlockToRing (engine.inputCopyRings[t], ringData[t], ringLength[t], in, inputChannels, n);
     }
+
+    // The common configuration runs a block at a time.
+    if (! multiband && v.type1 == 0 && ! limiter2On && ! outputLeveling && ! safety && ringLength[activeRing] > 0
+        && processFullBandType0Block (buffer, n, v, s.maxFilterEnableLimiter1Slot1.load()))
+        return;
 
     for (int i = 0; i < n; ++i)
     {

@@ -34,6 +34,10 @@ public:
         `window` pushed values. */
     float process (float x) noexcept;
 
+    /** `process` over `count` values: out[i] is what process (in[i]) would return. One
+        segment run at a time, so the inner loop carries nothing but the running maximum. */
+    void processBlock (const float* in, float* out, int count) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
@@ -73,4 +77,39 @@ inline float SlidingMaxFilter::process (float x) noexcept
     else
         completeSegment();
     return out;
+}
+
+inline void SlidingMaxFilter::processBlock (const float* in, float* out, int count) noexcept
+{
+    if (maxLength <= 0)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = std::isnan (in[i]) ? 0.0f : std::abs (in[i]);
+        return;
+    }
+
+    for (int i = 0; i < count;)
+    {
+        const auto j0 = position;
+        const auto run = std::min (count - i, window - j0);
+        auto* seg = segment.data() + j0;
+        const auto* suffix = suffixMax.data() + j0 + 1;
+        const auto* x = in + i;
+        auto* y = out + i;
+        auto m = runningMax;
+        for (int j = 0; j < run; ++j)
+        {
+            const auto v = std::isnan (x[j]) ? 0.0f : std::abs (x[j]);
+            seg[j] = v;
+            m = std::max (m, v);
+            y[j] = std::max (m, suffix[j]);
+        }
+        runningMax = m;
+        i += run;
+
+        if (j0 + run < window)
+            position = j0 + run;
+        else
+            completeSegment();
+    }
 }

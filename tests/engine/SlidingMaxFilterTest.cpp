@@ -92,6 +92,47 @@ TEST (SlidingMaxFilter, MatchesBruteForceOnRandomInputWithNansAndWindowChanges)
     }
 }
 
+// The block form must return what the per-sample form returns, across segment boundaries,
+// NaN and infinity, and blocks shorter and longer than the window.
+TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
+    for (const int window : { 1, 2, 5, 33, 700 })
+    {
+        SCOPED_TRACE (window);
+        SlidingMaxFilter perSample, block;
+        perSample.prepare (1000);
+        block.prepare (1000);
+        perSample.setLength (window);
+        block.setLength (window);
+
+        std::vector<float> history, in, out;
+        const int blockSizes[] = { 1, 3, 64, 512, 7, 1000 };
+        for (int b = 0; b < 24; ++b)
+        {
+            const auto n = blockSizes[b % 6];
+            in.resize ((size_t) n);
+            out.assign ((size_t) n, -1.0f);
+            for (auto& x : in)
+                x = dist (rng);
+            if (b == 5)
+                in[0] = std::numeric_limits<float>::quiet_NaN();
+            if (b == 9)
+                in[(size_t) n - 1] = -std::numeric_limits<float>::infinity();
+
+            block.processBlock (in.data(), out.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                history.push_back (in[(size_t) i]);
+                const auto expected = perSample.process (in[(size_t) i]);
+                ASSERT_EQ (out[(size_t) i], expected) << "block " << b << " frame " << i;
+                ASSERT_EQ (out[(size_t) i], bruteForceMax (history, window)) << "block " << b << " frame " << i;
+            }
+        }
+    }
+}
+
 TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
 {
     SlidingMaxFilter f;
