@@ -16,10 +16,11 @@ void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
     {
+        // A magnitude compare is false for NaN and above the largest float for infinity; as
+        // a select it runs a vector at a time.
         auto* d = b.getWritePointer (c);
         for (int i = 0; i < frames; ++i)
-            if (! std::isfinite (d[i]))
-                d[i] = 0.0f;
+            d[i] = std::abs (d[i]) <= std::numeric_limits<float>::max() ? d[i] : 0.0f;
     }
 }
 
@@ -298,16 +299,40 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
     const auto channels = std::min (latencyDelayLine.getNumChannels(), block.getNumChannels());
     const auto writeStart = latencyDelayWritePosition;
 
+    // Writing the whole block before reading gives what a sample-by-sample pass gives as long
+    // as no frame reads a position a later frame of the block writes.
+    const auto blockWise = delay + frames <= length;
+    auto readStart = writeStart - delay;
+    if (readStart < 0)
+        readStart += length;
+
     for (int c = 0; c < channels; ++c)
     {
         auto* line = latencyDelayLine.getWritePointer (c);
         const auto* in = block.getReadPointer (c);
         auto* out = latencyDelayOutput.getWritePointer (c);
-        auto write = writeStart;
-        auto read = write - delay;
-        if (read < 0)
-            read += length;
 
+        if (blockWise)
+        {
+            for (int done = 0, write = writeStart; done < frames;)
+            {
+                const auto count = std::min (frames - done, length - write);
+                std::copy (in + done, in + done + count, line + write);
+                done += count;
+                write = write + count == length ? 0 : write + count;
+            }
+            for (int done = 0, read = readStart; done < frames;)
+            {
+                const auto count = std::min (frames - done, length - read);
+                std::copy (line + read, line + read + count, out + done);
+                done += count;
+                read = read + count == length ? 0 : read + count;
+            }
+            continue;
+        }
+
+        auto write = writeStart;
+        auto read = readStart;
         for (int i = 0; i < frames; ++i)
         {
             line[write] = in[i];
