@@ -44,6 +44,16 @@ public:
         StandardLimiter::Settings standard1, standard2;
         EnhancedLimiter::Settings enhanced1, enhanced2;
         float threshold2[4] {};
+
+        /** A pass's times (ms; SIMPLE's and the safety limiter's in seconds), knee and
+            detector low-pass switch, read from the snapshot once per block. */
+        struct PassSettings
+        {
+            float attack = 0.0f, release = 0.0f, knee = 0.0f;
+            bool maxFilter = false;
+        };
+        std::array<PassSettings, 4> pass1, pass2; // limiter 1 and 2 by type
+        PassSettings safety;
     };
 
     BlockValues blockValues (const EngineSettings& settings, float adaptiveDriveOffsetDb) const noexcept;
@@ -106,9 +116,8 @@ private:
     void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
-    void processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
-    void processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept;
-    int delayedReadPosition (int type, int lookahead) const noexcept;
+    void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int delayedPosition) noexcept;
+    void processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept;
     bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
     template <bool lowPass>
     void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;

@@ -33,6 +33,22 @@ void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::array<floa
             ring.writeIndex = 0;
     }
 }
+
+// Output of one channel from the delayed input copy (read from `readStart` on, wrapping at
+// `len`) and the block's gains, in the per-frame order of the products.
+void writeDelayedOutput (float* out, const float* delayed, const float* gain, int n, int readStart, int len,
+    const LimiterChain::BlockValues& v, float headroom) noexcept
+{
+    const auto inputGain = v.inputGain, driveGain = v.driveGain, outputGain = v.outputGain;
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        for (int j = 0; j < count; ++j)
+            out[done + j] = outputGain * (delayed[pos + j] * inputGain * gain[done + j] * driveGain * headroom);
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+}
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -104,6 +120,18 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.threshold2[1] = std::pow (10.0f, s.thresholdSimpleLimiter2Slot1.load() / 20.0f);
     v.threshold2[2] = GainMath::dbToGain (s.standardThresholdL2S1.load());
     v.threshold2[3] = GainMath::dbToGain (s.enhancedThresholdL2S1.load());
+
+    v.pass1[0] = { s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load(), 0.0f, s.maxFilterEnableLimiter1Slot1.load() };
+    v.pass1[1] = { s.attackSimpleLimiter1Slot1.load() / 1000.0f, s.releaseSimpleLimiter1Slot1.load() / 1000.0f,
+        s.kneeWidthSimpleLimiter1Slot1.load(), false };
+    v.pass1[2] = { s.standardAttackL1S1.load(), s.standardReleaseL1S1.load(), 0.0f, false };
+    v.pass1[3] = { s.enhancedAttackL1S1.load(), s.enhancedReleaseL1S1.load(), 0.0f, false };
+    v.pass2[0] = { s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load(), 0.0f, s.maxFilterEnableLimiter2Slot1.load() };
+    v.pass2[1] = { s.attackSimpleLimiter2Slot1.load() / 1000.0f, s.releaseSimpleLimiter2Slot1.load() / 1000.0f,
+        s.kneeWidthSimpleLimiter2Slot1.load(), false };
+    v.pass2[2] = { s.standardAttackL2S1.load(), s.standardReleaseL2S1.load(), 0.0f, false };
+    v.pass2[3] = { s.enhancedAttackL2S1.load(), s.enhancedReleaseL2S1.load(), 0.0f, false };
+    v.safety = { s.safety_attack.load() / 1000.0f, s.safety_release.load() / 1000.0f, s.safety_knee.load(), false };
     return v;
 }
 
@@ -112,19 +140,6 @@ int LimiterChain::latencyFor (const EngineSettings& s) const noexcept
     const LatencyRule::LookaheadsMs lookaheads { s.lookaheadLimiter1Slot1.load(), s.lookaheadSimpleLimiter1Slot1.load(),
         s.standardLookaheadL1S1.load(), s.enhancedLookaheadL1S1.load() };
     return LatencyRule::compute (engine.sampleRate, s.typeLimiter1Slot1.load(), lookaheads);
-}
-
-int LimiterChain::delayedReadPosition (int type, int lookahead) const noexcept
-{
-    const auto& ring = engine.inputCopyRings[(size_t) type];
-    const auto len = ring.buffer.getNumSamples();
-    if (len < 1)
-        return 0;
-    const auto delay = std::min (lookahead, std::max (1, len - 1));
-    auto p = ring.writeIndex - delay;
-    if (p < 0)
-        p += len;
-    return std::clamp (p, 0, len - 1);
 }
 
 float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
@@ -160,10 +175,12 @@ float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
 }
 
 //==============================================================================
-void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept
+// Inline into the frame loop: a call per frame costs more than most of the switch.
+forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int p) noexcept
 {
     const auto fs = engine.sampleRate;
     LimiterStageResult r;
+    const auto& pass = v.pass1[(size_t) std::clamp (v.type1, 0, 3)];
 
     switch (v.type1)
     {
@@ -178,29 +195,25 @@ void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSetti
             else
                 simpleFullBandWindow.fill (0);
 
-            SimpleLimiter::processFullBandType1 (r, levels, v.thresholdGain, s.kneeWidthSimpleLimiter1Slot1.load(),
-                s.attackSimpleLimiter1Slot1.load() / 1000.0f, s.releaseSimpleLimiter1Slot1.load() / 1000.0f, v.link,
+            SimpleLimiter::processFullBandType1 (r, levels, v.thresholdGain, pass.knee, pass.attack, pass.release, v.link,
                 simpleSmoother1, fs);
             break;
         }
         case 2:
-            StandardLimiter::processFullBandType2 (r, d, v.thresholdGain, s.standardAttackL1S1.load(), s.standardReleaseL1S1.load(),
-                engine.standardRing1, engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1,
-                v.standard1, fs);
+            StandardLimiter::processFullBandType2 (r, d, v.thresholdGain, pass.attack, pass.release, engine.standardRing1,
+                engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1, v.standard1, fs);
             break;
         case 3:
         {
-            const EnhancedLimiter::Pass pass { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool, enhancedState1, engine.enhancedWarmup1 };
-            EnhancedLimiter::processFullBandType3 (r, d, v.thresholdGain, s.enhancedAttackL1S1.load(), s.enhancedReleaseL1S1.load(), pass,
-                v.enhanced1, fs);
+            const EnhancedLimiter::Pass enhanced { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool, enhancedState1, engine.enhancedWarmup1 };
+            EnhancedLimiter::processFullBandType3 (r, d, v.thresholdGain, pass.attack, pass.release, enhanced, v.enhanced1, fs);
             break;
         }
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1Ring1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
-                fs, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode, ysraFilters1.data(), ysraCoefficientsPrepared1 };
-            YsraPass1Limiter::processFullBandType0 (r, d, v.thresholdGain, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load(),
-                engine.ysraPass1PeakHolds1, cx);
+                fs, v.lookahead1[0], v.link, pass.maxFilter, v.holdMode, ysraFilters1.data(), ysraCoefficientsPrepared1 };
+            YsraPass1Limiter::processFullBandType0 (r, d, v.thresholdGain, pass.attack, pass.release, engine.ysraPass1PeakHolds1, cx);
             break;
         }
     }
@@ -213,7 +226,6 @@ void LimiterChain::processFrameFullBand (const BlockValues& v, const EngineSetti
     if (stageOut == nullptr)
         return;
     const auto& ring = engine.inputCopyRings[(size_t) v.type1];
-    const auto p = delayedReadPosition (v.type1, v.lookahead1[v.type1]);
     for (int c = 0; c < 2; ++c)
         stageOut[c] = ring.buffer.getNumSamples() > 0
                           ? g[c] * ring.buffer.getSample (c + 2, p) * v.inputGain * v.driveGain
@@ -365,36 +377,33 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
         stageOut[side] = g[side] * d[side];
 }
 
-void LimiterChain::processLimiter2 (const BlockValues& v, const EngineSettings& s, const float in[2], float g[2]) noexcept
+void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept
 {
     const auto fs = engine.sampleRate;
     LimiterStageResult r;
     limiter2Active = true;
+    const auto& pass = v.pass2[(size_t) std::clamp (v.type2, 0, 3)];
 
     switch (v.type2)
     {
         case 1:
-            SimpleLimiter::processFullBandType1 (r, in, v.threshold2[1], s.kneeWidthSimpleLimiter2Slot1.load(),
-                s.attackSimpleLimiter2Slot1.load() / 1000.0f, s.releaseSimpleLimiter2Slot1.load() / 1000.0f, v.link, simpleSmoother2, fs);
+            SimpleLimiter::processFullBandType1 (r, in, v.threshold2[1], pass.knee, pass.attack, pass.release, v.link, simpleSmoother2, fs);
             break;
         case 2:
-            StandardLimiter::processFullBandType2 (r, in, v.threshold2[2], s.standardAttackL2S1.load(), s.standardReleaseL2S1.load(),
-                engine.standardRing2, engine.slidingMaxPool, standardState2, engine.standardWarmup2, engine.standardPeakHolds2,
-                v.standard2, fs);
+            StandardLimiter::processFullBandType2 (r, in, v.threshold2[2], pass.attack, pass.release, engine.standardRing2,
+                engine.slidingMaxPool, standardState2, engine.standardWarmup2, engine.standardPeakHolds2, v.standard2, fs);
             break;
         case 3:
         {
-            const EnhancedLimiter::Pass pass { engine.enhancedRing2, engine.enhancedLimiter2, engine.slidingMaxPool, enhancedState2, engine.enhancedWarmup2 };
-            EnhancedLimiter::processFullBandType3 (r, in, v.threshold2[3], s.enhancedAttackL2S1.load(), s.enhancedReleaseL2S1.load(), pass,
-                v.enhanced2, fs);
+            const EnhancedLimiter::Pass enhanced { engine.enhancedRing2, engine.enhancedLimiter2, engine.slidingMaxPool, enhancedState2, engine.enhancedWarmup2 };
+            EnhancedLimiter::processFullBandType3 (r, in, v.threshold2[3], pass.attack, pass.release, enhanced, v.enhanced2, fs);
             break;
         }
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1Ring2, engine.slidingMaxPool, ysraPass1State2, engine.ysraPass1Warmup2,
-                fs, v.lookahead2[0], v.link, s.maxFilterEnableLimiter2Slot1.load(), v.holdMode, ysraFilters2.data(), ysraCoefficientsPrepared2 };
-            YsraPass1Limiter::processFullBandType0 (r, in, v.threshold2[0], s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load(),
-                engine.ysraPass1PeakHolds2, cx);
+                fs, v.lookahead2[0], v.link, pass.maxFilter, v.holdMode, ysraFilters2.data(), ysraCoefficientsPrepared2 };
+            YsraPass1Limiter::processFullBandType0 (r, in, v.threshold2[0], pass.attack, pass.release, engine.ysraPass1PeakHolds2, cx);
             break;
         }
     }
@@ -554,19 +563,8 @@ bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, 
     if (readStart < 0)
         readStart += len;
     for (int c = 0; c < 2; ++c)
-    {
-        const auto* delayed = copyChannels[(size_t) c];
-        const auto* gain = engine.blockScratch.getReadPointer (c);
-        auto* out = buffer.getWritePointer (c);
-        for (int done = 0, pos = readStart; done < n;)
-        {
-            const auto count = std::min (n - done, len - pos);
-            for (int j = 0; j < count; ++j)
-                out[done + j] = v.outputGain * (delayed[pos + j] * v.inputGain * gain[done + j] * v.driveGain * headroom);
-            done += count;
-            pos = pos + count == len ? 0 : pos + count;
-        }
-    }
+        writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
+            readStart, len, v, headroom);
     return true;
 }
 
@@ -655,27 +653,94 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         && processFullBandType0Block (buffer, n, v, s.maxFilterEnableLimiter1Slot1.load()))
         return;
 
+    // The active group's ring is read at the delayed position (and, for SIMPLE, over the
+    // lookahead window up to the newest frame): when no frame of the block reaches back to a
+    // position a later frame writes, the block goes in at once too.
+    auto& activeCopy = engine.inputCopyRings[activeRing];
+    const auto activeLength = activeCopy.buffer.getNumSamples();
+    const auto activeDelay = activeLength > 0 ? std::min (v.lookahead1[activeRing], std::max (1, activeLength - 1)) : 0;
+    const auto preWritten = ringLength[activeRing] > 0 && activeDelay + n <= activeLength;
+    if (preWritten)
+    {
+        if (activeCopy.writeIndex >= activeLength || activeCopy.writeIndex < 0)
+            activeCopy.writeIndex = 0;
+        const auto start = activeCopy.writeIndex;
+        writeBlockToRing (activeCopy, ringData[activeRing], activeLength, in, inputChannels, n);
+        activeCopy.writeIndex = start;
+    }
+    const auto blockStart = activeCopy.writeIndex;
+
+    // Output assembly reads the delayed input of channel c (the left one when mono).
+    const float* delayedData[2] = { nullptr, nullptr };
+    if (activeLength > 0)
+        for (int c = 0; c < 2; ++c)
+            if (const auto src = mono ? 0 : c; src < activeCopy.buffer.getNumChannels())
+                delayedData[c] = activeCopy.buffer.getReadPointer (src);
+
+    float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (mono ? 0 : 1) };
+    const auto firstDuplicate = 2; // every channel from the third on carries the right value
+
+    // With nothing after limiter 1 but the output gain, the frame loop only forms the gains and
+    // the output follows in one pass per channel.
+    if (! limiter2On && ! outputLeveling && ! safety && preWritten && numChannels == 2 && delayedData[0] != nullptr
+        && delayedData[1] != nullptr)
+    {
+        auto& w = activeCopy.writeIndex;
+        for (int i = 0; i < n; ++i)
+        {
+            const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+            float g[2] = { 1.0f, 1.0f };
+            float stageOut[2] = { 0.0f, 0.0f };
+            if (multiband)
+                processFrameMultiband (v, s, d, g, stageOut);
+            else
+                processFrameFullBand (v, d, g, nullptr, 0);
+            traceL[i] = g[0];
+            traceR[i] = g[1];
+            if (++w >= activeLength)
+                w = 0;
+        }
+
+        auto readStart = blockStart - activeDelay;
+        if (readStart < 0)
+            readStart += activeLength;
+        for (int c = 0; c < 2; ++c)
+            writeDelayedOutput (out[c], delayedData[c], engine.blockScratch.getReadPointer (c), n, readStart, activeLength, v, headroom);
+        return;
+    }
+
+    // Block constants as locals: the compiler cannot tell the output stores from them otherwise.
+    const auto inputGain = v.inputGain, driveGain = v.driveGain, outputGain = v.outputGain;
+    const auto activeWriteLength = ringLength[activeRing];
+
     for (int i = 0; i < n; ++i)
     {
+        auto& w = activeCopy.writeIndex;
+        if (! preWritten && activeWriteLength > 0)
         {
-            const auto t = activeRing;
-            auto& ring = engine.inputCopyRings[t];
-            if (ringLength[t] > 0)
+            if (w >= activeLength || w < 0)
+                w = 0;
+            for (int c = 0; c < inputChannels; ++c)
             {
-                if (ring.writeIndex >= ringLength[t] || ring.writeIndex < 0)
-                    ring.writeIndex = 0;
-                for (int c = 0; c < inputChannels; ++c)
-                {
-                    const auto x = in[c][i];
-                    ringData[t][(size_t) c][ring.writeIndex] = x;
-                    if (auto* copy = ringData[t][(size_t) c + 2])
-                        copy[ring.writeIndex] = x;
-                }
+                const auto x = in[c][i];
+                ringData[activeRing][(size_t) c][w] = x;
+                if (auto* copy = ringData[activeRing][(size_t) c + 2])
+                    copy[w] = x;
             }
         }
 
+        // The delayed read position: activeDelay frames behind the write index.
+        auto p = 0;
+        if (activeLength > 0)
+        {
+            p = w - activeDelay;
+            if (p < 0)
+                p += activeLength;
+            p = std::clamp (p, 0, activeLength - 1);
+        }
+
         // 2. Input gain.
-        const float d[2] = { v.inputGain * buffer.getSample (0, i), mono ? 0.0f : v.inputGain * buffer.getSample (1, i) };
+        const float d[2] = { inputGain * in[0][i], mono ? 0.0f : inputGain * in[1][i] };
 
         // 3./4. Limiter 1.
         float g[2] = { 1.0f, 1.0f };
@@ -683,22 +748,18 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         if (multiband)
             processFrameMultiband (v, s, d, g, stageOut);
         else
-            processFrameFullBand (v, s, d, g, limiter2On ? stageOut : nullptr);
+            processFrameFullBand (v, d, g, limiter2On ? stageOut : nullptr, p);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)
-            processLimiter2 (v, s, stageOut, g);
+            processLimiter2 (v, stageOut, g);
 
         // 6. Output assembly from the type group's delayed input.
-        const auto& ring = engine.inputCopyRings[(size_t) v.type1];
-        const auto p = delayedReadPosition (v.type1, v.lookahead1[v.type1]);
-        const auto hasRing = ring.buffer.getNumSamples() > 0;
         float o[2];
         for (int c = 0; c < 2; ++c)
         {
-            const auto src = mono ? 0 : c;
-            const auto delayed = hasRing ? ring.buffer.getSample (src, p) : 0.0f;
-            o[c] = delayed * v.inputGain * g[mono ? 0 : c] * v.driveGain * headroom;
+            const auto delayed = delayedData[c] != nullptr ? delayedData[c][p] : 0.0f;
+            o[c] = delayed * inputGain * g[mono ? 0 : c] * driveGain * headroom;
         }
         float trace[2] = { g[0], mono ? g[0] : g[1] };
 
@@ -712,13 +773,13 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         // 8. Output leveling.
         if (outputLeveling)
         {
-            float* out[2] = { &o[0], &o[1] };
+            float* levelOut[2] = { &o[0], &o[1] };
             if (! blockUnit)
             {
                 float ref[2] = { o[0], o[1] };
                 const float* refs[2] = { &ref[0], &ref[1] };
                 const float* sigs[2] = { &ref[0], &ref[1] };
-                engine.outputLeveling.process (refs, sigs, out);
+                engine.outputLeveling.process (refs, sigs, levelOut);
                 for (int c = 0; c < 2; ++c)
                     trace[c] *= std::min (1.0f, engine.outputLeveling.getAppliedGain (c));
             }
@@ -741,7 +802,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
                 float sig[2] = { o[0], o[1] };
                 const float* refs[2] = { &ref[0], &ref[1] };
                 const float* sigs[2] = { &sig[0], &sig[1] };
-                engine.blockLeveling.process (refs, sigs, out);
+                engine.blockLeveling.process (refs, sigs, levelOut);
                 for (int c = 0; c < 2; ++c)
                     trace[c] *= std::min (1.0f, engine.blockLeveling.getAppliedGain (c));
             }
@@ -751,8 +812,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         if (safety)
         {
             LimiterStageResult r;
-            SimpleLimiter::processFullBandType1 (r, o, safetyThreshold, s.safety_knee.load(), s.safety_attack.load() / 1000.0f,
-                s.safety_release.load() / 1000.0f, v.link, safetySmoother, engine.sampleRate);
+            SimpleLimiter::processFullBandType1 (r, o, safetyThreshold, v.safety.knee, v.safety.attack, v.safety.release, v.link,
+                safetySmoother, engine.sampleRate);
             for (int c = 0; c < 2; ++c)
             {
                 o[c] *= r.gains[(size_t) c];
@@ -760,18 +821,20 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
             }
         }
 
-        // 10. Output; every channel from the third on carries the right value.
-        for (int c = 0; c < numChannels; ++c)
-            buffer.setSample (c, i, v.outputGain * (c < 2 ? o[c] : o[1]));
+        // 10. Output.
+        out[0][i] = outputGain * o[0];
+        if (! mono)
+        {
+            out[1][i] = outputGain * o[1];
+            for (int c = firstDuplicate; c < numChannels; ++c)
+                buffer.getWritePointer (c)[i] = outputGain * o[1];
+        }
         traceL[i] = trace[0];
         traceR[i] = trace[1];
 
         // 11. The active ring advances (the others moved with their block write).
-        {
-            auto& r = engine.inputCopyRings[activeRing];
-            if (ringLength[activeRing] > 0 && ++r.writeIndex >= ringLength[activeRing])
-                r.writeIndex = 0;
-        }
+        if (activeWriteLength > 0 && ++w >= activeWriteLength)
+            w = 0;
     }
 }
 
