@@ -116,7 +116,8 @@ private:
     void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
-    void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int delayedPosition) noexcept;
+    void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int delayedPosition, int frame) noexcept;
+    bool formSimpleFullBandPeaks (int n, int lookahead) noexcept;
     void processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept;
     bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
     template <bool lowPass>
@@ -135,6 +136,9 @@ private:
     bool ysraCoefficientsPrepared1 = false, ysraCoefficientsPrepared2 = false;
     std::array<SlidingMaxFilter, 2> simpleFullBandMax;
     std::array<int, 2> simpleFullBandWindow { { 0, 0 } };
+    // The SIMPLE full-band lookahead maxima of the current block, when formed per block.
+    juce::AudioBuffer<float> simpleFullBandPeaks;
+    bool simplePeaksFormed = false;
 
     // Per block, for the multiband frames: the band combination's settings, whether its
     // weights are current, and the SIMPLE peak below which a band cannot reach its knee.

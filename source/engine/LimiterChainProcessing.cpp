@@ -174,9 +174,52 @@ float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
     return peak;
 }
 
+bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
+{
+    // The block is in the ring already and the write index sits at its first frame: frame 0
+    // runs the per-frame rule (which refills a changed window), the rest of the block is one
+    // sliding-maximum run over the ring when the filter took the window.
+    auto& ring = engine.inputCopyRings[1];
+    const auto len = ring.buffer.getNumSamples();
+    const auto m = std::min (lookahead, std::max (1, len - 1));
+    if (len < 1 || m <= 1 || ring.buffer.getNumChannels() < 4 || simpleFullBandPeaks.getNumSamples() < n
+        || simpleFullBandPeaks.getNumChannels() < 2 || ring.writeIndex < 0 || ring.writeIndex >= len)
+        return false;
+
+    const auto start = ring.writeIndex;
+    const auto window = std::min (m + 1, len);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* peaks = simpleFullBandPeaks.getWritePointer (c);
+        auto& filter = simpleFullBandMax[(size_t) c];
+        peaks[0] = simpleLookaheadPeak (c, lookahead);
+
+        if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
+        {
+            const auto* data = ring.buffer.getReadPointer (c + 2);
+            for (int done = 1, pos = start + 1 == len ? 0 : start + 1; done < n;)
+            {
+                const auto count = std::min (n - done, len - pos);
+                filter.processBlock (data + pos, peaks + done, count);
+                done += count;
+                pos = pos + count == len ? 0 : pos + count;
+            }
+            continue;
+        }
+
+        for (int i = 1; i < n; ++i)
+        {
+            ring.writeIndex = (start + i) % len;
+            peaks[i] = simpleLookaheadPeak (c, lookahead);
+        }
+        ring.writeIndex = start;
+    }
+    return true;
+}
+
 //==============================================================================
 // Inline into the frame loop: a call per frame costs more than most of the switch.
-forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int p) noexcept
+forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int p, int frame) noexcept
 {
     const auto fs = engine.sampleRate;
     LimiterStageResult r;
@@ -189,7 +232,10 @@ forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, cons
             float levels[2] = { d[0], d[1] };
             const auto& ring = engine.inputCopyRings[1];
             const auto m = std::min (v.lookahead1[1], std::max (1, ring.buffer.getNumSamples() - 1));
-            if (m > 1 && ring.buffer.getNumSamples() > 0)
+            if (simplePeaksFormed)
+                for (int c = 0; c < 2; ++c)
+                    levels[c] = v.inputGain * simpleFullBandPeaks.getReadPointer (c)[frame];
+            else if (m > 1 && ring.buffer.getNumSamples() > 0)
                 for (int c = 0; c < 2; ++c)
                     levels[c] = v.inputGain * simpleLookaheadPeak (c, v.lookahead1[1]);
             else
@@ -670,6 +716,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
     const auto blockStart = activeCopy.writeIndex;
 
+    simplePeaksFormed = ! multiband && v.type1 == 1 && preWritten && formSimpleFullBandPeaks (n, v.lookahead1[1]);
+
     // Output assembly reads the delayed input of channel c (the left one when mono).
     const float* delayedData[2] = { nullptr, nullptr };
     if (activeLength > 0)
@@ -694,7 +742,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
             if (multiband)
                 processFrameMultiband (v, s, d, g, stageOut);
             else
-                processFrameFullBand (v, d, g, nullptr, 0);
+                processFrameFullBand (v, d, g, nullptr, 0, i);
             traceL[i] = g[0];
             traceR[i] = g[1];
             if (++w >= activeLength)
@@ -748,7 +796,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         if (multiband)
             processFrameMultiband (v, s, d, g, stageOut);
         else
-            processFrameFullBand (v, d, g, limiter2On ? stageOut : nullptr, p);
+            processFrameFullBand (v, d, g, limiter2On ? stageOut : nullptr, p, i);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)

@@ -34,6 +34,7 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
     engine.prepare (sampleRate, blockSize, numChannels, s);
 
     levelingReference.setSize (2, std::max (1, blockSize), false, true, false);
+    simpleFullBandPeaks.setSize (2, std::max (1, blockSize), false, true, false);
     for (auto& f : simpleFullBandMax)
         f.prepare (LimiterEngine::ringCapacityFrames + 1);
     simpleFullBandWindow.fill (0);
