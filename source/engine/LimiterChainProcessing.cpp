@@ -505,8 +505,64 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         const auto r = holds[1].push (std::abs (v.inputGain * xR[i])) * inverseThreshold;
         step (i, l, r);
     }
-    for (int i = holdFrames; i < n; ++i)
-        step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
+    if constexpr (lowPass)
+    {
+        for (int i = holdFrames; i < n; ++i)
+            step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
+    }
+    else if (holdFrames < n)
+    {
+        // Without the detector low-pass only the envelopes carry from frame to frame: the
+        // level guard, the link and the gains run a vector at a time around them. A magnitude
+        // compare stands for the finiteness test (false for NaN and infinity alike).
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (int i = holdFrames; i < n; ++i)
+        {
+            const auto l = gainL[i] * inverseThreshold;
+            const auto r = gainR[i] * inverseThreshold;
+            gainL[i] = ((std::abs (l) <= largest) & (l >= 0.0f)) ? l : 0.0f;
+            gainR[i] = ((std::abs (r) <= largest) & (r >= 0.0f)) ? r : 0.0f;
+        }
+        levelL = gainL[n - 1];
+        levelR = gainR[n - 1];
+
+        if (link > 0.0f)
+        {
+            for (int i = holdFrames; i < n; ++i)
+            {
+                const auto l = gainL[i], r = gainR[i];
+                const auto linkedL = link * r, linkedR = link * l;
+                gainL[i] = l < linkedL ? linkedL : l; // std::max (l, link · r)
+                gainR[i] = r < linkedR ? linkedR : r;
+            }
+        }
+
+        // The coefficient is picked by index: attack and release alternate unpredictably on
+        // noise, and a branch there mispredicts.
+        auto eL = envL.value, eR = envR.value;
+        const float coefficientsL[2] = { envL.releaseCoef, envL.attackCoef };
+        const float coefficientsR[2] = { envR.releaseCoef, envR.attackCoef };
+        for (int i = holdFrames; i < n; ++i)
+        {
+            const auto l = gainL[i], r = gainR[i];
+            eL = l + (eL - l) * coefficientsL[l > eL ? 1 : 0];
+            eR = r + (eR - r) * coefficientsR[r > eR ? 1 : 0];
+            gainL[i] = eL;
+            gainR[i] = eR;
+        }
+        envL.value = eL;
+        envR.value = eR;
+
+        // Gain 1/envelope above 1, else 1 (= 1/1): the divisor is chosen first and divided
+        // in a pass of its own, since a division under a condition does not vectorise.
+        for (auto* gain : { gainL, gainR })
+        {
+            for (int i = holdFrames; i < n; ++i)
+                gain[i] = ((std::abs (gain[i]) <= largest) & (gain[i] > 1.0f)) ? gain[i] : 1.0f;
+            for (int i = holdFrames; i < n; ++i)
+                gain[i] = 1.0f / gain[i];
+        }
+    }
 
     st.envelope[0] = envL;
     st.envelope[1] = envR;
