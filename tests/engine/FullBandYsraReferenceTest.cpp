@@ -66,12 +66,17 @@ void apply (EngineSettings& s, const Settings& c, float lookaheadMs)
     s.output.store (c.outputDb);
 }
 
-Stereo runChain (const Settings& c, const Stereo& in)
+/** With `idleLimiter2` set, a YSRA PASS1 limiter 2 at 0 dBFS runs too: it never reduces the
+    limited signal, but it moves the chain onto its frame-by-frame path. */
+Stereo runChain (const Settings& c, const Stereo& in, bool idleLimiter2 = false, bool* limiter2Ran = nullptr)
 {
     LimiterEngine engine;
     LimiterChain chain (engine);
     EngineSettings s;
     apply (s, c, c.lookaheadMs);
+    s.enabledSimpleLimiter2Slot1.store (idleLimiter2);
+    s.typeLimiter2Slot1.store (0);
+    s.thresholdLimiter2Slot1.store (0.0f);
     chain.prepare (fs, 512, 2, s);
 
     Stereo out { std::vector<float> (frames), std::vector<float> (frames) };
@@ -91,6 +96,8 @@ Stereo runChain (const Settings& c, const Stereo& in)
         std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, out.r.begin() + start);
         start += n;
     }
+    if (limiter2Ran != nullptr)
+        *limiter2Ran = chain.limiter2Active;
     return out;
 }
 
@@ -237,5 +244,32 @@ TEST (FullBandYsraReference, BlockPathMatchesThePlainReferenceAcrossSettings)
         // Non-finite input never poisons the envelopes: the tail is finite again.
         for (int n = frames - 200; n < frames; ++n)
             ASSERT_TRUE (std::isfinite (engine.l[(size_t) n]) && std::isfinite (engine.r[(size_t) n])) << "frame " << n;
+    }
+}
+
+// The block path and the frame-by-frame path must compute the same samples; a limiter 2 that
+// never acts is the one difference between the two runs.
+TEST (FullBandYsraReference, BlockPathAndFramePathGiveIdenticalSamples)
+{
+    std::vector<Settings> cases;
+    cases.push_back ({ "default" });
+    cases.push_back ({ "full link, odd blocks", 1.0f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 1, 7, 100, 333 } });
+    cases.push_back ({ "peak hold", 0.3f, 0.68f, true });
+    cases.push_back ({ "drive, input and output gains", 0.0f, 0.68f, false, 6.0f, 3.0f, -2.0f });
+    cases.push_back ({ "lookahead change between blocks", 0.0f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 256 }, 3.0f, 1536 });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto in = testInput (false);
+        bool limiter2Ran = false;
+        const auto block = runChain (c, in);
+        const auto frame = runChain (c, in, true, &limiter2Ran);
+        ASSERT_TRUE (limiter2Ran);
+        for (int n = 0; n < frames; ++n)
+        {
+            ASSERT_EQ (block.l[(size_t) n], frame.l[(size_t) n]) << "frame " << n;
+            ASSERT_EQ (block.r[(size_t) n], frame.r[(size_t) n]) << "frame " << n;
+        }
     }
 }
