@@ -273,3 +273,58 @@ TEST (FullBandYsraReference, BlockPathAndFramePathGiveIdenticalSamples)
         }
     }
 }
+
+namespace
+{
+std::vector<float> runType (int type, const Stereo& in, const std::vector<int>& blocks)
+{
+    LimiterEngine engine;
+    LimiterChain chain (engine);
+    EngineSettings s;
+    s.threshold.store (-6.0f);
+    s.typeLimiter1Slot1.store (type);
+    s.ch_link.store (0.5f);
+    chain.prepare (fs, 512, 2, s);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (2, 512), copy (2, 512);
+    size_t next = 0;
+    for (int start = 0; start < frames;)
+    {
+        const auto n = std::min (blocks[next++ % blocks.size()], frames - start);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, in.l.data() + start, n);
+        block.copyFrom (1, 0, in.r.data() + start, n);
+        copy.makeCopyOf (block, true);
+        chain.process (block, copy, s, 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            out.push_back (block.getSample (0, i));
+            out.push_back (block.getSample (1, i));
+            out.push_back (chain.getGainTrace().getSample (0, i));
+            out.push_back (chain.getGainTrace().getSample (1, i));
+        }
+        start += n;
+    }
+    return out;
+}
+} // namespace
+
+// Work done a block at a time (ring writes, lookahead maxima, output) must not make the samples
+// depend on where the host cuts its blocks.
+TEST (FullBandChain, SamplesDoNotDependOnTheBlockPartition)
+{
+    const auto in = testInput (false);
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE (type);
+        const auto whole = runType (type, in, { 512 });
+        for (const auto& blocks : { std::vector<int> { 1 }, std::vector<int> { 1, 7, 100, 333 }, std::vector<int> { 64, 511 } })
+        {
+            const auto cut = runType (type, in, blocks);
+            ASSERT_EQ (cut.size(), whole.size());
+            for (size_t k = 0; k < whole.size(); ++k)
+                ASSERT_EQ (cut[k], whole[k]) << "frame " << k / 4 << " value " << k % 4 << " first block " << blocks[0];
+        }
+    }
+}
