@@ -790,19 +790,43 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         && delayedData[1] != nullptr)
     {
         auto& w = activeCopy.writeIndex;
-        for (int i = 0; i < n; ++i)
+
+        // SIMPLE full band: its levels (the lookahead maxima, or the input pair itself for a
+        // lookahead under 2) for the whole block, then its smoother over them.
+        const auto simpleLookahead = ! multiband && v.type1 == 1
+                                     && std::min (v.lookahead1[1], std::max (1, activeLength - 1)) > 1;
+        if (! multiband && v.type1 == 1 && (simplePeaksFormed || ! simpleLookahead))
         {
-            const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
-            float g[2] = { 1.0f, 1.0f };
-            float stageOut[2] = { 0.0f, 0.0f };
-            if (multiband)
-                processFrameMultiband (v, s, d, g, stageOut);
-            else
-                processFrameFullBand (v, d, g, nullptr, 0, i);
-            traceL[i] = g[0];
-            traceR[i] = g[1];
-            if (++w >= activeLength)
-                w = 0;
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
+                auto* levels = engine.blockScratch.getWritePointer (c);
+                for (int i = 0; i < n; ++i)
+                    levels[i] = v.inputGain * source[i];
+            }
+            if (! simplePeaksFormed)
+                simpleFullBandWindow.fill (0);
+            const auto& pass = v.pass1[1];
+            SimpleLimiter::processFullBandType1Block (traceL, traceR, traceL, traceR, n, v.thresholdGain, pass.knee, pass.attack,
+                pass.release, v.link, simpleSmoother1, engine.sampleRate);
+            w = (w + n) % activeLength;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                float g[2] = { 1.0f, 1.0f };
+                float stageOut[2] = { 0.0f, 0.0f };
+                if (multiband)
+                    processFrameMultiband (v, s, d, g, stageOut);
+                else
+                    processFrameFullBand (v, d, g, nullptr, 0, i);
+                traceL[i] = g[0];
+                traceR[i] = g[1];
+                if (++w >= activeLength)
+                    w = 0;
+            }
         }
 
         auto readStart = blockStart - activeDelay;

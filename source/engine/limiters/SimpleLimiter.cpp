@@ -189,3 +189,38 @@ void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const floa
 
     linkGains (result.gains[0], result.gains[1], link);
 }
+
+void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, const float* levelsL, const float* levelsR,
+    int n, float thresholdGain, float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st,
+    double fs) noexcept
+{
+    if (n < 1)
+        return;
+
+    // The first frame settles the coefficients and the threshold for the block; the rest keep
+    // the smoother and the level memos in registers.
+    LimiterStageResult first;
+    const float firstLevels[2] = { levelsL[0], levelsR[0] };
+    processFullBandType1 (first, firstLevels, thresholdGain, kneeWidthDb, attackSeconds, releaseSeconds, link, st, fs);
+    gainsL[0] = first.gains[0];
+    gainsR[0] = first.gains[1];
+
+    const auto t = st.thresholdDb;
+    const auto attack = st.attackCoef, release = st.releaseCoef;
+    auto sL = st.reductionDb[0], sR = st.reductionDb[1];
+    auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
+    for (int i = 1; i < n; ++i)
+    {
+        const auto rL = staticCurveReduction (memoL.get (levelsL[i]), t, kneeWidthDb);
+        const auto rR = staticCurveReduction (memoR.get (levelsR[i]), t, kneeWidthDb);
+        auto gL = gainOfReduction (smooth (sL, rL, attack, release));
+        auto gR = gainOfReduction (smooth (sR, rR, attack, release));
+        linkGains (gL, gR, link);
+        gainsL[i] = gL;
+        gainsR[i] = gR;
+    }
+    st.reductionDb[0] = sL;
+    st.reductionDb[1] = sR;
+    st.levelMemo[0] = memoL;
+    st.levelMemo[1] = memoR;
+}

@@ -96,4 +96,11 @@ struct SimpleLimiter
     static void processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
         float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& state,
         double sampleRate) noexcept;
+
+    /** `processFullBandType1` over a block with settings that hold for the whole block: frame i
+        takes levels (levelsL[i], levelsR[i]) and gives (gainsL[i], gainsR[i]). A gain array may
+        be its level array. */
+    static void processFullBandType1Block (float* gainsL, float* gainsR, const float* levelsL, const float* levelsR,
+        int numFrames, float thresholdGain, float kneeWidthDb, float attackSeconds, float releaseSeconds, float link,
+        SmootherState& state, double sampleRate) noexcept;
 };
