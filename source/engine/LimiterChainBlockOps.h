@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/LimiterChain.h"
+
+#include <algorithm>
+#include <array>
+
+/** Block-at-a-time steps the limiter chain's passes share. Audio thread; allocate nothing. */
+namespace LimiterChainBlockOps
+{
+// The block's input into channels c and c + 2 of an input-copy ring of `len` frames, from its
+// write index on, wrapping at the length; the index ends one past the last frame written.
+inline void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::array<float*, 4>& channels, int len,
+    const float* const* in, int inputChannels, int n) noexcept
+{
+    if (ring.writeIndex >= len || ring.writeIndex < 0)
+        ring.writeIndex = 0;
+    for (int done = 0; done < n;)
+    {
+        const auto count = std::min (n - done, len - ring.writeIndex);
+        for (int c = 0; c < inputChannels; ++c)
+        {
+            std::copy (in[c] + done, in[c] + done + count, channels[(size_t) c] + ring.writeIndex);
+            if (auto* copy = channels[(size_t) c + 2])
+                std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
+        }
+        done += count;
+        ring.writeIndex += count;
+        if (ring.writeIndex >= len)
+            ring.writeIndex = 0;
+    }
+}
+
+// Output of one channel from the delayed input copy (read from `readStart` on, wrapping at
+// `len`) and the block's gains, in the per-frame order of the products.
+inline void writeDelayedOutput (float* out, const float* delayed, const float* gain, int n, int readStart, int len,
+    const LimiterChain::BlockValues& v, float headroom) noexcept
+{
+    const auto inputGain = v.inputGain, driveGain = v.driveGain, outputGain = v.outputGain;
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        for (int j = 0; j < count; ++j)
+            out[done + j] = outputGain * (delayed[pos + j] * inputGain * gain[done + j] * driveGain * headroom);
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+}
+} // namespace LimiterChainBlockOps

@@ -1,0 +1,261 @@
+#include "engine/LimiterChain.h"
+#include "engine/LimiterChainBlockOps.h"
+
+#include <limits>
+
+// The block-at-a-time forms of the full-band passes: the YSRA PASS1 pass when nothing follows
+// limiter 1, and the SIMPLE lookahead maxima.
+
+bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
+{
+    // The block is in the ring already and the write index sits at its first frame: frame 0
+    // runs the per-frame rule (which refills a changed window), the rest of the block is one
+    // sliding-maximum run over the ring when the filter took the window.
+    auto& ring = engine.inputCopyRings[1];
+    const auto len = ring.buffer.getNumSamples();
+    const auto m = std::min (lookahead, std::max (1, len - 1));
+    if (len < 1 || m <= 1 || ring.buffer.getNumChannels() < 4 || simpleFullBandPeaks.getNumSamples() < n
+        || simpleFullBandPeaks.getNumChannels() < 2 || ring.writeIndex < 0 || ring.writeIndex >= len)
+        return false;
+
+    const auto start = ring.writeIndex;
+    const auto window = std::min (m + 1, len);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* peaks = simpleFullBandPeaks.getWritePointer (c);
+        auto& filter = simpleFullBandMax[(size_t) c];
+        peaks[0] = simpleLookaheadPeak (c, lookahead);
+
+        if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
+        {
+            const auto* data = ring.buffer.getReadPointer (c + 2);
+            for (int done = 1, pos = start + 1 == len ? 0 : start + 1; done < n;)
+            {
+                const auto count = std::min (n - done, len - pos);
+                filter.processBlock (data + pos, peaks + done, count);
+                done += count;
+                pos = pos + count == len ? 0 : pos + count;
+            }
+            continue;
+        }
+
+        for (int i = 1; i < n; ++i)
+        {
+            ring.writeIndex = (start + i) % len;
+            peaks[i] = simpleLookaheadPeak (c, lookahead);
+        }
+        ring.writeIndex = start;
+    }
+    return true;
+}
+
+// The YSRA PASS1 full-band gains of a block, frame by frame in the pass's own order: the
+// window maxima were formed into the gain trace beforehand, the gains replace them there.
+template <bool lowPass>
+void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
+{
+    using namespace YsraPass1Detail;
+    auto& st = ysraPass1State1;
+    auto& holds = engine.ysraPass1PeakHolds1;
+    auto& warmup = engine.ysraPass1Warmup1;
+    auto* gainL = engine.blockScratch.getWritePointer (0);
+    auto* gainR = engine.blockScratch.getWritePointer (1);
+    const auto* xL = buffer.getReadPointer (0);
+    const auto* xR = buffer.getReadPointer (1);
+
+    const auto inverseThreshold = 1.0f / v.thresholdGain;
+    const auto link = v.link;
+    auto envL = st.envelope[0];
+    auto envR = st.envelope[1];
+    auto& filterL = st.detectorFilters[0];
+    auto& filterR = st.detectorFilters[1];
+    float levelL = st.levels[0], levelR = st.levels[1];
+
+    const auto step = [&] (int i, float l, float r)
+    {
+        l = guardLevel (l);
+        r = guardLevel (r);
+        if constexpr (lowPass)
+        {
+            l = lowPassLevel (filterL, l);
+            r = lowPassLevel (filterR, r);
+        }
+        levelL = l;
+        levelR = r;
+        linkPair (l, r, link);
+        gainL[i] = envelopeGain (envL, l);
+        gainR[i] = envelopeGain (envR, r);
+    };
+
+    // Peak-hold frames: while hold mode is on, or for what is left of the warm-up.
+    const auto holdFrames = v.holdMode ? n : (warmup < 16 ? std::min (n, 16 - warmup) : 0);
+    for (int i = 0; i < holdFrames; ++i)
+    {
+        const auto l = holds[0].push (std::abs (v.inputGain * xL[i])) * inverseThreshold;
+        const auto r = holds[1].push (std::abs (v.inputGain * xR[i])) * inverseThreshold;
+        step (i, l, r);
+    }
+    if constexpr (lowPass)
+    {
+        for (int i = holdFrames; i < n; ++i)
+            step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
+    }
+    else if (holdFrames < n)
+    {
+        // Without the detector low-pass only the envelopes carry from frame to frame: the
+        // level guard, the link and the gains run a vector at a time around them. A magnitude
+        // compare stands for the finiteness test (false for NaN and infinity alike).
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (int i = holdFrames; i < n; ++i)
+        {
+            const auto l = gainL[i] * inverseThreshold;
+            const auto r = gainR[i] * inverseThreshold;
+            gainL[i] = ((std::abs (l) <= largest) & (l >= 0.0f)) ? l : 0.0f;
+            gainR[i] = ((std::abs (r) <= largest) & (r >= 0.0f)) ? r : 0.0f;
+        }
+        levelL = gainL[n - 1];
+        levelR = gainR[n - 1];
+
+        if (link > 0.0f)
+        {
+            for (int i = holdFrames; i < n; ++i)
+            {
+                const auto l = gainL[i], r = gainR[i];
+                const auto linkedL = link * r, linkedR = link * l;
+                gainL[i] = l < linkedL ? linkedL : l; // std::max (l, link · r)
+                gainR[i] = r < linkedR ? linkedR : r;
+            }
+        }
+
+        // The coefficient is picked by index: attack and release alternate unpredictably on
+        // noise, and a branch there mispredicts.
+        auto eL = envL.value, eR = envR.value;
+        const float coefficientsL[2] = { envL.releaseCoef, envL.attackCoef };
+        const float coefficientsR[2] = { envR.releaseCoef, envR.attackCoef };
+        for (int i = holdFrames; i < n; ++i)
+        {
+            const auto l = gainL[i], r = gainR[i];
+            eL = l + (eL - l) * coefficientsL[l > eL ? 1 : 0];
+            eR = r + (eR - r) * coefficientsR[r > eR ? 1 : 0];
+            gainL[i] = eL;
+            gainR[i] = eR;
+        }
+        envL.value = eL;
+        envR.value = eR;
+
+        // Gain 1/envelope above 1, else 1 (= 1/1): the divisor is chosen first and divided
+        // in a pass of its own, since a division under a condition does not vectorise.
+        for (auto* gain : { gainL, gainR })
+        {
+            for (int i = holdFrames; i < n; ++i)
+                gain[i] = ((std::abs (gain[i]) <= largest) & (gain[i] > 1.0f)) ? gain[i] : 1.0f;
+            for (int i = holdFrames; i < n; ++i)
+                gain[i] = 1.0f / gain[i];
+        }
+    }
+
+    st.envelope[0] = envL;
+    st.envelope[1] = envR;
+    st.levels[0] = levelL;
+    st.levels[1] = levelR;
+    if (! v.holdMode && warmup < 16)
+        warmup = std::min (16, warmup + n);
+}
+
+bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    auto& copyRing = engine.inputCopyRings[0];
+    auto& det = engine.ysraPass1Ring1;
+    const auto len = copyRing.buffer.getNumSamples();
+    const auto w = det.buffer.getNumSamples();
+    if (buffer.getNumChannels() != 2 || len < 1 || copyRing.buffer.getNumChannels() < 4 || w < 1
+        || det.buffer.getNumChannels() < 2)
+        return false;
+
+    // The whole block goes into the rings before any frame reads them, so no frame may read
+    // a position that a later frame of the block writes.
+    const auto delay = std::min (v.lookahead1[0], std::max (1, len - 1));
+    const auto window = std::max (1, std::min (w, v.lookahead1[0]));
+    if (delay + n > len || window + n > w)
+        return false;
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto* filter = ysraFilters1[(size_t) k];
+        if (det.writePos[(size_t) k] < 0 || det.writePos[(size_t) k] >= w || filter == nullptr || filter->getMaxLength() < window)
+            return false;
+    }
+
+    // 1. The input copy.
+    const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+    const std::array<float*, 4> copyChannels { copyRing.buffer.getWritePointer (0), copyRing.buffer.getWritePointer (1),
+        copyRing.buffer.getWritePointer (2), copyRing.buffer.getWritePointer (3) };
+    if (copyRing.writeIndex >= len || copyRing.writeIndex < 0)
+        copyRing.writeIndex = 0;
+    const auto copyStart = copyRing.writeIndex;
+    LimiterChainBlockOps::writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
+
+    // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* data = det.buffer.getWritePointer (k);
+        auto* maxima = engine.blockScratch.getWritePointer (k);
+        auto* filter = ysraFilters1[(size_t) k];
+        const auto start = det.writePos[(size_t) k];
+
+        for (int done = 0, pos = start; done < n;)
+        {
+            const auto count = std::min (n - done, w - pos);
+            for (int j = 0; j < count; ++j)
+                data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            done += count;
+            pos = pos + count == w ? 0 : pos + count;
+        }
+
+        // A changed window is refilled from the ring at the first frame, as the pass does.
+        auto first = 0;
+        if (filter->getWindow() != window)
+        {
+            filter->setLength (window);
+            auto idx = start - window + 1;
+            if (idx < 0)
+                idx += w;
+            float m = 0.0f;
+            for (int j = 0; j < window; ++j)
+            {
+                m = filter->process (data[idx]);
+                idx = idx + 1 == w ? 0 : idx + 1;
+            }
+            maxima[0] = m;
+            first = 1;
+        }
+        for (int done = first, pos = (start + first) % w; done < n;)
+        {
+            const auto count = std::min (n - done, w - pos);
+            filter->processBlock (data + pos, maxima + done, count);
+            done += count;
+            pos = pos + count == w ? 0 : pos + count;
+        }
+
+        const auto end = (start + n) % w;
+        det.writePos[(size_t) k] = end;
+        auto read = (end == 0 ? w - 1 : end - 1) - window;
+        if (read < 0)
+            read += w;
+        det.readPos[(size_t) k] = read + 1 == w ? 0 : read + 1;
+    }
+
+    if (lowPass)
+        ysraFullBandGains<true> (buffer, n, v);
+    else
+        ysraFullBandGains<false> (buffer, n, v);
+
+    // 6. and 10. Output from the delayed input copy, in the per-frame order of the products.
+    const auto headroom = outputHeadroomGain();
+    auto readStart = copyStart - delay;
+    if (readStart < 0)
+        readStart += len;
+    for (int c = 0; c < 2; ++c)
+        LimiterChainBlockOps::writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
+            readStart, len, v, headroom);
+    return true;
+}
