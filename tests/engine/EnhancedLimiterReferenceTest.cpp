@@ -4,19 +4,17 @@
 // the lookahead delay, with no state shared with the engine.
 #include "engine/GainMath.h"
 #include "engine/LimiterChain.h"
+#include "support/LimiterReference.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using namespace LimiterReference;
+
 constexpr double fs = 48000.0;
 constexpr int blockSize = 64;
 constexpr int frames = 1200;
-
-struct Input
-{
-    std::vector<float> l, r;
-};
 
 // Two tones with a loud burst, so the hold maximum, the running average and the release all
 // take part; the channels differ so the link matters.
@@ -76,32 +74,10 @@ Input runChain (const Case& c, const Input& in)
     configure (s, c);
     chain.prepare (fs, blockSize, 2, s);
 
-    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
-    juce::AudioBuffer<float> block (2, blockSize), copy (2, blockSize);
-    for (int start = 0; start < frames; start += blockSize)
-    {
-        const auto n = std::min (blockSize, frames - start);
-        block.setSize (2, n, false, false, true);
-        block.copyFrom (0, 0, in.l.data() + start, n);
-        block.copyFrom (1, 0, in.r.data() + start, n);
-        copy.makeCopyOf (block, true);
-        chain.process (block, copy, s, 0.0f);
-        std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.l.begin() + start);
-        std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, out.r.begin() + start);
-    }
-    return out;
+    return runInBlocks (chain, s, in, blockSize);
 }
 
 int samples (float ms) { return std::max (1, (int) (ms * (float) fs / 1000.0f + 0.5f)); }
-
-/** Largest of the last n values (zeros before the first). */
-float windowMax (const std::vector<float>& history, int n)
-{
-    float m = 0.0f;
-    for (int j = 0; j < n && j < (int) history.size(); ++j)
-        m = std::max (m, history[history.size() - 1 - (size_t) j]);
-    return m;
-}
 
 /** Sum of the last n values (zeros before the first). */
 double windowSum (const std::vector<float>& history, int n)
@@ -131,54 +107,6 @@ void bandTimes (const EngineSettings& s, const Case& c, int band, double& attack
     releaseMs = c.releaseMs / std::max (0.1f, (scale - 1.0f) * s.freq_release_scale.load() + 1.0f);
 }
 
-/** Band combination: the minimum for the first three multiband samples, then the weighted sum. */
-float combine (const float g[4], int sampleIndex, const EngineSettings& s)
-{
-    if (sampleIndex < 3)
-    {
-        float m = 1.0f;
-        for (int b = 0; b < 4; ++b)
-            m = std::min (m, std::isfinite (g[b]) ? std::clamp (g[b], 0.0f, 1.0f) : 1.0f);
-        return m;
-    }
-    const auto tb = s.tone_balance.load(), fr = s.frequency_response.load(), power = s.reconstruction_freq_power.load();
-    float w[4], sum = 0.0f;
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto base = (1.0f + tb) + ((1.0f - tb) - (1.0f + tb)) * (float) i / 3.0f;
-        const auto tilt = std::max (0.01f, 1.0f - fr * power * (float) i / 3.0f);
-        w[i] = base * tilt;
-        sum += w[i];
-    }
-    float result = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        result += w[i] / sum * std::clamp (g[i], 0.0f, 1.0f);
-    return result;
-}
-
-/** The per-sample band frames of an independent gain computer fed the same input. */
-struct ReferenceBands
-{
-    std::array<MultibandCrossover, 4> crossovers;
-    juce::AudioBuffer<float> input { 2, 1 };
-    BandBuffers bands;
-    std::unique_ptr<GainComputer> gc;
-
-    ReferenceBands()
-    {
-        for (auto& b : bands.bands)
-            b.setSize (2, 1);
-        for (auto& c : crossovers)
-        {
-            c.prepare (fs, blockSize);
-            c.setFrequencies (160.0f, 800.0f, 4000.0f);
-            c.raiseCoefficientsDirty();
-            c.raiseStatesDirty();
-        }
-        gc = std::make_unique<GainComputer> (crossovers, input, bands);
-    }
-};
-
 /** One detector channel of the reference. */
 struct ReferenceChannel
 {
@@ -203,7 +131,7 @@ Input reference (const Case& c, const Input& in)
     const auto channels = c.multiband ? 8 : 2;
 
     std::vector<ReferenceChannel> ch ((size_t) channels);
-    ReferenceBands bands;
+    ReferenceBands bands { fs, blockSize };
 
     Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
     for (int n = 0; n < frames; ++n)
@@ -332,20 +260,7 @@ TEST (EnhancedLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
         const auto expected = reference (c, in);
 
         const auto lookahead = samples (c.lookaheadMs);
-        const auto headroom = GainMath::dbToGain (-0.1f);
-        float smallestGain = 1.0f;
-        for (int n = 0; n < frames; ++n)
-        {
-            for (const auto& [got, want] : { std::pair { engine.l[(size_t) n], expected.l[(size_t) n] },
-                     std::pair { engine.r[(size_t) n], expected.r[(size_t) n] } })
-                ASSERT_NEAR (got, want, 2.0e-5f + 2.0e-5f * std::abs (want)) << "frame " << n;
-
-            const auto dry = n >= lookahead ? in.l[(size_t) (n - lookahead)] * headroom : 0.0f;
-            if (std::abs (dry) > 0.3f)
-                smallestGain = std::min (smallestGain, engine.l[(size_t) n] / dry);
-        }
-        // The input lies well above the thresholds, so the comparison covers real limiting.
-        EXPECT_LT (smallestGain, 0.9f);
+        expectSampleForSample (engine, expected, in, lookahead, 0.9f);
     }
 }
 
