@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/AllocationCounter.h"
 
 using namespace AudioRun;
@@ -13,9 +15,15 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
         const char* name;
         std::vector<std::pair<const char*, float>> settings;
         int resetLevel; // raised before the counted blocks; 0 for none
+        bool displayOpen = false;
     };
     const Case cases[] = {
         { "YSRA PASS1", { { "typeLimiter1Slot1", 0.0f } }, 0 },
+        { "YSRA PASS1 with the display open", { { "typeLimiter1Slot1", 0.0f } }, 0, true },
+        { "YSRA PASS1 multiband", { { "typeLimiter1Slot1", 0.0f }, { "tone", 1.0f } }, 0 },
+        { "SIMPLE full band", { { "typeLimiter1Slot1", 1.0f } }, 0 },
+        { "SIMPLE multiband", { { "typeLimiter1Slot1", 1.0f }, { "tone", 1.0f } }, 0 },
+        { "ENHANCED multiband", { { "typeLimiter1Slot1", 3.0f }, { "tone", 1.0f } }, 0 },
         { "SIMPLE with limiter 2 and safety", { { "typeLimiter1Slot1", 1.0f }, { "enabledSimpleLimiter2Slot1", 1.0f }, { "safety_enabled", 1.0f } }, 0 },
         { "STANDARD multiband", { { "typeLimiter1Slot1", 2.0f }, { "tone", 1.0f } }, 0 },
         { "ENHANCED with output leveling", { { "typeLimiter1Slot1", 3.0f }, { "outputLevelingEnabled", 1.0f }, { "softSafetyAlgorithm", 1.0f } }, 0 },
@@ -36,6 +44,9 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
             setPlain (*p, id, value);
         if (c.resetLevel > 0)
             p->getResetRequest().raise (c.resetLevel, false);
+        std::optional<YSRALimiterAudioProcessor::DisplayConsumer> display;
+        if (c.displayOpen)
+            display.emplace (*p);
 
         juce::AudioBuffer<float> block (2, 512);
         juce::AudioBuffer<float> large (2, 2048);
