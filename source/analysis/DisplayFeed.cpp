@@ -40,10 +40,10 @@ void writeProcessedBlock (DisplayRings& rings,
         rings.meterFifo.push (m);
         rings.waveformFifo.push (m, sampleIndex);
         rings.dspStateFifo.push (blockSnapshot, stateCode, sampleIndex);
-
-        if (hub != nullptr)
-            hub->pushPolarSample (m.inputLeft, m.inputRight);
     }
+
+    if (hub != nullptr)
+        hub->pushPolarBlock (input[0], input[second], numSamples);
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -92,6 +92,23 @@ bool VisualizationHub::pushPolarSample (float left, float right) noexcept
     return true;
 }
 
+int VisualizationHub::pushPolarBlock (const float* left, const float* right, int numFrames) noexcept
+{
+    if (numFrames <= 0 || ! enabled.load (std::memory_order_relaxed) || ! running.load (std::memory_order_relaxed))
+        return 0;
+
+    const auto first = polarPushCounter.load (std::memory_order_relaxed);
+    int stored = 0;
+    for (int i = 0; i < numFrames; ++i)
+        stored += polarRing.push (left[i], right[i], first + (uint64_t) i) ? 1 : 0;
+
+    polarPushCounter.store (first + (uint64_t) numFrames, std::memory_order_relaxed);
+    if (stored < numFrames)
+        polarDropCounter.store (polarDropCounter.load (std::memory_order_relaxed) + (uint64_t) (numFrames - stored),
+            std::memory_order_relaxed);
+    return stored;
+}
+
 YSRAVisualization::MeteringProcessingThread* VisualizationHub::getMeteringThread (int index) noexcept
 {
     return index >= 0 && index < 2 ? meteringThreads[index].get() : nullptr;

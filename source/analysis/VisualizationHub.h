@@ -20,7 +20,7 @@
     started. The display state lives as long as the hub, so panels holding its address never
     see it freed before the hub itself.
 
-    Audio thread: only `pushPolarSample`.
+    Audio thread: only `pushPolarSample` and `pushPolarBlock`.
 */
 class VisualizationHub
 {
@@ -58,6 +58,10 @@ public:
     /** Audio thread, once per frame: stores the input pair in the polar ring. False when the hub
         is disabled or not prepared, or when the ring is full (the pair is counted as dropped). */
     bool pushPolarSample (float left, float right) noexcept;
+
+    /** Audio thread: `pushPolarSample` for each pair of a block, with the switches read once.
+        Returns how many pairs were stored. */
+    int pushPolarBlock (const float* left, const float* right, int numFrames) noexcept;
 
     void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled, std::memory_order_release); }
     bool isEnabled() const noexcept { return enabled.load (std::memory_order_acquire); }

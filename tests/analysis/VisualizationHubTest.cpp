@@ -274,18 +274,40 @@ TEST (PolarSampleRing, OnlyAttachedReadersHoldTheWriterBack)
 
 TEST (VisualizationHub, PolarPushesAreDroppedAndCountedWhenTheRingIsFull)
 {
-    VisualizationHub hub;
-    ASSERT_TRUE (hub.prepare (48000.0));
-    hub.getPolarRing().attachReader (1); // a reader that never drains
+    // Pair by pair and a block at a time must store, count and stamp alike.
+    for (const bool inBlocks : { false, true })
+    {
+        SCOPED_TRACE (inBlocks ? "blocks" : "pairs");
+        VisualizationHub hub;
+        ASSERT_TRUE (hub.prepare (48000.0));
+        hub.getPolarRing().attachReader (1); // a reader that never drains
 
-    int accepted = 0;
-    for (int i = 0; i < 9000; ++i)
-        accepted += hub.pushPolarSample (0.25f, 0.25f) ? 1 : 0;
+        const std::vector<float> left (9000, 0.25f), right (9000, -0.25f);
+        int accepted = 0;
+        if (inBlocks)
+            for (int start = 0; start < 9000; start += 1000)
+                accepted += hub.pushPolarBlock (left.data() + start, right.data() + start, 1000);
+        else
+            for (int i = 0; i < 9000; ++i)
+                accepted += hub.pushPolarSample (left[(size_t) i], right[(size_t) i]) ? 1 : 0;
 
-    EXPECT_EQ (accepted, 8191);
-    EXPECT_EQ (hub.getPolarDropCount(), 9000u - 8191u);
-    EXPECT_EQ (hub.getPolarPushCount(), 9000u);
-    hub.getPolarRing().detachReader (1);
+        EXPECT_EQ (accepted, 8191);
+        EXPECT_EQ (hub.getPolarDropCount(), 9000u - 8191u);
+        EXPECT_EQ (hub.getPolarPushCount(), 9000u);
+
+        PolarSample first, last;
+        ASSERT_TRUE (hub.getPolarRing().read (1, first));
+        for (int i = 1; i < 8191; ++i)
+            ASSERT_TRUE (hub.getPolarRing().read (1, last));
+        EXPECT_EQ (first.counter, 0u);
+        EXPECT_EQ (last.counter, 8190u);
+        EXPECT_EQ (last.right, -0.25f);
+        hub.getPolarRing().detachReader (1);
+    }
+
+    VisualizationHub unprepared;
+    const float pair[1] = { 0.5f };
+    EXPECT_EQ (unprepared.pushPolarBlock (pair, pair, 1), 0) << "nothing is taken before prepare";
 }
 
 TEST (VisualizationHub, ThreadedFeedFromASineShowsItsPeak)
