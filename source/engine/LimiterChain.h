@@ -125,6 +125,8 @@ private:
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;
     void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
     void refreshStageTimings (const EngineSettings& s, int type1) noexcept;
+    /** The envelope and detector state of every limiter pass to zero. */
+    void resetPassStates() noexcept;
 
     LimiterEngine& engine;
     juce::AudioBuffer<float> levelingReference;

@@ -6,6 +6,18 @@ void LimiterChain::clearInputCopyRings() noexcept
         r.buffer.clear();
 }
 
+void LimiterChain::resetPassStates() noexcept
+{
+    ysraPass1State1.reset();
+    ysraPass1State2.reset();
+    standardState1.reset();
+    standardBandState1.reset();
+    standardState2.reset();
+    enhancedState1.reset();
+    enhancedBandState1.reset();
+    enhancedState2.reset();
+}
+
 void LimiterChain::resetWindowPeakHolds() noexcept
 {
     engine.ysraPass1Warmup1 = engine.ysraPass1Warmup2 = 0;
@@ -54,14 +66,7 @@ void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, b
     engine.resetAllPeakHolds();
     engine.raiseCrossoverChangeFlags();
 
-    ysraPass1State1.reset();
-    ysraPass1State2.reset();
-    standardState1.reset();
-    standardBandState1.reset();
-    standardState2.reset();
-    enhancedState1.reset();
-    enhancedBandState1.reset();
-    enhancedState2.reset();
+    resetPassStates();
     simpleFullBandWindow.fill (0);
     for (auto& f : simpleFullBandMax)
         f.clear();
@@ -95,14 +100,7 @@ void LimiterChain::settleAfterStateChange() noexcept
     for (auto& r : engine.inputCopyRings)
         r.writeIndex = 0;
 
-    ysraPass1State1.reset();
-    ysraPass1State2.reset();
-    standardState1.reset();
-    standardBandState1.reset();
-    standardState2.reset();
-    enhancedState1.reset();
-    enhancedBandState1.reset();
-    enhancedState2.reset();
+    resetPassStates();
     for (auto* ring : { &engine.ysraPass1Ring1, &engine.ysraPass1BandRing1, &engine.ysraPass1Ring2, &engine.simpleBandLookahead1,
              &engine.standardRing1, &engine.standardBandRing1, &engine.standardRing2, &engine.enhancedRing1,
              &engine.enhancedBandRing1, &engine.enhancedRing2 })

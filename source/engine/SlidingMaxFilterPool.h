@@ -50,6 +50,33 @@ public:
         one array, so a pass can look up all of them with one call. Never allocates. */
     SlidingMaxFilter* findFilters (const void* owner, int count) noexcept;
 
+    /** A pass's lookup of an owner's first `count` filters, kept while the pool's layout stays:
+        lookups then cost one comparison instead of a search. Layouts change only in
+        preparation, never while audio runs. */
+    struct CachedFilters
+    {
+        SlidingMaxFilter* first (SlidingMaxFilterPool& pool, const void* ownerToFind, int countWanted) noexcept
+        {
+            const auto version = pool.getLayoutVersion();
+            if (cachedPool != &pool || owner != ownerToFind || count != countWanted || layoutVersion != version)
+            {
+                cachedPool = &pool;
+                owner = ownerToFind;
+                count = countWanted;
+                layoutVersion = version;
+                filters = pool.findFilters (ownerToFind, countWanted);
+            }
+            return filters;
+        }
+
+    private:
+        const SlidingMaxFilterPool* cachedPool = nullptr;
+        const void* owner = nullptr;
+        uint64_t layoutVersion = 0;
+        int count = 0;
+        SlidingMaxFilter* filters = nullptr;
+    };
+
     /** Zeroes the history of every filter of one owner; storage stays. */
     void clearOwner (const void* owner) noexcept;
 

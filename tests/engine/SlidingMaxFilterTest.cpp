@@ -259,3 +259,23 @@ TEST (SlidingMaxFilterPool, LayoutVersionMovesExactlyWhenFiltersMayMove)
     pool.discardAll();
     EXPECT_TRUE (moved());
 }
+
+// Guards a kept lookup against pointing into filters that moved or went, or into another pool.
+TEST (SlidingMaxFilterPool, CachedFiltersFollowTheLayout)
+{
+    SlidingMaxFilterPool pool, otherPool;
+    int owner = 0;
+    pool.setLengths (&owner, 2, 16);
+    otherPool.setLengths (&owner, 2, 16);
+    SlidingMaxFilterPool::CachedFilters lookup;
+
+    EXPECT_EQ (lookup.first (pool, &owner, 2), pool.findFilters (&owner, 2));
+    EXPECT_EQ (lookup.first (otherPool, &owner, 2), otherPool.findFilters (&owner, 2));
+    EXPECT_EQ (lookup.first (pool, &owner, 3), nullptr) << "more filters than the owner has";
+
+    EXPECT_NE (lookup.first (pool, &owner, 2), nullptr);
+    pool.discardAll();
+    EXPECT_EQ (lookup.first (pool, &owner, 2), nullptr);
+    pool.setLengths (&owner, 8, 16);
+    EXPECT_EQ (lookup.first (pool, &owner, 2), pool.findFilters (&owner, 2));
+}

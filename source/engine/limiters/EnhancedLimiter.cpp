@@ -15,20 +15,6 @@ namespace
 {
 constexpr int warmupFrames = 16;
 
-/** The first of an owner's `count` channel filters (they lie in one array); null when the
-    owner has fewer. Looked up again only when the pool's layout changed, which happens at
-    preparation, never while audio runs. */
-forcedinline SlidingMaxFilter* firstOfFilters (SlidingMaxFilterPool& pool, const void* owner, int count,
-    EnhancedLimiter::State::FilterLookup& lookup) noexcept
-{
-    const auto version = pool.getLayoutVersion();
-    if (lookup.pool != &pool || lookup.owner != owner || lookup.count != count || lookup.layoutVersion != version)
-    {
-        lookup = { &pool, owner, version, count, pool.findFilters (owner, count) };
-    }
-    return lookup.first;
-}
-
 forcedinline SlidingMaxFilter* channelFilter (SlidingMaxFilterPool& pool, SlidingMaxFilter* first, const void* owner, int k) noexcept
 {
     return first != nullptr ? first + k : pool.findFilter (owner, k);
@@ -77,7 +63,7 @@ forcedinline void detectorRingStep (const EnhancedLimiter::Pass& p, const Enhanc
         return;
 
     const auto window = std::max (1, std::min (w, s.lookahead));
-    auto* first = write ? firstOfFilters (p.pool, ring.owner(), channels, p.state.detectorFilters) : nullptr;
+    auto* first = write ? p.state.detectorFilters.first (p.pool, ring.owner(), channels) : nullptr;
 
     if (channels == N)
     {
@@ -162,7 +148,7 @@ template <int N>
 
     auto& st = p.state;
     const auto n = std::min (holdRing.getNumSamples(), s.maxLength);
-    auto* first = firstOfFilters (p.pool, &holdRing, channels, st.holdFilters);
+    auto* first = st.holdFilters.first (p.pool, &holdRing, channels);
     auto* const* data = holdRing.getArrayOfWritePointers();
 
     // All channels move together: one write position.
@@ -242,7 +228,7 @@ forcedinline bool plainLevels (const EnhancedLimiter::Pass& p, const EnhancedLim
     if (w < 1 || ring.buffer.getNumChannels() < N)
         return false;
     const auto wp = sharedPosition<N> (ring.writePos, w);
-    auto* first = wp >= 0 ? firstOfFilters (p.pool, ring.owner(), N, p.state.detectorFilters) : nullptr;
+    auto* first = wp >= 0 ? p.state.detectorFilters.first (p.pool, ring.owner(), N) : nullptr;
     if (first == nullptr)
         return false;
 

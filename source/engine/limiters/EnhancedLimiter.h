@@ -30,16 +30,7 @@ struct EnhancedLimiter
         };
         std::array<RiseTimes, 4> riseTimes {};
 
-        /** The first of a ring's channel filters, kept while the pool's layout stays. */
-        struct FilterLookup
-        {
-            const SlidingMaxFilterPool* pool = nullptr;
-            const void* owner = nullptr;
-            uint64_t layoutVersion = 0;
-            int count = 0;
-            SlidingMaxFilter* first = nullptr;
-        };
-        FilterLookup detectorFilters, holdFilters;
+        SlidingMaxFilterPool::CachedFilters detectorFilters, holdFilters;
 
         /** Envelopes, sums, held peaks, counts and positions to zero. */
         void reset() noexcept;

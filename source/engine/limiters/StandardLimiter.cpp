@@ -171,8 +171,9 @@ void applyCrest (StandardLimiter::State& st, int k, double fs, float attackMs, f
 // sliding maxima, read once per call instead of once per channel.
 struct RingPass
 {
-    RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, int channelsWanted, int lookaheadSamples) noexcept
-        : ring (r), data (r.buffer.getArrayOfWritePointers()), length (r.buffer.getNumSamples()), channels (length < 1 ? 0 : std::min (channelsWanted, r.buffer.getNumChannels())), lookahead (lookaheadSamples), readLookahead (DetectorRingOps::clampLookahead (lookaheadSamples, length)), window (std::max (1, std::min (length, lookaheadSamples))), filters (pool.findFilters (r.owner(), channelsWanted)), pool (pool)
+    RingPass (LimiterEngine::DetectorRing& r, SlidingMaxFilterPool& pool, SlidingMaxFilterPool::CachedFilters& lookup,
+        int channelsWanted, int lookaheadSamples) noexcept
+        : ring (r), data (r.buffer.getArrayOfWritePointers()), length (r.buffer.getNumSamples()), channels (length < 1 ? 0 : std::min (channelsWanted, r.buffer.getNumChannels())), lookahead (lookaheadSamples), readLookahead (DetectorRingOps::clampLookahead (lookaheadSamples, length)), window (std::max (1, std::min (length, lookaheadSamples))), filters (lookup.first (pool, r.owner(), channelsWanted)), pool (pool)
     {
         // The channels of a pass are written together, so their write positions agree; the
         // read and write positions are then worked out once for all of them.
@@ -364,7 +365,7 @@ void StandardLimiter::processLimiter1Type2 (LimiterStageResult& result, const Ga
 {
     const auto hold = s.holdMode || warmupCount < 16;
     std::array<float, 8> delayed {};
-    RingPass rp (ring, pool, 8, s.lookahead);
+    RingPass rp (ring, pool, st.detectorFilters, 8, s.lookahead);
 
     float thresholds[4];
     for (size_t b = 0; b < 4; ++b)
@@ -423,7 +424,7 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
 {
     const auto hold = s.holdMode || warmupCount < 16;
     std::array<float, 8> delayed {}, detected;
-    RingPass rp (ring, pool, 2, s.lookahead);
+    RingPass rp (ring, pool, st.detectorFilters, 2, s.lookahead);
     rp.detect<2> (pair, hold, peakHolds, delayed, detected);
     st.levels[0] = detected[0] / threshold;
     st.levels[1] = detected[1] / threshold;

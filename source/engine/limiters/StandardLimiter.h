@@ -33,6 +33,7 @@ struct StandardLimiter
         // automatic times (these repeat while a crest factor holds, e.g. in silence).
         std::array<CoefficientCache, 4> bandAttackCache {}, bandReleaseCache {};
         std::array<CoefficientCache, 8> autoAttackCache {}, autoReleaseCache {};
+        SlidingMaxFilterPool::CachedFilters detectorFilters;
 
         /** Envelopes, levels, crest trackers and smoother states to zero. */
         void reset() noexcept;

@@ -4,12 +4,7 @@
 // rules that name a slot without a bright rule of its own, so the order of writes is free.
 namespace Theme::detail
 {
-namespace
-{
-    void write (ColourSlot& slot, juce::Colour colour) noexcept { ColourTableWriter::write (slot, colour); }
-    juce::Colour argb (juce::uint32 value) noexcept { return juce::Colour (value); }
-    juce::Colour at (juce::Colour colour, int alphaByte) noexcept { return colour.withAlpha ((juce::uint8) alphaByte); }
-} // namespace
+using namespace rules;
 
 void applyBrightRules (const ThemeSeeds& s)
 {

@@ -15,6 +15,14 @@ struct ColourTableWriter
     }
 };
 
+/** The short forms the rule tables are written in: one line per slot. */
+namespace rules
+{
+    inline void write (ColourSlot& slot, juce::Colour colour) noexcept { ColourTableWriter::write (slot, colour); }
+    inline juce::Colour argb (juce::uint32 value) noexcept { return juce::Colour (value); }
+    inline juce::Colour at (juce::Colour colour, int alphaByte) noexcept { return colour.withAlpha ((juce::uint8) alphaByte); }
+} // namespace rules
+
 /** Writes every theme slot's dark rule from the pasteled seeds and their base palette. */
 void applyDarkRules (const ThemeSeeds& pasteledSeeds, const BasePalette& palette);
 
