@@ -102,22 +102,22 @@ bool LocaleManager::setLanguage (const juce::String& languageCode)
     return loadEmbeddedLanguage (languageCode);
 }
 
-bool LocaleManager::loadEmbeddedLanguage (const juce::String& languageCode)
+bool LocaleManager::readEmbeddedTable (const juce::String& languageCode, TextTable& target)
 {
-    const juce::ScopedLock sl (textLock);
-
     const auto* table = std::find_if (std::begin (embeddedTables), std::end (embeddedTables),
         [&] (const EmbeddedTable& t)
         { return languageCode == t.code; });
 
-    if (table == std::end (embeddedTables))
-        return false;
+    return table != std::end (embeddedTables) && parseLocaleJson (juce::String::fromUTF8 (table->data, table->size), target);
+}
 
+bool LocaleManager::loadEmbeddedLanguage (const juce::String& languageCode)
+{
     TextTable parsed;
-
-    if (! parseLocaleJson (juce::String::fromUTF8 (table->data, table->size), parsed))
+    if (! readEmbeddedTable (languageCode, parsed))
         return false;
 
+    const juce::ScopedLock sl (textLock);
     currentTexts = std::move (parsed);
     currentLanguage = languageCode;
     notifyLocaleChanged();

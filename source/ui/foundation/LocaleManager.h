@@ -75,6 +75,10 @@ public:
     /** "en", "ru", "jp", "pt", "de", "es", "fr": the index order of "current_language". */
     static juce::StringArray getAvailableLanguageCodes();
 
+    /** Reads the table built into the program for a language code; false, with the target
+        untouched, for a code that has none. */
+    static bool readEmbeddedTable (const juce::String& languageCode, TextTable& target);
+
     /** Parses a locale table: a JSON object whose string-valued properties are the entries.
         False, with the target untouched, for empty text or anything but a JSON object;
         otherwise the target is replaced by the entries (possibly none). */

@@ -1,6 +1,5 @@
 #include "ui/foundation/LocaleManager.h"
 
-#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,27 +8,10 @@
 
 namespace
 {
-struct Table
-{
-    const char* code;
-    const char* data;
-    int size;
-};
-
-const Table tables[] = {
-    { "en", BinaryData::en_json, BinaryData::en_jsonSize },
-    { "ru", BinaryData::ru_json, BinaryData::ru_jsonSize },
-    { "jp", BinaryData::jp_json, BinaryData::jp_jsonSize },
-    { "pt", BinaryData::pt_json, BinaryData::pt_jsonSize },
-    { "de", BinaryData::de_json, BinaryData::de_jsonSize },
-    { "es", BinaryData::es_json, BinaryData::es_jsonSize },
-    { "fr", BinaryData::fr_json, BinaryData::fr_jsonSize },
-};
-
-LocaleManager::TextTable parse (const Table& t)
+LocaleManager::TextTable parse (const juce::String& code)
 {
     LocaleManager::TextTable table;
-    EXPECT_TRUE (LocaleManager::parseLocaleJson (juce::String::fromUTF8 (t.data, t.size), table)) << t.code;
+    EXPECT_TRUE (LocaleManager::readEmbeddedTable (code, table)) << code;
     return table;
 }
 
@@ -65,13 +47,15 @@ const std::map<juce::String, std::set<std::string>> sameAsEnglish {
 
 TEST (LocaleTables, EveryTableHoldsEveryEnglishKeyInItsOwnWords)
 {
-    const auto english = parse (tables[0]);
+    const auto english = parse ("en");
     ASSERT_GT (english.size(), 400u);
 
-    for (const auto& t : tables)
+    const auto codes = LocaleManager::getAvailableLanguageCodes();
+    ASSERT_EQ (codes.size(), 7);
+    for (const auto& code : codes)
     {
-        SCOPED_TRACE (t.code);
-        const auto table = parse (t);
+        SCOPED_TRACE (code);
+        const auto table = parse (code);
         EXPECT_EQ (table.size(), english.size()) << "no key of its own";
         EXPECT_EQ (table.count ("_comment"), 1u);
         EXPECT_EQ (table.count ("_version") ? table.at ("_version") : juce::String(), "1.0.0");
@@ -90,8 +74,8 @@ TEST (LocaleTables, EveryTableHoldsEveryEnglishKeyInItsOwnWords)
             EXPECT_EQ (translated.startsWithChar (' '), text.startsWithChar (' '));
             EXPECT_EQ (translated.containsChar ('\n'), text.containsChar ('\n'));
 
-            if (juce::String (t.code) != "en" && ! key.startsWith ("_") && translated == text)
-                EXPECT_EQ (sameAsEnglish.at (t.code).count (text.toStdString()), 1u) << "left in English: " << text;
+            if (code != "en" && ! key.startsWith ("_") && translated == text)
+                EXPECT_EQ (sameAsEnglish.at (code).count (text.toStdString()), 1u) << "left in English: " << text;
         }
     }
 }
@@ -134,7 +118,7 @@ TEST (LocaleTables, EnglishTextsOfKnownKeys)
 
 TEST (LocaleTables, EveryKeyTheCodeReadsExists)
 {
-    const auto english = parse (tables[0]);
+    const auto english = parse ("en");
     const juce::File sourceRoot = juce::File (KORVANE_SOURCE_DIR).getChildFile ("source");
     ASSERT_TRUE (sourceRoot.isDirectory());
 
