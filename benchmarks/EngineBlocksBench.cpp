@@ -85,13 +85,10 @@ void crossover (benchmark::State& state)
 }
 BENCHMARK (crossover);
 
-void stereoLevelingUnit (benchmark::State& state)
+// A leveling unit fed frame by frame, its own output as the reference, as the chain feeds it.
+template <typename Unit>
+void runFrameByFrame (benchmark::State& state, Unit& u, const StereoNoise& in)
 {
-    const StereoNoise in;
-    StereoLevelingUnit u;
-    u.prepare (sampleRate, blockFrames);
-    u.ceiling = 1.0f;
-
     for (auto _ : state)
     {
         for (int i = 0; i < blockFrames; ++i)
@@ -104,6 +101,16 @@ void stereoLevelingUnit (benchmark::State& state)
         }
     }
     setCounters (state);
+}
+
+void stereoLevelingUnit (benchmark::State& state)
+{
+    const StereoNoise in;
+    StereoLevelingUnit u;
+    u.prepare (sampleRate, blockFrames);
+    u.ceiling = 1.0f;
+
+    runFrameByFrame (state, u, in);
 }
 BENCHMARK (stereoLevelingUnit);
 
@@ -119,18 +126,7 @@ void blockLevelingUnit (benchmark::State& state)
     u.updateDerivedValues();
     u.reset();
 
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockFrames; ++i)
-        {
-            float io[2] = { in.left[(size_t) i], in.right[(size_t) i] };
-            const float* ref[2] = { &io[0], &io[1] };
-            float* out[2] = { &io[0], &io[1] };
-            u.process (ref, ref, out);
-            benchmark::DoNotOptimize (io[0]);
-        }
-    }
-    setCounters (state);
+    runFrameByFrame (state, u, in);
 }
 BENCHMARK (blockLevelingUnit);
 } // namespace
