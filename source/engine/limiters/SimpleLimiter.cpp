@@ -17,11 +17,6 @@ double smooth (double& s, double r, double attackCoef, double releaseCoef) noexc
     return s;
 }
 
-float gainOfReduction (double s) noexcept
-{
-    return s == 0.0 ? 1.0f : (float) std::pow (10.0, s / 20.0);
-}
-
 void linkGains (float& l, float& r, float s) noexcept
 {
     if (s > 0.0f)
@@ -184,7 +179,7 @@ void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const floa
     {
         const auto r = staticCurveReduction (st.levelMemo[(size_t) side].get (levels[side]), t, kneeWidthDb);
         const auto s = smooth (st.reductionDb[(size_t) side], r, st.attackCoef, st.releaseCoef);
-        result.gains[(size_t) side] = gainOfReduction (s);
+        result.gains[(size_t) side] = reductionGain (s);
     }
 
     linkGains (result.gains[0], result.gains[1], link);
@@ -213,8 +208,8 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     {
         const auto rL = staticCurveReduction (memoL.get (levelsL[i]), t, kneeWidthDb);
         const auto rR = staticCurveReduction (memoR.get (levelsR[i]), t, kneeWidthDb);
-        auto gL = gainOfReduction (smooth (sL, rL, attack, release));
-        auto gR = gainOfReduction (smooth (sR, rR, attack, release));
+        auto gL = reductionGain (smooth (sL, rL, attack, release));
+        auto gR = reductionGain (smooth (sR, rR, attack, release));
         linkGains (gL, gR, link);
         gainsL[i] = gL;
         gainsR[i] = gR;

@@ -70,7 +70,7 @@ struct SimpleLimiter
         peak). Margins of 0.01 dB cover the float logarithm and the rounding of the bound. */
     static float quietPeakBound (float lowestThresholdGain, float kneeWidthDb) noexcept;
 
-    /** The gain of a reduction in dB as the multiband detector applies it: exactly
+    /** The gain of a reduction in dB as every SIMPLE pass applies it: exactly
         (float) 10^(s/20) as the double-precision power gives it, mostly without the power. */
     static float reductionGain (double reductionDb) noexcept;
 
