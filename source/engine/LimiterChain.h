@@ -135,7 +135,6 @@ private:
     // their envelope coefficients are set for this block's times.
     std::array<SlidingMaxFilter*, 2> ysraFilters1 {}, ysraFilters2 {};
     std::array<SlidingMaxFilter*, 8> ysraBandFilters1 {}, simpleBandFilters1 {};
-    bool ysraCoefficientsPrepared1 = false, ysraCoefficientsPrepared2 = false;
     std::array<SlidingMaxFilter, 2> simpleFullBandMax;
     std::array<int, 2> simpleFullBandWindow { { 0, 0 } };
     // The SIMPLE full-band lookahead maxima of the current block, when formed per block.

@@ -177,7 +177,7 @@ forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, cons
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1Ring1, engine.slidingMaxPool, ysraPass1State1, engine.ysraPass1Warmup1,
-                fs, v.lookahead1[0], v.link, pass.maxFilter, v.holdMode, ysraFilters1.data(), ysraCoefficientsPrepared1 };
+                fs, v.lookahead1[0], v.link, pass.maxFilter, v.holdMode, ysraFilters1.data(), true };
             YsraPass1Limiter::processFullBandType0 (r, d, v.thresholdGain, pass.attack, pass.release, engine.ysraPass1PeakHolds1, cx);
             break;
         }
@@ -367,7 +367,7 @@ void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], flo
         default:
         {
             const YsraPass1Limiter::Context cx { engine.ysraPass1Ring2, engine.slidingMaxPool, ysraPass1State2, engine.ysraPass1Warmup2,
-                fs, v.lookahead2[0], v.link, pass.maxFilter, v.holdMode, ysraFilters2.data(), ysraCoefficientsPrepared2 };
+                fs, v.lookahead2[0], v.link, pass.maxFilter, v.holdMode, ysraFilters2.data(), true };
             YsraPass1Limiter::processFullBandType0 (r, in, v.threshold2[0], pass.attack, pass.release, engine.ysraPass1PeakHolds2, cx);
             break;
         }
@@ -410,7 +410,6 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
     ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
-    ysraCoefficientsPrepared1 = ysraCoefficientsPrepared2 = true;
 
     // The drive reduction and the stage timings read only this block's settings: once per
     // block, not per frame.
