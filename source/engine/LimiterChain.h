@@ -124,6 +124,8 @@ private:
     void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;
     void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
+    /** A detector ring at a new shape, emptied, with its sliding maxima cleared. */
+    void resetDetectorRing (LimiterEngine::DetectorRing& ring, int channels, int frames) noexcept;
     void refreshStageTimings (const EngineSettings& s, int type1) noexcept;
     /** The envelope and detector state of every limiter pass to zero. */
     void resetPassStates() noexcept;

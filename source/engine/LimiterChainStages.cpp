@@ -75,6 +75,13 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
     configureEngineStages (s);
 }
 
+void LimiterChain::resetDetectorRing (LimiterEngine::DetectorRing& ring, int channels, int frames) noexcept
+{
+    reshape (ring.buffer, channels, frames);
+    engine.slidingMaxPool.clearOwner (ring.owner());
+    ring.zeroPositions();
+}
+
 void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noexcept
 {
     const auto fs = engine.sampleRate;
@@ -90,13 +97,9 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     if (! hasShape (rings[0].buffer, u, d) || ! hasShape (engine.ysraPass1Ring1.buffer, 2, d) || ! hasShape (engine.ysraPass1BandRing1.buffer, 8, d))
     {
         reshape (rings[0].buffer, u, d);
-        reshape (engine.ysraPass1Ring1.buffer, 2, d);
-        reshape (engine.ysraPass1BandRing1.buffer, 8, d);
-        engine.slidingMaxPool.clearOwner (engine.ysraPass1Ring1.owner());
-        engine.slidingMaxPool.clearOwner (engine.ysraPass1BandRing1.owner());
         rings[0].writeIndex = 0;
-        engine.ysraPass1Ring1.zeroPositions();
-        engine.ysraPass1BandRing1.zeroPositions();
+        resetDetectorRing (engine.ysraPass1Ring1, 2, d);
+        resetDetectorRing (engine.ysraPass1BandRing1, 8, d);
         engine.ysraPass1Warmup1 = 0;
     }
     if (engine.ysraPass1Lookahead1.exchange (l1) != l1)
@@ -106,9 +109,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     // YSRA PASS1 limiter 2.
     if (engine.ysraPass1Ring2.buffer.getNumSamples() != d)
     {
-        reshape (engine.ysraPass1Ring2.buffer, 2, d);
-        engine.slidingMaxPool.clearOwner (engine.ysraPass1Ring2.owner());
-        engine.ysraPass1Ring2.zeroPositions();
+        resetDetectorRing (engine.ysraPass1Ring2, 2, d);
         engine.ysraPass1Warmup2 = 0;
     }
     if (engine.ysraPass1Lookahead2.exchange (l2) != l2)
@@ -118,10 +119,8 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     if (! hasShape (rings[1].buffer, u, d) || ! hasShape (engine.simpleBandLookahead1.buffer, 8, d))
     {
         reshape (rings[1].buffer, u, d);
-        reshape (engine.simpleBandLookahead1.buffer, 8, d);
-        engine.slidingMaxPool.clearOwner (engine.simpleBandLookahead1.owner());
         rings[1].writeIndex = 0;
-        engine.simpleBandLookahead1.zeroPositions();
+        resetDetectorRing (engine.simpleBandLookahead1, 8, d);
         engine.simpleWarmup1 = engine.simpleWarmup2 = 0;
         simpleFullBandWindow.fill (0);
     }
@@ -133,13 +132,9 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     if (! hasShape (rings[2].buffer, u, d) || ! hasShape (engine.standardRing1.buffer, 2, d) || ! hasShape (engine.standardBandRing1.buffer, 8, d))
     {
         reshape (rings[2].buffer, u, d);
-        reshape (engine.standardRing1.buffer, 2, d);
-        reshape (engine.standardBandRing1.buffer, 8, d);
-        engine.slidingMaxPool.clearOwner (engine.standardRing1.owner());
-        engine.slidingMaxPool.clearOwner (engine.standardBandRing1.owner());
         rings[2].writeIndex = 0;
-        engine.standardRing1.zeroPositions();
-        engine.standardBandRing1.zeroPositions();
+        resetDetectorRing (engine.standardRing1, 2, d);
+        resetDetectorRing (engine.standardBandRing1, 8, d);
         engine.standardWarmup1 = engine.standardBandWarmup1 = 0;
     }
     if (engine.standardLookahead1.exchange (st1) != st1)
@@ -147,9 +142,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     engine.standardBandLookahead1.exchange (st1);
     if (engine.standardRing2.buffer.getNumSamples() != d)
     {
-        reshape (engine.standardRing2.buffer, 2, d);
-        engine.slidingMaxPool.clearOwner (engine.standardRing2.owner());
-        engine.standardRing2.zeroPositions();
+        resetDetectorRing (engine.standardRing2, 2, d);
         engine.standardWarmup2 = 0;
     }
     if (engine.standardLookahead2.exchange (st2) != st2)
@@ -163,13 +156,9 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
         if (! hasShape (rings[3].buffer, u, d) || engine.enhancedRing1.buffer.getNumSamples() != d || engine.enhancedBandRing1.buffer.getNumSamples() != d)
         {
             reshape (rings[3].buffer, u, d);
-            reshape (engine.enhancedRing1.buffer, 2, d);
-            reshape (engine.enhancedBandRing1.buffer, 8, d);
-            engine.slidingMaxPool.clearOwner (engine.enhancedRing1.owner());
-            engine.slidingMaxPool.clearOwner (engine.enhancedBandRing1.owner());
             rings[3].writeIndex = 0;
-            engine.enhancedRing1.zeroPositions();
-            engine.enhancedBandRing1.zeroPositions();
+            resetDetectorRing (engine.enhancedRing1, 2, d);
+            resetDetectorRing (engine.enhancedBandRing1, 8, d);
         }
         if (engine.enhancedLookahead1.exchange (e1) != e1)
             engine.enhancedWarmup1 = engine.enhancedBandWarmup1 = 0;
@@ -179,9 +168,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     {
         if (engine.enhancedRing2.buffer.getNumSamples() != d)
         {
-            reshape (engine.enhancedRing2.buffer, 2, d);
-            engine.slidingMaxPool.clearOwner (engine.enhancedRing2.owner());
-            engine.enhancedRing2.zeroPositions();
+            resetDetectorRing (engine.enhancedRing2, 2, d);
         }
         engine.enhancedLookahead2.exchange (e2);
         engine.enhancedWarmup2 = 0;
