@@ -68,13 +68,9 @@ void configure (EngineSettings& s, const Case& c)
 
 Input runChain (const Case& c, const Input& in)
 {
-    LimiterEngine engine;
-    LimiterChain chain (engine);
     EngineSettings s;
     configure (s, c);
-    chain.prepare (fs, blockSize, 2, s);
-
-    return runInBlocks (chain, s, in, blockSize);
+    return runFreshChain (s, in, fs, blockSize);
 }
 
 int samples (float ms) { return std::max (1, (int) (ms * (float) fs / 1000.0f + 0.5f)); }
@@ -122,7 +118,6 @@ Input reference (const Case& c, const Input& in)
 {
     EngineSettings s;
     configure (s, c);
-    const auto headroom = GainMath::dbToGain (-0.1f);
     const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
     const auto lookahead = samples (c.lookaheadMs);
     const auto holdSamples = (int) ((float) fs * c.holdMs / 1000.0f + 0.5f);
@@ -221,21 +216,7 @@ Input reference (const Case& c, const Input& in)
             g[k] = env > 1.0 ? (float) (1.0 / env) : 1.0f;
         }
 
-        float side[2];
-        for (int sd = 0; sd < 2; ++sd)
-        {
-            if (c.multiband)
-            {
-                const float bandGains[4] = { g[sd], g[2 + sd], g[4 + sd], g[6 + sd] };
-                side[sd] = combine (bandGains, n, s);
-            }
-            else
-                side[sd] = g[sd];
-        }
-
-        const auto delayed = n - lookahead;
-        out.l[(size_t) n] = delayed >= 0 ? in.l[(size_t) delayed] * side[0] * headroom : 0.0f;
-        out.r[(size_t) n] = delayed >= 0 ? in.r[(size_t) delayed] * side[1] * headroom : 0.0f;
+        writeOutputFrame (out, in, n, lookahead, g, c.multiband, s);
     }
     return out;
 }

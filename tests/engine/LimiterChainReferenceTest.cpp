@@ -42,13 +42,9 @@ void configure (EngineSettings& s, int type, bool multiband)
 
 Input runChain (int type, bool multiband, const Input& in)
 {
-    LimiterEngine engine;
-    LimiterChain chain (engine);
     EngineSettings s;
     configure (s, type, multiband);
-    chain.prepare (fs, blockSize, 2, s);
-
-    return runInBlocks (chain, s, in, blockSize);
+    return runFreshChain (s, in, fs, blockSize);
 }
 
 int samples (float ms) { return std::max (1, (int) (ms * (float) fs / 1000.0f + 0.5f)); }
@@ -84,7 +80,6 @@ Input reference (int type, bool multiband, const Input& in)
 {
     EngineSettings s;
     configure (s, type, multiband);
-    const auto headroom = GainMath::dbToGain (-0.1f);
     const auto thresholdGain = GainMath::dbToGain (thresholdDb (multiband));
     const auto lookahead = type == 0 ? samples (s.lookaheadLimiter1Slot1.load()) : samples (s.lookaheadSimpleLimiter1Slot1.load());
     const auto channels = multiband ? 8 : 2;
@@ -155,21 +150,7 @@ Input reference (int type, bool multiband, const Input& in)
             }
         }
 
-        float side[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            if (multiband)
-            {
-                const float bandGains[4] = { g[c], g[2 + c], g[4 + c], g[6 + c] };
-                side[c] = combine (bandGains, n, s);
-            }
-            else
-                side[c] = g[c];
-        }
-
-        const auto delayed = n - lookahead;
-        out.l[(size_t) n] = delayed >= 0 ? in.l[(size_t) delayed] * side[0] * headroom : 0.0f;
-        out.r[(size_t) n] = delayed >= 0 ? in.r[(size_t) delayed] * side[1] * headroom : 0.0f;
+        writeOutputFrame (out, in, n, lookahead, g, multiband, s);
     }
     return out;
 }

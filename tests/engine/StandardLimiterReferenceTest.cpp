@@ -58,13 +58,9 @@ void configure (EngineSettings& s, const Case& c)
 
 Input runChain (const Case& c, const Input& in)
 {
-    LimiterEngine engine;
-    LimiterChain chain (engine);
     EngineSettings s;
     configure (s, c);
-    chain.prepare (fs, blockSize, 2, s);
-
-    return runInBlocks (chain, s, in, blockSize);
+    return runFreshChain (s, in, fs, blockSize);
 }
 
 bool finiteNonNegative (float v) { return std::isfinite (v) && v >= 0.0f; }
@@ -118,7 +114,6 @@ Input reference (const Case& c, const Input& in)
 {
     EngineSettings s;
     configure (s, c);
-    const auto headroom = GainMath::dbToGain (-0.1f);
     const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
     const auto lookahead = std::max (1, (int) (s.standardLookaheadL1S1.load() * (float) fs / 1000.0f + 0.5f));
     const auto attackMs = s.standardAttackL1S1.load(), releaseMs = s.standardReleaseL1S1.load();
@@ -204,21 +199,7 @@ Input reference (const Case& c, const Input& in)
             g[k] = smoothers[(size_t) k].gain (e);
         }
 
-        float side[2];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            if (c.multiband)
-            {
-                const float bandGains[4] = { g[ch], g[2 + ch], g[4 + ch], g[6 + ch] };
-                side[ch] = combine (bandGains, n, s);
-            }
-            else
-                side[ch] = g[ch];
-        }
-
-        const auto source = n - lookahead;
-        out.l[(size_t) n] = source >= 0 ? in.l[(size_t) source] * side[0] * headroom : 0.0f;
-        out.r[(size_t) n] = source >= 0 ? in.r[(size_t) source] * side[1] * headroom : 0.0f;
+        writeOutputFrame (out, in, n, lookahead, g, c.multiband, s);
     }
     return out;
 }

@@ -40,6 +40,15 @@ inline Input runInBlocks (LimiterChain& chain, const EngineSettings& s, const In
     return out;
 }
 
+/** A fresh engine and chain with these settings, prepared at `fs`, run over the input. */
+inline Input runFreshChain (const EngineSettings& s, const Input& in, double fs, int blockSize)
+{
+    LimiterEngine engine;
+    LimiterChain chain (engine);
+    chain.prepare (fs, blockSize, 2, s);
+    return runInBlocks (chain, s, in, blockSize);
+}
+
 /** The largest of the `n` newest values, by brute force. */
 inline float windowMax (const std::vector<float>& history, int n)
 {
@@ -123,6 +132,30 @@ struct ReferenceBands
         gc = std::make_unique<GainComputer> (crossovers, input, bands);
     }
 };
+
+/** Frame n of a reference's output: the input `lookahead` frames back (silence before the
+    first), times each side's gain and the 0.1 dB output headroom. A side's gain is g[side], or
+    in multiband its four band gains (g[side], g[2 + side], …) combined. */
+inline void writeOutputFrame (Input& out, const Input& in, int n, int lookahead, const float g[8], bool multiband,
+    const EngineSettings& s)
+{
+    float side[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        if (multiband)
+        {
+            const float bandGains[4] = { g[c], g[2 + c], g[4 + c], g[6 + c] };
+            side[c] = combine (bandGains, n, s);
+        }
+        else
+            side[c] = g[c];
+    }
+
+    const auto headroom = GainMath::dbToGain (-0.1f);
+    const auto delayed = n - lookahead;
+    out.l[(size_t) n] = delayed >= 0 ? in.l[(size_t) delayed] * side[0] * headroom : 0.0f;
+    out.r[(size_t) n] = delayed >= 0 ? in.r[(size_t) delayed] * side[1] * headroom : 0.0f;
+}
 
 /** The engine's output against the reference's, sample for sample within float rounding; and,
     so that the comparison covers real limiting, the smallest gain of the loud left-channel frames
