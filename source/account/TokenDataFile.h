@@ -6,3 +6,7 @@
     shared by every deliverable and instance. Creates nothing; an empty file object when there
     is no data folder. Any thread. */
 juce::File getTokenDataFile();
+
+/** Whether "token_data.json" holds a non-empty access token that has not expired yet. Reads
+    the file on every call; any problem with it reads as signed out. Any thread. */
+bool hasUnexpiredStoredToken();

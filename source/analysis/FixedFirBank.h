@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/DoubleArray.h"
+#include "core/DoubleArray.h"
 
 #include <array>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "analysis/FixedFirBank.h"
 #include "analysis/KWeightingFilter.h"
 #include "analysis/LoudnessStatistics.h"
-#include "processor/DoubleArray.h"
+#include "core/DoubleArray.h"
 
 #include <array>
 #include <vector>

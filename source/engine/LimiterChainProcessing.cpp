@@ -3,7 +3,7 @@
 #include "engine/GainMath.h"
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
-#include "processor/LatencyRule.h"
+#include "engine/LatencyRule.h"
 
 namespace
 {

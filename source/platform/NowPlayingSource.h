@@ -1,8 +1,21 @@
 #pragma once
 
-#include "standalone/NowPlayingInfo.h"
+#include <juce_graphics/juce_graphics.h>
 
+#include <memory>
 #include <optional>
+
+/** What the desktop is playing. The default value means "nothing known". */
+struct NowPlayingMetadata
+{
+    juce::String title;
+    juce::String artist;
+    juce::String album;
+    juce::Image thumbnail; // null when there is no cover
+    double durationSeconds = 0.0;
+    double positionSeconds = 0.0;
+    bool isPlaying = false;
+};
 
 /** The desktop's media session, as NowPlayingInfo reads it. A source is used by one reader:
     connect() on its start-up thread, then readCurrentSession() on one poll thread at a time.
@@ -16,7 +29,7 @@ public:
     virtual bool connect() = 0;
 
     /** The current session's metadata; nullopt when there is no session or reading it failed. */
-    virtual std::optional<NowPlayingInfo::Metadata> readCurrentSession() = 0;
+    virtual std::optional<NowPlayingMetadata> readCurrentSession() = 0;
 };
 
 /** This platform's source. */

@@ -1,12 +1,11 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include "account/SharedDispatchers.h"
+#include "account/TokenDataFile.h"
 #include "settings/MigrationRegistration.h"
 #include "settings/MigrationScheduling.h"
-#include "ui/editor/MasterEditor.h"
 #include "ui/foundation/LanguageParameterFollower.h"
 #include "ui/foundation/LocaleManager.h"
-#include "ui/windows/GraphWindows.h"
 
 YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -117,7 +116,6 @@ bool YSRALimiterAudioProcessor::acceptsMidi() const { return false; }
 bool YSRALimiterAudioProcessor::producesMidi() const { return false; }
 bool YSRALimiterAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor() { return new MasterEditor (*this); }
 bool YSRALimiterAudioProcessor::hasEditor() const { return true; }
 
 int YSRALimiterAudioProcessor::getNumPrograms() { return 1; }

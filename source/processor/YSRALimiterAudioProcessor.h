@@ -10,11 +10,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/TestToneAnalysis.h"
+#include "platform/NowPlayingInfo.h"
 #include "processor/EngineFeeds.h"
 #include "processor/ProcessorFeeds.h"
 #include "processor/ProductState.h"
 #include "settings/MigrationRegistry.h"
-#include "standalone/NowPlayingInfo.h"
 
 #include <array>
 #include <atomic>
@@ -493,7 +493,12 @@ private:
     bool stateTreeListenerAttached = false;
     bool gestureListenerAttached = false;
 
-    std::array<std::unique_ptr<YSRAWindowing::YSRAMeterWindow>, numGraphWindows> graphWindows;
+    // Defined with the windows, so that the processor's own files need no window header.
+    struct GraphWindowDeleter
+    {
+        void operator() (YSRAWindowing::YSRAMeterWindow* window) const;
+    };
+    std::array<std::unique_ptr<YSRAWindowing::YSRAMeterWindow, GraphWindowDeleter>, numGraphWindows> graphWindows;
 
     // Delay that keeps audio aligned with the reported latency.
     juce::AudioBuffer<float> latencyDelayLine;

@@ -1,8 +1,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 #include "processor/ParameterNameTables.h"
-#include "ui/windows/GraphWindows.h"
 
 #include <algorithm>
 #include <set>
@@ -293,82 +292,3 @@ void YSRALimiterAudioProcessor::onNowPlayingChanged (const NowPlayingInfo::Metad
         if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
             adaptiveRestartRequested.store (true);
 }
-
-//==============================================================================
-// Detached graph windows
-
-template <typename WindowType>
-WindowType* YSRALimiterAudioProcessor::openGraphWindow (GraphWindowKind kind, const char* buttonParameterId,
-    void (YSRALimiterAudioProcessor::*close)())
-{
-    auto& slot = graphWindows[(size_t) kind];
-    if (slot == nullptr)
-    {
-        auto window = std::make_unique<WindowType> (*this, parameters);
-        window->setWindowButtonParameter = [this] (const juce::String& id, bool on)
-        {
-            if (auto* param = parameters.getParameter (id))
-            {
-                const auto target = on ? 1.0f : 0.0f;
-                if (std::abs (param->getValue() - target) > 0.01f)
-                    param->setValueNotifyingHost (target);
-            }
-        };
-        window->onCloseRequested = [this, close]
-        { (this->*close)(); };
-        slot = std::move (window);
-    }
-
-    slot->setVisible (true);
-    slot->toFront (true);
-
-    if (auto* button = parameters.getParameter (buttonParameterId))
-        if (button->getValue() < 0.99f)
-            button->setValueNotifyingHost (1.0f);
-
-    return static_cast<WindowType*> (slot.get());
-}
-
-void YSRALimiterAudioProcessor::closeGraphWindow (GraphWindowKind kind, const char* buttonParameterId)
-{
-    auto& slot = graphWindows[(size_t) kind];
-    if (slot == nullptr)
-        return;
-
-    if (auto* button = parameters.getParameter (buttonParameterId))
-        if (button->getValue() > 0.01f)
-            button->setValueNotifyingHost (0.0f);
-
-    slot.reset();
-}
-
-void YSRALimiterAudioProcessor::closeAllGraphWindows()
-{
-    const auto anyOpen = std::any_of (graphWindows.begin(), graphWindows.end(), [] (auto& w)
-        { return w != nullptr; });
-    if (! anyOpen)
-        return;
-
-    // Hosts may destroy the processor off the message thread; windows die under its lock.
-    const juce::MessageManagerLock lock;
-    for (auto& window : graphWindows)
-        window.reset();
-}
-
-#define KORVANE_GRAPH_WINDOW_PAIR(Name, Kind, Button)                                                                        \
-    YSRAWindowing::Name##Window* YSRALimiterAudioProcessor::open##Name##Window()                                             \
-    {                                                                                                                        \
-        return openGraphWindow<YSRAWindowing::Name##Window> (Kind, Button, &YSRALimiterAudioProcessor::close##Name##Window); \
-    }                                                                                                                        \
-    void YSRALimiterAudioProcessor::close##Name##Window() { closeGraphWindow (Kind, Button); }
-
-KORVANE_GRAPH_WINDOW_PAIR (LoudnessMeter, loudnessWindow, "loudnessWindowButton")
-KORVANE_GRAPH_WINDOW_PAIR (Metering, meteringWindow, "meteringWindowButton")
-KORVANE_GRAPH_WINDOW_PAIR (Waveform, waveformWindow, "waveformGraphButton")
-KORVANE_GRAPH_WINDOW_PAIR (Spectrogram, spectrogramWindow, "spectrogramButton")
-KORVANE_GRAPH_WINDOW_PAIR (FFT, fftWindow, "spectrumButton")
-KORVANE_GRAPH_WINDOW_PAIR (PolarLevel, polarLevelWindow, "polarLevelButton")
-KORVANE_GRAPH_WINDOW_PAIR (PolarSample, polarSampleWindow, "polarSampleButton")
-KORVANE_GRAPH_WINDOW_PAIR (Vectorscope, vectorscopeWindow, "lissajousButton")
-
-#undef KORVANE_GRAPH_WINDOW_PAIR

@@ -1,7 +1,7 @@
 #include "settings/MigrationFileStore.h"
 
 #include "platform/ExclusiveFileMove.h"
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 #include <cstdint>
 #include <cstdio>

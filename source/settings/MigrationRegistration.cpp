@@ -1,6 +1,5 @@
 #include "settings/MigrationRegistration.h"
 
-#include "account/TokenDataFile.h"
 #include "settings/MigrationFileStore.h"
 #include "settings/SoftColumnPresets.h"
 
@@ -43,23 +42,3 @@ void registerAllMigrations (Registry& registry, const Context& context)
     }
 }
 } // namespace Migration
-
-bool hasUnexpiredStoredToken()
-{
-    const auto file = getTokenDataFile();
-    if (file == juce::File() || ! file.existsAsFile())
-        return false;
-
-    juce::var parsed;
-    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
-        return false;
-
-    const auto* root = parsed.getDynamicObject();
-    if (root == nullptr)
-        return false;
-
-    const auto token = root->getProperty ("token").toString();
-    const auto expiresMs = static_cast<juce::int64> (root->getProperty ("expirationTime"));
-
-    return token.isNotEmpty() && expiresMs > 0 && juce::Time::currentTimeMillis() <= expiresMs;
-}

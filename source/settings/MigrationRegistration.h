@@ -23,7 +23,3 @@ struct Context
     Call once, while the registry is still empty, on the thread that owns the registry. */
 void registerAllMigrations (Registry& registry, const Context& context);
 } // namespace Migration
-
-/** Whether "token_data.json" holds a non-empty access token that has not expired yet. Reads
-    the file on every call; any problem with it reads as signed out. Any thread. */
-bool hasUnexpiredStoredToken();

@@ -1,6 +1,6 @@
 #include "settings/SoftColumnPresets.h"
 
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 #include "settings/MigrationFileStore.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "settings/SoftColumnPresets.h"
 #include "platform/CommonDataRoot.h"
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 #include "settings/MigrationRegistry.h"
 #include "support/TempFolder.h"
 

@@ -7,7 +7,7 @@ class UnavailableNowPlayingSource final : public NowPlayingSource
 {
 public:
     bool connect() override { return false; }
-    std::optional<NowPlayingInfo::Metadata> readCurrentSession() override { return std::nullopt; }
+    std::optional<NowPlayingMetadata> readCurrentSession() override { return std::nullopt; }
 };
 } // namespace
 

@@ -16,3 +16,6 @@ void MasterEditor::paint (juce::Graphics& g)
     g.setFont (24.0f);
     g.drawFittedText ("Korvane Limiter", getLocalBounds(), juce::Justification::centred, 1);
 }
+
+// Defined with the editor, so that the processor's own files need no editor header.
+juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor() { return new MasterEditor (*this); }

@@ -1,6 +1,6 @@
 #include "ui/theme/ThemeFile.h"
 
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 #include "ui/theme/ThemeSeedStore.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processor/LatencyRule.h"
+#include "engine/LatencyRule.h"
 
 #include <algorithm>
 #include <cmath>

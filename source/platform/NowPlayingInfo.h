@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/NowPlayingSource.h"
+
 #include <juce_events/juce_events.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
-
-class NowPlayingSource;
 
 /** Reads what the desktop is playing, once a second, and hands each snapshot to its owner on
     the message thread.
@@ -24,16 +23,7 @@ class NowPlayingInfo : public juce::Timer
 {
 public:
     /** What the desktop is playing. The default value means "nothing known". */
-    struct Metadata
-    {
-        juce::String title;
-        juce::String artist;
-        juce::String album;
-        juce::Image thumbnail; // null when there is no cover
-        double durationSeconds = 0.0;
-        double positionSeconds = 0.0;
-        bool isPlaying = false;
-    };
+    using Metadata = NowPlayingMetadata;
 
     /** Reads this platform's media session (on Linux there is none: the reader stays idle). */
     NowPlayingInfo();

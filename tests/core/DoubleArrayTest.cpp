@@ -1,4 +1,4 @@
-#include "processor/DoubleArray.h"
+#include "core/DoubleArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 #include "platform/CommonDataRoot.h"
 

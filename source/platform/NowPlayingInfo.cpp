@@ -1,4 +1,4 @@
-#include "standalone/NowPlayingInfo.h"
+#include "platform/NowPlayingInfo.h"
 
 #include "platform/NowPlayingSource.h"
 
