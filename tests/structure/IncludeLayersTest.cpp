@@ -69,7 +69,7 @@ TEST (IncludeLayers, UpwardAndUnlistedIncludesAreReportedWithFileAndLine)
     writeFile (root, "engine/Gain.cpp", "#include \"engine/Gain.h\"\n#include \"Gain.h\"\n#include <vector>\n"
                                         "#include \"core/Array.h\"\n  #  include \"processor/Proc.h\"\n");
     writeFile (root, "engine/limiters/Fast.cpp", "// a comment\n#include \"../../ui/editor/Editor.h\"\n");
-    writeFile (root, "core/Array.h", "#pragma once\n#include \"BinaryData.h\"\n");
+    writeFile (root, "core/Array.h", "#pragma once\n#include \"BinaryData.h\"\n#include <juce_core/juce_core.h>\n#include <engine/Gain.h>\n");
     writeFile (root, "processor/Proc.h", "#include \"engine/Gain.h\"\n");
     writeFile (root, "ui/editor/Editor.h", "#include \"processor/Proc.h\"\n#include \"gadgets/Thing.h\"\n");
     writeFile (root, "gadgets/Thing.h", "#pragma once\n");
@@ -82,6 +82,7 @@ TEST (IncludeLayers, UpwardAndUnlistedIncludesAreReportedWithFileAndLine)
         where.emplace_back (f.file, f.line);
 
     const std::vector<std::pair<juce::String, int>> expected {
+        { "core/Array.h", 4 },
         { "engine/Gain.cpp", 5 },
         { "engine/limiters/Fast.cpp", 2 },
         { "gadgets/Thing.h", 0 },
@@ -89,9 +90,10 @@ TEST (IncludeLayers, UpwardAndUnlistedIncludesAreReportedWithFileAndLine)
     };
     EXPECT_EQ (where, expected);
     ASSERT_EQ (findings.size(), expected.size());
-    EXPECT_TRUE (findings[0].message.contains ("processor/Proc.h"));
-    EXPECT_TRUE (findings[0].message.contains ("higher layer \"processor\""));
-    EXPECT_TRUE (findings[2].message.contains ("not in the layer order"));
+    EXPECT_TRUE (findings[0].message.contains ("engine/Gain.h"));
+    EXPECT_TRUE (findings[1].message.contains ("processor/Proc.h"));
+    EXPECT_TRUE (findings[1].message.contains ("higher layer \"processor\""));
+    EXPECT_TRUE (findings[3].message.contains ("not in the layer order"));
 }
 
 TEST (IncludeLayers, LongestListedFolderDecidesTheLayer)

@@ -12,8 +12,9 @@ bool isUnder (const juce::File& file, const juce::File& root)
     return file.isAChildOf (root);
 }
 
-// The text between the quotes of a `#include "…"` line, or empty.
-juce::String quotedInclude (const juce::String& line)
+// The path of a `#include "…"` or `#include <…>` line, or empty. Angle brackets count too:
+// source/ is on the include path, so <processor/…> reaches the same file.
+juce::String includedPath (const juce::String& line)
 {
     const auto trimmed = line.trimStart();
     if (! trimmed.startsWithChar ('#'))
@@ -24,10 +25,11 @@ juce::String quotedInclude (const juce::String& line)
         return {};
 
     const auto rest = directive.substring (7).trimStart();
-    if (! rest.startsWithChar ('"'))
-        return {};
-
-    return rest.substring (1).upToFirstOccurrenceOf ("\"", false, false);
+    if (rest.startsWithChar ('"'))
+        return rest.substring (1).upToFirstOccurrenceOf ("\"", false, false);
+    if (rest.startsWithChar ('<'))
+        return rest.substring (1).upToFirstOccurrenceOf (">", false, false);
+    return {};
 }
 } // namespace
 
@@ -107,7 +109,7 @@ std::vector<IncludeLayers::Finding> IncludeLayers::check (const juce::File& sour
         file.readLines (lines);
         for (int i = 0; i < lines.size(); ++i)
         {
-            const auto path = quotedInclude (lines[i]);
+            const auto path = includedPath (lines[i]);
             if (path.isEmpty())
                 continue;
 

@@ -29,7 +29,7 @@ public:
         juce::String message;
     };
 
-    /** Every quoted include under a source root that reaches a higher layer, and every file in a
+    /** Every include under a source root that reaches a higher layer, and every file in a
         folder the order does not list. Paths resolve against the including file's folder first,
         then against the root; includes that resolve to nothing under the root are not ours. */
     std::vector<Finding> check (const juce::File& sourceRoot) const;
