@@ -466,7 +466,8 @@ private:
     std::atomic<bool> adaptiveRestartRequested { false };
     std::atomic<bool> adaptiveEvaluationRequested { false };
     std::atomic<bool> clearingForceReset { false };
-    int preparedBlockSize = 0;
+    // The largest block prepareToPlay announced: host blocks are cut to it.
+    std::atomic<int> preparedBlockSize { 0 };
 
     // Latency, all lock-free.
     std::atomic<int> latencySamples { 0 };
@@ -511,7 +512,9 @@ private:
 
     // Block work, all sized by prepareToPlay for the largest announced block; a larger host
     // block is processed in pieces of that size, so nothing grows on the audio thread.
-    juce::AudioBuffer<float> workBlock, inputCopyBlock, bypassDryCopy, hostChunkView;
+    juce::AudioBuffer<float> workBlock, inputCopyBlock, bypassDryCopy;
+    // Views of a block's frames over the buffers above and the host's; they hold no storage.
+    juce::AudioBuffer<float> hostChunkView, workView, inputCopyView;
     bool wasBypassed = false;
     int crossfadePosition = 0, crossfadeHoldSamples = 0, crossfadeSamples = 0;
     bool suppressShadowLifecycle = false;

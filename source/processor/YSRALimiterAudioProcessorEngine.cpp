@@ -4,6 +4,9 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
 {
     juce::ScopedNoDenormals noDenormals;
     const auto n = buffer.getNumSamples();
+    // The work buffers hold the prepared block size; callers cut larger blocks.
+    if (n > inputCopyBlock.getNumSamples())
+        return;
 
     if (engineSettleRequested.exchange (false))
         limiterChain.settleAfterStateChange();
@@ -27,11 +30,17 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
     lastBlockSize.store (n);
 
-    inputCopyBlock.setSize (buffer.getNumChannels(), n, false, false, true);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        inputCopyBlock.copyFrom (c, 0, buffer, c, 0, n);
+    // A view of the prepared storage, so the copy's shape never follows the block.
+    float* copyChannels[2] {};
+    const auto copyChannelCount = std::min ({ buffer.getNumChannels(), inputCopyBlock.getNumChannels(), 2 });
+    for (int c = 0; c < copyChannelCount; ++c)
+        copyChannels[c] = inputCopyBlock.getWritePointer (c);
+    auto& inputCopy = inputCopyView;
+    inputCopy.setDataToReferTo (copyChannels, copyChannelCount, n);
+    for (int c = 0; c < copyChannelCount; ++c)
+        inputCopy.copyFrom (c, 0, buffer, c, 0, n);
     if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
-        loudnessFeed->feedInput (inputCopyBlock, n);
+        loudnessFeed->feedInput (inputCopy, n);
 
     if (s.bypass.load())
     {
@@ -40,7 +49,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
         for (int c = 0; c < trace.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (trace.getWritePointer (c), 1.0f, std::min (n, trace.getNumSamples()));
         if (displayFeed != nullptr)
-            displayFeed->feedBlock (inputCopyBlock, inputCopyBlock, trace, n, 3);
+            displayFeed->feedBlock (inputCopy, inputCopy, trace, n, 3);
         return;
     }
 
@@ -50,11 +59,11 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     {
         if (! testToneBusy.load())
             publishEngineLatency (limiterChain.latencyFor (s));
-        limiterChain.process (buffer, inputCopyBlock, s, adaptiveDriveOffsetDb.load());
+        limiterChain.process (buffer, inputCopy, s, adaptiveDriveOffsetDb.load());
     }
 
     if (displayFeed != nullptr)
-        displayFeed->feedBlock (inputCopyBlock, buffer, engine.blockScratch, n, 3);
+        displayFeed->feedBlock (inputCopy, buffer, engine.blockScratch, n, 3);
     if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
         loudnessFeed->feedOutput (buffer, n);
 

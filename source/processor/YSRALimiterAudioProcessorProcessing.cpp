@@ -24,11 +24,13 @@ void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
     }
 }
 
-// Points `view` at frames [start, start + frames) of `host` without allocating.
-void referToFrames (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& host, int start, int frames) noexcept
+// Points `view` at frames [start, start + frames) of the first `channelLimit` channels of
+// `host` without allocating.
+void referToFrames (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& host, int start, int frames,
+    int channelLimit = 32) noexcept
 {
     float* channels[32] {};
-    const auto numChannels = std::min (host.getNumChannels(), 32);
+    const auto numChannels = std::min ({ host.getNumChannels(), channelLimit, 32 });
     for (int c = 0; c < numChannels; ++c)
         channels[c] = host.getWritePointer (c) + start;
     view.setDataToReferTo (channels, numChannels, frames);
@@ -47,8 +49,12 @@ void YSRALimiterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 {
     juce::ScopedNoDenormals noDenormals;
     const auto total = buffer.getNumSamples();
-    const auto chunk = workBlock.getNumSamples();
+    // Hosts flush parameters with empty blocks: nothing to process, and nothing to count.
+    if (total < 1)
+        return;
 
+    // Cut by the prepared size, never by a buffer's current shape, which is the last block's.
+    const auto chunk = preparedBlockSize.load();
     if (chunk < 1)
     {
         buffer.clear(); // not prepared yet
@@ -86,7 +92,7 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         applyResetLevel (request.keepSafetyState, request.level);
 
     const auto& rings = engine.inputCopyRings;
-    const auto prepared = workBlock.getNumSamples() > 0 && latencyDelayLength > 0
+    const auto prepared = preparedBlockSize.load() > 0 && latencyDelayLength > 0
                           && std::all_of (rings.begin(), rings.end(), [] (const auto& r)
                               { return r.buffer.getNumSamples() > 0; });
     if (! prepared || n > workBlock.getNumSamples())
@@ -101,13 +107,14 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     const auto timed = snapshot.nav4_button.load();
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
 
-    workBlock.setSize (buffer.getNumChannels(), n, false, false, true);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        workBlock.copyFrom (c, 0, buffer, c, 0, n);
-    replaceNonFinite (workBlock, n);
-    const auto inPeak = bufferPeak (workBlock, n);
+    // The work copy is a view of the prepared storage: its shape never follows the block.
+    referToFrames (workView, workBlock, 0, n, buffer.getNumChannels());
+    for (int c = 0; c < workView.getNumChannels(); ++c)
+        workView.copyFrom (c, 0, buffer, c, 0, n);
+    replaceNonFinite (workView, n);
+    const auto inPeak = bufferPeak (workView, n);
 
-    applyLatencyDelay (workBlock);
+    applyLatencyDelay (workView);
     const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
 
     // Bypass crossfade: after bypass ends, 20 ms dry, then 50 ms fade to the processed signal.
@@ -127,28 +134,27 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         crossfading = crossfadeSamples > 0 && crossfadePosition < crossfadeHoldSamples + crossfadeSamples;
         if (crossfading)
         {
-            bypassDryCopy.setSize (workBlock.getNumChannels(), std::max (n, bypassDryCopy.getNumSamples()), true, false, true);
             const auto lastDelayChannel = latencyDelayOutput.getNumChannels() - 1;
-            for (int c = 0; c < workBlock.getNumChannels(); ++c)
+            for (int c = 0; c < std::min (workView.getNumChannels(), bypassDryCopy.getNumChannels()); ++c)
             {
                 if (delayReady && lastDelayChannel >= 0)
                     bypassDryCopy.copyFrom (c, 0, latencyDelayOutput, std::min (c, lastDelayChannel), 0, n);
                 else
-                    bypassDryCopy.copyFrom (c, 0, workBlock, c, 0, n);
+                    bypassDryCopy.copyFrom (c, 0, workView, c, 0, n);
             }
         }
     }
 
-    runEngine (workBlock, snapshot);
+    runEngine (workView, snapshot);
 
     if (bypass && delayReady)
     {
-        for (int c = 0; c < std::min (workBlock.getNumChannels(), latencyDelayOutput.getNumChannels()); ++c)
+        for (int c = 0; c < std::min (workView.getNumChannels(), latencyDelayOutput.getNumChannels()); ++c)
         {
             if (latencyDelayOutput.hasBeenCleared())
-                workBlock.clear (c, 0, n);
+                workView.clear (c, 0, n);
             else
-                workBlock.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
+                workView.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
         }
     }
 
@@ -156,16 +162,16 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     {
         const auto hold = crossfadeHoldSamples, fade = crossfadeSamples;
         const auto count = std::min (hold + fade - crossfadePosition, n);
-        const auto channels = std::min (workBlock.getNumChannels(), bypassDryCopy.getNumChannels());
+        const auto channels = std::min (workView.getNumChannels(), bypassDryCopy.getNumChannels());
         for (int k = 0; k < count; ++k)
         {
             const auto j = crossfadePosition + k;
             const auto m = j < hold ? 0.0f : juce::jlimit (0.0f, 1.0f, (float) (j - hold + 1) / (float) fade);
             for (int c = 0; c < channels; ++c)
             {
-                const auto wet = workBlock.getSample (c, k);
+                const auto wet = workView.getSample (c, k);
                 const auto dry = bypassDryCopy.getSample (c, k);
-                workBlock.setSample (c, k, (wet - dry) * m + dry);
+                workView.setSample (c, k, (wet - dry) * m + dry);
             }
         }
         crossfadePosition += count;
@@ -174,7 +180,12 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     }
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-        buffer.copyFrom (c, 0, workBlock, c, 0, n);
+    {
+        if (c < workView.getNumChannels())
+            buffer.copyFrom (c, 0, workView, c, 0, n);
+        else
+            buffer.clear (c, 0, n);
+    }
 
     if (testToneBusy.load())
         buffer.clear();
@@ -239,8 +250,10 @@ void YSRALimiterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
 {
     juce::ScopedNoDenormals noDenormals;
     const auto total = buffer.getNumSamples();
-    const auto chunk = latencyDelayOutput.getNumSamples();
+    if (total < 1)
+        return;
 
+    const auto chunk = preparedBlockSize.load();
     if (chunk < 1)
     {
         buffer.clear(); // not prepared yet
@@ -291,10 +304,9 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
 {
     const auto length = latencyDelayLength;
     const auto frames = block.getNumSamples();
-    if (length < 1 || latencyDelayLine.getNumSamples() < length || frames < 1)
+    if (length < 1 || latencyDelayLine.getNumSamples() < length || frames < 1 || latencyDelayOutput.getNumSamples() < frames)
         return;
 
-    latencyDelayOutput.setSize (latencyDelayLine.getNumChannels(), frames, false, false, true);
     const auto delay = juce::jlimit (0, length - 1, reportedLatencySamples.load());
     const auto channels = std::min (latencyDelayLine.getNumChannels(), block.getNumChannels());
     const auto writeStart = latencyDelayWritePosition;

@@ -62,7 +62,8 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz)
     parameterUpdateManager.liveSettings.copyTo (snapshot);
     limiterChain.configureEngineStages (snapshot);
 
-    const auto blockSize = getBlockSize() >= 1 ? getBlockSize() : 512;
+    // The engine's buffers hold the prepared block size, whatever the host said since.
+    const auto blockSize = preparedBlockSize.load();
     juce::AudioBuffer<float> block (2, blockSize);
     std::vector<float> left ((size_t) numFrames), right ((size_t) numFrames);
 

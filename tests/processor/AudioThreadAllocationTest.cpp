@@ -48,17 +48,28 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
         if (c.displayOpen)
             display.emplace (*p);
 
-        juce::AudioBuffer<float> block (2, 512);
-        juce::AudioBuffer<float> large (2, 2048);
+        juce::AudioBuffer<float> block, large;
+        block.setSize (2, 512);
+        large.setSize (2, 2048);
         juce::MidiBuffer midi;
         std::size_t allocations = 0;
         {
             ScopedAllocationCounter counter;
-            for (int start = 0; start + 512 <= in.size(); start += 512)
+            // Hosts send empty blocks (parameter flushes), single frames and odd sizes
+            // (automation splits, loop ends) between full ones, and automate as they go.
+            const int sizes[] = { 512, 0, 512, 1, 512, 37, 511, 0, 1, 512, 300, 212, 512 };
+            int start = 0, index = 0;
+            for (const auto n : sizes)
             {
-                block.copyFrom (0, 0, in.left.data() + start, 512);
-                block.copyFrom (1, 0, in.right.data() + start, 512);
+                block.setSize (2, n, false, false, true);
+                block.copyFrom (0, 0, in.left.data() + start, n);
+                block.copyFrom (1, 0, in.right.data() + start, n);
                 p->processBlock (block, midi);
+                start = (start + n) % (in.size() - 512);
+                if (++index % 3 == 0)
+                    setPlain (*p, "threshold", -3.0f * (float) (index % 5));
+                if (index == 6)
+                    setPlain (*p, "windowWidth", 900.0f);
             }
             // A block larger than announced is cut into pieces, not grown into.
             large.copyFrom (0, 0, in.left.data(), 2048);

@@ -325,3 +325,45 @@ TEST (LimiterProcessing, ATypeChangeReportsTheNewLatencyAndTheAudioFollowsIt)
     EXPECT_NEAR (out.left[24], 0.5f * headroom(), 1.0e-6f);
     EXPECT_NEAR (peak (out.left), 0.5f * headroom(), 1.0e-6f);
 }
+
+// Guards against a zero-length or one-frame host block shrinking the size later blocks are cut
+// to: after it, every block came out silent, or was run one frame at a time.
+TEST (LimiterProcessing, ZeroAndOneFrameBlocksLeaveLaterBlocksWholeAndLimited)
+{
+    for (const bool hostBypassed : { false, true })
+    {
+        SCOPED_TRACE (hostBypassed ? "host bypass" : "processing");
+        auto p = prepared (48000.0, 512, 2);
+        setPlain (*p, "threshold", -12.0f);
+        const auto loud = sine (512 * 8, 997.0, 48000.0, 1.0f);
+        run (*p, loud, 512, hostBypassed);
+
+        const auto& blocks = p->getBlockFigures().processedBlockCount;
+        juce::MidiBuffer midi;
+        for (const int odd : { 0, 1, 0, 3 })
+        {
+            SCOPED_TRACE ("after a block of " + juce::String (odd));
+            juce::AudioBuffer<float> small (2, odd);
+            small.clear();
+            if (hostBypassed)
+                p->processBlockBypassed (small, midi);
+            else
+                p->processBlock (small, midi);
+
+            // One engine pass for the whole announced block, as before the small one.
+            const auto before = blocks.load();
+            const auto out = run (*p, loud, 512, hostBypassed);
+            if (! hostBypassed)
+                EXPECT_EQ (blocks.load() - before, 8u);
+
+            const auto level = peak (out.left);
+            if (hostBypassed)
+                EXPECT_NEAR (level, 1.0f, 1.0e-3f);
+            else
+            {
+                EXPECT_GT (level, 0.15f);
+                EXPECT_LT (level, 0.3f);
+            }
+        }
+    }
+}

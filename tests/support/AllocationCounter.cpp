@@ -1,32 +1,62 @@
 #include "support/AllocationCounter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
+// Plain zero-initialised thread-locals: reading them from inside malloc allocates nothing.
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
-void* allocate (std::size_t size)
+void note() noexcept
 {
     if (counting)
         ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::size_t alignment)
-{
-    if (counting)
-        ++allocations;
-    void* p = nullptr;
-    if (posix_memalign (&p, alignment < sizeof (void*) ? sizeof (void*) : alignment, size == 0 ? 1 : size) == 0)
-        return p;
-    throw std::bad_alloc();
 }
 } // namespace
+
+// The C allocator is replaced too, so what reaches it without operator new (the framework's
+// audio buffers grow through malloc, calloc and realloc) is counted as well. Each forwards to
+// the C library's own allocator, which also frees what these return.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        note();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        note();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        note();
+        return __libc_realloc (p, size);
+    }
+
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        note();
+        auto* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
+}
 
 ScopedAllocationCounter::ScopedAllocationCounter()
     : startCount (allocations)
@@ -45,6 +75,25 @@ std::size_t ScopedAllocationCounter::count() const noexcept
     return allocations - startCount;
 }
 
+namespace
+{
+void* allocate (std::size_t size)
+{
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::size_t alignment)
+{
+    void* p = nullptr;
+    if (posix_memalign (&p, alignment < sizeof (void*) ? sizeof (void*) : alignment, size == 0 ? 1 : size) == 0)
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+// Through the replaced C allocator above, which counts each call once.
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept

@@ -4,7 +4,7 @@
 
 /** Counts heap allocations made by the current thread while a scope is open, so tests can
     check that audio-thread code allocates nothing. The test executable replaces the global
-    operator new to feed it. */
+    operator new and the C allocator's malloc, calloc, realloc and posix_memalign to feed it. */
 class ScopedAllocationCounter
 {
 public:
