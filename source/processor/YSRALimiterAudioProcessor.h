@@ -214,8 +214,10 @@ public:
     //==============================================================================
     // Block processing and the engine pass (audio thread unless said).
 
-    /** The engine's pass over one block in place, with a settings snapshot. */
-    void runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
+    /** The engine's pass over one block in place, with a settings snapshot; configures the
+        stages from it first when `configureStages` is set (the request taken before the
+        snapshot was copied). */
+    void runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& settings, bool configureStages) noexcept;
 
     /** Carries out a reset level (0 to 3) now. Audio thread, or while it is stopped. */
     void applyResetLevel (bool keepSafetyState, int level) noexcept;

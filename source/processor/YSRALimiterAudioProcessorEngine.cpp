@@ -1,6 +1,6 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
-void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s) noexcept
+void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const auto n = buffer.getNumSamples();
@@ -20,11 +20,8 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     for (int c = getTotalNumInputChannels(); c < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
         buffer.clear (c, 0, n);
 
-    if (engine.stageConfigPending.load())
-    {
+    if (configureStages)
         limiterChain.configureEngineStages (s);
-        engine.stageConfigPending.exchange (false);
-    }
 
     const auto timed = s.nav4_button.load();
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
@@ -66,8 +63,6 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
         displayFeed->feedBlock (inputCopy, buffer, engine.blockScratch, n, 3);
     if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
         loudnessFeed->feedOutput (buffer, n);
-
-    engine.stageConfigPending.exchange (false);
 
     if (timed)
     {

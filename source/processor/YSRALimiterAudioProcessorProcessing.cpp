@@ -101,6 +101,9 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         return;
     }
 
+    // Taken before the settings are copied: a request raised after this point is left for the
+    // next block, whose copy holds the value that raised it.
+    const auto configureStages = takeStageConfigRequest();
     EngineSettings snapshot;
     parameterUpdateManager.liveSettings.copyTo (snapshot);
 
@@ -145,7 +148,7 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         }
     }
 
-    runEngine (workView, snapshot);
+    runEngine (workView, snapshot, configureStages);
 
     if (bypass && delayReady)
     {

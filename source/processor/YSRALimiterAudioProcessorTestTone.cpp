@@ -74,7 +74,7 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz)
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, signal.data() + start, count);
 
-        runEngine (block, snapshot);
+        runEngine (block, snapshot, false);
 
         std::copy_n (block.getReadPointer (0), count, left.begin() + start);
         std::copy_n (block.getReadPointer (1), count, right.begin() + start);
