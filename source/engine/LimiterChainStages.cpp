@@ -268,12 +268,13 @@ void LimiterChain::configureEngineStages (const EngineSettings& s) noexcept
     simpleSmoother2.coefficientsDirty = true;
     safetySmoother.coefficientsDirty = true;
 
-    // 9. Multiband: crossovers restart; a pending type or tone change clears the band rings.
+    // 9. Multiband: the crossovers' filters restart, and the band rings are cleared, only for
+    // a pending type or tone change; any other configuration keeps them running.
     if (s.tone.load())
     {
-        engine.raiseCrossoverChangeFlags();
         if (engine.crossoverResetPending.exchange (false))
         {
+            engine.raiseCrossoverChangeFlags();
             for (auto* ring : { &engine.ysraPass1BandRing1, &engine.simpleBandLookahead1, &engine.standardBandRing1, &engine.enhancedBandRing1 })
             {
                 ring->buffer.clear();
@@ -317,24 +318,24 @@ void LimiterChain::configureEngineStages (const EngineSettings& s) noexcept
     b.exploitAmount = s.softSafetyExploitAmount.load();
     b.updateDerivedValues();
 
-    // 11. ENHANCED lengths: a change clears that pass's state.
+    // 11. ENHANCED lengths: a change clears what the lengths shape in that pass.
     const auto max1 = (int) s.enhancedMaxFilterLengthL1S1.load(), avg1 = (int) s.enhancedRunningAvgSizeL1S1.load();
     const auto max2 = (int) s.enhancedMaxFilterLengthL2S1.load(), avg2 = (int) s.enhancedRunningAvgSizeL2S1.load();
     if (engine.enhancedMaxLength1.exchange (max1) != max1 || engine.enhancedAverageSize1.exchange (avg1) != avg1)
     {
-        enhancedState1.reset();
+        enhancedState1.resetRingState();
         engine.enhancedFullBand1.holdMax.clear();
         engine.enhancedFullBand1.runningAverage.clear();
     }
     if (engine.enhancedMaxLength2.exchange (max2) != max2 || engine.enhancedAverageSize2.exchange (avg2) != avg2)
     {
-        enhancedState2.reset();
+        enhancedState2.resetRingState();
         engine.enhancedLimiter2.holdMax.clear();
         engine.enhancedLimiter2.runningAverage.clear();
     }
     if (engine.enhancedBandMaxLength1.exchange (max1) != max1 || engine.enhancedBandAverageSize1.exchange (avg1) != avg1)
     {
-        enhancedBandState1.reset();
+        enhancedBandState1.resetRingState();
         engine.enhancedMultiband1.holdMax.clear();
         engine.enhancedMultiband1.runningAverage.clear();
     }

@@ -9,8 +9,14 @@ WindowedPeakHold::WindowedPeakHold()
 
 void WindowedPeakHold::configure (int windowSamples, int holdSamples)
 {
-    window = std::max (1, windowSamples);
-    hold = std::max (1, holdSamples);
+    const auto newWindow = std::max (1, windowSamples);
+    const auto newHold = std::max (1, holdSamples);
+    // The same shape again is no change: the running history stays.
+    if (newWindow == window && newHold == hold && filter.getMaxLength() >= window && filter.getWindow() == window)
+        return;
+
+    window = newWindow;
+    hold = newHold;
 
     if (filter.getMaxLength() < window)
         filter.prepare (window);

@@ -9,7 +9,8 @@ class WindowedPeakHold
 public:
     WindowedPeakHold();
 
-    /** Window and hold in samples, each at least 1; resizes the filter and resets. */
+    /** Window and hold in samples, each at least 1; resizes the filter and resets when either
+        changed, and keeps the history when both are as they were. */
     void configure (int windowSamples, int holdSamples);
 
     /** Makes room for windows up to maxWindowSamples, so that a later `configure` within it

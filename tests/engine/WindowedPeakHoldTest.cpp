@@ -55,3 +55,18 @@ TEST (WindowedPeakHold, ConfigureClampsToOneAndResets)
     EXPECT_EQ (h.getHeldValue(), 0.0f);
     EXPECT_EQ (h.push (0.25f), 0.25f);
 }
+
+// Guards against configuring the stages again (any parameter change does) dropping the peak
+// every hold carries, which let peaks through the limiters mid-stream.
+TEST (WindowedPeakHold, ConfiguringTheSameShapeAgainKeepsTheHistory)
+{
+    WindowedPeakHold h;
+    h.configure (4, 3);
+    pushAll (h, { 0.9f, 0.1f });
+    h.configure (4, 3);
+    EXPECT_EQ (h.getHeldValue(), 0.9f);
+    EXPECT_EQ (pushAll (h, { 0.1f, 0.1f, 0.1f }), (std::vector<float> { 0.9f, 0.9f, 0.1f }));
+
+    h.configure (8, 3); // a new window starts empty
+    EXPECT_EQ (h.getHeldValue(), 0.0f);
+}

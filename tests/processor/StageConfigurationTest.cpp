@@ -44,3 +44,113 @@ TEST (StageConfiguration, ARequestRaisedDuringABlockIsCarriedOutByTheNext)
     run (*p, in, 256);
     EXPECT_EQ (p->getEngine().blockLeveling.blockSize, 640);
 }
+
+namespace
+{
+/** The view and window parameters the processor listens to that have no settings field. */
+juce::StringArray viewOnlyIds()
+{
+    juce::StringArray ids;
+    for (const auto& id : YSRALimiterAudioProcessor::getListenedParameterIds())
+    {
+        const auto& fields = EngineSettings::getFieldInfos();
+        if (std::none_of (fields.begin(), fields.end(), [&id] (const auto& f)
+                { return id == f.id; }))
+            ids.add (id);
+    }
+    return ids;
+}
+
+/** Settings that change how the stages work but not the level they hold. */
+const std::vector<std::pair<const char*, float>>& dspChanges()
+{
+    static const std::vector<std::pair<const char*, float>> changes {
+        { "attackLimiter1Slot1", 0.5f },
+        { "releaseLimiter1Slot1", 60.0f },
+        { "lookaheadLimiter1Slot1", 1.5f },
+        { "maxFilterEnableLimiter1Slot1", 1.0f },
+        { "maxFilterCutoffLimiter1Slot1", 6000.0f },
+        { "attackSimpleLimiter1Slot1", 0.1f },
+        { "releaseSimpleLimiter1Slot1", 80.0f },
+        { "lookaheadSimpleLimiter1Slot1", 1.0f },
+        { "kneeWidthSimpleLimiter1Slot1", 2.0f },
+        { "standardAttackL1S1", 0.3f },
+        { "standardReleaseL1S1", 30.0f },
+        { "standardLookaheadL1S1", 2.0f },
+        { "standardSmoothAmountL1S1", 0.4f },
+        { "enhancedAttackL1S1", 0.2f },
+        { "enhancedReleaseL1S1", 40.0f },
+        { "enhancedLookaheadL1S1", 1.0f },
+        { "enhancedMaxFilterLengthL1S1", 64.0f },
+        { "enhancedRunningAvgSizeL1S1", 48.0f },
+        { "ch_link", 0.5f },
+        { "ysraMaxFilterBufferLength", 48.0f },
+        { "ysraMaxFilterHoldSamples", 8.0f },
+        { "tone_balance", 0.2f },
+        { "frequency_response", 0.5f },
+        { "reconstruction_method", 2.0f },
+        { "reconstruction_freq_power", 1.4f },
+        { "attackReleaseScaleNew", 1.0f },
+        { "outputBlockSize", 256.0f },
+        { "attackLimiter2Slot1", 0.5f },
+        { "standardAttackL2S1", 0.3f },
+        { "enhancedMaxFilterLengthL2S1", 64.0f },
+        { "safety_knee", 3.0f },
+    };
+    return changes;
+}
+} // namespace
+
+// Guards against configuring the stages clearing running limiter state: a view-only change
+// (the window width) let a +11 dB peak through STANDARD in the block it arrived in.
+TEST (StageConfiguration, ChangesMidStreamKeepTheOutputUnderTheThreshold)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const auto loud = sine (block * 4, 997.0, rate, 1.0f);
+    // Longer than the settling that follows the type change, so the level measured is the
+    // one the limiter holds from then on.
+    const auto settle = sine (block * 220, 997.0, rate, 1.0f);
+    const auto ceiling = std::pow (10.0f, -12.0f / 20.0f) * LimiterChain::outputHeadroomGain();
+    const auto margin = std::pow (10.0f, 0.5f / 20.0f);
+
+    for (int type = 0; type < 4; ++type)
+    {
+        for (const bool multiband : { false, true })
+        {
+            SCOPED_TRACE (juce::String (type) + (multiband ? " multiband" : " full band"));
+            auto p = std::make_unique<YSRALimiterAudioProcessor>();
+            setPlain (*p, "typeLimiter1Slot1", (float) type);
+            setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+            setPlain (*p, "threshold", -12.0f);
+            // The band thresholds follow the drive: driven 12 dB, every type limits the bands.
+            setPlain (*p, "drive", multiband ? 12.0f : 0.0f);
+            p->prepareToPlay (rate, block);
+            const auto settled = run (*p, settle, block);
+            const auto held = peak (settled.left, settle.size() / 2);
+
+            // Full band holds the threshold; multiband holds a level of its own.
+            const auto limit = (multiband ? held : ceiling) * margin;
+            if (! multiband)
+                ASSERT_LT (held, ceiling * margin);
+            ASSERT_LT (held, 0.6f * (multiband ? 3.98f : 1.0f)); // it does limit
+
+            auto expectHeld = [&] (const juce::String& id)
+            {
+                const auto out = run (*p, loud, block);
+                EXPECT_LT (std::max (peak (out.left), peak (out.right)), limit) << "after a change of " << id;
+            };
+            for (const auto& id : viewOnlyIds())
+            {
+                auto* param = p->getParameters().getParameter (id);
+                param->setValueNotifyingHost (param->getValue() < 0.5f ? 1.0f : 0.0f);
+                expectHeld (id);
+            }
+            for (const auto& [id, value] : dspChanges())
+            {
+                setPlain (*p, id, value);
+                expectHeld (id);
+            }
+        }
+    }
+}

@@ -360,6 +360,11 @@ void EnhancedLimiter::State::reset() noexcept
 {
     envelope.fill (0.0f);
     levels.fill (0.0f);
+    resetRingState();
+}
+
+void EnhancedLimiter::State::resetRingState() noexcept
+{
     averagePos = 0;
     holdPos = 0;
     holdCount.fill (0);

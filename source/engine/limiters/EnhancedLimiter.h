@@ -34,6 +34,10 @@ struct EnhancedLimiter
 
         /** Envelopes, sums, held peaks, counts and positions to zero. */
         void reset() noexcept;
+
+        /** What the ring lengths shape (sums, held peaks, counts and positions) to zero; the
+            envelopes carry on, so a length change lets no peak through. */
+        void resetRingState() noexcept;
     };
 
     struct Settings

@@ -54,9 +54,11 @@ struct DetectorLowPass
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float s1 = 0.0f, s2 = 0.0f;
 
-    /** The usual bilinear low-pass at (fs, cutoff, Q); zeroes the state. */
+    /** The usual bilinear low-pass at (fs, cutoff, Q); zeroes the state when the coefficients
+        change, and keeps it when a design gives the ones in place. */
     void design (double sampleRate, float cutoffHz, float q) noexcept
     {
+        const auto before = std::array<float, 5> { b0, b1, b2, a1, a2 };
         const auto fs = sampleRate > 0.0 ? sampleRate : 44100.0;
         const auto f = std::fmin (std::fmax ((double) cutoffHz, 1.0), fs * 0.499);
         const auto n = 1.0 / std::tan (3.14159265358979323846 * f / fs);
@@ -68,7 +70,8 @@ struct DetectorLowPass
         b2 = (float) c1;
         a1 = (float) (c1 * 2.0 * (1.0 - nSq));
         a2 = (float) (c1 * (1.0 - invQ * n + nSq));
-        resetState();
+        if (before != std::array<float, 5> { b0, b1, b2, a1, a2 })
+            resetState();
     }
 
     void resetState() noexcept { s1 = s2 = 0.0f; }

@@ -332,7 +332,6 @@ void StandardLimiter::configureSmoothers (State& st, WindowedPeakHold* peakHolds
         f.b1[k] = (1.0f - c) / h;
         f.a1[k] = -2.0f * c / h;
         f.a2[k] = (1.0f - s) / h;
-        f.x1[k] = f.x2[k] = f.y1[k] = f.y2[k] = 0.0f;
         if (peakHolds != nullptr)
             peakHolds[k].configure (window, hold);
     }

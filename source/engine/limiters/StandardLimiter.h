@@ -54,7 +54,9 @@ struct StandardLimiter
         (1 − amount^0.2)·5000 + 20 Hz. */
     static float smootherCutoffHz (float smoothAmount) noexcept;
 
-    /** Sets `count` smoothers to one low-pass and configures the peak holds with (window, hold). */
+    /** Sets `count` smoothers to one low-pass and configures the peak holds with (window, hold).
+        The smoothers' running state stays (the state's reset clears it), so configuring again
+        mid-stream lets no peak through. */
     static void configureSmoothers (State& state, WindowedPeakHold* peakHolds, double sampleRate, float cutoffHz,
         int window, int hold, int count) noexcept;
 
