@@ -102,12 +102,12 @@ public:
         stores the method. */
     void updateBandWeights (float toneBalance, float frequencyResponse, float power, int method) noexcept;
 
-    /** One side's four band gains folded into one by the reconstruction method. */
+    /** One side's four band gains folded into one by the reconstruction method, held to [0, 1]. */
     float combineBandGains (const float gains[4], int method, float power) const noexcept;
 
     /** combineBandGains for both sides at once from eight band gains (band 0 left, band 0
         right, band 1 left, …), each first made 1 when not finite and held to [0, 1]:
-        out[0] left, out[1] right. The same arithmetic, two sides side by side. */
+        out[0] left, out[1] right, each held to [0, 1]. The same arithmetic, two sides side by side. */
     void combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept;
 
     /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
@@ -147,6 +147,7 @@ public:
     const GainComputerState& getState() const noexcept { return state; }
 
 private:
+    float combineUnheldBandGains (const float gains[4], int method, float power) const noexcept;
     void setBandMode (int mode, int counter) noexcept;
     void advanceEarlyBandMode() noexcept;
     /** The per-block part of the frame path: the type's crossover, the band buffers' storage
@@ -251,6 +252,12 @@ inline float GainComputer::minimumBandGain (const float gains[4]) noexcept
 
 inline float GainComputer::combineBandGains (const float g[4], int method, float power) const noexcept
 {
+    // A limiter's gain: never a boost, never an inverted polarity.
+    return std::clamp (combineUnheldBandGains (g, method, power), 0.0f, 1.0f);
+}
+
+inline float GainComputer::combineUnheldBandGains (const float g[4], int method, float power) const noexcept
+{
     const auto& w = state.bandWeights;
     float weighted = 0.0f, weightedSquares = 0.0f;
     float minimum = 1.0f;
@@ -316,27 +323,29 @@ inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int
     for (int side = 0; side < 2; ++side)
     {
         const auto wg = weighted[side], wsq = weightedSquares[side], m = minimum[side];
+        float combined;
         switch (method)
         {
             case 0:
-                out[side] = power != 1.0f ? m + (wg - m) * (power - 1.0f) * 0.3f : m;
+                combined = power != 1.0f ? m + (wg - m) * (power - 1.0f) * 0.3f : m;
                 break;
             case 2:
-                out[side] = std::sqrt (wsq);
+                combined = std::sqrt (wsq);
                 break;
             case 3:
-                out[side] = 0.3f * m + 0.7f * wg;
+                combined = 0.3f * m + 0.7f * wg;
                 break;
             case 4:
             {
                 const auto l2 = wg * wg;
                 const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (wsq / l2), 0.5f, 2.0f) : 1.0f;
-                out[side] = r * wg * 1.05f;
+                combined = r * wg * 1.05f;
                 break;
             }
             default:
-                out[side] = wg;
+                combined = wg;
                 break;
         }
+        out[side] = std::clamp (combined, 0.0f, 1.0f);
     }
 }

@@ -373,3 +373,37 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
                 }
         }
 }
+
+// Guards against the band combination leaving [0, 1]: "Minimum" with a power below 1 gave a
+// negative gain (the polarity inverted) and method 4 boosted by 0.42 dB when nothing limited.
+TEST (GainComputer, CombinedGainStaysWithinZeroAndOne)
+{
+    GainComputerRig rig;
+    const float quietLow[4] = { 0.1f, 1.0f, 1.0f, 1.0f };
+    const float unlimited[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    rig.gc.updateBandWeights (0.48f, 0.3f, 0.2f, 0);
+    EXPECT_EQ (rig.gc.combineBandGains (quietLow, 0, 0.2f), 0.0f);
+    rig.gc.updateBandWeights (0.48f, 0.3f, 1.0f, 4);
+    EXPECT_EQ (rig.gc.combineBandGains (unlimited, 4, 1.0f), 1.0f);
+
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<float> gain (0.0f, 1.0f);
+    for (const auto power : { 0.0f, 0.2f, 1.0f, 2.0f })
+    {
+        rig.gc.updateBandWeights (-0.6f, 0.9f, power, 1);
+        for (int method = 0; method <= 4; ++method)
+            for (int n = 0; n < 300; ++n)
+            {
+                float gains[8];
+                for (auto& x : gains)
+                    x = n % 3 == 0 ? 1.0f : gain (rng);
+                float pair[2];
+                rig.gc.combineClampedBandGainPairs (gains, method, power, pair);
+                for (const auto g : pair)
+                {
+                    ASSERT_GE (g, 0.0f) << "method " << method << " power " << power;
+                    ASSERT_LE (g, 1.0f) << "method " << method << " power " << power;
+                }
+            }
+    }
+}
