@@ -113,10 +113,12 @@ public:
     bool limiter2Active = false;
 
 private:
-    void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept;
+    void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
-    void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int delayedPosition, int frame) noexcept;
+    void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], int frame) noexcept;
+    /** What limiter 2 is fed: the delayed input at `delayedPosition` × input gain × drive × g. */
+    void formStageOutput (const BlockValues& v, const float g[2], int delayedPosition, float stageOut[2]) const noexcept;
     bool formSimpleFullBandPeaks (int n, int lookahead) noexcept;
     void processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept;
     bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;

@@ -1,9 +1,9 @@
 #include "engine/LimiterChain.h"
 
 #include "engine/GainMath.h"
+#include "engine/LatencyRule.h"
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
-#include "engine/LatencyRule.h"
 
 namespace
 {
@@ -138,7 +138,7 @@ float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
 
 //==============================================================================
 // Inline into the frame loop: a call per frame costs more than most of the switch.
-forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, const float d[2], float g[2], float stageOut[2], int p, int frame) noexcept
+forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, const float d[2], float g[2], int frame) noexcept
 {
     const auto fs = engine.sampleRate;
     LimiterStageResult r;
@@ -185,11 +185,12 @@ forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, cons
 
     g[0] = r.gains[0];
     g[1] = r.gains[1];
+}
 
-    // Stage output: the delayed input after input gain and drive, times the gain. Limiter 2
-    // sees the level the output will have; nothing else reads it.
-    if (stageOut == nullptr)
-        return;
+forcedinline void LimiterChain::formStageOutput (const BlockValues& v, const float g[2], int p, float stageOut[2]) const noexcept
+{
+    // The delayed input after input gain and drive, times limiter 1's gain: the level the
+    // output will have, whichever family limiter 1 ran.
     const auto& ring = engine.inputCopyRings[(size_t) v.type1];
     for (int c = 0; c < 2; ++c)
         stageOut[c] = ring.buffer.getNumSamples() > 0
@@ -250,7 +251,7 @@ void LimiterChain::prepareMultibandBlock (const BlockValues& v, const EngineSett
     }
 }
 
-void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2], float stageOut[2]) noexcept
+void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2]) noexcept
 {
     const auto fs = engine.sampleRate;
     auto& frame = bandFrame;
@@ -337,9 +338,6 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
             g[side] = GainComputer::minimumBandGain (bands);
         }
     }
-
-    for (int side = 0; side < 2; ++side)
-        stageOut[side] = g[side] * d[side];
 }
 
 void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept
@@ -523,11 +521,10 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
             {
                 const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
                 float g[2] = { 1.0f, 1.0f };
-                float stageOut[2] = { 0.0f, 0.0f };
                 if (multiband)
-                    processFrameMultiband (v, s, d, g, stageOut);
+                    processFrameMultiband (v, s, d, g);
                 else
-                    processFrameFullBand (v, d, g, nullptr, 0, i);
+                    processFrameFullBand (v, d, g, i);
                 traceL[i] = g[0];
                 traceR[i] = g[1];
                 if (++w >= activeLength)
@@ -578,15 +575,18 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
 
         // 3./4. Limiter 1.
         float g[2] = { 1.0f, 1.0f };
-        float stageOut[2] = { 0.0f, 0.0f };
         if (multiband)
-            processFrameMultiband (v, s, d, g, stageOut);
+            processFrameMultiband (v, s, d, g);
         else
-            processFrameFullBand (v, d, g, limiter2On ? stageOut : nullptr, p, i);
+            processFrameFullBand (v, d, g, i);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)
+        {
+            float stageOut[2];
+            formStageOutput (v, g, p, stageOut);
             processLimiter2 (v, stageOut, g);
+        }
 
         // 6. Output assembly from the type group's delayed input.
         float o[2];

@@ -367,3 +367,32 @@ TEST (LimiterProcessing, ZeroAndOneFrameBlocksLeaveLaterBlocksWholeAndLimited)
         }
     }
 }
+
+// Guards against limiter 2 in multiband being fed the undriven, undelayed input: with +12 dB
+// of drive the output peaked at -0.4 dBFS over a limiter 2 set to -12 dBFS.
+TEST (LimiterProcessing, LimiterTwoHoldsItsThresholdWithDriveInFullBandAndMultiband)
+{
+    const char* thresholdIds[] = { "thresholdLimiter2Slot1", "thresholdSimpleLimiter2Slot1", "standardThresholdL2S1",
+        "enhancedThresholdL2S1" };
+    const auto ceiling = std::pow (10.0f, -12.0f / 20.0f) * headroom() * std::pow (10.0f, 0.5f / 20.0f);
+    const auto in = sine (48000, 997.0, 48000.0, 1.0f);
+
+    for (int type2 = 0; type2 < 4; ++type2)
+    {
+        for (const bool multiband : { false, true })
+        {
+            SCOPED_TRACE (juce::String (typeNames[type2]) + (multiband ? " limiter 2 after multiband" : " limiter 2 after full band"));
+            auto p = prepared (48000.0, 512, 0);
+            setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+            setPlain (*p, "drive", 12.0f);
+            setPlain (*p, "enabledSimpleLimiter2Slot1", 1.0f);
+            setPlain (*p, "typeLimiter2Slot1", (float) type2);
+            setPlain (*p, "kneeWidthSimpleLimiter2Slot1", 0.0f);
+            setPlain (*p, thresholdIds[type2], -12.0f);
+            const auto out = run (*p, in, 512);
+            const auto settled = std::max (peak (out.left, 24000), peak (out.right, 24000));
+            EXPECT_LT (settled, ceiling);
+            EXPECT_GT (settled, 0.5f * ceiling);
+        }
+    }
+}
