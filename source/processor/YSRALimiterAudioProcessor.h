@@ -337,8 +337,9 @@ public:
     EngineResetRequest::Taken peekResetRequest() const noexcept { return resetRequest.peek(); }
 
     //==============================================================================
-    // Off-line test tone: a two-second sine with one spike, rendered through the engine on a
-    // thread of its own while host processing is suspended.
+    // Off-line test tone: a two-second sine with one spike, rendered on a thread of its own
+    // through a limiter chain of its own (prepared from the live settings) while host
+    // processing is suspended; the live engine keeps nothing of it.
 
     /** Starts a run unless one is busy. False when none was started (busy, or no thread). Message thread. */
     bool startOfflineTestToneAnalysis (float frequencyHz);

@@ -1,6 +1,6 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
-#include <chrono>
+#include "engine/TestToneRender.h"
 
 bool YSRALimiterAudioProcessor::startOfflineTestToneAnalysis (float frequencyHz)
 {
@@ -42,45 +42,27 @@ bool YSRALimiterAudioProcessor::fetchTestToneResult (TestToneResult& out)
 
 void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz)
 {
+    // Read once: a host preparing or releasing meanwhile changes only the live engine.
     const auto fs = preparedSampleRate.load();
-    if (! (fs > 0.0) || preparedBlockSize <= 0)
+    const auto blockSize = preparedBlockSize.load();
+    if (! (fs > 0.0) || blockSize <= 0)
     {
         testToneBusy.store (false);
         return;
     }
 
     const auto signal = TestToneAnalysis::makeSignal (frequencyHz, fs);
-    const auto numFrames = (int) signal.size();
-    const auto spikeIndex = TestToneAnalysis::spikeIndexFor (fs, numFrames);
+    const auto spikeIndex = TestToneAnalysis::spikeIndexFor (fs, (int) signal.size());
 
-    // The host delivers no blocks while suspended; the pause lets a block already running end,
-    // so the engine is never used on two threads at once.
+    // No live audio leaves the plug-in during the run; the run itself works on an engine of
+    // its own, so the live one keeps nothing of the test signal.
     suspendProcessing (true);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
     EngineSettings snapshot;
     parameterUpdateManager.liveSettings.copyTo (snapshot);
-    limiterChain.configureEngineStages (snapshot);
+    auto rendered = TestToneRender::render (signal, fs, blockSize, snapshot, adaptiveDriveOffsetDb.load());
 
-    // The engine's buffers hold the prepared block size, whatever the host said since.
-    const auto blockSize = preparedBlockSize.load();
-    juce::AudioBuffer<float> block (2, blockSize);
-    std::vector<float> left ((size_t) numFrames), right ((size_t) numFrames);
-
-    for (int start = 0; start < numFrames; start += blockSize)
-    {
-        const auto count = std::min (blockSize, numFrames - start);
-        block.setSize (2, count, false, false, true);
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, signal.data() + start, count);
-
-        runEngine (block, snapshot, false);
-
-        std::copy_n (block.getReadPointer (0), count, left.begin() + start);
-        std::copy_n (block.getReadPointer (1), count, right.begin() + start);
-    }
-
-    auto result = TestToneAnalysis::analyse (std::move (left), std::move (right), fs, spikeIndex);
+    auto result = TestToneAnalysis::analyse (std::move (rendered.left), std::move (rendered.right), fs, spikeIndex);
     {
         const std::lock_guard<std::mutex> lock (testToneResultMutex);
         testToneResult = std::move (result);

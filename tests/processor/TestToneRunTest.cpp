@@ -113,3 +113,56 @@ TEST (TestToneRun, DestroyingTheProcessorDuringARunWaitsForIt)
     ASSERT_TRUE (p->isTestToneBusy());
     p.reset(); // joins the run instead of leaving it to touch a dead engine
 }
+
+// Guards against the run leaving the test tone in the live engine: with silence going in, the
+// first live block after a run peaked at 0.79.
+TEST (TestToneRunThreaded, LiveAudioAfterTheRunCarriesNothingOfIt)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto silentBlock = [&]
+    {
+        buffer.clear();
+        p->processBlock (buffer, midi);
+        return std::max (buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512));
+    };
+    for (int i = 0; i < 10; ++i)
+        silentBlock();
+    const auto blocksBefore = p->getBlockFigures().processedBlockCount.load();
+
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
+    TestToneResult result;
+    ASSERT_TRUE (waitForResult (*p, result));
+    EXPECT_GT (result.peakLeft, 0.5f);
+
+    EXPECT_EQ (p->getBlockFigures().processedBlockCount.load(), blocksBefore);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (silentBlock(), 0.0f) << "block " << i;
+}
+
+// Guards against the run sharing the live engine with a host that prepares or releases the
+// processor meanwhile: the run works on its own engine, so both go on safely.
+TEST (TestToneRunThreaded, PreparingAndReleasingDuringTheRunIsSafe)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
+
+    TestToneResult result;
+    bool gotResult = false;
+    for (int i = 0; i < 400 && ! gotResult; ++i)
+    {
+        if (i % 2 == 0)
+            p->prepareToPlay (i % 4 == 0 ? 44100.0 : 96000.0, 128 + i);
+        else
+            p->releaseResources();
+        gotResult = p->fetchTestToneResult (result);
+    }
+    gotResult = gotResult || waitForResult (*p, result);
+
+    ASSERT_TRUE (gotResult);
+    EXPECT_EQ (result.processedLeft.size(), 96000u); // rendered at the rate it started with
+    EXPECT_LE (result.peakLeft, 1.0f);
+}
