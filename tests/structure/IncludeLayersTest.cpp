@@ -106,3 +106,65 @@ TEST (IncludeLayers, LongestListedFolderDecidesTheLayer)
     EXPECT_EQ (layers.rankOf ("processors"), -1);
     EXPECT_EQ (layers.rankOf (""), -1);
 }
+
+// Guards against includes the compiler reads but a plain line reader misses (a comment or a
+// line splice inside the directive, a macro, the `%:` digraph, a header with another extension,
+// a path out of the source folder), and against reporting includes the compiler never reads.
+TEST (IncludeLayers, ReadsIncludesAsTheCompilerDoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* text;
+        int line; // of the one finding expected; 0 for none
+    };
+    const Case cases[] = {
+        { "tabs", "engine/X.cpp", "\t#\tinclude\t\"processor/P.h\"\n", 1 },
+        { "comment after the path", "engine/X.cpp", "\n#include \"processor/P.h\" // why\n", 2 },
+        { "comment before the path", "engine/X.cpp", "#include /* why */ \"processor/P.h\"\n", 1 },
+        { "comment before the hash", "engine/X.cpp", "/* why */ #include \"processor/P.h\"\n", 1 },
+        { "comment over two lines", "engine/X.cpp", "#include /* one\ntwo */ \"processor/P.h\"\n", 1 },
+        { "spliced path", "engine/X.cpp", "int a;\n#include \\\n\"processor/P.h\"\n", 2 },
+        { "spliced directive", "engine/X.cpp", "#inc\\\r\nlude <processor/P.h>\n", 1 },
+        { "digraph", "engine/X.cpp", "%:include \"processor/P.h\"\n", 1 },
+        { "no space", "engine/X.cpp", "#include<processor/P.h>\n", 1 },
+        { "relative", "engine/X.cpp", "#include \"./../processor/P.h\"\n", 1 },
+        { "through the source folder's name", "engine/X.cpp", "#include \"../../source/processor/P.h\"\n", 1 },
+        { "macro", "engine/X.cpp", "#define HEADER \"processor/P.h\"\n#include HEADER\n", 2 },
+        { "out of the source folder", "engine/X.cpp", "#include \"../../tests/T.h\"\n", 1 },
+        { "parent of listed folders", "engine/X.cpp", "#include \"ui/U.h\"\n", 1 },
+        { "other extension", "engine/X.ipp", "#include \"processor/P.h\"\n", 1 },
+        { "included file of any extension", "engine/Table.def", "#include \"processor/P.h\"\n", 1 },
+        { "after a digit separator", "engine/X.cpp", "int n = 1'000;\n#include \"processor/P.h\"\n", 2 },
+        { "block comment", "engine/X.cpp", "/*\n#include \"processor/P.h\"\n*/\n", 0 },
+        { "line comment", "engine/X.cpp", "// #include \"processor/P.h\"\n", 0 },
+        { "string", "engine/X.cpp", "auto s = \"/*\";\nauto t = '\"';\n#include \"engine/E.h\"\n// */ #include \"processor/P.h\"\n", 0 },
+        { "raw string", "engine/X.cpp", "auto s = R\"x(\n#include \"processor/P.h\"\n)x\";\n", 0 },
+        { "if 0", "engine/X.cpp", "#if 0\n#if 1\n#include \"processor/P.h\"\n#endif\n#else\n#include \"engine/E.h\"\n#endif\n", 0 },
+        { "else of if 1", "engine/X.cpp", "#if 1\n#include \"engine/E.h\"\n#else\n#include <processor/P.h>\n#endif\n", 0 },
+        { "own and lower layers", "engine/X.cpp", "#include \"E.h\"\n#include \"analysis/A.h\"\n#include <core/C.h>\n#include <vector>\n", 0 },
+        { "a file that is not source", "engine/notes.txt", "#include \"processor/P.h\"\n", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        const auto root = temp.folder.getChildFile ("source");
+        for (const auto* header : { "processor/P.h", "engine/E.h", "analysis/A.h", "core/C.h", "ui/U.h" })
+            writeFile (root, header, "#pragma once\n");
+        writeFile (temp.folder, "tests/T.h", "#pragma once\n");
+        writeFile (root, c.file, c.text);
+        if (juce::String (c.file).endsWith (".def"))
+            writeFile (root, "engine/Table.cpp", "#include \"Table.def\"\n");
+
+        const auto layers = IncludeLayers::fromOrderLine ("`core` < `engine` = `analysis` < `processor`");
+        std::vector<int> lines;
+        for (const auto& f : layers.check (root))
+            if (f.file == c.file)
+                lines.push_back (f.line);
+
+        EXPECT_EQ (lines, c.line == 0 ? std::vector<int> {} : std::vector<int> { c.line });
+    }
+}

@@ -1,5 +1,9 @@
 #include "support/IncludeLayers.h"
 
+#include "support/IncludeDirectives.h"
+
+#include <algorithm>
+
 namespace
 {
 juce::String folderOf (const juce::File& file, const juce::File& root)
@@ -12,25 +16,8 @@ bool isUnder (const juce::File& file, const juce::File& root)
     return file.isAChildOf (root);
 }
 
-// The path of a `#include "…"` or `#include <…>` line, or empty. Angle brackets count too:
-// source/ is on the include path, so <processor/…> reaches the same file.
-juce::String includedPath (const juce::String& line)
-{
-    const auto trimmed = line.trimStart();
-    if (! trimmed.startsWithChar ('#'))
-        return {};
-
-    const auto directive = trimmed.substring (1).trimStart();
-    if (! directive.startsWith ("include"))
-        return {};
-
-    const auto rest = directive.substring (7).trimStart();
-    if (rest.startsWithChar ('"'))
-        return rest.substring (1).upToFirstOccurrenceOf ("\"", false, false);
-    if (rest.startsWithChar ('<'))
-        return rest.substring (1).upToFirstOccurrenceOf (">", false, false);
-    return {};
-}
+// Files of every kind the compiler reads, and any other file an include reaches.
+const char* const sourcePatterns = "*.h;*.hh;*.hpp;*.hxx;*.h++;*.inl;*.inc;*.ipp;*.tpp;*.txx;*.c;*.cc;*.cpp;*.cxx;*.c++;*.m;*.mm";
 } // namespace
 
 IncludeLayers IncludeLayers::fromOrderLine (const juce::String& line)
@@ -91,11 +78,12 @@ std::vector<IncludeLayers::Finding> IncludeLayers::check (const juce::File& sour
 {
     std::vector<Finding> findings;
 
-    auto files = sourceRoot.findChildFiles (juce::File::findFiles, true, "*.h;*.hpp;*.cpp;*.inl");
+    auto files = sourceRoot.findChildFiles (juce::File::findFiles, true, sourcePatterns);
     files.sort();
 
-    for (const auto& file : files)
+    for (int f = 0; f < files.size(); ++f)
     {
+        const auto file = files[f];
         const auto relative = file.getRelativePathFrom (sourceRoot).replaceCharacter ('\\', '/');
         const auto folder = folderOf (file, sourceRoot);
         const auto ownRank = rankOf (folder);
@@ -105,27 +93,39 @@ std::vector<IncludeLayers::Finding> IncludeLayers::check (const juce::File& sour
             continue;
         }
 
-        juce::StringArray lines;
-        file.readLines (lines);
-        for (int i = 0; i < lines.size(); ++i)
+        for (const auto& include : readIncludeDirectives (file.loadFileAsString()))
         {
-            const auto path = includedPath (lines[i]);
-            if (path.isEmpty())
+            if (include.path.isEmpty())
+            {
+                findings.push_back ({ relative, include.line, "includes " + include.operand + ", which names no path to check" });
                 continue;
+            }
 
-            auto target = file.getParentDirectory().getChildFile (path);
+            // The compiler looks beside the including file only for a quoted path.
+            auto target = include.angled ? juce::File() : file.getParentDirectory().getChildFile (include.path);
+            if (! include.angled && target.existsAsFile() && ! isUnder (target, sourceRoot))
+            {
+                findings.push_back ({ relative, include.line, "includes \"" + include.path + "\" from outside the source folder" });
+                continue;
+            }
             if (! target.existsAsFile())
-                target = sourceRoot.getChildFile (path);
+                target = sourceRoot.getChildFile (include.path);
             if (! target.existsAsFile() || ! isUnder (target, sourceRoot))
                 continue; // a framework or generated header
+
+            if (! files.contains (target))
+                files.add (target); // read it too, whatever its extension
 
             const auto targetFolder = folderOf (target, sourceRoot);
             const auto targetRank = rankOf (targetFolder);
             if (targetRank > ownRank || targetRank < 0)
-                findings.push_back ({ relative, i + 1,
-                    "includes \"" + path + "\" from " + (targetRank < 0 ? "unlisted folder" : "higher layer") + " \""
+                findings.push_back ({ relative, include.line,
+                    "includes \"" + include.path + "\" from " + (targetRank < 0 ? "unlisted folder" : "higher layer") + " \""
                         + targetFolder + "\" (own layer: \"" + folder + "\")" });
         }
     }
+
+    std::stable_sort (findings.begin(), findings.end(), [] (const Finding& a, const Finding& b)
+        { return a.file != b.file ? a.file < b.file : a.line < b.line; });
     return findings;
 }

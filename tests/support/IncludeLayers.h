@@ -29,9 +29,11 @@ public:
         juce::String message;
     };
 
-    /** Every include under a source root that reaches a higher layer, and every file in a
-        folder the order does not list. Paths resolve against the including file's folder first,
-        then against the root; includes that resolve to nothing under the root are not ours. */
+    /** Every include under a source root that reaches a higher layer, an unlisted folder or a
+        file outside the root, every include through a macro, and every file in a folder the order
+        does not list. A quoted path resolves against the including file's folder first, then
+        against the root, an angled one against the root only; includes that resolve to nothing
+        are not ours. Files an include reaches are read whatever their extension. */
     std::vector<Finding> check (const juce::File& sourceRoot) const;
 
 private:
