@@ -1,6 +1,7 @@
 #include "account/TokenDataFile.h"
 
 #include "core/DataFolders.h"
+#include "core/UntrustedText.h"
 
 juce::File getTokenDataFile()
 {
@@ -15,7 +16,7 @@ bool hasUnexpiredStoredToken()
         return false;
 
     juce::var parsed;
-    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
+    if (UntrustedText::parseJsonFile (file, parsed).failed())
         return false;
 
     const auto* root = parsed.getDynamicObject();

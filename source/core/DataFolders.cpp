@@ -1,5 +1,6 @@
 #include "core/DataFolders.h"
 
+#include "core/UntrustedText.h"
 #include "platform/CommonDataRoot.h"
 
 namespace
@@ -88,6 +89,21 @@ void clearStoredGraphLayouts (juce::ValueTree& state)
         const auto file = getGraphLayoutSettingsFile();
         if (file == juce::File())
             continue;
+
+        // The settings class parses the file unguarded; one it cannot read safely stays as it is.
+        if (file.existsAsFile())
+        {
+            juce::String text;
+            auto check = UntrustedText::readFile (file, text);
+            if (check.wasOk())
+                check = UntrustedText::checkXml (text);
+
+            if (check.failed())
+            {
+                juce::Logger::writeToLog ("Korvane Limiter: graph layouts not cleared from " + file.getFullPathName() + ", " + check.getErrorMessage());
+                continue;
+            }
+        }
 
         juce::PropertiesFile settings (file, makeSettingsFileOptions());
         if (settings.containsKey (key))

@@ -1,3 +1,4 @@
+#include "core/UntrustedText.h"
 #include "processor/BinaryTreeCheck.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "settings/MigrationScheduling.h"
@@ -66,6 +67,13 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBy
     const auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (length, sizeInBytes - 8));
     if (! text.trimEnd().endsWithChar ('>'))
         return {};
+
+    // The parser recurses once per level: a deep block would take the host down with it.
+    if (const auto check = UntrustedText::checkXml (text); check.failed())
+    {
+        juce::Logger::writeToLog ("Korvane Limiter: state block refused, " + check.getErrorMessage());
+        return {};
+    }
 
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();

@@ -1,7 +1,8 @@
 #include "settings/MigrationFileStore.h"
 
-#include "platform/ExclusiveFileMove.h"
 #include "core/DataFolders.h"
+#include "core/UntrustedText.h"
+#include "platform/ExclusiveFileMove.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -109,7 +110,7 @@ juce::var FileStore::loadRecords() const
         return {};
 
     juce::var parsed;
-    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
+    if (UntrustedText::parseJsonFile (file, parsed).failed())
         return {};
     return parsed;
 }

@@ -1,6 +1,7 @@
 #include "settings/SoftColumnPresets.h"
 
 #include "core/DataFolders.h"
+#include "core/UntrustedText.h"
 #include "settings/MigrationFileStore.h"
 
 #include <climits>
@@ -20,6 +21,14 @@ namespace
         if (folder == juce::File() || ! folder.isDirectory())
             return {};
         return folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    }
+
+    /** The preset's document, or null when it cannot be read or parsed safely. */
+    std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+        UntrustedText::parseXmlFile (file, xml);
+        return xml;
     }
 
     std::string path (const juce::File& f) { return f.getFullPathName().toStdString(); }
@@ -69,7 +78,7 @@ int readVersion (const juce::XmlElement& root)
 
 std::optional<NewerCopy> findNewerMigratedCopy (const juce::File& legacyFile)
 {
-    const auto legacy = juce::parseXML (legacyFile);
+    const auto legacy = readPreset (legacyFile);
     if (legacy == nullptr)
         return std::nullopt;
 
@@ -83,7 +92,7 @@ std::optional<NewerCopy> findNewerMigratedCopy (const juce::File& legacyFile)
     {
         for (const auto& candidate : xmlFilesIn (getCategoryFolder (category)))
         {
-            const auto xml = juce::parseXML (candidate);
+            const auto xml = readPreset (candidate);
             if (xml == nullptr || xml->getStringAttribute ("preset_uuid") != uuid)
                 continue;
 
@@ -115,7 +124,7 @@ int countUnmigrated()
 
 FileOutcome migratePresetFile (const juce::File& legacyFile)
 {
-    auto xml = juce::parseXML (legacyFile);
+    auto xml = readPreset (legacyFile);
     if (xml == nullptr)
         return { Outcome::failed, "failed: not valid XML: " + path (legacyFile) };
 

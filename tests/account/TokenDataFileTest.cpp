@@ -1,6 +1,7 @@
 #include "account/TokenDataFile.h"
 #include "core/DataFolders.h"
 #include "platform/CommonDataRoot.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ TEST_F (TokenDataFile, StoredSessionReadsAsSignedInOnlyWithATokenThatHasNotExpir
     };
     const Case cases[] = {
         { "no file", [] {}, false },
+        // Guards against a deeply nested file exhausting the stack in the JSON parser.
+        { "nested 100,000 deep", []
+            { writeSession (DeepText::jsonObject (DeepText::crashingDepth)); },
+            false },
         { "valid for a minute", [now]
             { writeSession (session ("abc", now + 60000)); },
             true },

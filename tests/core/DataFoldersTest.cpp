@@ -1,5 +1,6 @@
 #include "core/DataFolders.h"
 #include "platform/CommonDataRoot.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,20 @@ TEST_F (DataFolders, ClearingGraphLayoutsKeepsOtherKeys)
     EXPECT_FALSE (settings.containsKey ("graph_layout_full"));
     EXPECT_FALSE (settings.containsKey ("graph_layout_split"));
     EXPECT_EQ (settings.getIntValue ("new_instance_layout"), 1);
+}
+
+// Guards against a deeply nested settings file exhausting the stack in the XML parser.
+TEST_F (DataFolders, DeeplyNestedSettingsFileIsLeftAlone)
+{
+    const auto text = "<PROPERTIES><VALUE name=\"graph_layout_full\">" + DeepText::xml (DeepText::crashingDepth) + "</VALUE></PROPERTIES>";
+    ASSERT_TRUE (getGraphLayoutSettingsFile().replaceWithText (text));
+
+    juce::ValueTree state ("Parameters");
+    state.setProperty ("graph_layout_full", "<mine/>", nullptr);
+    clearStoredGraphLayouts (state);
+
+    EXPECT_FALSE (state.hasProperty ("graph_layout_full"));
+    EXPECT_EQ (getGraphLayoutSettingsFile().loadFileAsString(), text);
 }
 
 TEST_F (DataFolders, ClearingWithoutStoredLayoutsWritesNothing)

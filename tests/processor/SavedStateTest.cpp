@@ -1,3 +1,4 @@
+#include "support/DeepText.h"
 #include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,19 @@ juce::MemoryBlock xmlBlock (const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     return block;
+}
+
+/** A binary-XML block around any text, which the framework's writer could not produce for a
+    tree this deep (it recurses too). */
+juce::MemoryBlock rawBinaryXml (const juce::String& text)
+{
+    const auto bytes = (uint32_t) text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes);
+    out.write (text.toRawUTF8(), bytes);
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 std::vector<float> allValues (YSRALimiterAudioProcessor& p)
@@ -209,6 +223,35 @@ TEST (SavedState, ForeignOrBrokenBlocksChangeNothing)
         EXPECT_EQ (p->getParameters().state["current_preset_name"].toString(), "Mine");
         EXPECT_TRUE (p->getParameters().state.hasType ("Parameters"));
     }
+}
+
+// Guards against a deeply nested state block exhausting the host's stack in the XML parser.
+TEST (SavedState, DeeplyNestedBlocksAreRefusedAndChangeNothing)
+{
+    auto p = makeProcessor();
+    setPlain (*p, "drive", 7.0f);
+    p->getParameters().state.setProperty ("current_preset_name", "Mine", nullptr);
+    const auto before = allValues (*p);
+
+    const auto deep = DeepText::xml (DeepText::crashingDepth);
+    const juce::String texts[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><YSRALimiterState><Parameters>" + deep + "</Parameters></YSRALimiterState>",
+        "<Parameters drive=\"1\">" + DeepText::repeated ("<a>", DeepText::crashingDepth),
+        "<YSRALimiterState>" + deep + "</YSRALimiterState>",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto block = rawBinaryXml (text);
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (allValues (*p), before);
+        EXPECT_EQ (p->getParameters().state["current_preset_name"].toString(), "Mine");
+    }
+
+    // Nesting within the bound still loads.
+    const auto shallow = rawBinaryXml ("<Parameters><PARAM id=\"drive\" value=\"3\"/><x>" + DeepText::xml (20) + "</x></Parameters>");
+    p->setStateInformation (shallow.getData(), (int) shallow.getSize());
+    EXPECT_EQ (plain (*p, "drive"), 3.0f);
 }
 
 TEST (SavedState, SurvivesRandomAndMutatedBlocks)

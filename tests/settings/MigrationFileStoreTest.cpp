@@ -1,6 +1,7 @@
 #include "settings/MigrationFileStore.h"
 #include "platform/CommonDataRoot.h"
 #include "settings/MigrationRegistry.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -120,9 +121,11 @@ TEST_F (MigrationFileStore, RewritingARecordKeepsItsPlaceAndTheOthers)
 
 TEST_F (MigrationFileStore, UnreadableRecordsAreReplacedByTheNewRecordOnly)
 {
-    for (const char* content : { "not json at all {", "[1, 2, 3]", "42" })
+    // The deep one guards against a deeply nested file exhausting the stack in the JSON parser.
+    for (const juce::String& content : { juce::String ("not json at all {"), juce::String ("[1, 2, 3]"), juce::String ("42"),
+             DeepText::jsonObject (DeepText::crashingDepth) })
     {
-        SCOPED_TRACE (content);
+        SCOPED_TRACE (content.substring (0, 40));
         folder().createDirectory();
         ASSERT_TRUE (records().replaceWithText (content));
         FileStore store ("Korvane Limiter");

@@ -1,7 +1,8 @@
 #include "settings/SoftColumnPresets.h"
-#include "platform/CommonDataRoot.h"
 #include "core/DataFolders.h"
+#include "platform/CommonDataRoot.h"
 #include "settings/MigrationRegistry.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,26 @@ TEST_F (SoftColumnPresets, InvalidXmlStaysFailsAndKeepsTheFolder)
         EXPECT_EQ (scp::countUnmigrated(), 1) << "the broken file keeps the migration pending";
     }
     EXPECT_TRUE (legacyAlg().getChildFile ("Good.xml").existsAsFile());
+}
+
+// Guards against a deeply nested preset file exhausting the stack in the XML parser.
+TEST_F (SoftColumnPresets, DeeplyNestedFilesCountAsBroken)
+{
+    const auto deep = "<PARAMETERS preset_uuid=\"d\" version=\"9\">" + DeepText::xml (DeepText::crashingDepth) + "</PARAMETERS>";
+    legacy().createDirectory();
+    mvp2().createDirectory();
+    ASSERT_TRUE (legacy().getChildFile ("Deep.xml").replaceWithText (deep));
+    ASSERT_TRUE (mvp2().getChildFile ("Deep.xml").replaceWithText (deep));
+    writePreset (legacy(), "Good.xml", attrs ({ { "preset_uuid", "d" } }));
+
+    EXPECT_EQ (scp::countStaleCopies(), 0) << "the deep copy is not read, so it makes nothing stale";
+    EXPECT_EQ (scp::countUnmigrated(), 2);
+
+    const auto result = runMigrateAll();
+    EXPECT_EQ (result.failed, 1);
+    EXPECT_EQ (result.migrated, 1);
+    EXPECT_TRUE (legacy().getChildFile ("Deep.xml").existsAsFile());
+    EXPECT_EQ (mvp2().getChildFile ("Deep.xml").loadFileAsString(), deep);
 }
 
 TEST_F (SoftColumnPresets, LegacyFolderGoesOnlyWhenNothingVisibleRemains)

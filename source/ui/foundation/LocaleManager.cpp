@@ -1,4 +1,5 @@
 #include "ui/foundation/LocaleManager.h"
+#include "core/UntrustedText.h"
 
 #include <BinaryData.h>
 #include <juce_events/juce_events.h>
@@ -142,7 +143,8 @@ bool LocaleManager::parseLocaleJson (const juce::String& jsonText, TextTable& ta
 
     juce::var parsed;
 
-    if (juce::JSON::parse (jsonText, parsed).failed())
+    // Locale files sit beside the program where anyone may replace them.
+    if (UntrustedText::parseJson (jsonText, parsed).failed())
         return false;
 
     auto* object = parsed.getDynamicObject();

@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeFile.h"
 
 #include "core/DataFolders.h"
+#include "core/UntrustedText.h"
 #include "ui/theme/ThemeSeedStore.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ juce::var readColorThemeFile()
     if (file != juce::File() && file.existsAsFile())
     {
         juce::var parsed;
-        if (juce::JSON::parse (file.loadFileAsString(), parsed).wasOk() && parsed.getDynamicObject() != nullptr)
+        if (UntrustedText::parseJsonFile (file, parsed).wasOk() && parsed.getDynamicObject() != nullptr)
             return parsed;
     }
     return new juce::DynamicObject();

@@ -1,4 +1,5 @@
 #include "ui/foundation/LocaleManager.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,8 @@ TEST (LocaleParsing, ParsesStringPropertiesOnly)
     EXPECT_FALSE (LocaleManager::parseLocaleJson ("[1, 2]", table));
     EXPECT_FALSE (LocaleManager::parseLocaleJson ("42", table));
     EXPECT_FALSE (LocaleManager::parseLocaleJson ("{ broken", table));
+    // Guards against a deeply nested file exhausting the stack in the JSON parser.
+    EXPECT_FALSE (LocaleManager::parseLocaleJson (DeepText::jsonObject (DeepText::crashingDepth), table));
     EXPECT_EQ (table.size(), 1u);
 
     ASSERT_TRUE (LocaleManager::parseLocaleJson (R"({"a": "first", "a": "second", "b": " s", "c": "line\nbreak", "d": 1})", table));

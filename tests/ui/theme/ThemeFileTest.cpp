@@ -1,6 +1,7 @@
 #include "ui/theme/ThemeFile.h"
 #include "ThemeTestSupport.h"
 #include "platform/CommonDataRoot.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 #include "ui/theme/ThemeSeedStore.h"
 
@@ -132,6 +133,18 @@ TEST_F (ThemeFileTest, DamagedFileReadsEmptyAndStaysUntilSaved)
 
     ASSERT_TRUE (Theme::saveColorThemeFile (Theme::ThemeSeeds {}, slots).wasOk());
     EXPECT_TRUE (Theme::readColorThemeFile()["current"].isObject());
+}
+
+// Guards against a deeply nested theme file exhausting the stack in the JSON parser.
+TEST_F (ThemeFileTest, DeeplyNestedFileReadsEmpty)
+{
+    writeRaw (DeepText::jsonObject (DeepText::crashingDepth));
+    EXPECT_EQ (Theme::readColorThemeFile().getDynamicObject()->getProperties().size(), 0);
+
+    Theme::UserThemeSlots slots;
+    slots[1] = customSeeds();
+    Theme::readUserThemeSlots (slots);
+    EXPECT_TRUE (slots[1].has_value());
 }
 
 // Guards against a failed save being reported as success or damaging the previous file.
