@@ -133,12 +133,11 @@ namespace
         return true;
     }
 
-    /** Moves past a quoted attribute value at its opening quote. */
-    bool skipQuoted (Pointer& p) noexcept
+    /** Moves over characters and entities up to the stop character; false at the end of the
+        text or at an entity the walk does not accept. */
+    bool skipCharactersUpTo (Pointer& p, juce::juce_wchar stop) noexcept
     {
-        const auto quote = *p;
-        ++p;
-        while (*p != quote)
+        while (*p != stop)
         {
             if (*p == 0)
                 return false;
@@ -152,6 +151,16 @@ namespace
                 ++p;
             }
         }
+        return true;
+    }
+
+    /** Moves past a quoted attribute value at its opening quote. */
+    bool skipQuoted (Pointer& p) noexcept
+    {
+        const auto quote = *p;
+        ++p;
+        if (! skipCharactersUpTo (p, quote))
+            return false;
         ++p;
         return true;
     }
@@ -203,27 +212,6 @@ namespace
             if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p))
                 return TagEnd::malformed;
         }
-    }
-
-    /** Moves past character data up to the next '<'; false at the end of the text or at an
-        entity the walk does not accept. */
-    bool skipText (Pointer& p) noexcept
-    {
-        while (*p != '<')
-        {
-            if (*p == 0)
-                return false;
-            if (*p == '&')
-            {
-                if (! skipEntity (p))
-                    return false;
-            }
-            else
-            {
-                ++p;
-            }
-        }
-        return true;
     }
 } // namespace
 
@@ -307,7 +295,7 @@ juce::Result checkXml (const juce::String& text, Limits limits)
 
             if (*p != '<')
             {
-                if (! skipText (p))
+                if (! skipCharactersUpTo (p, '<'))
                     return notWellFormed ("unmatched tags or unknown entity");
                 continue;
             }
