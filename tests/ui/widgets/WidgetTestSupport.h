@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ui/theme/ThemeManager.h"
+#include "ui/theme/ThemeSeedStore.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/*  Helpers of the widget tests: theme switching, snapshots with pixel reads and PNG output, and
+    mouse input delivered through a real window's peer, as the windowing system would. */
+namespace WidgetTest
+{
+inline void pump (int ms = 0)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Index of the bright factory theme (light background, panel backing on). */
+inline constexpr int brightFactoryTheme = 9;
+
+inline void useDefaultTheme()
+{
+    Theme::ThemeManager::getInstance().setSeeds (Theme::ThemeSeeds {});
+}
+
+inline void useBrightTheme()
+{
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (brightFactoryTheme));
+}
+
+/** Every widget test starts and ends with the default theme: the manager outlives each test. */
+class WidgetFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { useDefaultTheme(); }
+    void TearDown() override
+    {
+        useDefaultTheme();
+        pump(); // posted colour syncs of destroyed widgets run here and find nothing
+    }
+};
+
+inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
+}
+
+/** The unpremultiplied colour of a pixel. */
+inline juce::Colour pixel (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y);
+}
+
+/** True when every channel is within the tolerance. */
+inline bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance && std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+}
+
+inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    if (near (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
+                                         << expected.toDisplayString (true) << " (tolerance " << tolerance << ")";
+}
+
+/** Where images of the widget tests go: <build>/test-output/widgets. */
+inline juce::File outputFolder()
+{
+    const juce::File folder (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/widgets");
+    folder.createDirectory();
+    return folder;
+}
+
+inline void savePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A window on the desktop hosting one component, with input delivered through its peer.
+    Presses and releases are touches, which the framework tests against the event position,
+    so they work whatever the shared display's real pointer does. hover() moves the real
+    pointer as well: tests that rely on it run one at a time (their suites end in "Pointer"). */
+class Window
+{
+public:
+    explicit Window (juce::Component& content, juce::Point<int> topLeft = { 1300, 620 })
+    {
+        host.setOpaque (true);
+        host.setBounds (juce::Rectangle<int> (content.getWidth(), content.getHeight()).withPosition (topLeft));
+        host.addAndMakeVisible (content);
+        content.setTopLeftPosition (0, 0);
+        host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        host.setVisible (true);
+        pump (20);
+    }
+
+    ~Window()
+    {
+        host.removeFromDesktop();
+        host.deleteAllChildren();
+    }
+
+    juce::Component& getHost() noexcept { return host; }
+
+    /** A touch press at a point of the content (window coordinates). */
+    void press (juce::Point<float> p) { touch (p, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Point<float> p) { touch (p, 0); }
+    void drag (juce::Point<float> p) { touch (p, juce::ModifierKeys::leftButtonModifier); }
+
+    void click (juce::Point<float> p)
+    {
+        press (p);
+        release (p);
+        pump(); // the framework's click and change messages
+    }
+
+    /** Moves the real pointer there and tells the window, as a mouse does. */
+    void hover (juce::Point<float> p)
+    {
+        juce::Desktop::setMousePosition ((p + host.getScreenPosition().toFloat()).roundToInt());
+        mouse (p);
+        pump (30);
+    }
+
+    /** Moves the pointer far outside the window. */
+    void leave()
+    {
+        const juce::Point<float> outside (-200.0f, -200.0f);
+        juce::Desktop::setMousePosition ((outside + host.getScreenPosition().toFloat()).roundToInt());
+        mouse (outside);
+        pump (30);
+    }
+
+private:
+    void touch (juce::Point<float> p, int buttons)
+    {
+        if (auto* peer = host.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::touch, p, juce::ModifierKeys (buttons), 1.0f, 0.0f,
+                juce::Time::currentTimeMillis(), {}, 0);
+    }
+
+    void mouse (juce::Point<float> p)
+    {
+        if (auto* peer = host.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(), 0.0f, 0.0f,
+                juce::Time::currentTimeMillis());
+    }
+
+    juce::Component host;
+};
+
+/** A mouse event on a component at a local position, for handlers called directly. */
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+    juce::ModifierKeys mods = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
+        downPosition, now, 1, false };
+}
+} // namespace WidgetTest
