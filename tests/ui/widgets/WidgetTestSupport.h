@@ -69,6 +69,24 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
                                          << expected.toDisplayString (true) << " (tolerance " << tolerance << ")";
 }
 
+/** A point of a two-colour gradient as the renderer blends it: in premultiplied form. */
+inline juce::Colour gradientMix (juce::Colour from, juce::Colour to, float proportion)
+{
+    auto a = from.getPixelARGB();
+    a.tween (to.getPixelARGB(), (juce::uint32) juce::roundToInt (proportion * 256.0f));
+    a.unpremultiply();
+    return juce::Colour (a.getRed(), a.getGreen(), a.getBlue(), a.getAlpha());
+}
+
+/** One colour painted over another, blended as the renderer does. */
+inline juce::Colour paintedOver (juce::Colour under, juce::Colour over)
+{
+    auto dest = under.getPixelARGB();
+    dest.blend (over.getPixelARGB());
+    dest.unpremultiply();
+    return juce::Colour (dest.getRed(), dest.getGreen(), dest.getBlue(), dest.getAlpha());
+}
+
 /** Where images of the widget tests go: <build>/test-output/widgets. */
 inline juce::File outputFolder()
 {

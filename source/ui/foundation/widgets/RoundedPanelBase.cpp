@@ -1,0 +1,102 @@
+#include "ui/foundation/widgets/RoundedPanelBase.h"
+
+#include "ui/foundation/EasingAndContrast.h"
+#include "ui/foundation/widgets/WidgetColours.h"
+#include "ui/theme/ThemeManager.h"
+
+RoundedPanelBase::RoundedPanelBase (float radius)
+    : cornerRadius (radius)
+{
+}
+
+RoundedPanelBase::~RoundedPanelBase() = default;
+
+void RoundedPanelBase::setCornerRadius (float radius)
+{
+    cornerRadius = radius;
+    repaint();
+}
+
+void RoundedPanelBase::setBorderThickness (float thickness)
+{
+    borderThickness = thickness;
+    repaint();
+}
+
+void RoundedPanelBase::setOutlineOnly (bool shouldBeOutlineOnly)
+{
+    outlineOnly = shouldBeOutlineOnly;
+    repaint();
+}
+
+void RoundedPanelBase::setLayerEffectEnabled (bool shouldBeEnabled)
+{
+    layerEnabled = shouldBeEnabled;
+    repaint();
+}
+
+void RoundedPanelBase::setFillAlphas (float startAlpha, float endAlpha)
+{
+    fillAlphasSet = true;
+    fillAlphaStart = juce::jlimit (0.0f, 1.0f, startAlpha);
+    fillAlphaEnd = juce::jlimit (0.0f, 1.0f, endAlpha);
+    repaint();
+}
+
+bool RoundedPanelBase::drawsBackingLayer() const
+{
+    return layerEnabled && Theme::Colours::panelBackingFlag && ! isEmptyOutline();
+}
+
+bool RoundedPanelBase::isNestedInDrawingCard() const
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* card = dynamic_cast<const RoundedPanelBase*> (c); card != nullptr && ! card->isEmptyOutline())
+            return true;
+
+    return false;
+}
+
+void RoundedPanelBase::paint (juce::Graphics& g)
+{
+    using namespace WidgetColours;
+
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> card (0.0f, 0.0f, w, h);
+    const auto r = juce::jmin (cornerRadius, w * 0.5f, h * 0.5f);
+    const juce::Point<float> topLeft (0.0f, 0.0f), bottomRight (w, h);
+
+    const auto backing = drawsBackingLayer();
+
+    if (backing)
+    {
+        const auto nested = isNestedInDrawingCard();
+        g.setGradientFill (makeLinearGradient (nested ? nestedBackingStart : backingStart, topLeft,
+            nested ? nestedBackingEnd : backingEnd, bottomRight));
+        g.fillRoundedRectangle (card, r);
+    }
+
+    if (! outlineOnly)
+    {
+        if (fillAlphasSet)
+        {
+            const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
+            g.setGradientFill (makeLinearGradient (palette.backgroundDeep.withAlpha (alphaByteFromFraction (fillAlphaStart)), topLeft,
+                palette.panelTint.withAlpha (alphaByteFromFraction (fillAlphaEnd)), bottomRight));
+            g.fillRoundedRectangle (card, r);
+        }
+        else if (! backing)
+        {
+            g.setGradientFill (makeLinearGradient (cardFillStart, topLeft, cardFillEnd, bottomRight));
+            g.fillRoundedRectangle (card, r);
+        }
+    }
+
+    if (borderThickness > 0.0f)
+    {
+        g.setGradientFill (makeGlassBorderGradient (topLeft, bottomRight));
+        g.drawRoundedRectangle (card, r, borderThickness);
+    }
+
+    paintContent (g);
+}
