@@ -105,8 +105,9 @@ inline void savePng (const juce::Image& image, const juce::String& name)
 }
 
 /** A window on the desktop hosting one component, with input delivered through its peer.
-    Presses and releases are touches, which the framework tests against the event position,
-    so they work whatever the shared display's real pointer does. hover() moves the real
+    Presses and releases come from a pen, which the framework tests against the event position
+    (this platform has no touch input), so they work whatever the shared display's real pointer
+    does. hover() moves the real
     pointer as well: tests that rely on it run one at a time (their suites end in "Pointer"). */
 class Window
 {
@@ -125,15 +126,21 @@ public:
     ~Window()
     {
         host.removeFromDesktop();
-        host.deleteAllChildren();
+        host.removeAllChildren();
     }
 
     juce::Component& getHost() noexcept { return host; }
 
-    /** A touch press at a point of the content (window coordinates). */
-    void press (juce::Point<float> p) { touch (p, juce::ModifierKeys::leftButtonModifier); }
-    void release (juce::Point<float> p) { touch (p, 0); }
-    void drag (juce::Point<float> p) { touch (p, juce::ModifierKeys::leftButtonModifier); }
+    /** A pen press at a point of the content (window coordinates). */
+    void press (juce::Point<float> p)
+    {
+        // The pen has to arrive over the window before it can press there.
+        penEvent (p, 0);
+        penEvent (p, juce::ModifierKeys::leftButtonModifier);
+    }
+
+    void release (juce::Point<float> p) { penEvent (p, 0); }
+    void drag (juce::Point<float> p) { penEvent (p, juce::ModifierKeys::leftButtonModifier); }
 
     void click (juce::Point<float> p)
     {
@@ -160,11 +167,11 @@ public:
     }
 
 private:
-    void touch (juce::Point<float> p, int buttons)
+    void penEvent (juce::Point<float> p, int buttons)
     {
         if (auto* peer = host.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::touch, p, juce::ModifierKeys (buttons), 1.0f, 0.0f,
-                juce::Time::currentTimeMillis(), {}, 0);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::pen, p, juce::ModifierKeys (buttons), 1.0f, 0.0f,
+                juce::Time::currentTimeMillis());
     }
 
     void mouse (juce::Point<float> p)

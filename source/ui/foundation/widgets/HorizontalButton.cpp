@@ -1,0 +1,239 @@
+#include "ui/foundation/widgets/HorizontalButton.h"
+
+#include "ui/foundation/EasingAndContrast.h"
+#include "ui/foundation/widgets/IconHelpers.h"
+#include "ui/foundation/widgets/WidgetColours.h"
+
+HorizontalButton::HorizontalButton (const juce::String& name)
+    : juce::Button (name)
+    , onText (name)
+    , offText (name)
+{
+    setClickingTogglesState (true);
+    setBufferedToImage (true);
+}
+
+HorizontalButton::~HorizontalButton()
+{
+    stopTimer();
+}
+
+void HorizontalButton::setToggleTexts (const juce::String& newOffText, const juce::String& newOnText)
+{
+    offText = newOffText;
+    onText = newOnText;
+    refreshText();
+}
+
+void HorizontalButton::refreshText()
+{
+    setButtonText (getToggleState() ? onText : offText);
+}
+
+void HorizontalButton::setSelected (bool shouldBeOn, juce::NotificationType notification)
+{
+    setToggleState (shouldBeOn, notification);
+    refreshText();
+    repaint();
+}
+
+void HorizontalButton::setFontHeight (float newHeight)
+{
+    if (juce::approximatelyEqual (newHeight, fontHeight))
+        return;
+
+    fontHeight = newHeight;
+    repaint();
+}
+
+void HorizontalButton::setIconSvg (const juce::String& svgText)
+{
+    iconSvg = svgText;
+    rebuildIcon();
+    repaint();
+}
+
+void HorizontalButton::rebuildIcon()
+{
+    icon = createIconFromSvg (iconSvg, WidgetColours::text);
+}
+
+void HorizontalButton::setUnderlineStyle()
+{
+    if (underlineStyle)
+        return;
+
+    underlineStyle = true;
+    repaint();
+}
+
+void HorizontalButton::setFlatStyle()
+{
+    flatStyle = true;
+    repaint();
+}
+
+void HorizontalButton::setToggleHighlightAsText()
+{
+    toggleHighlightAsText = true;
+    repaint();
+}
+
+void HorizontalButton::setAnimating (bool shouldAnimate)
+{
+    if (shouldAnimate == animating)
+        return;
+
+    animating = shouldAnimate;
+    animationProgress = 0.0f;
+
+    if (animating)
+    {
+        startTimer (16);
+    }
+    else
+    {
+        stopTimer();
+        repaint();
+    }
+}
+
+void HorizontalButton::refreshTheme()
+{
+    rebuildIcon();
+    repaint();
+}
+
+void HorizontalButton::timerCallback()
+{
+    if (pauseTicks > 0)
+    {
+        --pauseTicks;
+        return;
+    }
+
+    animationProgress += sweepStep;
+
+    // Fifty steps of 0.02 add up to a hair under 1 in single precision.
+    if (animationProgress >= 1.0f - 1.0e-4f)
+    {
+        animationProgress = 0.0f;
+        pauseTicks = sweepPauseTicks;
+    }
+
+    repaint();
+}
+
+void HorizontalButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    if (! underlineStyle)
+    {
+        drawBody (g, { 0.0f, 0.0f, w, h }, highlighted, down);
+        return;
+    }
+
+    auto bodyHeight = juce::jmax (h - 6.0f, 0.0f);
+
+    if (bodyHeight <= 1.0f)
+        bodyHeight = h;
+
+    {
+        // The body's opacity must not reach the underline.
+        juce::Graphics::ScopedSaveState state (g);
+        drawBody (g, { 0.0f, 0.0f, w, bodyHeight }, highlighted, down);
+    }
+
+    if (getToggleState())
+    {
+        const auto inset = juce::jmax (0.15f * w, 6.0f);
+        const auto lineHeight = juce::jmin (h, 2.0f);
+        g.setColour (WidgetColours::primaryAccent);
+        g.fillRoundedRectangle ({ inset, h - lineHeight, juce::jmax (w - 2.0f * inset, 0.0f), lineHeight }, 1.0f);
+    }
+}
+
+void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bool highlighted, bool down)
+{
+    using namespace WidgetColours;
+
+    const auto radius = b.getHeight() * 0.5f;
+    const auto on = getToggleState();
+    const auto hover = highlighted && isEnabled();
+    const auto opacity = ! isEnabled() ? 0.5f : (down ? 0.8f : 1.0f);
+
+    if (opacity < 1.0f)
+        g.beginTransparencyLayer (opacity);
+
+    const auto inner = juce::Rectangle<float> (b.getX() + 0.7f, b.getY() + 0.7f,
+        juce::jmax (0.0f, b.getWidth() - 1.4f), juce::jmax (0.0f, b.getHeight() - 1.4f));
+
+    g.setColour (buttonBase);
+    g.fillRoundedRectangle (inner, radius);
+
+    if (animating && ! on)
+    {
+        const auto p = animationProgress;
+        const auto sweepWidth = (b.getWidth() - 2.8f) * p;
+        const auto sweepHeight = b.getHeight() - 2.8f;
+        const auto left = b.getCentreX() - sweepWidth * 0.5f;
+        const auto top = b.getY() + 1.4f;
+        const auto alpha = alphaByteFromFraction ((1.0f - p) * 0.7f);
+
+        g.setGradientFill (makeLinearGradient (onGradientStart.withAlpha (alpha), { left, top },
+            onGradientEnd.withAlpha (alpha), { left + sweepWidth, top + sweepHeight }));
+        g.fillRoundedRectangle ({ left, top, sweepWidth, sweepHeight }, radius * 0.8f);
+    }
+
+    if (flatStyle)
+    {
+        g.setColour (buttonBase);
+        g.fillRoundedRectangle (inner, radius);
+    }
+    else if (on && ! toggleHighlightAsText)
+    {
+        g.setGradientFill (makeLinearGradient (onGradientStart, b.getTopLeft(), onGradientEnd, b.getBottomRight()));
+        g.fillRoundedRectangle (inner, radius);
+    }
+    else if (hover && ! toggleHighlightAsText)
+    {
+        g.setGradientFill (makeLinearGradient (pillHoverStart, b.getTopLeft(), pillHoverEnd, b.getBottomRight()));
+        g.fillRoundedRectangle (inner, radius);
+    }
+
+    g.setGradientFill (on ? makeLinearGradient (borderOnStart, b.getTopLeft(), borderOnEnd, b.getBottomRight())
+                          : makeLinearGradient (borderOffStart, b.getTopLeft(), borderOffEnd, b.getBottomRight()));
+    g.drawRoundedRectangle (inner, radius, 1.4f);
+
+    juce::Colour textColour = (flatStyle ? ! on : (on && toggleHighlightAsText)) ? accentText.get() : buttonText.get();
+    const juce::Font font (fontHeight, juce::Font::bold);
+    const auto text = getButtonText();
+
+    g.setColour (textColour);
+    g.setFont (font);
+
+    if (icon != nullptr)
+    {
+        const auto iconSize = juce::jmin (b.getHeight() * 0.64f, fontHeight + 2.0f);
+        const auto hasText = text.isNotEmpty();
+        const auto gap = hasText ? 4.0f : 0.0f;
+        const auto textWidth = hasText ? font.getStringWidthFloat (text) : 0.0f;
+        const auto startX = b.getCentreX() - (iconSize + gap + textWidth) * 0.5f;
+
+        if (iconSize > 0.0f)
+            if (auto copy = copyRecolouredIcon (icon.get(), textColour))
+                copy->drawWithin (g, { startX, b.getCentreY() - iconSize * 0.5f, iconSize, iconSize }, juce::RectanglePlacement::centred, 1.0f);
+
+        if (hasText)
+            g.drawText (text, juce::Rectangle<float> (startX + iconSize + gap, b.getY(), textWidth + 4.0f, b.getHeight()).toNearestInt(),
+                juce::Justification::centredLeft, true);
+    }
+    else
+    {
+        g.drawText (text, b.toNearestInt(), juce::Justification::centred, true);
+    }
+
+    if (opacity < 1.0f)
+        g.endTransparencyLayer();
+}
