@@ -230,7 +230,7 @@ TEST_F (HorizontalButtonWDualTogglePointer, HoverAndTooltipsByZone)
     p.bar.setTooltip ("Preset");
     p.bar.setZoneTooltip (Bar::upZone, "Previous preset");
     p.bar.setSlotTooltip (Bar::Copy, "Copy the state");
-    Window window (p.bar);
+    Window window (p.bar, Window::Input::pointer);
 
     window.hover ({ 32.0f, 17.0f });
     EXPECT_EQ (p.bar.getHoveredZone(), (int) Bar::upZone);

@@ -179,7 +179,7 @@ class HorizontalButtonWTogglePointer : public WidgetFixture
 TEST_F (HorizontalButtonWTogglePointer, HoverOverTheSwitchAndLeaving)
 {
     SwitchedButton s;
-    Window window (s.button);
+    Window window (s.button, Window::Input::pointer);
 
     window.hover ({ 60.0f, 17.0f });
     EXPECT_FALSE (s.button.isMouseOverToggle());

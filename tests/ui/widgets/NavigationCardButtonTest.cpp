@@ -197,7 +197,7 @@ class NavigationCardButtonPointer : public WidgetFixture
 TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAfter150)
 {
     Column c;
-    Window window (c.card);
+    Window window (c.card, Window::Input::pointer);
 
     window.hover ({ 60.0f, 40.0f });
     const auto entered = juce::Time::getMillisecondCounter();
@@ -235,7 +235,7 @@ TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAf
 TEST_F (NavigationCardButtonPointer, SwitchingAnExpandedCardToCompactCollapsesIt)
 {
     Column c;
-    Window window (c.card);
+    Window window (c.card, Window::Input::pointer);
     window.hover ({ 60.0f, 40.0f });
 
     const auto entered = juce::Time::getMillisecondCounter();
@@ -256,7 +256,7 @@ TEST_F (NavigationCardButtonPointer, RailDotHidesWhileHovered)
     rail.setMode (Card::railIcon);
     rail.setIconSvg (gridPath);
     rail.setTexts ("Meters", "", "", "");
-    Window window (rail);
+    Window window (rail, Window::Input::pointer);
 
     EXPECT_FALSE (rail.getSurface().getContent().hovered);
     window.hover ({ 18.0f, 20.0f });

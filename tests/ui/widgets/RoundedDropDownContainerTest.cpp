@@ -190,6 +190,10 @@ TEST_F (RoundedDropDownContainerTest, PopupOpensInsideTheWindow)
     auto& topLevel = window.getHost();
     ASSERT_EQ (dropDown.getTopLevelComponent(), &topLevel);
     const auto before = topLevel.getNumChildComponents();
+
+    // A menu closes itself while no window of the program has the focus, as a user expects.
+    dropDown.getComboBox().grabKeyboardFocus();
+    pump (20);
     dropDown.getComboBox().showPopup();
     pump (50);
     ASSERT_TRUE (dropDown.getComboBox().isPopupActive());

@@ -107,13 +107,25 @@ inline void savePng (const juce::Image& image, const juce::String& name)
 /** A window on the desktop hosting one component, with input delivered through its peer.
     Presses and releases come from a pen, which the framework tests against the event position
     (this platform has no touch input), so they work whatever the shared display's real pointer
-    does. hover() moves the real
-    pointer as well: tests that rely on it run one at a time (their suites end in "Pointer"). */
+    does. hover() moves the real pointer as well: tests that use it run one at a time (their
+    suites end in "Pointer"), in windows of their own part of the screen that the other tests
+    never cover. */
 class Window
 {
 public:
-    explicit Window (juce::Component& content, juce::Point<int> topLeft = { 1300, 620 })
+    enum class Input
     {
+        pen, // presses only: the real pointer is never moved
+        pointer // also hover() and leave(), which move the display's pointer
+    };
+
+    explicit Window (juce::Component& content, Input inputToUse = Input::pen)
+        : input (inputToUse)
+    {
+        if (input == Input::pointer)
+            parkPointer();
+
+        const auto topLeft = input == Input::pointer ? juce::Point<int> (1500, 120) : juce::Point<int> (1300, 620);
         host.setOpaque (true);
         host.setBounds (juce::Rectangle<int> (content.getWidth(), content.getHeight()).withPosition (topLeft));
         host.addAndMakeVisible (content);
@@ -125,6 +137,9 @@ public:
 
     ~Window()
     {
+        if (input == Input::pointer)
+            parkPointer();
+
         host.removeFromDesktop();
         host.removeAllChildren();
     }
@@ -152,6 +167,7 @@ public:
     /** Moves the real pointer there and tells the window, as a mouse does. */
     void hover (juce::Point<float> p)
     {
+        jassert (input == Input::pointer);
         juce::Desktop::setMousePosition ((p + host.getScreenPosition().toFloat()).roundToInt());
         mouse (p);
         pump (30);
@@ -174,6 +190,9 @@ private:
                 juce::Time::currentTimeMillis());
     }
 
+    /** Out of every test window's way, so that a new window does not open under it. */
+    static void parkPointer() { juce::Desktop::setMousePosition ({ 1910, 1070 }); }
+
     void mouse (juce::Point<float> p)
     {
         if (auto* peer = host.getPeer())
@@ -181,6 +200,7 @@ private:
                 juce::Time::currentTimeMillis());
     }
 
+    const Input input;
     juce::Component host;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/FrostedGlassCard.h"
 
+#include "ui/foundation/widgets/FrostedGlassImaging.h"
 #include "ui/foundation/widgets/StackBlur.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
@@ -118,26 +119,12 @@ void FrostedGlassCard::captureBackground (juce::Component* source, juce::Rectang
     blurredImage = snapshot;
 
     if (frosted && saturation != 1.0f && blurredImage.isValid())
-        desaturate();
+        FrostedGlassImaging::scaleSaturation (blurredImage, saturation);
 
     blurValid = blurredImage.isValid();
     cacheValid = false;
     repaint();
     captureRunning = false;
-}
-
-void FrostedGlassCard::desaturate()
-{
-    const juce::Image::BitmapData data (blurredImage, juce::Image::BitmapData::readWrite);
-
-    for (int y = 0; y < data.height; ++y)
-    {
-        for (int x = 0; x < data.width; ++x)
-        {
-            const auto c = data.getPixelColour (x, y);
-            data.setPixelColour (x, y, c.withSaturation (juce::jlimit (0.0f, 1.0f, c.getSaturation() * saturation)));
-        }
-    }
 }
 
 void FrostedGlassCard::resized()
@@ -186,11 +173,7 @@ void FrostedGlassCard::paint (juce::Graphics& g)
 
     if (! cacheValid || cacheBounds != getLocalBounds() || std::abs (scale - cacheScale) >= 0.01f)
     {
-        renderCache = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) w * scale)),
-            juce::jmax (1, juce::roundToInt ((float) h * scale)), true);
-        juce::Graphics cacheGraphics (renderCache);
-        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
-        renderCard (cacheGraphics, (float) w, (float) h);
+        renderCache = renderCard (juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), scale);
         cacheBounds = getLocalBounds();
         cacheScale = scale;
         cacheValid = true;
@@ -200,42 +183,56 @@ void FrostedGlassCard::paint (juce::Graphics& g)
     paintContent (g);
 }
 
-void FrostedGlassCard::renderCard (juce::Graphics& g, float w, float h) const
+juce::Image FrostedGlassCard::renderCard (int width, int height, float scale) const
 {
-    const juce::Rectangle<float> card (0.0f, 0.0f, w, h);
-    juce::Path outline;
-    outline.addRoundedRectangle (card, cornerRadius);
+    const auto w = (float) width / scale, h = (float) height / scale;
+    const auto hasBase = (blurValid && blurredImage.isValid()) || fallbackFill;
 
+    // The base, the tint and the highlight are smooth: they are laid at a quarter of the
+    // resolution and stretched once, which costs a fraction of filling every pixel three times.
+    // Only the grain and the border need every pixel.
+    juce::Image smooth (juce::Image::ARGB, juce::jmax (1, (width + 3) / 4), juce::jmax (1, (height + 3) / 4), true);
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (outline);
-
-        auto hasBase = false;
+        juce::Graphics s (smooth);
+        s.addTransform (juce::AffineTransform::scale ((float) smooth.getWidth() / w, (float) smooth.getHeight() / h));
+        const juce::Rectangle<float> card (0.0f, 0.0f, w, h);
 
         if (blurValid && blurredImage.isValid())
         {
-            g.drawImage (blurredImage, card);
-            hasBase = true;
+            s.drawImage (blurredImage, card);
         }
         else if (fallbackFill)
         {
-            g.setColour (getFallbackColour());
-            g.fillRect (card);
-            hasBase = true;
+            s.setColour (getFallbackColour());
+            s.fillRect (card);
         }
 
         if (hasBase)
         {
-            if (frosted && grainOpacity > 0.0f)
-            {
-                g.setTiledImageFill (getGrainTexture(), 0, 0, grainOpacity);
-                g.fillRect (card);
-            }
+            s.setColour (tint);
+            s.fillRect (card);
+        }
 
-            g.setColour (tint);
-            g.fillRect (card);
+        if (frosted && drawHighlight)
+        {
+            const juce::Point<float> centre (w * 0.5f, h * 0.5f);
+            s.setGradientFill (juce::ColourGradient (WidgetColours::glowCentre, centre, WidgetColours::glowEdge, centre.translated (0.0f, 0.6f * h), true));
+            s.fillRect (card);
         }
     }
+
+    auto fill = FrostedGlassImaging::upscaleBilinear (smooth, width, height);
+
+    // The grain lies under the tint: it shows only through what the tint lets through.
+    if (hasBase && frosted && grainOpacity > 0.0f)
+        FrostedGlassImaging::blendTiled (fill, getGrainTexture(), grainOpacity * (1.0f - tint.getFloatAlpha()));
+
+    FrostedGlassImaging::clipToRoundedRectangle (fill, cornerRadius * scale);
+
+    juce::Graphics g (fill);
+    juce::Path outline;
+    outline.addRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, w, h), cornerRadius);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     if (drawBorder && borderThickness > 0.0f)
     {
@@ -253,12 +250,5 @@ void FrostedGlassCard::renderCard (juce::Graphics& g, float w, float h) const
         g.strokePath (outline, juce::PathStrokeType (borderThickness));
     }
 
-    if (frosted && drawHighlight)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (outline);
-        const juce::Point<float> centre (w * 0.5f, h * 0.5f);
-        g.setGradientFill (juce::ColourGradient (WidgetColours::glowCentre, centre, WidgetColours::glowEdge, centre.translated (0.0f, 0.6f * h), true));
-        g.fillRect (card);
-    }
+    return fill;
 }

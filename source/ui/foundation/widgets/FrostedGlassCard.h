@@ -74,8 +74,8 @@ public:
 private:
     void boundsChanged();
     void invalidate();
-    void renderCard (juce::Graphics&, float w, float h) const;
-    void desaturate();
+    /** The card at this pixel size (the component's size times the scale). */
+    juce::Image renderCard (int width, int height, float scale) const;
 
     int blurRadius = 20;
     float captureScale = 0.25f;
