@@ -1,5 +1,6 @@
 #include "ui/foundation/LanguageSelection.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/BareProcessor.h"
 #include "ui/foundation/LocaleManager.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +13,6 @@ void pumpMessages (int ms = 50)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
-
-/** A processor with any parameter layout, for trees without a usable "current_language". */
-struct BareProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 struct NormalisedRecorder : juce::AudioProcessorParameter::Listener
 {

@@ -26,16 +26,6 @@ public:
     int paints = 0;
 };
 
-/** The box around every pixel brighter than the threshold, or empty. */
-juce::Rectangle<int> inkBounds (const juce::Image& image, int threshold = 0xC0)
-{
-    juce::Rectangle<int> box;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 0x80 && c.getRed() > threshold && c.getGreen() > threshold)
-                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
-    return box;
-}
 } // namespace
 
 class HorizontalButtonTest : public WidgetFixture
@@ -203,7 +193,8 @@ TEST_F (HorizontalButtonTest, IconAloneIsCentredAndSizedFromFontAndHeight)
     ASSERT_TRUE (button.hasIcon());
 
     // Side min (0.64 * 40, 14 + 2) = 16, centred: (42, 12, 16, 16).
-    const auto box = inkBounds (snapshot (button));
+    const auto box = boundsOf (snapshot (button), [] (juce::Colour c)
+        { return c.getAlpha() > 0x80 && c.getRed() > 0xC0 && c.getGreen() > 0xC0; });
     EXPECT_TRUE (juce::Rectangle<int> (41, 11, 18, 18).contains (box)) << box.toString();
     EXPECT_GE (box.getWidth(), 12);
 

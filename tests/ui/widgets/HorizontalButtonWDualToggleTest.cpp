@@ -155,14 +155,7 @@ TEST_F (HorizontalButtonWDualToggleTest, TextColourDimmingAndSlotLetters)
     p.bar.setSlotFilled (2, true);
     const auto image = snapshot (p.bar);
     auto brightestIn = [&] (juce::Rectangle<float> r)
-    {
-        juce::Colour best;
-        for (int y = (int) r.getY(); y < (int) r.getBottom(); ++y)
-            for (int x = (int) r.getX(); x < (int) r.getRight(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getBrightness() > best.getBrightness())
-                    best = c;
-        return best;
-    };
+    { return topPixel (image, brightness, r.toNearestInt()); };
 
     const auto selected = brightestIn (p.bar.getSlotBounds (Bar::SlotB));
     EXPECT_GT (selected.getBlue(), 0xE0);

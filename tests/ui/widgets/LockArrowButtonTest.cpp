@@ -6,39 +6,6 @@
 
 using namespace WidgetTest;
 
-namespace
-{
-/** The most opaque pixel of an image (the icon's solid parts). */
-juce::Colour strongestPixel (const juce::Image& image)
-{
-    juce::Colour best (0x00000000);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > best.getAlpha())
-                best = c;
-    return best;
-}
-
-juce::Rectangle<int> opaqueBounds (const juce::Image& image)
-{
-    juce::Rectangle<int> box;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > 0x20)
-                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
-    return box;
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-} // namespace
-
 class LockButtonTest : public WidgetFixture
 {
 };
@@ -71,23 +38,24 @@ TEST_F (LockButtonTest, ColoursByStateAndHover)
 
     LockButtonComponent lock;
     lock.setSize (48, 48);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (lock)), juce::Colour (0x66FFFFFF), 3)) << "unlocked";
+    EXPECT_TRUE (colourNear (topPixel (snapshot (lock), opacity), juce::Colour (0x66FFFFFF), 3)) << "unlocked";
 
     lock.getToggleButton().setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (lock)), juce::Colour (0xB2C315FF), 3)) << "locked";
+    EXPECT_TRUE (colourNear (topPixel (snapshot (lock), opacity), juce::Colour (0xB2C315FF), 3)) << "locked";
 
     lock.getToggleButton().setState (juce::Button::buttonOver);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (lock)), juce::Colour (0xF2C315FF), 3)) << "locked and hovered";
+    EXPECT_TRUE (colourNear (topPixel (snapshot (lock), opacity), juce::Colour (0xF2C315FF), 3)) << "locked and hovered";
 
     lock.getToggleButton().setState (juce::Button::buttonDown);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (lock)), juce::Colour (0xF2C315FF), 3)) << "pressing changes nothing more";
+    EXPECT_TRUE (colourNear (topPixel (snapshot (lock), opacity), juce::Colour (0xF2C315FF), 3)) << "pressing changes nothing more";
 }
 
 TEST_F (LockButtonTest, WideLowLockDrawsASquareOfTheHeightCentred)
 {
     LockButtonComponent lock;
     lock.setSize (120, 30);
-    const auto box = opaqueBounds (snapshot (lock));
+    const auto box = boundsOf (snapshot (lock), [] (juce::Colour c)
+        { return c.getAlpha() > 0x20; });
 
     // Square (45, 0, 30, 30) less 5 %: (46.5, 1.5, 27, 27); the padlock sits inside it.
     EXPECT_TRUE (juce::Rectangle<int> (46, 1, 28, 28).contains (box)) << box.toString();
@@ -183,9 +151,9 @@ TEST_F (ArrowButtonTest, AlphaRisesOnHover)
     ArrowButtonComponent arrow;
     arrow.setSize (48, 48);
     arrow.setArrowDirection (0);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (arrow)), juce::Colour (0x80FFFFFF), 3));
+    EXPECT_TRUE (colourNear (topPixel (snapshot (arrow), opacity), juce::Colour (0x80FFFFFF), 3));
     arrow.getToggleButton().setState (juce::Button::buttonOver);
-    EXPECT_TRUE (colourNear (strongestPixel (snapshot (arrow)), juce::Colour (0xE6FFFFFF), 3));
+    EXPECT_TRUE (colourNear (topPixel (snapshot (arrow), opacity), juce::Colour (0xE6FFFFFF), 3));
     EXPECT_EQ (arrow.getToggleButton().getName(), "ArrowToggleButton");
     EXPECT_TRUE (arrow.getTooltip().isEmpty());
 }

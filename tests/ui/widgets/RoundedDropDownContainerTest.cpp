@@ -227,14 +227,7 @@ TEST_F (RoundedDropDownContainerTest, PopupItemsDrawnByTheLook)
         << "an inactive item never gets the highlight";
 
     auto brightest = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        juce::Colour best (0x00000000);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getBrightness() > best.getBrightness())
-                    best = c;
-        return best;
-    };
+    { return topPixel (image, brightness, area); };
 
     // Text from x 10; inactive text at half alpha (about half as bright over the dark item).
     const auto activeText = brightest (draw (true, false, false, false), { 10, 4, 40, 16 });

@@ -21,19 +21,6 @@ public:
     int paints = 0;
 };
 
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 juce::Image render (int mode, bool on, juce::Button::ButtonState state = juce::Button::buttonNormal, float padding = 5.0f,
     const juce::String& svg = {})
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /*  Helpers of the widget tests: theme switching, snapshots with pixel reads and PNG output, and
@@ -52,6 +53,62 @@ inline juce::Colour pixel (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y);
 }
+
+/** True when both images hold the same pixels. */
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** The pixels of an area (the whole image by default) that meet the test. */
+inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& test, juce::Rectangle<int> area = {})
+{
+    area = area.isEmpty() ? image.getBounds() : area.getIntersection (image.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                ++count;
+    return count;
+}
+
+/** The box around every pixel that meets the test, or empty. */
+inline juce::Rectangle<int> boundsOf (const juce::Image& image, const std::function<bool (juce::Colour)>& test)
+{
+    juce::Rectangle<int> box;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+    return box;
+}
+
+/** The pixel of an area (the whole image by default) that ranks highest by the measure. */
+inline juce::Colour topPixel (const juce::Image& image, const std::function<float (juce::Colour)>& measure, juce::Rectangle<int> area = {})
+{
+    area = area.isEmpty() ? image.getBounds() : area.getIntersection (image.getBounds());
+    juce::Colour best (0x00000000);
+    auto bestScore = -1.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); measure (c) > bestScore)
+            {
+                best = c;
+                bestScore = measure (c);
+            }
+    return best;
+}
+
+inline float brightness (juce::Colour c) { return c.getBrightness(); }
+inline float opacity (juce::Colour c) { return c.getFloatAlpha(); }
 
 /** True when every channel is within the tolerance. */
 inline bool near (juce::Colour a, juce::Colour b, int tolerance)

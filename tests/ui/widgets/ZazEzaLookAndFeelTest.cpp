@@ -22,16 +22,6 @@ juce::Image drawLinear (juce::LookAndFeel_V4& look, juce::Slider& slider, juce::
     return image;
 }
 
-int countPixels (const juce::Image& image, std::function<bool (juce::Colour)> predicate)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (predicate (image.getPixelAt (x, y)))
-                ++count;
-    return count;
-}
-
 bool isAccent (juce::Colour c)
 {
     return near (c, accent, 6);
@@ -262,21 +252,19 @@ TEST_F (ZazEzaLookAndFeelTest, ToggleButtonTickBoxAndText)
     button.setToggleState (true, juce::dontSendNotification);
     const auto ticked = snapshot (button);
     EXPECT_TRUE (isAccentish (pixel (ticked, 4, 12))) << "outline";
-    EXPECT_GT (countPixels (ticked.getClippedImage ({ 6, 7, 11, 9 }), isAccent), 8) << "tick shape";
+    EXPECT_GT (countPixels (ticked, isAccent, { 6, 7, 11, 9 }), 8) << "tick shape";
     savePng (ticked, "toggle-ticked");
 
     button.setToggleState (false, juce::dontSendNotification);
     const auto unticked = snapshot (button);
     EXPECT_TRUE (colourNear (pixel (unticked, 4, 12).withAlpha ((juce::uint8) 0xFF), juce::Colour (0xFF666666), 4)) << "grey outline";
-    EXPECT_EQ (countPixels (unticked.getClippedImage ({ 6, 7, 11, 9 }), isAccent), 0);
+    EXPECT_EQ (countPixels (unticked, isAccent, { 6, 7, 11, 9 }), 0);
 
     // Text from x = 15 + 10 on, in the text colour.
-    EXPECT_EQ (countPixels (unticked.getClippedImage ({ 0, 0, 24, 24 }), [] (juce::Colour c)
-                   { return near (c, juce::Colours::white, 30); }),
-        0);
-    EXPECT_GT (countPixels (unticked.getClippedImage ({ 25, 0, 135, 24 }), [] (juce::Colour c)
-                   { return near (c, juce::Colours::white, 30); }),
-        10);
+    const auto white = [] (juce::Colour c)
+    { return near (c, juce::Colours::white, 30); };
+    EXPECT_EQ (countPixels (unticked, white, { 0, 0, 24, 24 }), 0);
+    EXPECT_GT (countPixels (unticked, white, { 25, 0, 135, 24 }), 10);
 
     button.setLookAndFeel (nullptr);
 }

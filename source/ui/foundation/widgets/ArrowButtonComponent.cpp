@@ -35,21 +35,19 @@ void ArrowButtonComponent::ArrowButtonLookAndFeel::drawToggleButton (juce::Graph
 }
 
 ArrowButtonComponent::ArrowButtonComponent()
-    : lookAndFeel (std::make_unique<ArrowButtonLookAndFeel> (*this))
+    : ArrowButtonComponent (std::make_unique<ArrowButtonLookAndFeel> (*this))
 {
-    toggleButton.setClickingTogglesState (true);
-    toggleButton.setBufferedToImage (true);
-    toggleButton.setLookAndFeel (lookAndFeel.get());
-    toggleButton.setToggleState (false, juce::dontSendNotification);
-    toggleButton.addListener (this);
-    addAndMakeVisible (toggleButton);
+}
+
+ArrowButtonComponent::ArrowButtonComponent (std::unique_ptr<ArrowButtonLookAndFeel> look)
+    : SquareIconToggleComponent ("ArrowToggleButton", *look)
+    , lookAndFeel (std::move (look))
+{
 }
 
 ArrowButtonComponent::~ArrowButtonComponent()
 {
-    toggleButton.removeListener (this);
-    toggleButton.setLookAndFeel (nullptr);
-    lookAndFeel.reset();
+    detachLook();
 }
 
 void ArrowButtonComponent::setArrowDirection (int direction)
@@ -63,22 +61,4 @@ void ArrowButtonComponent::setArrowDirection (int direction)
 bool ArrowButtonComponent::isPointingUp() const
 {
     return hasArrowDirection ? arrowDirection == 0 : toggleButton.getToggleState();
-}
-
-void ArrowButtonComponent::setTooltip (const juce::String& newTooltip)
-{
-    juce::SettableTooltipClient::setTooltip (newTooltip);
-    toggleButton.setTooltip (newTooltip);
-    toggleButton.setTitle (newTooltip);
-}
-
-void ArrowButtonComponent::resized()
-{
-    toggleButton.setBounds (getLocalBounds());
-}
-
-void ArrowButtonComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &toggleButton)
-        repaint();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/foundation/widgets/SquareIconToggleComponent.h"
 
 #include <memory>
 
@@ -8,9 +8,7 @@
     drawn as an arrow pointing up or down. Until setArrowDirection is called the arrow points
     up while the toggle is on; from then on it shows the stored direction. Message thread only.
 */
-class ArrowButtonComponent : public juce::Component,
-                             public juce::SettableTooltipClient,
-                             private juce::Button::Listener
+class ArrowButtonComponent : public SquareIconToggleComponent
 {
 public:
     /** Draws the toggle of one arrow. */
@@ -36,19 +34,10 @@ public:
     void setArrowDirection (int direction);
     bool isPointingUp() const;
 
-    /** Also gives the inner toggle the tooltip and, for screen readers, the title. */
-    void setTooltip (const juce::String& newTooltip) override;
-
-    juce::ToggleButton& getToggleButton() noexcept { return toggleButton; }
-
-    void paint (juce::Graphics&) override {}
-    void resized() override;
-
 private:
-    void buttonClicked (juce::Button*) override;
+    ArrowButtonComponent (std::unique_ptr<ArrowButtonLookAndFeel> look);
 
     std::unique_ptr<ArrowButtonLookAndFeel> lookAndFeel;
-    juce::ToggleButton toggleButton { "ArrowToggleButton" };
     bool hasArrowDirection = false;
     int arrowDirection = 0;
 

@@ -85,7 +85,7 @@ void HorizontalButton::setAnimating (bool shouldAnimate)
         return;
 
     animating = shouldAnimate;
-    animationProgress = 0.0f;
+    sweep.restart();
 
     if (animating)
     {
@@ -106,22 +106,8 @@ void HorizontalButton::refreshTheme()
 
 void HorizontalButton::timerCallback()
 {
-    if (pauseTicks > 0)
-    {
-        --pauseTicks;
-        return;
-    }
-
-    animationProgress += sweepStep;
-
-    // Fifty steps of 0.02 add up to a hair under 1 in single precision.
-    if (animationProgress >= 1.0f - 1.0e-4f)
-    {
-        animationProgress = 0.0f;
-        pauseTicks = sweepPauseTicks;
-    }
-
-    repaint();
+    if (sweep.advance())
+        repaint();
 }
 
 void HorizontalButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -174,7 +160,7 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
 
     if (animating && ! on)
     {
-        const auto p = animationProgress;
+        const auto p = sweep.getProgress();
         const auto sweepWidth = (b.getWidth() - 2.8f) * p;
         const auto sweepHeight = b.getHeight() - 2.8f;
         const auto left = b.getCentreX() - sweepWidth * 0.5f;

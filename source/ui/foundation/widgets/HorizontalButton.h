@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/widgets/LoopingProgress.h"
 #include "ui/theme/ThemeRefreshable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,8 +52,8 @@ public:
     /** Starts or stops the loading sweep (a 16 ms timer); nothing when unchanged. */
     void setAnimating (bool shouldAnimate);
     bool isAnimating() const noexcept { return animating; }
-    float getAnimationProgress() const noexcept { return animationProgress; }
-    int getPauseTicks() const noexcept { return pauseTicks; }
+    float getAnimationProgress() const noexcept { return sweep.getProgress(); }
+    int getPauseTicks() const noexcept { return sweep.getPauseTicks(); }
 
     void refreshTheme() override;
     /** One animation tick; the timer calls it every 16 ms while animating. */
@@ -77,8 +78,7 @@ private:
     std::unique_ptr<juce::Drawable> icon;
     juce::String iconSvg;
     bool animating = false;
-    float animationProgress = 0.0f;
-    int pauseTicks = 0;
+    LoopingProgress sweep { sweepStep, sweepPauseTicks };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HorizontalButton)
 };

@@ -31,23 +31,21 @@ void LockButtonComponent::LockButtonLookAndFeel::drawToggleButton (juce::Graphic
 }
 
 LockButtonComponent::LockButtonComponent()
-    : lookAndFeel (std::make_unique<LockButtonLookAndFeel> (*this))
+    : LockButtonComponent (std::make_unique<LockButtonLookAndFeel> (*this))
 {
-    toggleButton.setClickingTogglesState (true);
-    toggleButton.setBufferedToImage (true);
-    toggleButton.setLookAndFeel (lookAndFeel.get());
-    toggleButton.setToggleState (false, juce::dontSendNotification);
-    toggleButton.addListener (this);
+}
+
+LockButtonComponent::LockButtonComponent (std::unique_ptr<LockButtonLookAndFeel> look)
+    : SquareIconToggleComponent ("LockToggleButton", *look)
+    , lookAndFeel (std::move (look))
+{
     setTooltip ("Lock parameter during preset loading");
-    addAndMakeVisible (toggleButton);
 }
 
 LockButtonComponent::~LockButtonComponent()
 {
     attachment.reset();
-    toggleButton.removeListener (this);
-    toggleButton.setLookAndFeel (nullptr);
-    lookAndFeel.reset();
+    detachLook();
 }
 
 void LockButtonComponent::attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -62,22 +60,4 @@ void LockButtonComponent::attachToParameter (juce::AudioProcessorValueTreeState&
     }
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, toggleButton);
-}
-
-void LockButtonComponent::setTooltip (const juce::String& newTooltip)
-{
-    juce::SettableTooltipClient::setTooltip (newTooltip);
-    toggleButton.setTooltip (newTooltip);
-    toggleButton.setTitle (newTooltip);
-}
-
-void LockButtonComponent::resized()
-{
-    toggleButton.setBounds (getLocalBounds());
-}
-
-void LockButtonComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &toggleButton)
-        repaint();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/foundation/widgets/SquareIconToggleComponent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
@@ -9,9 +10,7 @@
     filling the component, drawn as one icon whose colour shows locked or unlocked and whose
     alpha rises on hover. Attached to a boolean parameter by its owner. Message thread only.
 */
-class LockButtonComponent : public juce::Component,
-                            public juce::SettableTooltipClient,
-                            private juce::Button::Listener
+class LockButtonComponent : public SquareIconToggleComponent
 {
 public:
     /** Draws the toggle of one lock. */
@@ -39,19 +38,10 @@ public:
     void attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
     bool isAttached() const noexcept { return attachment != nullptr; }
 
-    /** Also gives the inner toggle the tooltip and, for screen readers, the title. */
-    void setTooltip (const juce::String& newTooltip) override;
-
-    juce::ToggleButton& getToggleButton() noexcept { return toggleButton; }
-
-    void paint (juce::Graphics&) override {}
-    void resized() override;
-
 private:
-    void buttonClicked (juce::Button*) override;
+    LockButtonComponent (std::unique_ptr<LockButtonLookAndFeel> look);
 
     std::unique_ptr<LockButtonLookAndFeel> lookAndFeel;
-    juce::ToggleButton toggleButton { "LockToggleButton" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LockButtonComponent)

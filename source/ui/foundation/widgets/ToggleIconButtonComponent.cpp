@@ -70,7 +70,7 @@ void ToggleIconButtonComponent::setAnimating (bool shouldAnimate)
         return;
 
     animating = shouldAnimate;
-    animationProgress = 0.0f;
+    disc.restart();
 
     if (animating)
     {
@@ -91,21 +91,8 @@ void ToggleIconButtonComponent::refreshTheme()
 
 void ToggleIconButtonComponent::timerCallback()
 {
-    if (pauseTicks > 0)
-    {
-        --pauseTicks;
-        return;
-    }
-
-    animationProgress += discStep;
-
-    if (animationProgress >= 1.0f)
-    {
-        animationProgress = 0.0f;
-        pauseTicks = discPauseTicks;
-    }
-
-    repaint();
+    if (disc.advance())
+        repaint();
 }
 
 void ToggleIconButtonComponent::drawIcon (juce::Graphics& g, juce::Colour colour) const
@@ -127,7 +114,7 @@ void ToggleIconButtonComponent::drawExpandingDisc (juce::Graphics& g) const
         return;
 
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto p = animationProgress;
+    const auto p = disc.getProgress();
     const auto r = (w * 0.5f - 1.4f) * p;
     const auto alpha = p < 0.25f ? 0.85f : 0.85f * (1.0f - (p - 0.25f) / 0.75f);
     const juce::Point<float> c (w * 0.5f, h * 0.5f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/widgets/LoopingProgress.h"
 #include "ui/theme/ThemeRefreshable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,8 +50,8 @@ public:
     /** Starts or stops the expanding disc (a 16 ms timer); nothing when unchanged. */
     void setAnimating (bool shouldAnimate);
     bool isAnimating() const noexcept { return animating; }
-    float getAnimationProgress() const noexcept { return animationProgress; }
-    int getPauseTicks() const noexcept { return pauseTicks; }
+    float getAnimationProgress() const noexcept { return disc.getProgress(); }
+    int getPauseTicks() const noexcept { return disc.getPauseTicks(); }
 
     void refreshTheme() override;
     /** One animation tick; the timer calls it every 16 ms while animating. */
@@ -71,8 +72,7 @@ private:
     juce::String iconSvg;
     float iconPadding = 5.0f;
     bool animating = false;
-    float animationProgress = 0.0f;
-    int pauseTicks = 0;
+    LoopingProgress disc { discStep, discPauseTicks };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleIconButtonComponent)
 };
