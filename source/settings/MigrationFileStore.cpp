@@ -1,5 +1,6 @@
 #include "settings/MigrationFileStore.h"
 
+#include "core/DamagedFile.h"
 #include "core/DataFolders.h"
 #include "core/UntrustedText.h"
 #include "platform/ExclusiveFileMove.h"
@@ -131,7 +132,20 @@ void FileStore::recordCompletion (const std::string& id, const Result& result)
 
     auto records = loadRecords();
     if (records.getDynamicObject() == nullptr)
+    {
+        // Records that cannot be read are kept aside, not replaced by this one record.
+        if (const auto file = folder.getChildFile (recordsFileName); file.existsAsFile())
+        {
+            juce::File copy;
+            if (const auto moved = setDamagedFileAside (file, copy); moved.failed())
+            {
+                appendLog (id + ": not recorded: " + moved.getErrorMessage().toStdString());
+                return;
+            }
+            appendLog (std::string (recordsFileName) + " could not be read; kept as " + copy.getFileName().toStdString());
+        }
         records = juce::var (new juce::DynamicObject());
+    }
 
     auto* record = new juce::DynamicObject();
     record->setProperty ("completedAt", formatTimestamp (juce::Time::getCurrentTime()));

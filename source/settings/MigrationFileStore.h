@@ -9,7 +9,8 @@ namespace Migration
 /** The store every deliverable uses: three files in "shared"/"state" below the company data
     folder, shared by all products, deliverables and instances on the machine.
 
-    - "migrations.json": one completion record per migration id;
+    - "migrations.json": one completion record per migration id (a file that cannot be read is
+      set aside as a dated ".damaged" copy before the next record is written, and logged);
     - "migrations.log": every result line, appended;
     - "migrations.lock": held while a shared migration runs; older than ten minutes it is stale.
 

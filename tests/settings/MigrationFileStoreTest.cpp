@@ -119,7 +119,8 @@ TEST_F (MigrationFileStore, RewritingARecordKeepsItsPlaceAndTheOthers)
     EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST_F (MigrationFileStore, UnreadableRecordsAreReplacedByTheNewRecordOnly)
+// Guards against a record file that did not parse being overwritten and lost.
+TEST_F (MigrationFileStore, UnreadableRecordsAreSetAsideWithTheirBytesAndReplacedByTheNewRecordOnly)
 {
     // The deep one guards against a deeply nested file exhausting the stack in the JSON parser.
     for (const juce::String& content : { juce::String ("not json at all {"), juce::String ("[1, 2, 3]"), juce::String ("42"),
@@ -137,6 +138,15 @@ TEST_F (MigrationFileStore, UnreadableRecordsAreReplacedByTheNewRecordOnly)
         ASSERT_NE (root, nullptr);
         EXPECT_EQ (root->getProperties().size(), 1);
         EXPECT_TRUE (store.hasRecord ("x"));
+
+        const auto copies = folder().findChildFiles (juce::File::findFiles, false, "migrations.json.*.damaged");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString(), content);
+        EXPECT_TRUE (log().loadFileAsString().contains (copies[0].getFileName())) << "the log says where it went";
+
+        copies[0].deleteFile();
+        log().deleteFile();
+        records().deleteFile();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeFile.h"
 
+#include "core/DamagedFile.h"
 #include "core/DataFolders.h"
 #include "core/UntrustedText.h"
 #include "ui/theme/ThemeSeedStore.h"
@@ -136,9 +137,28 @@ void readUserThemeSlots (UserThemeSlots& slots)
     }
 }
 
-juce::Result saveColorThemeFile (const ThemeSeeds& current, const UserThemeSlots& slots)
+juce::Result saveColorThemeFile (const ThemeSeeds& current, const UserThemeSlots& slots, juce::File* setAside)
 {
-    auto content = readColorThemeFile();
+    juce::var content (new juce::DynamicObject());
+    if (const auto file = getColorThemeFile(); file != juce::File() && file.existsAsFile())
+    {
+        // The file also holds the user slots and other products' keys: one that cannot be
+        // read is kept aside rather than replaced by what this save knows.
+        juce::var parsed;
+        if (UntrustedText::parseJsonFile (file, parsed).wasOk() && parsed.getDynamicObject() != nullptr)
+        {
+            content = parsed;
+        }
+        else
+        {
+            juce::File copy;
+            if (const auto moved = setDamagedFileAside (file, copy); moved.failed())
+                return moved;
+            if (setAside != nullptr)
+                *setAside = copy;
+        }
+    }
+
     auto* object = content.getDynamicObject();
 
     juce::Array<juce::var> entries;

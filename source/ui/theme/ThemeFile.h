@@ -11,7 +11,8 @@
 
     A missing, damaged or foreign file reads as an empty object and is never rewritten by
     reading; only an explicit save replaces it, through a temporary file so that another
-    process never sees half a file. Message thread.
+    process never sees half a file. A save first sets a damaged or foreign file aside as a dated
+    ".damaged" copy, so that nothing the user had in it is lost. Message thread.
 */
 namespace Theme
 {
@@ -42,6 +43,8 @@ bool seedsFromVar (const juce::var& value, ThemeSeeds& seeds);
         empties it, and slots beyond the array's length stay as they were. */
 void readUserThemeSlots (UserThemeSlots& slots);
 
-/** Saves the current theme and the user slots, keeping any other keys of the file. */
-juce::Result saveColorThemeFile (const ThemeSeeds& current, const UserThemeSlots& slots);
+/** Saves the current theme and the user slots, keeping any other keys of the file. A file that
+        cannot be read as an object is first set aside (its copy is named in setAside, when
+        given, and in the log); when that fails nothing is written and the failure says why. */
+juce::Result saveColorThemeFile (const ThemeSeeds& current, const UserThemeSlots& slots, juce::File* setAside = nullptr);
 } // namespace Theme

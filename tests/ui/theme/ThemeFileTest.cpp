@@ -120,19 +120,46 @@ TEST_F (ThemeFileTest, SavingKeepsKeysOfOtherWriters)
     EXPECT_EQ (content["userSlots"].size(), 4);
 }
 
-TEST_F (ThemeFileTest, DamagedFileReadsEmptyAndStaysUntilSaved)
+// Guards against a save overwriting a file that did not parse: the user's slots and other
+// products' keys in it were lost.
+TEST_F (ThemeFileTest, DamagedFileReadsEmptyAndIsSetAsideWithItsBytesBeforeASave)
 {
-    writeRaw ("{\"current\": {\"backgroundBase\": \"#2");
-    EXPECT_EQ (Theme::readColorThemeFile().getDynamicObject()->getProperties().size(), 0);
+    const juce::String contents[] = {
+        R"({"version": 2, "userSlots": [{"accentPrimary": "#00FF00"}, null, null, {"panelTint": "#123456"}], "other": {"k": 1)",
+        "[1, 2, 3]",
+        DeepText::jsonObject (DeepText::crashingDepth),
+    };
 
-    Theme::UserThemeSlots slots;
-    Theme::readUserThemeSlots (slots);
-    for (const auto& slot : slots)
-        EXPECT_FALSE (slot.has_value());
-    EXPECT_EQ (file().loadFileAsString(), "{\"current\": {\"backgroundBase\": \"#2");
+    for (const auto& content : contents)
+    {
+        SCOPED_TRACE (content.substring (0, 40));
+        writeRaw (content);
+        EXPECT_EQ (Theme::readColorThemeFile().getDynamicObject()->getProperties().size(), 0);
 
-    ASSERT_TRUE (Theme::saveColorThemeFile (Theme::ThemeSeeds {}, slots).wasOk());
-    EXPECT_TRUE (Theme::readColorThemeFile()["current"].isObject());
+        Theme::UserThemeSlots slots;
+        Theme::readUserThemeSlots (slots);
+        for (const auto& slot : slots)
+            EXPECT_FALSE (slot.has_value());
+        EXPECT_EQ (file().loadFileAsString(), content) << "reading changes nothing";
+
+        juce::File setAside;
+        ASSERT_TRUE (Theme::saveColorThemeFile (customSeeds(), slots, &setAside).wasOk());
+        EXPECT_TRUE (Theme::readColorThemeFile()["current"].isObject());
+
+        const auto copies = file().getParentDirectory().findChildFiles (juce::File::findFiles, false, "color_theme.json.*.damaged");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (setAside, copies[0]) << "the save says where the old file went";
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (copies[0].loadFileAsData (bytes));
+        EXPECT_EQ (bytes, juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()));
+        copies[0].deleteFile();
+    }
+
+    // A good file is not set aside.
+    juce::File setAside;
+    ASSERT_TRUE (Theme::saveColorThemeFile (customSeeds(), {}, &setAside).wasOk());
+    EXPECT_EQ (setAside, juce::File());
+    EXPECT_EQ (file().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
 // Guards against a deeply nested theme file exhausting the stack in the JSON parser.
