@@ -44,6 +44,10 @@ void GeneratedAnalysisCore::recomputeStages() noexcept
     workingRateHz = sampleRateHz;
     workingWeights = channelWeights;
 
+    // A new preparation is a new stream: interpolating across it would carry the last run's
+    // peaks into the first slice of the next.
+    bank.clear();
+
     if (statisticsStatus == StageStatus::setUp)
     {
         statisticsRedesignRequested = true;

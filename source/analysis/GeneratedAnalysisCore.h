@@ -43,8 +43,8 @@ public:
     void setSampleRate (double sampleRateHz) noexcept;
 
     /** Takes the properties into the working copies and restarts the momentary and short-term
-        windows and the K-weighting states; the integrated loudness, the loudness range and the
-        true-peak histories carry on. */
+        windows, the K-weighting states and the true-peak interpolator's histories; the
+        integrated loudness and the loudness range carry on. */
     void recomputeStages() noexcept;
 
     /** Analyses n frames (any n; leftCount and rightCount should equal it, the smallest of the

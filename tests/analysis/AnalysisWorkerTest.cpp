@@ -189,6 +189,42 @@ TEST (AnalysisWorker, ResetRestartsTheWholeMeasurement)
     expectInitialFigures (worker.getFigures());
 }
 
+// Guards against the true-peak interpolator keeping the previous run's samples across a
+// re-prepare: the first slice of silence after it read 0 dBTP.
+TEST (AnalysisWorker, SilenceAfterAReprepareReadsTheFloor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> ratesBetween; // further preparations between the loud and the silent run
+    };
+    const Case cases[] = {
+        { "same rate", {} },
+        { "another band and back", { 96000.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double fs = 48000.0;
+        AnalysisWorker worker;
+        worker.prepare (fs, 512, AnalysisWorker::Threading::callerDrives);
+        pushInBlocks (worker, stereoSine (0.0, 0.1, fs), 512);
+        drain (worker);
+        ASSERT_GT (worker.getFigures().truePeakLeftDb, -1.0f);
+
+        for (const auto rate : c.ratesBetween)
+            worker.prepare (rate, 512, AnalysisWorker::Threading::callerDrives);
+        worker.prepare (fs, 512, AnalysisWorker::Threading::callerDrives);
+
+        const std::vector<float> silence (512, 0.0f);
+        worker.pushStereo (silence.data(), silence.data(), 512);
+        ASSERT_TRUE (worker.process());
+        EXPECT_EQ (worker.getFigures().truePeakLeftDb, AnalysisWorker::floorDb);
+        EXPECT_EQ (worker.getFigures().truePeakRightDb, AnalysisWorker::floorDb);
+    }
+}
+
 // Guards against a host rate that is not a number or not positive leaving the meter reading nothing.
 TEST (AnalysisWorker, AnUnusableRateMeasuresAtTheCommonRate)
 {
