@@ -62,6 +62,11 @@ void EventDrivenTooltip::attachTo (juce::Component* component)
     if (component == nullptr)
         return;
 
+    // One component at a time: a listener left on the previous one would still drive the
+    // tooltip, and would dangle there once the tooltip goes.
+    if (auto* previous = attachedComponent.get(); previous != nullptr && previous != component)
+        detachFrom (previous);
+
     attachedComponent = component;
     component->addMouseListener (&mouseListener, true);
 }
@@ -71,7 +76,10 @@ void EventDrivenTooltip::detachFrom (juce::Component* component)
     if (component != nullptr)
         component->removeMouseListener (&mouseListener);
 
-    attachedComponent = nullptr;
+    // Detaching from another component must not forget the one still listened to, or the
+    // destructor would leave the listener there.
+    if (attachedComponent.get() == component)
+        attachedComponent = nullptr;
     hide();
 }
 

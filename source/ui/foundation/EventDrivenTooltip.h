@@ -26,7 +26,8 @@ public:
     EventDrivenTooltip();
     ~EventDrivenTooltip() override;
 
-    /** Listens to the mouse events of the component and its children. Null does nothing. */
+    /** Listens to the mouse events of the component and its children, after detaching from the
+        component it listened to before. Null does nothing. */
     void attachTo (juce::Component* component);
     /** Stops listening to the component, forgets it and hides. */
     void detachFrom (juce::Component* component);

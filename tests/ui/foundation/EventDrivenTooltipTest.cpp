@@ -204,3 +204,40 @@ TEST (EventDrivenTooltipColour, PaletteIsTheThemesDefaultColours)
     EXPECT_EQ (palette.primaryAccent.getARGB(), 0xffc315ffu);
     EXPECT_EQ (palette.blackBase.getARGB(), 0xff000000u);
 }
+
+// Guards against attaching to a second component leaving the listener on the first: its mouse
+// events still drove the tooltip, and after the tooltip went they reached a dangling listener.
+TEST (EventDrivenTooltipAttach, AttachingElsewhereStopsListeningToTheFirstComponent)
+{
+    struct Case
+    {
+        const char* name;
+        bool attachElsewhereAfterwards;
+        bool tipExpected;
+    };
+    for (const auto& c : { Case { "attached", false, true }, Case { "attached elsewhere since", true, false } })
+    {
+        SCOPED_TRACE (c.name);
+        TipComponent first, second;
+        first.setTooltip ("first");
+        second.setTooltip ("second");
+        first.setBounds (40, 40, 200, 100);
+        // On the desktop, so that a real mouse event reaches it through its peer and listeners.
+        first.addToDesktop (0);
+        first.setVisible (true);
+        auto* peer = first.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        EventDrivenTooltip tooltip;
+        tooltip.attachTo (&first);
+        if (c.attachElsewhereAfterwards)
+            tooltip.attachTo (&second);
+
+        for (const auto position : { juce::Point<float> (10.0f, 10.0f), juce::Point<float> (60.0f, 50.0f) })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {}, juce::MouseInputSource::defaultPressure,
+                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+
+        EXPECT_EQ (tooltip.getTipText(), c.tipExpected ? "first" : "");
+        first.removeFromDesktop();
+    }
+}

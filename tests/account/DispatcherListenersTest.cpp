@@ -1,0 +1,105 @@
+#include "account/DispatcherListeners.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+void pump (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+void notifyFromAnotherThread (DispatcherListeners& listeners, int kind)
+{
+    std::thread other ([&]
+        { listeners.notify (kind, {}); });
+    other.join();
+}
+} // namespace
+
+// Guards against a notification posted from a worker reaching a listener that was removed, or
+// whose registry was destroyed, before the message thread delivered it.
+TEST (DispatcherListeners, OffThreadNotificationsReachOnlyListenersStillThereAtDelivery)
+{
+    std::vector<int> calls;
+    DispatcherListeners listeners;
+    const int removed = listeners.add ([&] (int kind, const juce::var&)
+        { calls.push_back (-kind); });
+    listeners.add ([&] (int kind, const juce::var&)
+        { calls.push_back (kind); });
+
+    notifyFromAnotherThread (listeners, 1);
+    EXPECT_TRUE (calls.empty()) << "delivery waits for the message thread";
+    listeners.remove (removed);
+    pump();
+    EXPECT_EQ (calls, std::vector<int> { 1 });
+
+    auto doomed = std::make_unique<DispatcherListeners>();
+    doomed->add ([&] (int kind, const juce::var&)
+        { calls.push_back (kind); });
+    notifyFromAnotherThread (*doomed, 2);
+    doomed.reset();
+    pump();
+    EXPECT_EQ (calls, std::vector<int> { 1 }) << "nothing is delivered for a registry that has gone";
+}
+
+TEST (DispatcherListeners, OnTheMessageThreadAListenerRemovedByAnEarlierOneIsNotCalled)
+{
+    std::vector<int> calls;
+    DispatcherListeners listeners;
+    int second = 0;
+    listeners.add ([&] (int, const juce::var&)
+        {
+            calls.push_back (1);
+            listeners.remove (second);
+            listeners.add ([&] (int, const juce::var&)
+                { calls.push_back (3); }); });
+    second = listeners.add ([&] (int, const juce::var&)
+        { calls.push_back (2); });
+
+    listeners.notify (0, {});
+    EXPECT_EQ (calls, std::vector<int> { 1 }) << "neither the removed nor the newly added listener is called";
+}
+
+// Workers notify without pause while the message thread adds and removes listeners; a listener
+// must never be called after its removal. Runs under ThreadSanitizer too (scripts/tsan.sh).
+TEST (DispatcherListenersThreaded, RemovedListenersAreNeverCalledWhileWorkersNotify)
+{
+    DispatcherListeners listeners;
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.emplace_back ([&, w]
+            {
+                for (int i = 0; i < 20000 && ! stop.load(); ++i)
+                {
+                    listeners.notify (w, {});
+                    if (i % 64 == 0)
+                        std::this_thread::yield();
+                } });
+
+    int lateCalls = 0, calls = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        auto removed = std::make_shared<bool> (false);
+        const int id = listeners.add ([&, removed] (int, const juce::var&)
+            {
+                ++calls;
+                if (*removed)
+                    ++lateCalls; });
+        pump (2);
+        listeners.remove (id);
+        *removed = true;
+        pump (1);
+    }
+
+    stop = true;
+    for (auto& w : workers)
+        w.join();
+    pump (50);
+
+    EXPECT_GT (calls, 0);
+    EXPECT_EQ (lateCalls, 0);
+}
