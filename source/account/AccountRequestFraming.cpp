@@ -59,14 +59,14 @@ juce::String workerResultText (const juce::String& accessToken, const juce::Stri
 
 juce::String replyErrorText (const juce::var& reply, const juce::String& fallback)
 {
-    if (! reply.isObject() || ! reply.hasProperty ("detail"))
+    if (! isJsonObject (reply) || ! reply.hasProperty ("detail"))
         return fallback;
 
     const auto detail = reply["detail"];
     if (auto translated = twoFactorErrorMessage (detail); translated.isNotEmpty())
         return translated;
 
-    if (detail.isObject() && detail.hasProperty ("message"))
+    if (isJsonObject (detail) && detail.hasProperty ("message"))
         return errorValueToText (detail["message"]);
 
     return errorValueToText (detail);
@@ -196,6 +196,11 @@ juce::String twoFactorUrl (const juce::String& subPath)
     return getAccountServiceSettings().baseAddress + "api/v1/authentication/two-factor-authentication/" + subPath;
 }
 
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 bool isHeaderSafe (const juce::String& value)
 {
     for (auto p = value.getCharPointer(); ! p.isEmpty(); ++p)
@@ -211,7 +216,7 @@ namespace ReplyFields
 {
 std::optional<juce::String> text (const juce::var& reply, const juce::Identifier& name)
 {
-    if (! reply.isObject() || ! reply.hasProperty (name))
+    if (! isJsonObject (reply) || ! reply.hasProperty (name))
         return std::nullopt;
     const auto value = reply[name];
     if (! value.isString())
@@ -232,7 +237,7 @@ std::optional<juce::String> credential (const juce::var& reply, const juce::Iden
 
 std::optional<double> number (const juce::var& reply, const juce::Identifier& name)
 {
-    if (! reply.isObject() || ! reply.hasProperty (name))
+    if (! isJsonObject (reply) || ! reply.hasProperty (name))
         return std::nullopt;
     const auto value = reply[name];
     if (! (value.isInt() || value.isInt64() || value.isDouble()))

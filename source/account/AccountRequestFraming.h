@@ -57,6 +57,9 @@ juce::String refreshTokenFromCookies (const juce::StringPairArray& responseHeade
     + sub-path. */
 juce::String twoFactorUrl (const juce::String& subPath);
 
+/** Whether a parsed reply is a JSON object (the framework also calls arrays objects). */
+bool isJsonObject (const juce::var& value);
+
 /** Whether a value may stand in a header line: no control characters (CR, LF, tab, NUL …). */
 bool isHeaderSafe (const juce::String& value);
 

@@ -29,7 +29,7 @@ AuthTaskDispatcher::SocialAuthResult oauthRequest (const juce::String& path, con
     request.address = accountAddress ("api/v1/authentication/oauth/" + path);
     request.headerLines = clientHeaderLines();
     request.headerLines.add ("Accept: application/json");
-    if (body.isObject())
+    if (isJsonObject (body))
     {
         request.method = "POST";
         request.body = juce::JSON::toString (body, true);
@@ -51,7 +51,7 @@ AuthTaskDispatcher::SocialAuthResult oauthRequest (const juce::String& path, con
     result.response = reply.json;
     const auto& json = reply.json;
 
-    if (json.isObject() && json.hasProperty ("detail"))
+    if (isJsonObject (json) && json.hasProperty ("detail"))
     {
         const auto detail = json["detail"];
         if (auto code = ReplyFields::text (detail, "code"))
@@ -69,7 +69,7 @@ AuthTaskDispatcher::SocialAuthResult oauthRequest (const juce::String& path, con
             result.errorMessage = *error;
     }
 
-    if (reply.isSuccessStatus() && json.isObject() && json.hasProperty ("token"))
+    if (reply.isSuccessStatus() && isJsonObject (json) && json.hasProperty ("token"))
     {
         const auto raw = ReplyFields::text (json, "token");
         result.accessToken = raw.has_value() ? normaliseAccessToken (*raw) : juce::String();

@@ -23,7 +23,7 @@ bool hasErrorMember (const juce::var& reply)
 /** A 2xx object without "error" or "detail". */
 bool isAcceptedReply (const AccountHttpReply& reply)
 {
-    return reply.connected && reply.isSuccessStatus() && reply.json.isObject() && ! hasErrorMember (reply.json);
+    return reply.connected && reply.isSuccessStatus() && isJsonObject (reply.json) && ! hasErrorMember (reply.json);
 }
 
 juce::String lowerCaseText (const juce::var& reply, const juce::Identifier& name)
@@ -145,7 +145,7 @@ void AuthTaskDispatcher::validateToken (const juce::String& accessToken, std::fu
                 // unreadable answer (a captive portal's page) say nothing about the token.
                 if (! reply.connected || reply.statusCode >= 500)
                     check = TokenCheck::unreachable;
-                else if (reply.isClientErrorStatus() || (reply.json.isObject() && hasErrorMember (reply.json)))
+                else if (reply.isClientErrorStatus() || (isJsonObject (reply.json) && hasErrorMember (reply.json)))
                     check = TokenCheck::rejected;
                 else if (isAcceptedReply (reply))
                     check = TokenCheck::valid;

@@ -20,7 +20,7 @@ AccountHttpRequest twoFactorPost (const juce::String& subPath, const juce::Strin
 
 bool isTwoFactorSuccess (const AccountHttpReply& reply)
 {
-    return reply.connected && reply.isSuccessStatus() && reply.json.isObject()
+    return reply.connected && reply.isSuccessStatus() && isJsonObject (reply.json)
            && ! reply.json.hasProperty ("error") && ! reply.json.hasProperty ("detail");
 }
 } // namespace
@@ -114,7 +114,7 @@ void AuthTaskDispatcher::verifyLoginTwoFactorCode (const juce::String& email, co
                 return;
             }
 
-            const auto detail = reply.json.isObject() ? reply.json["detail"] : juce::var();
+            const auto detail = isJsonObject (reply.json) ? reply.json["detail"] : juce::var();
             const auto errorCode = ReplyFields::text (detail, "code").value_or (juce::String());
             // After a wrong or missing code the user may try again; any other refusal ends it.
             if (onChallengeRoad && errorCode != "code_invalid" && errorCode != "code_required")

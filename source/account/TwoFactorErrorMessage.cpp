@@ -16,7 +16,7 @@ juce::String text (const char* key)
 juce::String twoFactorErrorMessage (const juce::var& detail)
 {
     juce::String code, message;
-    if (detail.isObject())
+    if (isJsonObject (detail))
     {
         code = ReplyFields::text (detail, "code").value_or (juce::String());
         message = ReplyFields::text (detail, "message").value_or (juce::String());

@@ -86,6 +86,15 @@ enum class Road
     refused
 };
 
+/** Points the client at a closed port while the result lives, when asked to. */
+inline std::unique_ptr<ScopedAccountServiceSettings> refuseConnectionsIf (bool refuse)
+{
+    if (! refuse)
+        return nullptr;
+    return std::make_unique<ScopedAccountServiceSettings> (
+        settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+}
+
 /** A local server and the account client pointed at it. */
 struct ServerFixture : ::testing::Test
 {
@@ -98,8 +107,7 @@ struct ServerFixture : ::testing::Test
     void useRefusedPort()
     {
         settings.reset();
-        settings = std::make_unique<ScopedAccountServiceSettings> (
-            settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+        settings = refuseConnectionsIf (true);
     }
 };
 

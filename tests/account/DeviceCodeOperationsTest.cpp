@@ -129,9 +129,7 @@ TEST_F (DeviceCodeOperations, PollTable)
         SCOPED_TRACE (c.name);
         server.clearRequests();
         server.setReply (oauthPath + "device/token/", c.reply);
-        std::unique_ptr<ScopedAccountServiceSettings> refused;
-        if (c.road == Road::refused)
-            refused = std::make_unique<ScopedAccountServiceSettings> (settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+        const auto refused = refuseConnectionsIf (c.road == Road::refused);
 
         const auto result = poll ("dc-1");
         EXPECT_EQ (result.success, c.success);

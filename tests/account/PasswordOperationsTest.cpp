@@ -40,10 +40,7 @@ struct PasswordOperations : ServerFixture
         SCOPED_TRACE (c.name);
         server.clearRequests();
         server.setReply (path, c.reply);
-        std::unique_ptr<ScopedAccountServiceSettings> refused;
-        if (c.road == Road::refused)
-            refused = std::make_unique<ScopedAccountServiceSettings> (
-                settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+        const auto refused = refuseConnectionsIf (c.road == Road::refused);
 
         auto dispatcher = std::make_shared<AuthTaskDispatcher>();
         std::vector<int> events;
@@ -172,6 +169,7 @@ TEST_F (PasswordOperations, SignUpTable)
         { "500 with an object", Road::server, Reply::json (500, "{\"message\": \"boom\"}"), false, "message: boom" },
         { "503 without JSON", Road::server, Reply::text (503, "busy"), false, "Signup failed" },
         { "malformed JSON", Road::server, Reply::json (201, "{"), false, "Signup failed" },
+        { "an array", Road::server, Reply::json (201, "[\"ok\"]"), false, "Signup failed" },
         { "time-out", Road::server, Reply::stalled(), false, "Network error" },
         { "refused", Road::refused, {}, false, "Network error" },
     };
@@ -262,6 +260,7 @@ TEST_F (PasswordOperations, ValidationTellsARefusalFromNoAnswer)
         { "503 without JSON", Road::server, Reply::text (503, "busy"), Check::unreachable },
         { "a portal page with 200", Road::server, Reply::text (200, "<html>sign in to the wifi</html>"), Check::unreachable },
         { "malformed JSON", Road::server, Reply::json (200, "{\"email\""), Check::unreachable },
+        { "an array with 200", Road::server, Reply::json (200, "[{\"email\": \"u@example.com\"}]"), Check::unreachable },
         { "time-out", Road::server, Reply::stalled(), Check::unreachable },
         { "refused", Road::refused, {}, Check::unreachable },
     };
@@ -271,9 +270,7 @@ TEST_F (PasswordOperations, ValidationTellsARefusalFromNoAnswer)
         SCOPED_TRACE (c.name);
         server.clearRequests();
         server.setReply ("api/v1/profile/", c.reply);
-        std::unique_ptr<ScopedAccountServiceSettings> refused;
-        if (c.road == Road::refused)
-            refused = std::make_unique<ScopedAccountServiceSettings> (settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+        const auto refused = refuseConnectionsIf (c.road == Road::refused);
 
         auto dispatcher = std::make_shared<AuthTaskDispatcher>();
         std::vector<int> events;
@@ -323,9 +320,7 @@ TEST_F (PasswordOperations, ProfileArrivesOnTheMessageThread)
     {
         SCOPED_TRACE (c.name);
         server.setReply ("api/v1/profile/", c.reply);
-        std::unique_ptr<ScopedAccountServiceSettings> refused;
-        if (c.road == Road::refused)
-            refused = std::make_unique<ScopedAccountServiceSettings> (settingsFor ("http://127.0.0.1:" + juce::String (LocalHttpServer::closedPort()) + "/"));
+        const auto refused = refuseConnectionsIf (c.road == Road::refused);
 
         auto dispatcher = std::make_shared<AuthTaskDispatcher>();
         Outcome<std::pair<bool, juce::var>> outcome;
