@@ -11,6 +11,7 @@ packages=(
     libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev
     libqrcodegencpp-dev
+    libsodium-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )

@@ -1,0 +1,52 @@
+#include "platform/PrivateFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t> (written);
+    }
+    return true;
+}
+} // namespace
+
+bool replaceFileWithPrivateContent (const juce::File& target, const juce::MemoryBlock& content)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    const auto temp = target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
+    const auto tempPath = temp.getFullPathName();
+
+    const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+
+    // The mode given to open() is narrowed by the umask, never widened; set it exactly.
+    bool ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0
+              && writeAll (fd, static_cast<const char*> (content.getData()), content.getSize())
+              && ::fsync (fd) == 0;
+    ok = (::close (fd) == 0) && ok;
+
+    if (ok && ::rename (tempPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    ::unlink (tempPath.toRawUTF8());
+    return false;
+}
