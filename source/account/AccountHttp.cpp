@@ -54,7 +54,7 @@ AccountHttpReply sendAccountRequest (const AccountHttpRequest& request)
         return AccountHttpReply {};
     }
 
-    reply.json = juce::JSON::parse (reply.body);
+    reply.json = parseUntrustedJson (reply.body);
     return reply;
 }
 

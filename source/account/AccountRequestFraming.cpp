@@ -2,6 +2,7 @@
 
 #include "account/AccountServiceSettings.h"
 #include "account/TwoFactorErrorMessage.h"
+#include "core/UntrustedText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,8 +19,7 @@ bool isSecretMemberName (const juce::String& name)
 
 juce::String jsonMemberOf (const juce::String& jsonText, const juce::Identifier& name)
 {
-    const auto parsed = juce::JSON::parse (jsonText);
-    return ReplyFields::credential (parsed, name).value_or (juce::String());
+    return ReplyFields::credential (parseUntrustedJson (jsonText), name).value_or (juce::String());
 }
 
 juce::String withDoubleQuotes (const juce::String& text)
@@ -194,6 +194,14 @@ juce::String refreshTokenFromCookies (const juce::StringPairArray& responseHeade
 juce::String twoFactorUrl (const juce::String& subPath)
 {
     return getAccountServiceSettings().baseAddress + "api/v1/authentication/two-factor-authentication/" + subPath;
+}
+
+juce::var parseUntrustedJson (const juce::String& text)
+{
+    juce::var parsed;
+    if (UntrustedText::parseJson (text, parsed).failed())
+        return {};
+    return parsed;
 }
 
 bool isJsonObject (const juce::var& value)

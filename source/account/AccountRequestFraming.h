@@ -57,6 +57,10 @@ juce::String refreshTokenFromCookies (const juce::StringPairArray& responseHeade
     + sub-path. */
 juce::String twoFactorUrl (const juce::String& subPath);
 
+/** Text from the service (or a token) parsed as JSON; void when it is not JSON or nests or
+    weighs more than any reply of ours (the framework's parser would recurse without limit). */
+juce::var parseUntrustedJson (const juce::String& text);
+
 /** Whether a parsed reply is a JSON object (the framework also calls arrays objects). */
 bool isJsonObject (const juce::var& value);
 

@@ -48,7 +48,7 @@ bool parseJwtExpiryMillis (const juce::String& token, juce::int64& out)
     if (! juce::Base64::convertFromBase64 (decoded, payload))
         return false;
 
-    const auto claims = juce::JSON::parse (decoded.toUTF8());
+    const auto claims = parseUntrustedJson (decoded.toUTF8());
     const auto exp = ReplyFields::number (claims, "exp");
     if (! exp.has_value())
         return false;
@@ -99,7 +99,7 @@ void LoginUtilities::login (const juce::String& email, const juce::String& passw
 
                   if (ok)
                   {
-                      self->token = ReplyFields::credential (juce::JSON::parse (text), "token").value_or (juce::String());
+                      self->token = ReplyFields::credential (parseUntrustedJson (text), "token").value_or (juce::String());
                       self->expirationTime = expiryFromTokenOrDefault (self->token, defaultAccessTokenSeconds);
                       self->setLoggedIn (true);
                   }
@@ -134,7 +134,7 @@ void LoginUtilities::refreshAccessToken (std::function<void (bool, juce::String)
 
 void LoginUtilities::handleRefreshResult (bool ok, const juce::String& text, const std::function<void (bool, juce::String)>& callback)
 {
-    const auto reply = juce::JSON::parse (text);
+    const auto reply = parseUntrustedJson (text);
     const auto newToken = ok ? ReplyFields::credential (reply, "token").value_or (juce::String()) : juce::String();
 
     // A failed refresh, whether refused or offline, leaves tokens and file as they are.

@@ -2,6 +2,7 @@
 #include "account/AccountTestSupport.h"
 #include "account/AuthTaskDispatcher.h"
 #include "account/TwoFactorErrorMessage.h"
+#include "support/DeepText.h"
 #include "ui/foundation/LocaleManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,6 +96,7 @@ TEST_F (PasswordOperations, SignInTable)
         { "error member on a 503", Road::server, Reply::json (503, "{\"error\": \"maintenance\"}"), false, "maintenance" },
         { "500 without JSON", Road::server, Reply::text (500, "<html>oops</html>"), false, "Login failed" },
         { "malformed JSON", Road::server, Reply::json (200, "{\"token\": "), false, "Login failed" },
+        { "nested 100,000 deep", Road::server, Reply::json (400, DeepText::jsonObject (DeepText::crashingDepth)), false, "Login failed" },
         { "a token that is not text", Road::server, Reply::json (200, "{\"token\": 12345}"), false, "Login failed" },
         { "a token with a line break", Road::server, Reply::json (200, "{\"token\": \"a\\r\\nX-Evil: 1\"}"), false, "Login failed" },
         { "body cut short", Road::server, Reply::cut (200, "{\"token\": \"acc-4\", \"refresh_token\": \"r\"}"), false, "Login failed" },
@@ -260,6 +262,8 @@ TEST_F (PasswordOperations, ValidationTellsARefusalFromNoAnswer)
         { "503 without JSON", Road::server, Reply::text (503, "busy"), Check::unreachable },
         { "a portal page with 200", Road::server, Reply::text (200, "<html>sign in to the wifi</html>"), Check::unreachable },
         { "malformed JSON", Road::server, Reply::json (200, "{\"email\""), Check::unreachable },
+        // Guards against a hostile reply exhausting the stack in the JSON parser.
+        { "nested 100,000 deep", Road::server, Reply::json (200, DeepText::jsonObject (DeepText::crashingDepth)), Check::unreachable },
         { "an array with 200", Road::server, Reply::json (200, "[{\"email\": \"u@example.com\"}]"), Check::unreachable },
         { "time-out", Road::server, Reply::stalled(), Check::unreachable },
         { "refused", Road::refused, {}, Check::unreachable },
