@@ -1,0 +1,8 @@
+#include "account/PrivateRelayEmail.h"
+
+const char* const providerRelaySuffix = "@privaterelay.appleid.com";
+
+bool isPrivateRelayEmail (const juce::String& email)
+{
+    return email.trim().endsWithIgnoreCase (providerRelaySuffix);
+}
