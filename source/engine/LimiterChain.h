@@ -66,6 +66,12 @@ public:
         configures the stages from the settings. Not the audio thread. */
     void prepare (double sampleRate, int blockSize, int numChannels, const EngineSettings& settings);
 
+    /** What `prepare` at the stored rate, block size and channel count leaves, without
+        allocating (the deepest reset level on the audio thread): rings cleared over their
+        working length, every stage state as prepared, the stages configured from the
+        settings. The safety smoother carries on when keepSafetyState is set. */
+    void restartAsPrepared (const EngineSettings& settings, bool keepSafetyState) noexcept;
+
     /** Brings the stages in line with one settings snapshot. */
     void configureEngineStages (const EngineSettings& settings) noexcept;
 
@@ -129,6 +135,8 @@ private:
     /** A detector ring at a new shape, emptied, with its sliding maxima cleared. */
     void resetDetectorRing (LimiterEngine::DetectorRing& ring, int channels, int frames) noexcept;
     void refreshStageTimings (const EngineSettings& s, int type1) noexcept;
+    /** The stage-state part of preparation, on the buffers preparation made. */
+    void restartPreparedStages (const EngineSettings& s, bool keepSafetyState) noexcept;
     /** The envelope and detector state of every limiter pass to zero. */
     void resetPassStates() noexcept;
 

@@ -37,6 +37,22 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
     simpleFullBandPeaks.setSize (2, std::max (1, blockSize), false, true, false);
     for (auto& f : simpleFullBandMax)
         f.prepare (LimiterEngine::ringCapacityFrames + 1);
+    restartPreparedStages (s, false);
+}
+
+void LimiterChain::restartAsPrepared (const EngineSettings& s, bool keepSafetyState) noexcept
+{
+    engine.restartAsPrepared (s);
+    levelingReference.clear();
+    simpleFullBandPeaks.clear();
+    for (auto& f : simpleFullBandMax)
+        f.clear();
+    restartPreparedStages (s, keepSafetyState);
+}
+
+void LimiterChain::restartPreparedStages (const EngineSettings& s, bool keepSafetyState) noexcept
+{
+    const auto sampleRate = engine.sampleRate;
     simpleFullBandWindow.fill (0);
     timingsValid = false;
 
@@ -67,6 +83,8 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
     SimpleLimiter::updateStageCoefficients (simpleDetector1, engine.stageTimings, sampleRate);
     for (auto* st : { &simpleSmoother1, &simpleSmoother2, &safetySmoother })
     {
+        if (st == &safetySmoother && keepSafetyState)
+            continue;
         st->reductionDb.fill (0.0);
         st->initialised = true;
     }

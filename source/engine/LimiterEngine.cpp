@@ -39,6 +39,17 @@ void configureHolds (std::array<WindowedPeakHold, N>& holds, int window, int hol
         h.configure (window, hold);
     }
 }
+
+// The preparation's window and hold, within the reserve it made: no allocation.
+template <size_t N>
+void restartHolds (std::array<WindowedPeakHold, N>& holds) noexcept
+{
+    for (auto& h : holds)
+    {
+        h.configure (64, 48);
+        h.reset();
+    }
+}
 } // namespace
 
 LimiterEngine::LimiterEngine()
@@ -186,11 +197,68 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     prepareLevelingUnits (sampleRate, blockSize);
 }
 
+void LimiterEngine::restartAsPrepared (const EngineSettings& settings) noexcept
+{
+    // What `prepare` at the same rate and block size leaves, on the storage it made. Every
+    // ring is cleared over its working length only: the rest of its capacity is not read, and
+    // a reshape clears it.
+    for (auto* ring : { &ysraPass1Ring1, &ysraPass1BandRing1, &ysraPass1Ring2, &simpleBandLookahead1, &standardRing1,
+             &standardBandRing1, &standardRing2, &enhancedRing1, &enhancedBandRing1, &enhancedRing2 })
+        clearDetectorRing (*ring);
+    publishLookaheads (settings);
+
+    for (auto& r : inputCopyRings)
+    {
+        r.buffer.clear();
+        r.writeIndex = 0;
+    }
+    crossoverInput.clear();
+    for (auto& b : bandBuffers.bands)
+        b.clear();
+    blockScratch.clear();
+
+    resetYsraPass1Limiter1();
+    resetYsraPass1Limiter2();
+    resetYsraPass1Limiter1Multiband();
+    resetSimple();
+    resetStandardLimiter1();
+    resetStandardLimiter1Multiband();
+    resetStandardLimiter2();
+    for (auto* holds : { &ysraPass1PeakHolds1, &ysraPass1PeakHolds2, &standardPeakHolds1, &standardPeakHolds2 })
+        restartHolds (*holds);
+    restartHolds (ysraPass1BandPeakHolds1);
+    restartHolds (standardBandPeakHolds1);
+
+    resetEnhancedLimiter1();
+    resetEnhancedLimiter2();
+    resetEnhancedLimiter1Multiband();
+    enhancedMaxLength1.exchange ((int) settings.enhancedMaxFilterLengthL1S1.load());
+    enhancedAverageSize1.exchange ((int) settings.enhancedRunningAvgSizeL1S1.load());
+    enhancedMaxLength2.exchange ((int) settings.enhancedMaxFilterLengthL2S1.load());
+    enhancedAverageSize2.exchange ((int) settings.enhancedRunningAvgSizeL2S1.load());
+    enhancedBandMaxLength1.exchange ((int) settings.enhancedMaxFilterLengthL1S1.load());
+    enhancedBandAverageSize1.exchange ((int) settings.enhancedRunningAvgSizeL1S1.load());
+
+    GainComputer::computeStageTimings (stageTimings, settings.attackSimpleLimiter1Slot1.load(),
+        settings.releaseSimpleLimiter1Slot1.load(), settings.tone_balance.load(), settings.frequency_response.load(),
+        settings, sampleRate);
+
+    raiseCrossoverChangeFlags();
+    applyLevelingDefaults();
+}
+
 void LimiterEngine::prepareLevelingUnits (double fs, int block)
+{
+    inputLeveling.prepare (fs, block);
+    outputLeveling.prepare (fs, block);
+    blockLeveling.prepare (fs, block);
+    applyLevelingDefaults();
+}
+
+void LimiterEngine::applyLevelingDefaults() noexcept
 {
     for (auto* unit : { &inputLeveling, &outputLeveling })
     {
-        unit->prepare (fs, block);
         unit->rmsSmoother = 0.95f;
         unit->peakSmoother = 0.9f;
         unit->minGainDb = -12.0f;
@@ -201,7 +269,6 @@ void LimiterEngine::prepareLevelingUnits (double fs, int block)
         unit->reset();
     }
 
-    blockLeveling.prepare (fs, block);
     blockLeveling.blockSize = 16;
     blockLeveling.overlap = 4;
     blockLeveling.rmsSmoother = 0.1f;

@@ -54,8 +54,13 @@ public:
         publishes the lookaheads from the settings. Not the audio thread (it allocates). */
     void prepare (double sampleRate, int blockSize, int numChannels, const EngineSettings& settings);
 
-    /** Gives the three leveling units their preparation values and resets them. */
+    /** Prepares the three leveling units, gives them their preparation values and resets them. */
     void prepareLevelingUnits (double sampleRate, int blockSize);
+
+    /** What `prepare` at the stored rate and block size leaves, without allocating: every ring
+        cleared over its working length, positions, states, peak holds and leveling units as
+        prepared, the lookaheads and ENHANCED lengths published. Audio thread, once prepared. */
+    void restartAsPrepared (const EngineSettings& settings) noexcept;
 
     //==============================================================================
     // Group resets; audio thread or while it is stopped; allocate nothing.
@@ -175,6 +180,7 @@ public:
 
 private:
     void clearDetectorRing (DetectorRing& ring) noexcept;
+    void applyLevelingDefaults() noexcept;
     void publishLookaheads (const EngineSettings& settings) noexcept;
 
     std::array<float, 2> crossoverInputStorage {};

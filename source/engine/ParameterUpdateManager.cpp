@@ -48,11 +48,8 @@ ParameterUpdateManager::ParameterUpdateManager()
     FieldLookup::get(); // built here, never first on the audio thread
 }
 
-ParameterUpdateManager::~ParameterUpdateManager()
-{
-    // A refit still waiting must not run against an owner that is going away.
-    cancelPendingUpdate();
-}
+// A refit still waiting never runs: the poll stops with the manager.
+ParameterUpdateManager::~ParameterUpdateManager() = default;
 
 bool ParameterUpdateManager::handleParameterChange (const juce::String& id, float value) noexcept
 {
@@ -123,11 +120,9 @@ void ParameterUpdateManager::scheduleRefit (int type) noexcept
         return;
 
     refitPending[(size_t) type].store (true);
-    // The updater's message is made once, so posting it allocates nothing here.
-    triggerAsyncUpdate();
 }
 
-void ParameterUpdateManager::handleAsyncUpdate()
+void ParameterUpdateManager::runPendingRefits()
 {
     for (size_t t = 0; t < refitCallbacks.size(); ++t)
         if (refitPending[t].exchange (false) && refitCallbacks[t])

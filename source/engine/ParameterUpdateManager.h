@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/MessageThreadPoll.h"
 #include "engine/EngineSettings.h"
-
-#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -14,10 +13,11 @@
     found through a lookup prepared at construction; that handler stores the converted value
     with one atomic exchange.
     A change of a curve point schedules a refit of that limiter type's curve on the message
-    thread. Everything but construction and the callback setters may be called from any
-    thread, the audio thread included: no lock and no allocation.
+    thread: it raises a mark that a message-thread poll takes, so nothing is posted. Everything
+    but construction, destruction and the callback setters may be called from any thread, the
+    audio thread included: no lock and no allocation.
 */
-class ParameterUpdateManager : private juce::AsyncUpdater
+class ParameterUpdateManager
 {
 public:
     /** Limiter types in curve and callback order. */
@@ -30,7 +30,7 @@ public:
     };
 
     ParameterUpdateManager();
-    ~ParameterUpdateManager() override;
+    ~ParameterUpdateManager();
 
     /** The live record; readers take a copy with EngineSettings::copyTo. */
     EngineSettings liveSettings;
@@ -60,13 +60,19 @@ private:
     bool dispatchTo (EngineSettings::Handler handler, const juce::String& id, float value) noexcept;
     void store (const EngineSettings::FieldInfo& field, const juce::String& id, float value) noexcept;
     void scheduleRefit (int type) noexcept;
-    void handleAsyncUpdate() override;
+    /** Message thread: runs the refits whose marks are up. */
+    void runPendingRefits();
 
     std::array<std::function<void()>, 4> refitCallbacks;
 
     // One pending mark per type: a refit waiting on the message thread reads the newest
     // points when it runs, so marks raised again before it runs need no second pass.
     std::array<std::atomic<bool>, 4> refitPending { { { false }, { false }, { false }, { false } } };
+
+    // Last, so it stops before the callbacks and marks it reads go.
+    MessageThreadPoll refitPoll { [this]
+        { runPendingRefits(); },
+        10 };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterUpdateManager)
 };

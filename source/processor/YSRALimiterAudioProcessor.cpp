@@ -45,11 +45,16 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     registerMigrations();
 
     languageFollower = std::make_unique<LanguageParameterFollower> (parameters, LocaleManager::getInstance());
+
+    messageThreadPoll = std::make_unique<MessageThreadPoll> ([this]
+        { pollMessageThreadRequests(); },
+        10);
 }
 
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
     *aliveToken = false;
+    messageThreadPoll.reset();
     joinTestToneThread();
     languageFollower.reset();
     detachGestureListener();

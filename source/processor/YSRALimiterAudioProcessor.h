@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageThreadPoll.h"
 #include "engine/EngineResetRequest.h"
 #include "engine/LimiterChain.h"
 #include "engine/LimiterEngine.h"
@@ -133,7 +134,7 @@ public:
     // Latency
 
     /** Stores a new latency and gets it to the host: at once on the message thread, else
-        through the asynchronous update. Any thread. */
+        through the message thread's poll (nothing is posted). Any thread. */
     void publishLatency (int latency);
 
     /** Reports a pending latency to the host. Does nothing off the message thread or before
@@ -425,6 +426,8 @@ private:
     void sanitiseLoadedTree (juce::ValueTree& tree) const;
     void applyStateMigrations();
     void handleAsyncUpdate() override;
+    /** Message thread: carries out what other threads asked of it through atomics. */
+    void pollMessageThreadRequests();
 
     void installCurveRefits();
 
@@ -480,6 +483,9 @@ private:
     std::atomic<int> displayedLatencySamples { 0 };
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> latencyChangePending { false };
+    // Takes the requests of the audio thread (and others) on the message thread; made last in
+    // the constructor and stopped first in the destructor.
+    std::unique_ptr<MessageThreadPoll> messageThreadPoll;
     std::atomic<bool> reconfiguring { false };
 
     // Product state

@@ -95,8 +95,9 @@ void YSRALimiterAudioProcessor::publishEngineLatency (int latency) noexcept
     targetLatencySamples.store (latency);
     displayedLatencySamples.store (latency);
 
-    if (reportedLatencySamples.load() != latency && ! latencyChangePending.exchange (true))
-        triggerAsyncUpdate();
+    // Only a flag from the audio thread: the message thread's poll reports it to the host.
+    if (reportedLatencySamples.load() != latency)
+        latencyChangePending.store (true);
 }
 
 //==============================================================================
@@ -120,23 +121,15 @@ void YSRALimiterAudioProcessor::applyResetLevel (bool keepSafetyState, int level
     {
         EngineSettings snapshot;
         parameterUpdateManager.liveSettings.copyTo (snapshot);
-        const auto rate = engine.sampleRate;
-        if (rate > 0.0 && preparedBlockSize > 0)
+        if (engine.sampleRate > 0.0 && preparedBlockSize > 0)
         {
-            // The buffers keep their shapes at the stored rate and block size, so preparing
-            // again reuses their storage.
-            // Preparing zeroes every SIMPLE smoother; a request that keeps the safety state
-            // must find it as it was.
-            const auto safety = limiterChain.safetySmoother;
-            limiterChain.prepare (rate, preparedBlockSize, engine.numChannels, snapshot);
-            if (keepSafetyState)
-            {
-                limiterChain.safetySmoother = safety;
-                limiterChain.safetySmoother.coefficientsDirty = true;
-            }
+            // As preparing again at the stored rate and block size would leave it, on the
+            // storage preparation made: this runs on the audio thread, which must not allocate.
+            limiterChain.restartAsPrepared (snapshot, keepSafetyState);
             publishEngineLatency (limiterChain.latencyFor (snapshot));
         }
-        limiterChain.configureEngineStages (snapshot);
+        else
+            limiterChain.configureEngineStages (snapshot);
     }
 
     suppressShadowLifecycle = wasSuppressed;

@@ -83,10 +83,14 @@ void YSRALimiterAudioProcessor::publishLatency (int latency)
 
     displayedLatencySamples.store (latency);
     reconfiguring.store (false);
+    // The message thread's poll reports it; this may be the audio thread, which posts nothing.
     latencyChangePending.store (true);
-    // AsyncUpdater keeps its own pending mark; when posting fails it clears it again, so the
-    // next trigger can try, and the pending flag above keeps the change for that update.
-    triggerAsyncUpdate();
+}
+
+void YSRALimiterAudioProcessor::pollMessageThreadRequests()
+{
+    if (latencyChangePending.exchange (false))
+        applyPendingLatency();
 }
 
 void YSRALimiterAudioProcessor::applyPendingLatency()

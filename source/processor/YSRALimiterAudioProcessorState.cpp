@@ -183,7 +183,6 @@ void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeI
     else
     {
         latencyChangePending.store (true);
-        triggerAsyncUpdate();
     }
 }
 

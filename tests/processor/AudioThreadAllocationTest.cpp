@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 using namespace AudioRun;
 
@@ -32,6 +33,8 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
         { "minimal reset", {}, 1 },
         { "medium reset", {}, 2 },
         { "full reset", {}, 3 },
+        { "full reset of STANDARD multiband with limiter 2",
+            { { "typeLimiter1Slot1", 2.0f }, { "tone", 1.0f }, { "enabledSimpleLimiter2Slot1", 1.0f }, { "ysraMaxFilterBufferLength", 512.0f } }, 3 },
     };
 
     const auto in = noise (4096, 1.5f);
@@ -52,7 +55,17 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
         block.setSize (2, 512);
         large.setSize (2, 2048);
         juce::MidiBuffer midi;
-        std::size_t allocations = 0;
+        std::size_t allocations = 0, locks = 0;
+        auto process = [&] (juce::AudioBuffer<float>& buffer, bool hostBypassed = false)
+        {
+            // Only the processor's own calls: the framework's parameter listeners lock.
+            ScopedLockCounter lockCounter;
+            if (hostBypassed)
+                p->processBlockBypassed (buffer, midi);
+            else
+                p->processBlock (buffer, midi);
+            locks += lockCounter.count();
+        };
         {
             ScopedAllocationCounter counter;
             // Hosts send empty blocks (parameter flushes), single frames and odd sizes
@@ -64,7 +77,7 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
                 block.setSize (2, n, false, false, true);
                 block.copyFrom (0, 0, in.left.data() + start, n);
                 block.copyFrom (1, 0, in.right.data() + start, n);
-                p->processBlock (block, midi);
+                process (block);
                 start = (start + n) % (in.size() - 512);
                 if (++index % 3 == 0)
                     setPlain (*p, "threshold", -3.0f * (float) (index % 5));
@@ -74,11 +87,57 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
             // A block larger than announced is cut into pieces, not grown into.
             large.copyFrom (0, 0, in.left.data(), 2048);
             large.copyFrom (1, 0, in.right.data(), 2048);
-            p->processBlock (large, midi);
-            p->processBlockBypassed (large, midi);
+            process (large);
+            process (large, true);
             allocations = counter.count();
         }
         EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (locks, 0u);
         EXPECT_FALSE (p->getResetRequest().isPending());
     }
+}
+
+// Guards against the audio thread posting to the message thread, which takes the message
+// queue's lock (and may grow it): a latency change found by the engine pass and a curve
+// point automated on the audio thread are flags that the message thread picks up.
+TEST (AudioThreadAllocation, LatencyChangesAndCurveRefitsPostNothingFromTheAudioThread)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (p->getReportedLatencySamples(), 33);
+
+    const auto in = noise (512, 0.5f);
+    juce::AudioBuffer<float> block;
+    block.setSize (2, 512);
+    juce::MidiBuffer midi;
+    setPlain (*p, "typeLimiter1Slot1", 1.0f); // SIMPLE: 14 samples
+    const juce::String curvePoint ("simplePoint3Drive"); // the host's id, made before the block
+
+    std::size_t locks = 0, allocations = 0;
+    {
+        ScopedLockCounter lockCounter;
+        ScopedAllocationCounter allocationCounter;
+        block.copyFrom (0, 0, in.left.data(), 512);
+        block.copyFrom (1, 0, in.right.data(), 512);
+        p->processBlock (block, midi);
+        // What the parameter listener does when the host automates a curve point.
+        p->parameterChanged (curvePoint, 9.5f);
+        locks = lockCounter.count();
+        allocations = allocationCounter.count();
+    }
+    EXPECT_EQ (locks, 0u);
+    EXPECT_EQ (allocations, 0u);
+
+    // The message thread picks both up.
+    const auto& points = p->getEngine().driveReductionCurves[1].getPoints();
+    auto refitted = [&points]
+    {
+        return std::any_of (points.begin(), points.end(), [] (const auto& point)
+            { return point.driveDb == 9.5f; });
+    };
+    for (int i = 0; i < 100 && (p->getReportedLatencySamples() != 14 || ! refitted()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (p->getReportedLatencySamples(), 14);
+    EXPECT_TRUE (refitted());
 }

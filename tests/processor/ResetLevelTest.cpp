@@ -111,3 +111,44 @@ TEST (ResetLevels, FullResetRecomputesTheLatencyAtTheStoredRate)
     p->applyResetLevel (true, 3);
     EXPECT_EQ (p->getTargetLatencySamples(), 662);
 }
+
+// Guards against the deepest reset preparing the engine again on the audio thread (preparing
+// allocates and clears every ring's whole capacity): done on the prepared storage instead, it
+// must still leave exactly what preparing again leaves.
+TEST (ResetLevels, FullResetOnTheAudioThreadMatchesPreparingAgain)
+{
+    const auto loud = sine (48000 * 2, 997.0, 48000.0, 1.0f);
+    const auto after = noise (4096, 0.9f, 12);
+    for (int type = 0; type < 4; ++type)
+    {
+        for (const bool multiband : { false, true })
+        {
+            SCOPED_TRACE (juce::String (type) + (multiband ? " multiband" : " full band"));
+            std::unique_ptr<YSRALimiterAudioProcessor> processors[2];
+            for (auto& p : processors)
+            {
+                p = std::make_unique<YSRALimiterAudioProcessor>();
+                setPlain (*p, "typeLimiter1Slot1", (float) type);
+                setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+                setPlain (*p, "threshold", -9.0f);
+                setPlain (*p, "enabledSimpleLimiter2Slot1", 1.0f);
+                setPlain (*p, "safety_enabled", 1.0f);
+                setPlain (*p, "outputLevelingEnabled", 1.0f);
+                p->prepareToPlay (48000.0, 512);
+                run (*p, loud, 512);
+            }
+
+            processors[0]->applyResetLevel (false, 3);
+            processors[1]->prepareToPlay (48000.0, 512);
+
+            const auto reset = run (*processors[0], after, 512);
+            const auto prepared = run (*processors[1], after, 512);
+            ASSERT_GT (peak (prepared.left), 0.1f);
+            for (int i = 0; i < after.size(); ++i)
+            {
+                ASSERT_FLOAT_EQ (reset.left[(size_t) i], prepared.left[(size_t) i]) << "frame " << i;
+                ASSERT_FLOAT_EQ (reset.right[(size_t) i], prepared.right[(size_t) i]) << "frame " << i;
+            }
+        }
+    }
+}
