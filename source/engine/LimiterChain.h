@@ -92,8 +92,8 @@ public:
         keepSafetyState is set. */
     void resetEngine (const EngineSettings& settings, bool keepSafetyState, bool full) noexcept;
 
-    /** After the parameter tree was replaced: ring indexes, carried detector values,
-        crossovers and sliding maxima restart, and a settling begins. */
+    /** After the parameter tree was replaced: rings (emptied) and their indexes, carried
+        detector values, crossovers and sliding maxima restart, and a settling begins. */
     void settleAfterStateChange() noexcept;
 
     /** Zeroes the warm-up counters of the YSRA PASS1, SIMPLE and STANDARD groups. */

@@ -97,18 +97,31 @@ void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, b
 
 void LimiterChain::settleAfterStateChange() noexcept
 {
+    // The rings restart at index 0, so what they hold goes with their positions (over their
+    // working length): a delayed read would otherwise play audio from before the load.
     for (auto& r : engine.inputCopyRings)
+    {
+        r.buffer.clear();
         r.writeIndex = 0;
+    }
 
     resetPassStates();
-    for (auto* ring : { &engine.ysraPass1Ring1, &engine.ysraPass1BandRing1, &engine.ysraPass1Ring2, &engine.simpleBandLookahead1,
-             &engine.standardRing1, &engine.standardBandRing1, &engine.standardRing2, &engine.enhancedRing1,
-             &engine.enhancedBandRing1, &engine.enhancedRing2 })
-        ring->zeroPositions();
+    engine.resetYsraPass1Limiter1();
+    engine.resetYsraPass1Limiter1Multiband();
+    engine.resetYsraPass1Limiter2();
+    engine.resetSimple();
+    engine.resetStandardLimiter1();
+    engine.resetStandardLimiter1Multiband();
+    engine.resetStandardLimiter2();
+    engine.resetEnhancedLimiter1();
+    engine.resetEnhancedLimiter2();
+    engine.resetEnhancedLimiter1Multiband();
 
     engine.raiseCrossoverChangeFlags();
     engine.slidingMaxPool.clearAll();
     engine.resetAllPeakHolds();
     simpleFullBandWindow.fill (0);
+    for (auto& f : simpleFullBandMax)
+        f.clear();
     forcing.startSettling();
 }

@@ -290,3 +290,43 @@ TEST (SavedState, SurvivesRandomAndMutatedBlocks)
         }
     }
 }
+
+// Guards against a state load restarting the rings at index 0 with the old audio left in
+// them: the delayed reads then played stale audio from the far end of each ring.
+TEST (SavedState, LoadingAStateMidStreamPlaysNothingOfTheAudioBefore)
+{
+    for (int type = 0; type < 4; ++type)
+    {
+        for (const bool multiband : { false, true })
+        {
+            SCOPED_TRACE (juce::String (type) + (multiband ? " multiband" : " full band"));
+            auto p = makeProcessor();
+            setPlain (*p, "typeLimiter1Slot1", (float) type);
+            setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+            p->prepareToPlay (48000.0, 256);
+
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 40; ++b)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        block.setSample (c, i, 0.9f * (float) std::sin (0.07 * (b * 256 + i) + c));
+                p->processBlock (block, midi);
+            }
+
+            juce::MemoryBlock state;
+            p->getStateInformation (state);
+            p->setStateInformation (state.getData(), (int) state.getSize());
+
+            float level = 0.0f;
+            for (int b = 0; b < 8; ++b)
+            {
+                block.clear();
+                p->processBlock (block, midi);
+                level = std::max ({ level, block.getMagnitude (0, 0, 256), block.getMagnitude (1, 0, 256) });
+            }
+            EXPECT_EQ (level, 0.0f);
+        }
+    }
+}
