@@ -142,8 +142,10 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
         engine.simpleWarmup1 = engine.simpleWarmup2 = 0;
         simpleFullBandWindow.fill (0);
     }
-    engine.simpleLookahead1.exchange (s1);
-    if (engine.simpleLookaheadSamples.exchange (s1) != s1)
+    // The parameter thread writes the second copy itself, so only the first (which this
+    // thread alone writes) tells whether the lookahead moved.
+    engine.simpleLookaheadSamples.exchange (s1);
+    if (engine.simpleLookahead1.exchange (s1) != s1)
         engine.simpleWarmup1 = engine.simpleWarmup2 = 0;
 
     // STANDARD limiter 1 and 2.

@@ -154,3 +154,25 @@ TEST (StageConfiguration, ChangesMidStreamKeepTheOutputUnderTheThreshold)
         }
     }
 }
+
+// Guards against a SIMPLE lookahead change going unnoticed by the stage configuration: the
+// parameter thread writes one published copy itself, so comparing against that copy never
+// saw a change and the group's warm-up never restarted.
+TEST (StageConfiguration, ASimpleLookaheadChangedOnAnotherThreadRestartsTheWarmUp)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    setPlain (*p, "typeLimiter1Slot1", 1.0f);
+    p->prepareToPlay (48000.0, 256);
+    const auto in = noise (256, 0.5f);
+    run (*p, in, 256);
+
+    auto& engine = p->getEngine();
+    engine.simpleWarmup1 = engine.simpleWarmup2 = 16; // a warmed-up group
+    setPlain (*p, "lookaheadSimpleLimiter1Slot1", 2.0f);
+    EXPECT_EQ (engine.simpleLookaheadSamples.load(), 96); // published at once by the change
+    run (*p, in, 256);
+
+    EXPECT_EQ (engine.simpleLookahead1.load(), 96);
+    EXPECT_EQ (engine.simpleWarmup1, 0);
+    EXPECT_EQ (engine.simpleWarmup2, 0);
+}
