@@ -33,6 +33,28 @@ namespace
 
     std::string path (const juce::File& f) { return f.getFullPathName().toStdString(); }
     std::string name (const juce::File& f) { return f.getFileName().toStdString(); }
+
+    /** Where a migrated preset goes: its own name, unless a file of that name there is not an
+        earlier copy of the same preset (another preset, or one that cannot be read), which
+        keeps its name and leaves the next free one, "Name (2).xml" and on. */
+    juce::File destinationFor (const juce::File& folder, const juce::File& legacyFile, const juce::String& uuid)
+    {
+        const auto wanted = folder.getChildFile (legacyFile.getFileName());
+        if (! wanted.exists())
+            return wanted;
+
+        if (wanted.existsAsFile() && uuid.isNotEmpty())
+            if (const auto present = readPreset (wanted); present != nullptr && present->getStringAttribute ("preset_uuid") == uuid)
+                return wanted;
+
+        for (int n = 2;; ++n)
+        {
+            const auto free = folder.getChildFile (legacyFile.getFileNameWithoutExtension() + " (" + juce::String (n) + ")"
+                                                   + legacyFile.getFileExtension());
+            if (! free.exists())
+                return free;
+        }
+    }
 } // namespace
 
 juce::File getLegacyFolder()
@@ -134,7 +156,8 @@ FileOutcome migratePresetFile (const juce::File& legacyFile)
         return { Outcome::failed, "failed: cannot create " + path (folder) };
 
     const int version = readVersion (*xml);
-    const auto destination = folder.getChildFile (legacyFile.getFileName());
+    const auto destination = destinationFor (folder, legacyFile, xml->getStringAttribute ("preset_uuid"));
+    const auto renamed = destination.getFileName() != legacyFile.getFileName();
 
     if (const auto newer = findNewerMigratedCopy (legacyFile))
     {
@@ -160,6 +183,9 @@ FileOutcome migratePresetFile (const juce::File& legacyFile)
     if (! legacyFile.deleteFile())
         return { Outcome::failed, "failed: written to " + category.toStdString() + " but could not delete " + path (legacyFile) };
 
+    if (renamed)
+        return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " as " + name (destination) + " (v"
+                                        + newVersion + "): the name belongs to another preset there" };
     return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " (v" + newVersion + ")" };
 }
 

@@ -61,7 +61,9 @@ struct FileOutcome
     std::string line;
 };
 
-/** Moves one legacy file into the folder of its algorithm, rewriting its group attributes. */
+/** Moves one legacy file into the folder of its algorithm, rewriting its group attributes. A
+    file of the same name there that is not a copy of the same preset is kept: the moved one
+    takes the next free name and its line says so. */
 FileOutcome migratePresetFile (const juce::File& legacyFile);
 
 /** Worker of the soft-column migration: moves every legacy file. */

@@ -320,3 +320,33 @@ TEST_F (SoftColumnPresets, DefinitionsCarryTheirKeysTriggersAndSignInPreconditio
     EXPECT_EQ (stale.scope, Scope::shared);
     EXPECT_TRUE (stale.preconditions.empty());
 }
+
+// Guards against a migrated preset overwriting a different preset that has the same file name
+// in the destination folder (and then deleting its own source): both presets were lost but one.
+TEST_F (SoftColumnPresets, ACollidingNameOfAnotherPresetMovesUnderAFreeName)
+{
+    writePreset (legacy(), "Shared.xml", attrs ({ { "preset_uuid", "mine" }, { "version", "2" }, { "softSafetyAlgorithm", "1" } }));
+    writePreset (mvp2(), "Shared.xml", attrs ({ { "preset_uuid", "theirs" }, { "version", "7" }, { "marker", "keep" } }));
+    writePreset (legacy(), "Broken.xml", attrs ({ { "preset_uuid", "b" }, { "softSafetyAlgorithm", "1" } }));
+    mvp2().getChildFile ("Broken.xml").replaceWithText ("<not a preset"); // unreadable: kept too
+
+    const auto result = runMigrateAll();
+    EXPECT_EQ (result.migrated, 2);
+    EXPECT_EQ (result.failed, 0);
+    EXPECT_FALSE (legacy().exists());
+
+    const auto theirs = juce::parseXML (mvp2().getChildFile ("Shared.xml"));
+    ASSERT_NE (theirs, nullptr);
+    EXPECT_EQ (theirs->getStringAttribute ("preset_uuid"), "theirs");
+    EXPECT_EQ (theirs->getStringAttribute ("marker"), "keep");
+    EXPECT_EQ (mvp2().getChildFile ("Broken.xml").loadFileAsString(), "<not a preset");
+
+    const auto mine = juce::parseXML (mvp2().getChildFile ("Shared (2).xml"));
+    ASSERT_NE (mine, nullptr);
+    EXPECT_EQ (mine->getStringAttribute ("preset_uuid"), "mine");
+    EXPECT_EQ (mine->getStringAttribute ("version"), "3");
+    EXPECT_TRUE (mvp2().getChildFile ("Broken (2).xml").existsAsFile());
+
+    const auto said = "moved Shared.xml -> SOFT_MVP2 as Shared (2).xml (v3): the name belongs to another preset there";
+    EXPECT_NE (std::find (result.lines.begin(), result.lines.end(), said), result.lines.end()) << said;
+}
