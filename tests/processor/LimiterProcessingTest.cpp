@@ -206,20 +206,68 @@ TEST (LimiterProcessing, NonFiniteInputDoesNotPoisonTheEngine)
     }
 }
 
+// A validator's sweep, driven as hosts drive a plug-in: every rate with the usual block sizes,
+// empty and one-frame blocks between the announced ones. The output stays clean (finite, no
+// subnormals), limited and audible, and every announced block is one engine pass however
+// small the block before it was.
 TEST (LimiterProcessing, ValidatorSweepOfRatesAndBlockSizesGivesCleanOutput)
 {
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     setPlain (*p, "threshold", -6.0f);
-    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    const auto& passes = p->getBlockFigures().processedBlockCount;
+    juce::MidiBuffer midi;
+    // Limited to the threshold after the output headroom, within 0.2 dB of overshoot.
+    const auto ceiling = std::pow (10.0f, (-6.0f + 0.2f) / 20.0f) * headroom();
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+    const int blocks[] = { 1, 250, 512, 4096 };
+    for (int r = 0; r < 4; ++r)
     {
-        for (const int block : { 1, 250, 512, 4096 })
+        for (int b = 0; b < 4; ++b)
         {
-            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
-            reprepare (*p, rate, block, block % 4);
-            const auto out = run (*p, noise (block == 1 ? 2000 : 8192, 2.0f, block), block);
+            const auto rate = rates[r];
+            const auto block = blocks[b];
+            const auto type = (r + b) % 4; // every type meets every rate and every block size
+            SCOPED_TRACE (juce::String (typeNames[type]) + " at " + juce::String (rate) + " Hz, block " + juce::String (block));
+            reprepare (*p, rate, block, type);
+            const auto in = noise (std::max (block * 8, (int) (rate * 0.2)), 2.0f, block);
+            Signal out { std::vector<float> (in.left.size()), std::vector<float> (in.right.size()) };
+            juce::AudioBuffer<float> buffer;
+            buffer.setSize (2, block);
+
+            int start = 0, index = 0;
+            while (start < in.size())
+            {
+                // Every third block is an empty one and a single frame before the announced size.
+                const auto sizes = { 0, 1, block };
+                for (const auto size : sizes)
+                {
+                    if (index % 3 != 0 && size != block)
+                        continue;
+                    const auto n = std::min (size, in.size() - start);
+                    buffer.setSize (2, n, false, false, true);
+                    buffer.copyFrom (0, 0, in.left.data() + start, n);
+                    buffer.copyFrom (1, 0, in.right.data() + start, n);
+                    const auto before = passes.load();
+                    p->processBlock (buffer, midi);
+                    ASSERT_EQ (passes.load() - before, n > 0 ? 1u : 0u) << "a block of " << n << " after block " << index;
+                    std::copy_n (buffer.getReadPointer (0), n, out.left.begin() + start);
+                    std::copy_n (buffer.getReadPointer (1), n, out.right.begin() + start);
+                    start += n;
+                }
+                ++index;
+            }
+
             for (const auto* channel : { &out.left, &out.right })
                 for (const auto v : *channel)
                     ASSERT_TRUE (std::isfinite (v) && (v == 0.0f || std::abs (v) >= std::numeric_limits<float>::min()));
+
+            const auto half = in.size() / 2;
+            double sum = 0.0;
+            for (int i = half; i < in.size(); ++i)
+                sum += out.left[(size_t) i] * out.left[(size_t) i];
+            const auto rms = std::sqrt (sum / (in.size() - half));
+            EXPECT_LT (std::max (peak (out.left, half), peak (out.right, half)), ceiling);
+            EXPECT_GT (rms, 0.2);
         }
     }
 }
