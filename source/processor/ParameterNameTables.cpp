@@ -1,6 +1,8 @@
 #include "processor/ParameterNameTables.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 namespace ParameterNameTables
 {
@@ -103,8 +105,14 @@ const std::map<std::string, PresetGroupInfo> StateChunkCatalogue = []
 
 PresetGroupInfo getPresetGroup (const std::string& groupId)
 {
-    if (const auto it = StateChunkCatalogue.find (groupId); it != StateChunkCatalogue.end())
+    auto upper = groupId;
+    std::transform (upper.begin(), upper.end(), upper.begin(), [] (unsigned char c)
+        { return (char) std::toupper (c); });
+
+    if (const auto it = StateChunkCatalogue.find (upper); it != StateChunkCatalogue.end())
         return it->second;
-    return StateChunkCatalogue.at ("FULL_STATE");
+    if (const auto it = StateChunkCatalogue.find ("FULL_STATE"); it != StateChunkCatalogue.end())
+        return it->second;
+    throw std::runtime_error ("Preset group not found: " + groupId);
 }
 } // namespace ParameterNameTables

@@ -50,9 +50,10 @@ extern const IdList fullStateIds;
 /** The ids of the groups one after another, order and duplicates kept. */
 IdList concatIdGroups (std::initializer_list<const IdList*> groups);
 
-/** The preset-group table, keyed by group id (exact, case-sensitive). */
+/** The preset-group table, keyed by upper-case group id. */
 extern const std::map<std::string, PresetGroupInfo> StateChunkCatalogue;
 
-/** A copy of the row for a group id; an unknown id yields the "FULL_STATE" row. */
+/** A copy of the row for a group id, looked up in upper case ("simple_l1" finds SIMPLE_L1);
+    an unknown id, aliases such as "global" included, yields the "FULL_STATE" row. */
 PresetGroupInfo getPresetGroup (const std::string& groupId);
 } // namespace ParameterNameTables

@@ -2,74 +2,15 @@
 
 #include "core/DamagedFile.h"
 #include "core/DataFolders.h"
+#include "core/IsoTimestamp.h"
+#include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "platform/ExclusiveFileMove.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <mutex>
-#include <random>
 
 namespace Migration
 {
 namespace
 {
-    /** A hidden file beside the target that no other writer can be using. */
-    juce::File makeTemporarySibling (const juce::File& target)
-    {
-        // The framework's shared random generator is not safe across threads.
-        std::random_device device;
-        const auto suffix = juce::String::toHexString ((juce::int64) (((std::uint64_t) device() << 32) | device()));
-        return target.getSiblingFile ("." + target.getFileName() + "." + suffix + ".tmp");
-    }
-
-    bool writeTemporary (const juce::File& temp, const juce::String& text)
-    {
-        if (! temp.replaceWithText (text, false, false, nullptr))
-        {
-            temp.deleteFile();
-            return false;
-        }
-        return true;
-    }
-
-    /** Writes the whole text to a temporary file, then swaps it in, so that readers never see
-        a half-written file. */
-    bool replaceViaTemporary (const juce::File& target, const juce::String& text)
-    {
-        const auto temp = makeTemporarySibling (target);
-        if (! writeTemporary (temp, text))
-            return false;
-
-        if (target.isDirectory() || ! temp.replaceFileIn (target))
-        {
-            temp.deleteFile();
-            return false;
-        }
-        return true;
-    }
-
-    /** As replaceViaTemporary, but only when no file of that name exists. */
-    bool createViaTemporary (const juce::File& target, const juce::String& text)
-    {
-        const auto temp = makeTemporarySibling (target);
-        if (! writeTemporary (temp, text))
-            return false;
-
-        if (! moveFileIfTargetAbsent (temp, target))
-        {
-            temp.deleteFile();
-            return false;
-        }
-        return true;
-    }
-
-    /** A plain rename: the framework's move falls back to copying, which is not atomic. */
-    bool renameAtomically (const juce::File& source, const juce::File& target)
-    {
-        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-    }
-
     juce::String toMultiLineJson (const juce::var& object)
     {
         // The framework's multi-line form already indents by two and breaks lines with CR LF.
@@ -157,7 +98,7 @@ void FileStore::recordCompletion (const std::string& id, const Result& result)
     // Setting an existing name keeps its place among the records.
     records.getDynamicObject()->setProperty (juce::Identifier (juce::String (id)), juce::var (record));
 
-    replaceViaTemporary (folder.getChildFile (recordsFileName), toMultiLineJson (records));
+    SafeFileWrite::replaceWithText (folder.getChildFile (recordsFileName), toMultiLineJson (records));
 }
 
 void FileStore::appendLog (const std::string& text)
@@ -197,8 +138,8 @@ bool FileStore::tryAcquireLock()
 
         // Take the stale lock out of the way under a private name first: when another instance
         // has just replaced it with a fresh one, that fresh lock goes back untouched.
-        const auto aside = makeTemporarySibling (lockFile);
-        if (renameAtomically (lockFile, aside))
+        const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
+        if (SafeFileWrite::renameReplacing (lockFile, aside))
         {
             const auto asideAgeMinutes = (double) (nowMs - aside.getLastModificationTime().toMilliseconds()) * 0.001 / 60.0;
             if (asideAgeMinutes < staleLockMinutes)
@@ -216,7 +157,7 @@ bool FileStore::tryAcquireLock()
     content->setProperty ("acquiredAt", formatTimestamp (juce::Time::getCurrentTime()));
     const auto text = toMultiLineJson (juce::var (content));
 
-    if (! createViaTemporary (lockFile, text))
+    if (! SafeFileWrite::createWithText (lockFile, text))
         return false;
 
     heldLockText = text;
@@ -237,8 +178,8 @@ void FileStore::releaseLock()
 
     // Only our own lock is removed: once it went stale another instance may hold a new one.
     const auto lockFile = folder.getChildFile (lockFileName);
-    const auto aside = makeTemporarySibling (lockFile);
-    if (! lockFile.existsAsFile() || ! renameAtomically (lockFile, aside))
+    const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
+    if (! lockFile.existsAsFile() || ! SafeFileWrite::renameReplacing (lockFile, aside))
         return;
 
     if (aside.loadFileAsString() == expected)
@@ -249,23 +190,6 @@ void FileStore::releaseLock()
 
 juce::String FileStore::formatTimestamp (juce::Time time)
 {
-    int offsetMinutes = 0;
-    {
-        // The C library guards its time-zone state with a lock that thread checkers cannot
-        // see; taking our own keeps concurrent stores quiet under them.
-        static std::mutex timeZoneLock;
-        const std::lock_guard<std::mutex> lock (timeZoneLock);
-        offsetMinutes = time.getUTCOffsetSeconds() / 60;
-    }
-    const double seconds = time.getSeconds() + time.getMilliseconds() / 1000.0;
-
-    auto text = juce::String::formatted ("%04d-%02d-%02dT%02d:%02d:%06.3f",
-        time.getYear(), time.getMonth() + 1, time.getDayOfMonth(), time.getHours(), time.getMinutes(), seconds);
-
-    if (offsetMinutes == 0)
-        return text + "Z";
-
-    const int magnitude = std::abs (offsetMinutes);
-    return text + juce::String::formatted ("%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return formatLocalIsoTimestamp (time);
 }
 } // namespace Migration

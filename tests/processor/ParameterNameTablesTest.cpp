@@ -48,16 +48,19 @@ TEST (ParameterNameTables, GroupSizesAndShapes)
     EXPECT_TRUE (contains (multibandColumnIds, "enabledSimpleLimiter2Slot1"));
 }
 
-TEST (ParameterNameTables, CatalogueLookupIsExactAndFallsBackToFullState)
+TEST (ParameterNameTables, CatalogueLookupIgnoresCaseAndFallsBackToFullState)
 {
     EXPECT_EQ (StateChunkCatalogue.size(), 25u);
 
-    for (const auto* unknown : { "full_state", "GLOBAL", "", "SIMPLE_L1 " })
+    // Aliases are not the table's business: "global" is no group id.
+    for (const auto* unknown : { "full_state", "GLOBAL", "global", "", "SIMPLE_L1 " })
     {
         const auto row = getPresetGroup (unknown);
         EXPECT_EQ (row.name, "Full State") << unknown;
         EXPECT_EQ (row.parameterIds, fullStateIds);
     }
+
+    EXPECT_EQ (getPresetGroup ("enhanced_l2").parameterIds, enhancedL2Ids);
 
     const auto simple = getPresetGroup ("SIMPLE_L2");
     EXPECT_EQ (simple.name, "Simple pass 2");

@@ -1,0 +1,84 @@
+#include "core/SafeFileWrite.h"
+
+#include "platform/ExclusiveFileMove.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+namespace SafeFileWrite
+{
+namespace
+{
+    bool writeTemporary (const juce::File& temp, const void* data, size_t numBytes)
+    {
+        bool ok = false;
+        {
+            juce::FileOutputStream out (temp, 16384);
+            if (out.openedOk())
+            {
+                ok = out.write (data, numBytes);
+                out.flush();
+                ok = ok && out.getStatus().wasOk();
+            }
+        }
+        if (! ok)
+            temp.deleteFile();
+        return ok;
+    }
+} // namespace
+
+juce::File makeTemporarySibling (const juce::File& target)
+{
+    // The framework's shared random generator is not safe across threads.
+    std::random_device device;
+    const auto suffix = juce::String::toHexString ((juce::int64) (((std::uint64_t) device() << 32) | device()));
+    return target.getSiblingFile ("." + target.getFileName() + "." + suffix + ".tmp");
+}
+
+bool renameReplacing (const juce::File& source, const juce::File& target)
+{
+    // The framework's move deletes the target first and may fall back to copying; neither is
+    // a single step.
+    return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool replaceWithData (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    const auto temp = makeTemporarySibling (target);
+    if (! writeTemporary (temp, data, numBytes))
+        return false;
+
+    if (! renameReplacing (temp, target))
+    {
+        temp.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+bool replaceWithText (const juce::File& target, const juce::String& text)
+{
+    return replaceWithData (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool createWithText (const juce::File& target, const juce::String& text)
+{
+    if (target == juce::File() || target.exists())
+        return false;
+
+    const auto temp = makeTemporarySibling (target);
+    if (! writeTemporary (temp, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return false;
+
+    if (! moveFileIfTargetAbsent (temp, target))
+    {
+        temp.deleteFile();
+        return false;
+    }
+    return true;
+}
+} // namespace SafeFileWrite

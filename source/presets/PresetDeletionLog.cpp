@@ -1,0 +1,160 @@
+#include "presets/PresetDeletionLog.h"
+
+#include "core/IsoTimestamp.h"
+#include "core/NestingDepthCheck.h"
+#include "core/SafeFileWrite.h"
+#include "platform/FileIdentity.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetXmlFile.h"
+#include "processor/DataFolders.h"
+
+namespace
+{
+/** Holds the log's lock file while it lives; the lock is taken by an exclusive create. */
+class LogLock
+{
+public:
+    explicit LogLock (const juce::File& logFile)
+        : lockFile (logFile.getSiblingFile (logFile.getFileName() + ".lock"))
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) PresetDeletionLog::lockWaitMilliseconds;
+        const auto content = juce::String (juce::SystemStats::getComputerName()) + " " + juce::Uuid().toString();
+
+        for (;;)
+        {
+            if (SafeFileWrite::createWithText (lockFile, content))
+            {
+                held = true;
+                heldContent = content;
+                return;
+            }
+            breakIfStale();
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return;
+            juce::Thread::sleep (2);
+        }
+    }
+
+    ~LogLock()
+    {
+        // Only our own lock goes: a stale-lock breaker may have replaced it meanwhile.
+        if (held && lockFile.loadFileAsString() == heldContent)
+            lockFile.deleteFile();
+    }
+
+    bool isHeld() const noexcept { return held; }
+
+private:
+    void breakIfStale()
+    {
+        const auto modified = lockFile.getLastModificationTime();
+        if (modified.toMilliseconds() == 0)
+            return;
+        const auto ageSeconds = std::abs ((juce::Time::getCurrentTime() - modified).inSeconds());
+        if (ageSeconds < PresetDeletionLog::staleLockSeconds)
+            return;
+
+        // Moved aside under a private name first, so a fresh lock that replaced it just now is
+        // never the one deleted.
+        const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
+        if (SafeFileWrite::renameReplacing (lockFile, aside))
+            aside.deleteFile();
+    }
+
+    juce::File lockFile;
+    juce::String heldContent;
+    bool held = false;
+};
+
+enum class ReadState
+{
+    usable,
+    refused
+};
+
+/** The log's value: an empty var when there is no file or it does not parse. */
+ReadState readLog (const juce::File& file, juce::var& value)
+{
+    value = juce::var();
+    const auto identity = readFileIdentity (file);
+    if (! identity.exists)
+        return ReadState::usable;
+    if (! identity.isRegularFile || identity.sizeInBytes > PresetDeletionLog::maxLogBytes)
+        return ReadState::refused;
+
+    const auto text = file.loadFileAsString();
+    if (! isJsonNestingWithin (text, PresetDeletionLog::maxJsonDepth))
+        return ReadState::refused;
+
+    juce::var parsed;
+    if (juce::JSON::parse (text, parsed).wasOk())
+        value = parsed;
+    return ReadState::usable;
+}
+
+juce::String withCrLf (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+} // namespace
+
+juce::File PresetDeletionLog::getLogFile()
+{
+    return childOf (childOf (getCompanyDataFolder(), "shared"), "preset_deletions.json");
+}
+
+bool PresetDeletionLog::recordDeletion (const juce::String& presetUuid)
+{
+    if (presetUuid.isEmpty())
+        return false;
+
+    const auto file = getLogFile();
+    if (file == juce::File())
+        return false;
+
+    ensureCompanySharedFolder();
+    const LogLock lock (file);
+    if (! lock.isHeld())
+        return false;
+
+    juce::var root;
+    if (readLog (file, root) == ReadState::refused || root.isArray())
+        return false;
+    if (! root.isObject())
+        root = juce::var (new juce::DynamicObject());
+    auto* object = root.getDynamicObject();
+
+    auto uuids = object->getProperty ("deleted_uuids");
+    if (! uuids.isArray())
+        uuids = juce::var (juce::Array<juce::var>());
+    for (const auto& entry : *uuids.getArray())
+        if (entry.toString() == presetUuid)
+            return true;
+
+    uuids.append (presetUuid);
+    object->setProperty ("deleted_uuids", uuids);
+
+    auto times = object->getProperty ("deleted_at");
+    if (! times.isArray())
+    {
+        if (! times.isObject())
+            times = juce::var (new juce::DynamicObject());
+        times.getDynamicObject()->setProperty (presetUuid, formatLocalIsoTimestamp (juce::Time::getCurrentTime()));
+        object->setProperty ("deleted_at", times);
+    }
+
+    return SafeFileWrite::replaceWithText (file, withCrLf (juce::JSON::toString (root, false)));
+}
+
+bool PresetDeletionLog::recordDeletionForPresetFile (const juce::File& presetFile)
+{
+    if (presetFile == juce::File() || ! presetFile.existsAsFile())
+        return true;
+
+    const auto xml = PresetXmlFile::read (presetFile);
+    if (! xml.ok())
+        return true;
+
+    const auto uuid = xml.root->getStringAttribute ("preset_uuid");
+    return uuid.isEmpty() ? true : recordDeletion (uuid);
+}

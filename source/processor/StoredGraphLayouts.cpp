@@ -1,0 +1,65 @@
+#include "processor/StoredGraphLayouts.h"
+
+#include "processor/DataFolders.h"
+
+const char* graphLayoutKeyFor (GraphLayout::PanelMode mode)
+{
+    return mode == GraphLayout::PanelMode::split ? "graph_layout_split" : "graph_layout_full";
+}
+
+void storeGraphLayoutInState (juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, const juce::String& text)
+{
+    state.state.setProperty (graphLayoutKeyFor (mode), text, nullptr);
+}
+
+void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::String& text)
+{
+    const auto file = getGraphLayoutSettingsFile();
+    if (file == juce::File())
+        return;
+
+    juce::PropertiesFile settings (file, makeSettingsFileOptions());
+    if (settings.getValue (graphLayoutKeyFor (mode)) != text || ! settings.containsKey (graphLayoutKeyFor (mode)))
+    {
+        settings.setValue (graphLayoutKeyFor (mode), text);
+        settings.saveIfNeeded();
+    }
+}
+
+juce::String readStoredGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode)
+{
+    return state.state.getProperty (graphLayoutKeyFor (mode)).toString();
+}
+
+bool parseGraphsPanelMode (const juce::String& groupKey, GraphLayout::PanelMode& mode)
+{
+    if (groupKey == "GRAPHS_FULL")
+        mode = GraphLayout::PanelMode::full;
+    else if (groupKey == "GRAPHS_SPLIT")
+        mode = GraphLayout::PanelMode::split;
+    else
+        return false;
+    return true;
+}
+
+bool applyGraphLayoutPreset (juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return false;
+    if (! element->getTagName().equalsIgnoreCase ("GraphLayout"))
+    {
+        element = element->getChildByName ("GraphLayout");
+        if (element == nullptr)
+            return false;
+    }
+
+    GraphLayout layout;
+    if (! graphLayoutFromXml (element->toString(), layout))
+        return false;
+
+    layout.mode = mode;
+    const auto text = graphLayoutToXml (layout);
+    storeGraphLayoutInState (state, mode, text);
+    storeGraphLayoutInSettingsFile (mode, text);
+    return true;
+}
