@@ -50,11 +50,14 @@ juce::String dateTextOf (const juce::String& updatedAt, const FileIdentity& iden
 const PresetScanner::FileSummary& PresetScanner::summaryOf (const juce::File& file, const FileIdentity& identity)
 {
     auto& summary = cache[file.getFullPathName()];
+    summary.lastSeenScan = scanNumber;
     if (summary.identity.isUnchangedFrom (identity))
         return summary;
 
     summary = FileSummary();
     summary.identity = identity;
+    summary.lastSeenScan = scanNumber;
+    summary.folderCategory = PresetCategories::categoryFromPresetPath (file.getFullPathName());
     ++parseCount;
 
     const auto xml = PresetXmlFile::read (file);
@@ -69,7 +72,7 @@ const PresetScanner::FileSummary& PresetScanner::summaryOf (const juce::File& fi
     summary.hasCategory = root.hasAttribute ("category");
     summary.category = root.getStringAttribute ("category");
     summary.uuid = root.getStringAttribute ("preset_uuid");
-    summary.updatedAt = root.getStringAttribute ("client_updated_at").trim();
+    summary.dateText = dateTextOf (root.getStringAttribute ("client_updated_at").trim(), identity);
     summary.headphoneProfile = headphoneProfileOf (root);
     return summary;
 }
@@ -103,8 +106,7 @@ void PresetScanner::walk (const juce::File& folder, bool isFactory, std::vector<
         else if (file.getFileExtension().equalsIgnoreCase (".xml"))
             files.add (file);
     }
-    files.sort();
-    folders.sort();
+    // No sorting here: the whole list is sorted once at the end.
 
     for (const auto& file : files)
     {
@@ -124,8 +126,8 @@ void PresetScanner::walk (const juce::File& folder, bool isFactory, std::vector<
         info.description = summary.description;
         info.uuid = summary.uuid;
         info.headphoneProfile = summary.headphoneProfile;
-        info.dateText = dateTextOf (summary.updatedAt, identity);
-        info.folderCategory = PresetCategories::categoryFromPresetPath (file.getFullPathName());
+        info.dateText = summary.dateText;
+        info.folderCategory = summary.folderCategory;
         info.category = summary.hasCategory ? summary.category : info.folderCategory;
         if (info.name.isEmpty())
             info.name = PresetFileNames::stripPresetIdSuffix (base);
@@ -141,6 +143,7 @@ void PresetScanner::walk (const juce::File& folder, bool isFactory, std::vector<
 std::vector<PresetInfo> PresetScanner::reloadPresets()
 {
     std::vector<PresetInfo> presets;
+    ++scanNumber;
 
     PresetFolders::createMissingFolders();
     const auto root = getSharedPresetRoot();
@@ -164,8 +167,8 @@ std::vector<PresetInfo> PresetScanner::reloadPresets()
                 return c < 0;
             return a.name.compare (b.name) < 0; });
 
-    // Files that are gone leave the cache with this scan.
+    // Files this scan did not meet are gone.
     for (auto it = cache.begin(); it != cache.end();)
-        it = juce::File (it->first).exists() ? std::next (it) : cache.erase (it);
+        it = it->second.lastSeenScan == scanNumber ? std::next (it) : cache.erase (it);
     return presets;
 }

@@ -32,7 +32,10 @@ private:
         FileIdentity identity;
         bool parsed = false;
         bool hasName = false, hasCategory = false;
-        juce::String name, description, category, uuid, updatedAt, headphoneProfile;
+        juce::String name, description, category, uuid, headphoneProfile;
+        // Derived once per version of the file: the path's category and the date shown.
+        juce::String folderCategory, dateText;
+        int lastSeenScan = 0;
     };
 
     const FileSummary& summaryOf (const juce::File& file, const FileIdentity& identity);
@@ -40,4 +43,5 @@ private:
 
     std::map<juce::String, FileSummary> cache;
     int parseCount = 0;
+    int scanNumber = 0;
 };
