@@ -1,5 +1,6 @@
 #include "core/DataFolders.h"
 
+#include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "platform/CommonDataRoot.h"
 
@@ -7,11 +8,7 @@ namespace
 {
 bool createIfMissing (const juce::File& folder)
 {
-    if (folder == juce::File())
-        return false;
-    if (folder.isDirectory())
-        return true;
-    return folder.createDirectory().wasOk();
+    return SafeFileWrite::ensureDirectory (folder);
 }
 
 juce::File stateFolder()

@@ -36,6 +36,14 @@ juce::File makeTemporarySibling (const juce::File& target)
     return target.getSiblingFile ("." + target.getFileName() + "." + suffix + ".tmp");
 }
 
+bool ensureDirectory (const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+    // A failed create is no failure when the folder is there now: two instances race for it.
+    return folder.isDirectory() || folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
 bool renameReplacing (const juce::File& source, const juce::File& target)
 {
     // The framework's move deletes the target first and may fall back to copying; neither is

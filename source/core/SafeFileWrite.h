@@ -20,6 +20,11 @@ bool replaceWithText (const juce::File& target, const juce::String& text);
 /** As replaceWithText, but only when nothing of that name exists yet; false otherwise. */
 bool createWithText (const juce::File& target, const juce::String& text);
 
+/** Creates the folder (and its parents) when missing. True when a folder is there afterwards,
+    also when another instance created it at the same moment; false for an empty path or
+    when something else stands there. */
+bool ensureDirectory (const juce::File& folder);
+
 /** A plain rename within one folder, replacing the target in one step. */
 bool renameReplacing (const juce::File& source, const juce::File& target);
 } // namespace SafeFileWrite

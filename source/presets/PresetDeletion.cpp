@@ -3,8 +3,10 @@
 #include "presets/PresetCategories.h"
 #include "presets/PresetDeletionLog.h"
 #include "presets/PresetFileNames.h"
+#include "presets/PresetFileRules.h"
+#include "presets/PresetFolders.h"
 #include "presets/PresetXmlFile.h"
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 namespace PresetDeletion
 {
@@ -81,23 +83,9 @@ juce::File findUserCopyOfPreset (const juce::File& presetFile)
     if (! PresetCategories::isLimiterTypeCategory (category) || category != category.toUpperCase())
         return {};
 
-    const auto root = getSharedPresetRoot();
-    const auto folder = root == juce::File() ? juce::File() : root.getChildFile ("USER").getChildFile (category);
-    if (folder == juce::File() || ! folder.isDirectory())
-        return {};
-
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
-    files.sort();
-    for (const auto& file : files)
-    {
-        const auto xml = PresetXmlFile::read (file);
-        if (! xml.ok())
-            continue;
-        const auto candidate = xml.root->hasAttribute ("name") ? xml.root->getStringAttribute ("name") : PresetFileNames::baseNameOf (file);
-        if (candidate == name)
-            return file;
-    }
-    return {};
+    const auto folder = childOf (childOf (getSharedPresetRoot(), "USER"), category);
+    return PresetFileRules::findFirstPresetIn (folder, [&name] (const juce::XmlElement& root, const juce::File& file)
+        { return (root.hasAttribute ("name") ? root.getStringAttribute ("name") : PresetFileNames::baseNameOf (file)) == name; });
 }
 
 PresetOperationOutcome deletePreset (const PresetInfo& preset)

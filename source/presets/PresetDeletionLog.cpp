@@ -6,7 +6,7 @@
 #include "platform/FileIdentity.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetXmlFile.h"
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 namespace
 {

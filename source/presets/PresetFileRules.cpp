@@ -44,7 +44,7 @@ juce::String presetTimestampNow()
     return formatLocalIsoTimestamp (juce::Time::getCurrentTime());
 }
 
-juce::File findPresetFileByName (const juce::File& folder, const juce::String& name)
+juce::File findFirstPresetIn (const juce::File& folder, const std::function<bool (const juce::XmlElement&, const juce::File&)>& matches)
 {
     if (folder == juce::File() || ! folder.isDirectory())
         return {};
@@ -54,10 +54,16 @@ juce::File findPresetFileByName (const juce::File& folder, const juce::String& n
     for (const auto& file : files)
     {
         const auto xml = PresetXmlFile::read (file);
-        if (xml.ok() && xml.root->getStringAttribute ("name") == name)
+        if (xml.ok() && matches (*xml.root, file))
             return file;
     }
     return {};
+}
+
+juce::File findPresetFileByName (const juce::File& folder, const juce::String& name)
+{
+    return findFirstPresetIn (folder, [&name] (const juce::XmlElement& root, const juce::File&)
+        { return root.getStringAttribute ("name") == name; });
 }
 
 Target resolvePresetTargetFile (const juce::File& folder, const juce::String& name, bool fullState)

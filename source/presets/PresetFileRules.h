@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /*  Identity, version and time stamp of preset files, and the choice of the file a named preset
     is written to. Files that do not parse are skipped, never an error. Message thread.
 */
@@ -19,6 +21,10 @@ int nextPresetVersion (const juce::File& file);
 
 /** The current local time, ISO 8601 with milliseconds and zone ("Z" or "+hh:mm"). */
 juce::String presetTimestampNow();
+
+/** The first "*.xml" file directly in the folder (in name order) that reads as XML and
+    matches; an empty path when none does. */
+juce::File findFirstPresetIn (const juce::File& folder, const std::function<bool (const juce::XmlElement&, const juce::File&)>& matches);
 
 /** The first "*.xml" file directly in the folder (in name order) whose "name" attribute equals
     the name exactly; an empty path when none does. */

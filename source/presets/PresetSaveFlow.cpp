@@ -1,5 +1,6 @@
 #include "presets/PresetSaveFlow.h"
 
+#include "core/SafeFileWrite.h"
 #include "presets/PresetFileNames.h"
 #include "presets/PresetFileRules.h"
 #include "presets/PresetFolders.h"
@@ -21,7 +22,7 @@ namespace
 
     bool makeFolder (const juce::File& folder)
     {
-        return folder != juce::File() && (folder.isDirectory() || (! folder.exists() && folder.createDirectory().wasOk()));
+        return SafeFileWrite::ensureDirectory (folder);
     }
 } // namespace
 

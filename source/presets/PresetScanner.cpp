@@ -5,7 +5,7 @@
 #include "presets/PresetFolders.h"
 #include "presets/PresetUuid.h"
 #include "presets/PresetXmlFile.h"
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "presets/PresetWriters.h"
 
+#include "core/SafeFileWrite.h"
 #include "presets/LimiterSlotTwinMaps.h"
 #include "presets/PresetFileRules.h"
 #include "presets/PresetFolders.h"
@@ -24,7 +25,7 @@ namespace
 
     bool ensureFolderExists (const juce::File& folder)
     {
-        return folder != juce::File() && (folder.isDirectory() || folder.createDirectory().wasOk());
+        return SafeFileWrite::ensureDirectory (folder);
     }
 
     /** Writes the root to the target and drops the stray same-named copy only afterwards. */

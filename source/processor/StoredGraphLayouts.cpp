@@ -1,6 +1,6 @@
 #include "processor/StoredGraphLayouts.h"
 
-#include "processor/DataFolders.h"
+#include "core/DataFolders.h"
 
 const char* graphLayoutKeyFor (GraphLayout::PanelMode mode)
 {

@@ -1,6 +1,7 @@
 #include "settings/SoftColumnPresets.h"
 
 #include "core/DataFolders.h"
+#include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "settings/MigrationFileStore.h"
 
@@ -152,7 +153,7 @@ FileOutcome migratePresetFile (const juce::File& legacyFile)
 
     const auto category = categoryFor (*xml);
     const auto folder = getCategoryFolder (category);
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (! SafeFileWrite::ensureDirectory (folder))
         return { Outcome::failed, "failed: cannot create " + path (folder) };
 
     const int version = readVersion (*xml);

@@ -51,15 +51,6 @@ juce::StringArray checkFolder (const juce::File& folder)
     return names;
 }
 
-juce::StringArray loggedIds()
-{
-    juce::StringArray ids;
-    const auto value = juce::JSON::parse (PresetDeletionLog::getLogFile().loadFileAsString());
-    if (auto* array = value["deleted_uuids"].getArray())
-        for (const auto& v : *array)
-            ids.add (v.toString());
-    return ids;
-}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the two-process test below.

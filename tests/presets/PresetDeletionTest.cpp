@@ -139,16 +139,6 @@ struct PresetDeletionFlow : Fixture
         info.isFactory = factory;
         return info;
     }
-
-    juce::StringArray loggedIds()
-    {
-        juce::StringArray ids;
-        const auto value = juce::JSON::parse (PresetDeletionLog::getLogFile().loadFileAsString());
-        if (auto* array = value["deleted_uuids"].getArray())
-            for (const auto& v : *array)
-                ids.add (v.toString());
-        return ids;
-    }
 };
 } // namespace
 

@@ -20,17 +20,6 @@ struct PresetLoad : Fixture
         return file;
     }
 
-    PresetInfo info (const juce::File& file, const char* category, const char* name)
-    {
-        PresetInfo i;
-        i.file = file;
-        i.folderCategory = category;
-        i.category = category;
-        i.name = name;
-        i.isFactory = false;
-        return i;
-    }
-
     juce::StringArray groupIds (const char* group)
     {
         juce::StringArray ids;
@@ -71,7 +60,7 @@ TEST_F (PresetLoad, AGroupLoadChangesOnlyItsIdsTellsTheHostAndIsOneUndoStep)
     for (const auto& id : groupIds ("SIMPLE_L1"))
         parameters.addParameterListener (id, &counter);
 
-    const auto outcome = PresetLoadFlow::loadPreset (*processor, info (file, "SIMPLE_L1", "Warm"));
+    const auto outcome = PresetLoadFlow::loadPreset (*processor, userPresetInfo (file, "SIMPLE_L1", "Warm"));
     ASSERT_TRUE (outcome.success) << outcome.load.errorMessage;
 
     const auto changed = changedIds (before, snapshot (*processor));
@@ -100,7 +89,7 @@ TEST_F (PresetLoad, AGroupLoadChangesOnlyItsIdsTellsTheHostAndIsOneUndoStep)
     TestHelpers::dragTo (*processor, "attackSimpleLimiter1Slot1", 9.0f);
     TestHelpers::pumpMessages (100);
     const auto entries = history.getNumEntries();
-    ASSERT_TRUE (PresetLoadFlow::loadPreset (*processor, info (file, "SIMPLE_L1", "Warm")).success);
+    ASSERT_TRUE (PresetLoadFlow::loadPreset (*processor, userPresetInfo (file, "SIMPLE_L1", "Warm")).success);
     TestHelpers::pumpMessages (100);
     EXPECT_EQ (history.getNumEntries(), entries + 1);
     EXPECT_NEAR (plain ("attackSimpleLimiter1Slot1"), 5.0f, 1.0e-4f);
@@ -173,7 +162,7 @@ TEST_F (PresetLoad, BadFilesChangeNothingAtAll)
     {
         const auto file = folder.getChildFile (juce::String (what) + ".xml");
         ASSERT_TRUE (file.replaceWithText (text));
-        const auto outcome = PresetLoadFlow::loadPreset (*processor, info (file, "SAFETY_COLUMN", what));
+        const auto outcome = PresetLoadFlow::loadPreset (*processor, userPresetInfo (file, "SAFETY_COLUMN", what));
         EXPECT_FALSE (outcome.success) << what;
         EXPECT_EQ (outcome.messageKey, "presetpanel_load_error_failed") << what;
         EXPECT_TRUE (outcome.load.errorMessage.isNotEmpty()) << what;
@@ -193,8 +182,8 @@ TEST_F (PresetLoad, BadFilesChangeNothingAtAll)
 
     // A folder named like a preset, and a missing file.
     folder.getChildFile ("x.xml").createDirectory();
-    EXPECT_FALSE (PresetLoadFlow::loadPreset (*processor, info (folder.getChildFile ("x.xml"), "SAFETY_COLUMN", "x")).success);
-    EXPECT_EQ (PresetLoadFlow::loadPreset (*processor, info (folder.getChildFile ("gone.xml"), "SAFETY_COLUMN", "gone")).messageKey, "presetpanel_load_error_file_not_found");
+    EXPECT_FALSE (PresetLoadFlow::loadPreset (*processor, userPresetInfo (folder.getChildFile ("x.xml"), "SAFETY_COLUMN", "x")).success);
+    EXPECT_EQ (PresetLoadFlow::loadPreset (*processor, userPresetInfo (folder.getChildFile ("gone.xml"), "SAFETY_COLUMN", "gone")).messageKey, "presetpanel_load_error_file_not_found");
 
     EXPECT_TRUE (changedIds (before, snapshot (*processor)).isEmpty());
     EXPECT_EQ (property (*processor, "currentPresetName").toString(), "Before");
@@ -225,7 +214,7 @@ TEST_F (PresetLoad, FullStateLoadsResetMissingSlotTwoThresholdsAndSettle)
     setPlain ("ch_link", 0.0f);
     const auto file = write ("FULL_STATE", "Old.xml", "<Parameters name=\"Old [id=x]\"><PARAM id=\"ch_link\" value=\"1\"/><PARAM id=\"noSuchParameter\" value=\"3\"/><extra/></Parameters>");
 
-    const auto outcome = PresetLoadFlow::loadPreset (*processor, info (file, "FULL_STATE", "Old"));
+    const auto outcome = PresetLoadFlow::loadPreset (*processor, userPresetInfo (file, "FULL_STATE", "Old"));
     ASSERT_TRUE (outcome.success) << outcome.load.errorMessage;
     EXPECT_EQ (plain ("thresholdLimiter2Slot1"), 0.0f);
     EXPECT_EQ (plain ("ch_link"), 1.0f);
@@ -257,7 +246,7 @@ TEST_F (PresetLoad, DoubleClickLoadsBringTheLimiterSlotsInLine)
         const auto written = PresetWriters::writeParameterGroupPresetFile ("P", c.category, {}, parameters);
         ASSERT_TRUE (written.success) << c.category;
         const auto before = snapshot (*processor);
-        ASSERT_TRUE (PresetLoadFlow::loadPresetAndShowIt (*processor, info (written.file, c.category, "P")).success) << c.category;
+        ASSERT_TRUE (PresetLoadFlow::loadPresetAndShowIt (*processor, userPresetInfo (written.file, c.category, "P")).success) << c.category;
 
         if (c.switchId != nullptr)
             EXPECT_EQ (plain (c.switchId), 1.0f) << c.category;
@@ -273,7 +262,7 @@ TEST_F (PresetLoad, DoubleClickLoadsBringTheLimiterSlotsInLine)
     colour.getParentDirectory().createDirectory();
     colour.replaceWithText ("<PARAMETERS name=\"Dark\"/>");
     parameters.state.setProperty ("currentPresetName", "Kept", nullptr);
-    EXPECT_FALSE (PresetLoadFlow::loadPresetAndShowIt (*processor, info (colour, "COLOR", "Dark")).success);
+    EXPECT_FALSE (PresetLoadFlow::loadPresetAndShowIt (*processor, userPresetInfo (colour, "COLOR", "Dark")).success);
     EXPECT_EQ (property (*processor, "currentPresetName").toString(), "Kept");
 }
 

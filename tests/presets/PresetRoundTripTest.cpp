@@ -18,18 +18,6 @@ namespace
 {
 struct PresetRoundTrip : Fixture
 {
-    PresetInfo infoFor (const juce::File& file, const char* category, const juce::String& name)
-    {
-        PresetInfo info;
-        info.file = file;
-        info.folderCategory = category;
-        info.category = category;
-        info.name = name;
-        info.isFactory = false;
-        info.uuid = PresetFileRules::readPresetUuid (file);
-        return info;
-    }
-
     juce::StringArray attributeNames (const juce::XmlElement& e)
     {
         juce::StringArray names;
@@ -132,7 +120,7 @@ TEST_F (PresetRoundTrip, GroupSaveWritesItsTwinAndReSavesRaiseBothVersions)
     // Re-saving raises both versions and keeps both identities.
     const auto groupUuid = group.root->getStringAttribute ("preset_uuid");
     const auto twinUuid = twin.root->getStringAttribute ("preset_uuid");
-    const auto resaved = resavePreset (infoFor (saved.write.file, "SIMPLE_L1", "Warm"), parameters);
+    const auto resaved = resavePreset (userPresetInfo (saved.write.file, "SIMPLE_L1", "Warm"), parameters);
     ASSERT_TRUE (resaved.success);
     EXPECT_EQ (resaved.messageKey, "presetpanel_resaved_local_suffix");
     ASSERT_TRUE (resaved.twin.success) << resaved.twin.errorMessage;
@@ -222,7 +210,7 @@ TEST_F (PresetRoundTrip, AFailedSaveKeepsTheOldFileByteForByte)
     {
         ASSERT_TRUE (written.file.replaceWithText (content));
         const auto before = bytesOf (written.file);
-        const auto outcome = resavePreset (infoFor (written.file, "SAFETY_COLUMN", "Keep"), parameters);
+        const auto outcome = resavePreset (userPresetInfo (written.file, "SAFETY_COLUMN", "Keep"), parameters);
         EXPECT_FALSE (outcome.success) << content;
         EXPECT_EQ (outcome.messageKey, "presetpanel_resave_write_failed");
         EXPECT_EQ (bytesOf (written.file), before) << content;
@@ -251,7 +239,7 @@ TEST_F (PresetRoundTrip, GraphLayoutPresetsStoreTheirLayoutAndLoadIntoTheirMode)
     EXPECT_EQ (xml.root->getFirstChildElement()->getTagName(), "GraphLayout");
 
     storeGraphLayoutInState (parameters, GraphLayout::PanelMode::split, {});
-    auto info = infoFor (written.file, "GRAPHS_SPLIT", "Mixing view");
+    auto info = userPresetInfo (written.file, "GRAPHS_SPLIT", "Mixing view");
     const auto outcome = PresetLoadFlow::loadPreset (*processor, info);
     ASSERT_TRUE (outcome.success) << outcome.load.errorMessage;
     GraphLayout loaded;
@@ -268,7 +256,7 @@ TEST_F (PresetRoundTrip, FactoryTreesAreNeverWrittenByUserOperations)
     ASSERT_TRUE (file.replaceWithText ("<Parameters name=\"Loud\" version=\"3\"><PARAM id=\"drive\" value=\"2.0\"/></Parameters>"));
     const auto before = bytesOf (file);
 
-    auto info = infoFor (file, "FULL_STATE", "Loud");
+    auto info = userPresetInfo (file, "FULL_STATE", "Loud");
     const auto byFlag = resavePreset ([&]
         { auto i = info; i.isFactory = true; return i; }(),
         parameters);

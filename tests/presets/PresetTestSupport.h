@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/CommonDataRoot.h"
+#include "presets/PresetDeletionLog.h"
+#include "presets/PresetFileRules.h"
 #include "presets/PresetFolders.h"
+#include "presets/PresetInfo.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "support/ProcessorTestHelpers.h"
 #include "support/TempFolder.h"
@@ -35,6 +38,30 @@ inline juce::StringArray changedIds (const std::map<juce::String, float>& before
 inline juce::var property (YSRALimiterAudioProcessor& p, const char* name)
 {
     return p.getParameters().state.getProperty (name);
+}
+
+/** A user preset as a scan would list it. */
+inline PresetInfo userPresetInfo (const juce::File& file, const char* category, const juce::String& name)
+{
+    PresetInfo info;
+    info.file = file;
+    info.folderCategory = category;
+    info.category = category;
+    info.name = name;
+    info.isFactory = false;
+    info.uuid = PresetFileRules::readPresetUuid (file);
+    return info;
+}
+
+/** The identifiers the deletion log holds, in order. */
+inline juce::StringArray loggedIds()
+{
+    juce::StringArray ids;
+    const auto value = juce::JSON::parse (PresetDeletionLog::getLogFile().loadFileAsString());
+    if (auto* array = value["deleted_uuids"].getArray())
+        for (const auto& v : *array)
+            ids.add (v.toString());
+    return ids;
 }
 
 /** Counts what a host hears: one call per parameter change it is told of. */
