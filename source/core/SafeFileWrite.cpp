@@ -40,8 +40,15 @@ bool ensureDirectory (const juce::File& folder)
 {
     if (folder == juce::File())
         return false;
-    // A failed create is no failure when the folder is there now: two instances race for it.
-    return folder.isDirectory() || folder.createDirectory().wasOk() || folder.isDirectory();
+    if (folder.isDirectory())
+        return true;
+
+    // Parent by parent, each failed create checked again: another instance may be creating
+    // the same chain at this moment, and the framework gives up at the first folder it loses.
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! ensureDirectory (parent))
+        return false;
+    return folder.createDirectory().wasOk() || folder.isDirectory();
 }
 
 bool renameReplacing (const juce::File& source, const juce::File& target)

@@ -19,7 +19,10 @@ void note() noexcept
 
 // The C allocator is replaced too, so what reaches it without operator new (the framework's
 // audio buffers grow through malloc, calloc and realloc) is counted as well. Each forwards to
-// the C library's own allocator, which also frees what these return.
+// the C library's own allocator, which also frees what these return. Under ThreadSanitizer the
+// sanitizer owns the C allocator (a second replacement crashes the program before main), so
+// only operator new is counted there.
+#if ! defined(__SANITIZE_THREAD__)
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -57,6 +60,7 @@ extern "C"
         return 0;
     }
 }
+#endif
 
 ScopedAllocationCounter::ScopedAllocationCounter()
     : startCount (allocations)
