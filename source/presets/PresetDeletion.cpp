@@ -1,12 +1,12 @@
 #include "presets/PresetDeletion.h"
 
+#include "core/DataFolders.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetDeletionLog.h"
 #include "presets/PresetFileNames.h"
 #include "presets/PresetFileRules.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetXmlFile.h"
-#include "core/DataFolders.h"
 
 namespace PresetDeletion
 {

@@ -1,12 +1,12 @@
 #include "presets/PresetDeletionLog.h"
 
+#include "core/DataFolders.h"
 #include "core/IsoTimestamp.h"
-#include "core/NestingDepthCheck.h"
 #include "core/SafeFileWrite.h"
+#include "core/UntrustedText.h"
 #include "platform/FileIdentity.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetXmlFile.h"
-#include "core/DataFolders.h"
 
 namespace
 {
@@ -83,7 +83,7 @@ ReadState readLog (const juce::File& file, juce::var& value)
         return ReadState::refused;
 
     const auto text = file.loadFileAsString();
-    if (! isJsonNestingWithin (text, PresetDeletionLog::maxJsonDepth))
+    if (UntrustedText::checkJson (text, { PresetDeletionLog::maxJsonDepth, PresetDeletionLog::maxLogBytes }).failed())
         return ReadState::refused;
 
     juce::var parsed;

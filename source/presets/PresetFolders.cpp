@@ -1,7 +1,7 @@
 #include "presets/PresetFolders.h"
 
-#include "presets/PresetGroups.h"
 #include "core/DataFolders.h"
+#include "presets/PresetGroups.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "presets/PresetScanner.h"
 
+#include "core/DataFolders.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetFileNames.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetUuid.h"
 #include "presets/PresetXmlFile.h"
-#include "core/DataFolders.h"
 
 #include <algorithm>
 

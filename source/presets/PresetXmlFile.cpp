@@ -1,7 +1,7 @@
 #include "presets/PresetXmlFile.h"
 
-#include "core/NestingDepthCheck.h"
 #include "core/SafeFileWrite.h"
+#include "core/UntrustedText.h"
 #include "platform/FileIdentity.h"
 
 namespace PresetXmlFile
@@ -23,17 +23,16 @@ ReadResult read (const juce::File& file)
         return result;
     }
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxFileBytes)
+    const UntrustedText::Limits limits { maxNestingDepth, maxFileBytes };
+    juce::String text;
+    if (UntrustedText::readFile (file, text, limits).failed())
     {
         result.error = "Could not read preset file: " + path;
         return result;
     }
-
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-    if (! isXmlNestingWithin (text, maxNestingDepth))
+    if (const auto check = UntrustedText::checkXml (text, limits); check.failed())
     {
-        result.error = "Preset file nests too deeply: " + path;
+        result.error = "Preset file refused (" + check.getErrorMessage() + "): " + path;
         return result;
     }
 
