@@ -7,6 +7,7 @@
 #include "presets/PresetWriters.h"
 #include "presets/PresetXmlFile.h"
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -129,7 +130,7 @@ TEST (PresetConcurrencyThreaded, TwoManagersOnOneFolderAtOnce)
     EXPECT_EQ (scanA.reloadPresets().size(), scanB.reloadPresets().size());
 }
 
-TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocationFree)
+TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocationAndLockFree)
 {
     TempFolder temp;
     ScopedDataRootOverride root { temp.folder };
@@ -137,19 +138,19 @@ TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocatio
     auto& parameters = p->getParameters();
     p->prepareToPlay (48000.0, 256);
 
-    // Both keep the limiter type: a type change moves the latency, whose report to the host
-    // is the processor's own business (see the note of this change).
+    // The second changes the limiter type and so the latency as well.
     TestHelpers::setPlain (*p, "typeLimiter1Slot1", 1.0f);
     TestHelpers::setPlain (*p, "tone", 0.0f);
     const auto simple = PresetWriters::writeFullStatePresetFile ("Simple", {}, parameters).file;
     TestHelpers::setPlain (*p, "tone", 1.0f);
+    TestHelpers::setPlain (*p, "typeLimiter1Slot1", 3.0f);
     TestHelpers::setPlain (*p, "attackSimpleLimiter1Slot1", 9.0f);
     TestHelpers::setPlain (*p, "ch_link", 0.0f);
     const auto multiband = PresetWriters::writeFullStatePresetFile ("Multiband", {}, parameters).file;
     const auto group = PresetWriters::writeParameterGroupPresetFile ("Safe", "SAFETY_COLUMN", {}, parameters).file;
 
     std::atomic<bool> stop { false };
-    std::atomic<size_t> allocations { 0 };
+    std::atomic<size_t> allocations { 0 }, locks { 0 };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&]
         {
@@ -160,6 +161,7 @@ TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocatio
             for (int i = 0; i < 8; ++i)
                 p->processBlock (buffer, events);
             ScopedAllocationCounter counter;
+            ScopedLockCounter lockCounter;
             while (! stop.load())
             {
                 for (int ch = 0; ch < 2; ++ch)
@@ -168,7 +170,8 @@ TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocatio
                 p->processBlock (buffer, events);
                 ++blocks;
             }
-            allocations = counter.count(); });
+            allocations = counter.count();
+            locks = lockCounter.count(); });
 
     PresetInfo info;
     info.isFactory = false;
@@ -186,5 +189,6 @@ TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocatio
 
     EXPECT_GT (blocks.load(), 10);
     EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (locks.load(), 0u);
     p->releaseResources();
 }

@@ -15,7 +15,9 @@ void note() noexcept
 } // namespace
 
 // The C library's own entry points under their other exported names, bound by version so
-// the replacements below can forward to them without looking anything up.
+// the replacements below can forward to them without looking anything up. Under
+// ThreadSanitizer the sanitizer must see every lock itself, so nothing is replaced there.
+#if ! defined(__SANITIZE_THREAD__)
 extern "C" int libcMutexLock (pthread_mutex_t*);
 extern "C" int libcMutexTryLock (pthread_mutex_t*);
 __asm__(".symver libcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
@@ -35,6 +37,7 @@ extern "C"
         return libcMutexTryLock (mutex);
     }
 }
+#endif
 
 ScopedLockCounter::ScopedLockCounter()
     : startCount (locks)
