@@ -266,3 +266,40 @@ TEST_F (NavigationCardButtonPointer, RailDotHidesWhileHovered)
     pump (60);
     EXPECT_FALSE (rail.getSideToggle().isVisible());
 }
+
+TEST_F (NavigationCardButtonPointer, HoverCountsAtADesktopScaleOtherThanOne)
+{
+    // Guards against dividing the pointer position by the desktop scale a second time: with the
+    // editor zoomed, the pointer never counted as over a card, which never expanded.
+    struct ScaleGuard
+    {
+        ScaleGuard() { juce::Desktop::getInstance().setGlobalScaleFactor (2.0f); }
+        ~ScaleGuard() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    } scale;
+
+    Column c;
+    juce::Component host;
+    host.setOpaque (true);
+    host.setBounds (750, 60, 220, 54); // the pointer tests' own part of the screen at scale 2
+    host.addAndMakeVisible (c.card);
+    host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host.setVisible (true);
+    pump (30);
+
+    const juce::Point<float> inside (60.0f, 30.0f);
+    juce::Desktop::setMousePosition ((inside + host.getScreenPosition().toFloat()).roundToInt());
+    host.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside * 2.0f, {}, 1.0f, 0.0f,
+        juce::Time::currentTimeMillis());
+    pump (30);
+
+    const auto entered = juce::Time::getMillisecondCounter();
+    while (! c.card.isExpanded() && juce::Time::getMillisecondCounter() - entered < 2000)
+        pump (10);
+
+    EXPECT_TRUE (c.card.isHovered());
+    EXPECT_TRUE (c.card.isExpanded());
+    EXPECT_EQ (c.expansions, std::vector<bool> { true });
+
+    juce::Desktop::setMousePosition ({ 0, 0 });
+    host.removeFromDesktop();
+}

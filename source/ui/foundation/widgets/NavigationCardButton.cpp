@@ -300,11 +300,9 @@ bool NavigationCardButton::hitTest (int x, int y)
 
 bool NavigationCardButton::isMouseOverCard() const
 {
-    auto position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
-
-    if (scale != 1.0f)
-        position /= scale;
+    // Already in the desktop's scaled coordinates, as the card's screen bounds are: dividing by
+    // the global scale again would put the pointer off every card once the editor is zoomed.
+    const auto position = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
 
     if (mode != railIcon)
         return getScreenBounds().toFloat().contains (position);
