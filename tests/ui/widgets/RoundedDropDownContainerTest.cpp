@@ -209,6 +209,43 @@ TEST_F (RoundedDropDownContainerTest, PopupOpensInsideTheWindow)
     pump (50);
 }
 
+TEST_F (RoundedDropDownContainerTest, PopupCornersShowTheEditorBehindThem)
+{
+    // Guards against two framework defaults around a menu shown inside the editor: a menu made
+    // opaque where windows cannot be translucent (X11 without a compositor) left stale pixels
+    // outside its rounded corners, and a square dark frame was drawn over them.
+    struct Editor : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF2060A0)); }
+    } editor;
+    editor.setSize (400, 300);
+    RoundedDropDownContainer dropDown;
+    dropDown.setItems ({ "Mastering", "Mixing", "Broadcast" });
+    editor.addAndMakeVisible (dropDown);
+    dropDown.setBounds (20, 20, 200, 30);
+
+    Window window (editor);
+    auto& topLevel = window.getHost();
+    dropDown.getComboBox().grabKeyboardFocus();
+    pump (20);
+    dropDown.getComboBox().showPopup();
+    pump (50);
+    ASSERT_TRUE (dropDown.getComboBox().isPopupActive());
+
+    auto* menu = topLevel.getChildComponent (topLevel.getNumChildComponents() - 1);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_FALSE (menu->isOpaque());
+
+    const auto image = topLevel.createComponentSnapshot (topLevel.getLocalBounds());
+    const auto box = menu->getBounds();
+    for (auto corner : { box.getTopLeft(), box.getTopRight().translated (-1, 0), box.getBottomLeft().translated (0, -1),
+             box.getBottomRight().translated (-1, -1) })
+        EXPECT_TRUE (colourNear (pixel (image, corner.x, corner.y), juce::Colour (0xFF2060A0), 2)) << corner.toString();
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+}
+
 TEST_F (RoundedDropDownContainerTest, PopupItemsDrawnByTheLook)
 {
     RoundedDropDownContainer dropDown;

@@ -53,6 +53,11 @@ public:
         juce::Font getComboBoxFont (juce::ComboBox&) override;
         void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
         juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+        /** A menu inside the editor lets the editor show outside its rounded corners. */
+        void preparePopupMenuWindow (juce::Component& menuWindow) override;
+        /** Nothing: the framework would frame a menu inside the editor with a square dark edge
+            around the rounded background. */
+        void drawResizableFrame (juce::Graphics&, int width, int height, const juce::BorderSize<int>&) override {}
 
         /** The combo box's text is drawn in upper case; its stored text stays as written, so
             that the selection the framework derives from it stays right. */

@@ -157,6 +157,15 @@ juce::PopupMenu::Options DropDownLookAndFeel::getOptionsForComboBoxPopupMenu (ju
         .withTargetComponent (&box);
 }
 
+void DropDownLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    // The framework makes menus opaque wherever windows cannot be translucent (X11 without a
+    // compositor), which only matters for a desktop window: a child of the editor is painted
+    // over it, and an opaque one would leave stale pixels outside the rounded corners.
+    if (! menuWindow.isOnDesktop())
+        menuWindow.setOpaque (false);
+}
+
 void DropDownLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr || label.isBeingEdited())
