@@ -2,6 +2,7 @@
 
 #include "ui/foundation/EasingAndContrast.h"
 #include "ui/foundation/widgets/IconHelpers.h"
+#include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ void HorizontalButtonWDualToggle::updateTextMetrics()
     }
 
     cachedText = text;
-    cachedUpperText = text.toUpperCase();
+    cachedUpperText = toDisplayUpperCase (text);
     marquee.textWidth = cachedUpperText.isEmpty() ? 0 : (int) std::ceil (textFont.getStringWidthFloat (cachedUpperText));
     marquee.setActive (textArea.getWidth() >= 1 && marquee.textWidth > textArea.getWidth());
 }

@@ -1,6 +1,7 @@
 #include "ui/foundation/widgets/NavigationCardButton.h"
 
 #include "ui/foundation/widgets/IconHelpers.h"
+#include "ui/foundation/widgets/UpperCaseText.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void NavigationCardButton::updateIcon()
 
 void NavigationCardButton::updateSubtitle()
 {
-    auto text = title.toUpperCase();
+    auto text = toDisplayUpperCase (title);
 
     const juce::String separator (juce::CharPointer_UTF8 (" \xc2\xb7 "));
     auto append = [&] (const juce::String& part)

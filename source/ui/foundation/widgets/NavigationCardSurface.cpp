@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/NavigationCardButton.h"
 
+#include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 namespace
@@ -39,7 +40,7 @@ void NavigationCardButton::CardSurface::setContent (const Content& newContent)
     if (content.title != titleForUpper || upperTitle.isEmpty())
     {
         titleForUpper = content.title;
-        upperTitle = content.title.toUpperCase();
+        upperTitle = toDisplayUpperCase (content.title);
     }
 
     repaint();

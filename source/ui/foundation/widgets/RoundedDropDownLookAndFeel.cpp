@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 
+#include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 using DropDownLookAndFeel = RoundedDropDownContainer::DropDownLookAndFeel;
@@ -182,6 +183,6 @@ void DropDownLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
     g.setFont (font);
-    g.drawFittedText (label.getText().toUpperCase(), textArea, label.getJustificationType(),
+    g.drawFittedText (toDisplayUpperCase (label.getText()), textArea, label.getJustificationType(),
         juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }

@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 
+#include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
 }
 
 ToggleButtonContainer::ToggleButtonContainer (const juce::String& text)
-    : givenText (text.toUpperCase())
+    : givenText (toDisplayUpperCase (text))
 {
     label.setText (givenText, juce::dontSendNotification);
     toggle.setToggleState (false, juce::dontSendNotification);
@@ -126,7 +127,7 @@ ToggleButtonContainer::~ToggleButtonContainer()
 
 void ToggleButtonContainer::setLabelText (const juce::String& text)
 {
-    givenText = text.toUpperCase();
+    givenText = toDisplayUpperCase (text);
     label.setText (givenText, juce::dontSendNotification);
     fitLabel();
 }
