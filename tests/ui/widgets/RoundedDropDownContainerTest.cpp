@@ -146,6 +146,33 @@ TEST_F (RoundedDropDownContainerTest, AttachmentKeepsSelectionAndParameterInStep
     EXPECT_EQ (dropDown.getSelectedIndex(), 3);
 }
 
+TEST_F (RoundedDropDownContainerTest, NewItemsOfAnAttachedDropDownShowTheParameter)
+{
+    // Guards against new item texts (a language change re-reads them) selecting the first item
+    // of an attached drop-down: it then showed "Plain" while the parameter stayed at "Grid".
+    ParameterHost host;
+    RoundedDropDownContainer dropDown;
+    juce::Component panel;
+    panel.addAndMakeVisible (dropDown);
+    Recorder recorder;
+    dropDown.addListener (&recorder);
+
+    dropDown.setItems ({ "Plain", "Waves", "Grid", "Hero" });
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (host.state.getParameter ("backgroundStyle"));
+    dropDown.attachToParameter (parameter);
+    host.automate ("backgroundStyle", parameter->convertTo0to1 (2.0f));
+    ASSERT_EQ (dropDown.getSelectedIndex(), 2);
+    recorder.indexes.clear();
+
+    dropDown.setItems ({ "Uni", "Vagues", "Grille", "Image" });
+    EXPECT_EQ (dropDown.getSelectedIndex(), 2);
+    EXPECT_EQ (dropDown.getSelectedText(), "Grille");
+    EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), 2.0f, 1.0e-4f) << "the parameter is left alone";
+    EXPECT_TRUE (recorder.indexes.empty()) << "new texts are not a selection";
+
+    dropDown.removeListener (&recorder);
+}
+
 TEST_F (RoundedDropDownContainerTest, ColourIdsAreReappliedAfterAThemeChange)
 {
     RoundedDropDownContainer dropDown;

@@ -36,6 +36,12 @@ void RoundedDropDownContainer::setItems (const juce::StringArray& items)
     if (! items.isEmpty())
         comboBox.setSelectedItemIndex (0, juce::dontSendNotification);
 
+    // New texts (a language change re-reads them) must not make an attached drop-down show
+    // another choice than its parameter holds.
+    if (attachedParameter != nullptr)
+        comboBox.setSelectedItemIndex (juce::roundToInt (attachedParameter->getValue() * (float) (comboBox.getNumItems() - 1)),
+            juce::dontSendNotification);
+
     applyComboThemeColours();
     scheduleAsyncComboThemeSync();
 }
@@ -84,6 +90,7 @@ void RoundedDropDownContainer::setPillStyle()
 void RoundedDropDownContainer::attachToParameter (juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
 {
     attachment.reset();
+    attachedParameter = nullptr;
 
     // The framework attachment would dereference a missing parameter.
     if (parameter == nullptr)
@@ -93,6 +100,7 @@ void RoundedDropDownContainer::attachToParameter (juce::RangedAudioParameter* pa
     }
 
     attachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, comboBox, undoManager);
+    attachedParameter = parameter;
 }
 
 void RoundedDropDownContainer::addListener (Listener* listener)

@@ -120,6 +120,7 @@ private:
     juce::Label captionLabel;
     juce::ComboBox comboBox;
     std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
+    juce::RangedAudioParameter* attachedParameter = nullptr; // the attachment's, while it exists
     float textHeight = 16.0f;
     Style style = Style::Card;
     juce::ListenerList<Listener> listeners;
