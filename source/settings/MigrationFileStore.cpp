@@ -7,6 +7,8 @@
 #include "core/UntrustedText.h"
 #include "platform/ExclusiveFileMove.h"
 
+#include <cmath>
+
 namespace Migration
 {
 namespace
@@ -112,7 +114,12 @@ void FileStore::appendLog (const std::string& text)
 
     const auto line = formatTimestamp (juce::Time::getCurrentTime()) + " [" + productName + "] " + body + "\r\n";
 
-    juce::FileOutputStream out (folder.getChildFile (logFileName));
+    // A full log moves aside whole, replacing the one moved aside before.
+    const auto logFile = folder.getChildFile (logFileName);
+    if (logFile.getSize() > maxLogBytes)
+        SafeFileWrite::renameReplacing (logFile, folder.getChildFile (juce::String (logFileName) + ".1"));
+
+    juce::FileOutputStream out (logFile);
     if (out.failedToOpen())
         return;
     out.writeText (line, false, false, nullptr);
@@ -133,7 +140,9 @@ bool FileStore::tryAcquireLock()
         const auto nowMs = juce::Time::currentTimeMillis();
         const double ageMinutes = (double) (nowMs - modifiedMs) * 0.001 / 60.0;
 
-        if (ageMinutes < staleLockMinutes)
+        // Dated in the future by more than the limit, the lock is as stale as one that old:
+        // a clock set back must not block every shared migration until it catches up.
+        if (std::abs (ageMinutes) < staleLockMinutes)
             return false;
 
         // Take the stale lock out of the way under a private name first: when another instance
@@ -142,7 +151,7 @@ bool FileStore::tryAcquireLock()
         if (SafeFileWrite::renameReplacing (lockFile, aside))
         {
             const auto asideAgeMinutes = (double) (nowMs - aside.getLastModificationTime().toMilliseconds()) * 0.001 / 60.0;
-            if (asideAgeMinutes < staleLockMinutes)
+            if (std::abs (asideAgeMinutes) < staleLockMinutes)
             {
                 if (! moveFileIfTargetAbsent (aside, lockFile))
                     aside.deleteFile();

@@ -11,8 +11,10 @@ namespace Migration
 
     - "migrations.json": one completion record per migration id (a file that cannot be read is
       set aside as a dated ".damaged" copy before the next record is written, and logged);
-    - "migrations.log": every result line, appended;
-    - "migrations.lock": held while a shared migration runs; older than ten minutes it is stale.
+    - "migrations.log": every result line, appended; past 1 MiB it moves to "migrations.log.1"
+      (replacing the one there) and a new log starts;
+    - "migrations.lock": held while a shared migration runs; dated more than ten minutes
+      before or after the present it is stale.
 
     Keeps no file open and no cache. Runs on the registry's thread. When the data folder
     cannot be found nothing is written and the lock is never granted.
@@ -47,6 +49,7 @@ public:
     static constexpr const char* logFileName = "migrations.log";
     static constexpr const char* lockFileName = "migrations.lock";
     static constexpr double staleLockMinutes = 10.0;
+    static constexpr juce::int64 maxLogBytes = 1024 * 1024;
 
     const juce::String productName;
 

@@ -1,6 +1,7 @@
 #include "settings/MigrationRegistry.h"
 
 #include <exception>
+#include <mutex>
 
 namespace Migration
 {
@@ -12,6 +13,35 @@ namespace
         r.lines.push_back (id + text);
         return r;
     }
+
+    /** The input stamp each stamped definition had after its last automatic run in this
+        process, shared by every registry of the process. */
+    class AutomaticRunRecord
+    {
+    public:
+        static AutomaticRunRecord& instance()
+        {
+            static AutomaticRunRecord record;
+            return record;
+        }
+
+        bool ranWith (const std::string& id, const std::string& stamp)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            const auto found = stamps.find (id);
+            return found != stamps.end() && found->second == stamp;
+        }
+
+        void remember (const std::string& id, std::string stamp)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stamps[id] = std::move (stamp);
+        }
+
+    private:
+        std::mutex mutex;
+        std::map<std::string, std::string> stamps;
+    };
 } // namespace
 
 void Registry::add (Definition definition)
@@ -231,8 +261,21 @@ void Registry::runAutomaticMigrations()
     {
         // Collected before the first run: each id runs even if an earlier run emptied it.
         for (const auto& id : runnableIdsWithTrigger (trigger))
-            if (const auto* definition = find (id))
-                run (*definition, {});
+        {
+            const auto* definition = find (id);
+            if (definition == nullptr)
+                continue;
+
+            auto& record = AutomaticRunRecord::instance();
+            if (definition->inputStamp && record.ranWith (id, definition->inputStamp()))
+                continue; // nothing changed since it last ran here: a failure is not retried
+
+            run (*definition, {});
+
+            // Taken after the run, so that the run's own changes do not count as new input.
+            if (definition->inputStamp)
+                record.remember (id, definition->inputStamp());
+        }
     }
 }
 } // namespace Migration

@@ -50,7 +50,9 @@ public:
     /** Runs one definition (under the store's lock when its scope is shared), logs and records it. */
     Result run (const Definition& definition, std::function<void (int, int)> onProgress, const Selection* selection = nullptr);
 
-    /** Runs every unblocked automatic migration: the silent ones, then the announced ones. */
+    /** Runs every unblocked automatic migration: the silent ones, then the announced ones. One
+        with an input stamp is skipped when it already ran in this process (in any registry)
+        and its stamp has not changed since. */
     void runAutomaticMigrations();
 
     void setStore (std::shared_ptr<Store> newStore) { store = std::move (newStore); }

@@ -92,6 +92,11 @@ struct Definition
     Scope scope = Scope::shared;
     std::vector<Precondition> preconditions;
     std::function<int()> countPending; // without it the definition is never pending
+    /** A cheap fingerprint of what countPending reads (such as the names, sizes and dates of
+        the files in its folders). With one, the automatic pass runs the definition at most
+        once per process until the fingerprint changes: a clean-up that fails is then not
+        retried, and logged, at every processor construction and state load. */
+    std::function<std::string()> inputStamp;
     std::function<Result (Progress&)> run;
     std::function<std::vector<Item>()> listItems;
     std::function<Result (Progress&, const Selection&)> runSelection;

@@ -162,7 +162,9 @@ TEST_F (MigrationFileStore, LockAgeDecidesWhetherAStaleLockIsTakenOver)
     const Case cases[] = {
         { "fresh", RT::seconds (5), false },
         { "9 min 59 s", RT::minutes (9) + RT::seconds (59), false },
-        { "in the future", RT::minutes (-30), false },
+        { "in the future within the limit", RT::minutes (-9), false },
+        // Guards against a lock dated in the future (a clock set back) never going stale.
+        { "over ten minutes in the future", RT::minutes (-30), true },
         { "exactly 10 min", RT::minutes (10), true },
         { "an hour", RT::hours (1), true },
     };
@@ -247,6 +249,35 @@ TEST_F (MigrationFileStore, ReleaseRemovesOnlyTheLockThisInstanceHolds)
 
     second.releaseLock();
     EXPECT_FALSE (lock().exists());
+}
+
+// Guards against the log growing without limit on a machine where a clean-up keeps failing.
+TEST_F (MigrationFileStore, TheLogMovesAsideOnceItIsFullKeepingOneEarlierLog)
+{
+    FileStore store ("P");
+    store.appendLog ("first");
+    // Years of lines, written in one go.
+    auto fill = [this]
+    {
+        const juce::String lines (juce::String::repeatedString ("2026-01-01T00:00:00.000Z [P] x: failed\r\n", (int) (FileStore::maxLogBytes / 30)));
+        ASSERT_TRUE (log().appendText (lines, false, false, nullptr));
+        ASSERT_GT (log().getSize(), FileStore::maxLogBytes);
+    };
+    fill();
+    const auto full = log().loadFileAsString();
+
+    store.appendLog ("after the move");
+    const auto earlier = folder().getChildFile ("migrations.log.1");
+    EXPECT_EQ (earlier.loadFileAsString(), full) << "the full log is kept whole";
+    EXPECT_TRUE (log().loadFileAsString().endsWith ("] after the move\r\n"));
+    EXPECT_LT (log().getSize(), 200);
+
+    // The next move replaces the earlier log: at most two files, each about the limit.
+    fill();
+    store.appendLog ("again");
+    EXPECT_TRUE (earlier.loadFileAsString().contains ("] after the move"));
+    EXPECT_NE (earlier.loadFileAsString(), full);
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "migrations.log*").size(), 2);
 }
 
 TEST_F (MigrationFileStore, LineBreaksInsideALogTextBecomeCrLf)

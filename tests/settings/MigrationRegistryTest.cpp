@@ -1,6 +1,7 @@
 #include "settings/MigrationRegistry.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <stdexcept>
 
@@ -361,6 +362,60 @@ TEST_F (MigrationRegistry, BlockedAutomaticMigrationWaitsForALaterPass)
     silent.met = true;
     registry.runAutomaticMigrations();
     EXPECT_EQ (silent.runs, 1);
+}
+
+// Guards against a failing automatic clean-up being run, and logged, again at every processor
+// construction and state load: with an input stamp it runs once per process until the stamp
+// changes.
+TEST_F (MigrationRegistry, AutomaticPassRunsAStampedDefinitionOncePerProcessUntilItsInputsChange)
+{
+    const auto id = "stamped-" + juce::Uuid().toString().toStdString(); // the record is per process
+    std::string stamp = "folder v1";
+    int runs = 0;
+    auto makeFailing = [&]
+    {
+        Definition d;
+        d.id = id;
+        d.trigger = Trigger::automaticSilent;
+        d.scope = Scope::local;
+        d.countPending = []
+        { return 1; };
+        d.inputStamp = [&stamp]
+        { return stamp; };
+        d.run = [&runs] (Progress&)
+        {
+            ++runs;
+            Result r;
+            r.failed = 1;
+            r.lines = { "failed: could not delete stale copy" };
+            return r;
+        };
+        return d;
+    };
+
+    // Two processors, each constructed and then loading a state.
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        Registry each;
+        each.setStore (store);
+        each.add (makeFailing());
+        each.runAutomaticMigrations();
+        each.runAutomaticMigrations();
+        EXPECT_EQ (each.visiblePendingCount(), 0);
+        ASSERT_EQ (each.pending().size(), 1u) << "still counted as pending";
+    }
+    EXPECT_EQ (runs, 1);
+    EXPECT_EQ (store->log.size(), 1u);
+
+    stamp = "folder v2";
+    registry.add (makeFailing());
+    registry.runAutomaticMigrations();
+    registry.runAutomaticMigrations();
+    EXPECT_EQ (runs, 2) << "a change of its inputs lets it run once more";
+
+    // An explicit run is never held back.
+    registry.runById (id, {});
+    EXPECT_EQ (runs, 3);
 }
 
 TEST_F (MigrationRegistry, VisibleCountsSkipSilentAndBlockedEntriesCountButDoNotRun)
