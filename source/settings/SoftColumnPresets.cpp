@@ -4,6 +4,7 @@
 #include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "settings/MigrationFileStore.h"
+#include "settings/SoftColumnFolderIndex.h"
 
 #include <climits>
 
@@ -101,93 +102,99 @@ int readVersion (const juce::XmlElement& root)
 
 std::optional<NewerCopy> findNewerMigratedCopy (const juce::File& legacyFile)
 {
-    const auto legacy = readPreset (legacyFile);
-    if (legacy == nullptr)
+    const auto index = readFolderIndex();
+    for (const auto& entry : index.legacy)
+        if (entry.file == legacyFile)
+            return index.newerCopyOf (entry.identity);
+
+    // A file outside the legacy folder is read for the question alone.
+    const auto xml = readPreset (legacyFile);
+    if (xml == nullptr)
         return std::nullopt;
-
-    const auto uuid = legacy->getStringAttribute ("preset_uuid");
-    if (uuid.isEmpty())
-        return std::nullopt;
-
-    const int legacyVersion = readVersion (*legacy);
-
-    for (const auto* category : { legacyAlgorithmCategory, mvp2AlgorithmCategory })
-    {
-        for (const auto& candidate : xmlFilesIn (getCategoryFolder (category)))
-        {
-            const auto xml = readPreset (candidate);
-            if (xml == nullptr || xml->getStringAttribute ("preset_uuid") != uuid)
-                continue;
-
-            const int version = readVersion (*xml);
-            if (version > legacyVersion)
-                return NewerCopy { candidate, version };
-        }
-    }
-    return std::nullopt;
+    return index.newerCopyOf ({ xml->getStringAttribute ("preset_uuid"), readVersion (*xml), true });
 }
 
 int countStaleCopies()
 {
+    const auto index = readFolderIndex();
     int n = 0;
-    for (const auto& f : listLegacyPresetFiles())
-        if (findNewerMigratedCopy (f).has_value())
+    for (const auto& entry : index.legacy)
+        if (index.newerCopyOf (entry.identity).has_value())
             ++n;
     return n;
 }
 
 int countUnmigrated()
 {
+    const auto index = readFolderIndex();
     int n = 0;
-    for (const auto& f : listLegacyPresetFiles())
-        if (! findNewerMigratedCopy (f).has_value())
+    for (const auto& entry : index.legacy)
+        if (! index.newerCopyOf (entry.identity).has_value())
             ++n;
     return n;
 }
 
+namespace
+{
+    /** Moves one legacy file, checking for a newer copy in the index and entering the written
+        copy there, so that a later file with the same uuid sees it. */
+    FileOutcome migrateWithIndex (const juce::File& legacyFile, FolderIndex& index)
+    {
+        auto xml = readPreset (legacyFile);
+        if (xml == nullptr)
+            return { Outcome::failed, "failed: not valid XML: " + path (legacyFile) };
+
+        const auto category = categoryFor (*xml);
+        const auto folder = getCategoryFolder (category);
+        if (! SafeFileWrite::ensureDirectory (folder))
+            return { Outcome::failed, "failed: cannot create " + path (folder) };
+
+        const PresetIdentity identity { xml->getStringAttribute ("preset_uuid"), readVersion (*xml), true };
+        const auto destination = destinationFor (folder, legacyFile, identity.uuid);
+        const auto renamed = destination.getFileName() != legacyFile.getFileName();
+
+        if (const auto newer = index.newerCopyOf (identity))
+        {
+            const auto w = std::to_string (newer->version);
+            if (legacyFile.deleteFile())
+                return { Outcome::skipped, "skipped: newer copy (v" + w + ") already migrated (" + name (legacyFile) + ")" };
+            return { Outcome::failed, "failed: newer copy (v" + w + ") exists but could not delete stale " + path (legacyFile) };
+        }
+
+        const auto categoryText = juce::String (category);
+        xml->setAttribute ("category", categoryText);
+        xml->setAttribute ("parameterGroupId", categoryText);
+        if (xml->hasAttribute ("lookupId"))
+            xml->setAttribute ("lookupId", categoryText);
+        xml->setAttribute ("version", juce::String (identity.version + 1));
+        xml->setAttribute ("client_updated_at", FileStore::formatTimestamp (juce::Time::getCurrentTime()));
+
+        // The framework's default layout: UTF-8 declaration, CR LF, attributes wrapped at 60.
+        if (! xml->writeTo (destination, juce::XmlElement::TextFormat()))
+            return { Outcome::failed, "failed: cannot write " + path (destination) };
+
+        if (identity.uuid.isNotEmpty())
+        {
+            auto& newest = index.newest[identity.uuid];
+            if (identity.version + 1 > newest.version)
+                newest = { destination, identity.version + 1 };
+        }
+
+        const auto newVersion = std::to_string (identity.version + 1);
+        if (! legacyFile.deleteFile())
+            return { Outcome::failed, "failed: written to " + category.toStdString() + " but could not delete " + path (legacyFile) };
+
+        if (renamed)
+            return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " as " + name (destination) + " (v"
+                                            + newVersion + "): the name belongs to another preset there" };
+        return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " (v" + newVersion + ")" };
+    }
+} // namespace
+
 FileOutcome migratePresetFile (const juce::File& legacyFile)
 {
-    auto xml = readPreset (legacyFile);
-    if (xml == nullptr)
-        return { Outcome::failed, "failed: not valid XML: " + path (legacyFile) };
-
-    const auto category = categoryFor (*xml);
-    const auto folder = getCategoryFolder (category);
-    if (! SafeFileWrite::ensureDirectory (folder))
-        return { Outcome::failed, "failed: cannot create " + path (folder) };
-
-    const int version = readVersion (*xml);
-    const auto destination = destinationFor (folder, legacyFile, xml->getStringAttribute ("preset_uuid"));
-    const auto renamed = destination.getFileName() != legacyFile.getFileName();
-
-    if (const auto newer = findNewerMigratedCopy (legacyFile))
-    {
-        const auto w = std::to_string (newer->version);
-        if (legacyFile.deleteFile())
-            return { Outcome::skipped, "skipped: newer copy (v" + w + ") already migrated (" + name (legacyFile) + ")" };
-        return { Outcome::failed, "failed: newer copy (v" + w + ") exists but could not delete stale " + path (legacyFile) };
-    }
-
-    const auto categoryText = juce::String (category);
-    xml->setAttribute ("category", categoryText);
-    xml->setAttribute ("parameterGroupId", categoryText);
-    if (xml->hasAttribute ("lookupId"))
-        xml->setAttribute ("lookupId", categoryText);
-    xml->setAttribute ("version", juce::String (version + 1));
-    xml->setAttribute ("client_updated_at", FileStore::formatTimestamp (juce::Time::getCurrentTime()));
-
-    // The framework's default layout: UTF-8 declaration, CR LF, attributes wrapped at 60.
-    if (! xml->writeTo (destination, juce::XmlElement::TextFormat()))
-        return { Outcome::failed, "failed: cannot write " + path (destination) };
-
-    const auto newVersion = std::to_string (version + 1);
-    if (! legacyFile.deleteFile())
-        return { Outcome::failed, "failed: written to " + category.toStdString() + " but could not delete " + path (legacyFile) };
-
-    if (renamed)
-        return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " as " + name (destination) + " (v"
-                                        + newVersion + "): the name belongs to another preset there" };
-    return { Outcome::migrated, "moved " + name (legacyFile) + " -> " + category.toStdString() + " (v" + newVersion + ")" };
+    auto index = readFolderIndex();
+    return migrateWithIndex (legacyFile, index);
 }
 
 Result migrateAll (Progress& progress)
@@ -196,9 +203,10 @@ Result migrateAll (Progress& progress)
     if (! getLegacyFolder().isDirectory())
         return result;
 
-    for (const auto& file : listLegacyPresetFiles())
+    auto index = readFolderIndex();
+    for (const auto& entry : index.legacy)
     {
-        const auto outcome = migratePresetFile (file);
+        const auto outcome = migrateWithIndex (entry.file, index);
         switch (outcome.outcome)
         {
             case Outcome::migrated:
@@ -225,13 +233,15 @@ Result migrateAll (Progress& progress)
 Result removeStaleCopies (Progress& progress)
 {
     Result result;
+    const auto index = readFolderIndex();
 
-    for (const auto& file : listLegacyPresetFiles())
+    for (const auto& entry : index.legacy)
     {
-        const auto newer = findNewerMigratedCopy (file);
+        const auto newer = index.newerCopyOf (entry.identity);
         if (! newer.has_value())
             continue;
 
+        const auto& file = entry.file;
         if (file.deleteFile())
         {
             ++result.skipped;
@@ -304,6 +314,9 @@ Definition makeStaleCopiesDefinition()
     d.scope = Scope::shared;
     d.countPending = []
     { return countStaleCopies(); };
+    // A clean-up that fails is tried again in a later process or once the folders change.
+    d.inputStamp = []
+    { return folderStamp(); };
     d.run = [] (Progress& p)
     { return removeStaleCopies (p); };
     return d;

@@ -2,6 +2,7 @@
 #include "core/DataFolders.h"
 #include "platform/CommonDataRoot.h"
 #include "settings/MigrationRegistry.h"
+#include "settings/SoftColumnFolderIndex.h"
 #include "support/DeepText.h"
 #include "support/TempFolder.h"
 
@@ -42,6 +43,14 @@ struct SoftColumnPresets : ::testing::Test
         juce::StringPairArray a;
         for (const auto& [k, v] : pairs)
             a.set (k, v);
+        return a;
+    }
+
+    static juce::StringPairArray versioned (const juce::String& uuid, const char* version)
+    {
+        juce::StringPairArray a;
+        a.set ("preset_uuid", uuid);
+        a.set ("version", version);
         return a;
     }
 
@@ -349,4 +358,41 @@ TEST_F (SoftColumnPresets, ACollidingNameOfAnotherPresetMovesUnderAFreeName)
 
     const auto said = "moved Shared.xml -> SOFT_MVP2 as Shared (2).xml (v3): the name belongs to another preset there";
     EXPECT_NE (std::find (result.lines.begin(), result.lines.end(), said), result.lines.end()) << said;
+}
+
+// Guards against the pending counts parsing every migrated preset once per legacy preset:
+// 200 + 200 files took seconds at every processor construction and state load.
+TEST_F (SoftColumnPresets, CountsReadEachFileOnceAndAgainOnlyWhenItChanges)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto uuid = "u" + juce::String (i);
+        writePreset (legacy(), "L" + juce::String (i) + ".xml", versioned (uuid, "1"));
+        // The first five have a newer copy; the rest are other presets.
+        writePreset (i % 2 == 0 ? legacyAlg() : mvp2(), "N" + juce::String (i) + ".xml", versioned (i < 5 ? uuid : "other" + uuid, "2"));
+    }
+
+    scp::forgetFolderIndex();
+    const auto before = scp::presetFilesRead();
+    EXPECT_EQ (scp::countStaleCopies(), 5);
+    EXPECT_EQ (scp::countUnmigrated(), 15);
+    EXPECT_EQ (scp::presetFilesRead() - before, 40) << "each file once";
+
+    EXPECT_EQ (scp::countStaleCopies(), 5);
+    EXPECT_EQ (scp::countUnmigrated(), 15);
+    EXPECT_EQ (scp::presetFilesRead() - before, 40) << "unchanged folders are not read again";
+
+    // A new file and a rewritten one are read; the others are not.
+    writePreset (mvp2(), "Extra.xml", versioned ("u7", "7"));
+    const auto rewritten = legacy().getChildFile ("L3.xml");
+    writePreset (legacy(), "L3.xml", versioned ("u3", "5"));
+    rewritten.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
+    EXPECT_EQ (scp::countStaleCopies(), 5) << "u7 became stale, u3 is newer than its copy now";
+    EXPECT_EQ (scp::presetFilesRead() - before, 42);
+
+    // A stamp of the folders changes with them and only with them.
+    const auto stamp = scp::folderStamp();
+    EXPECT_EQ (scp::folderStamp(), stamp);
+    legacy().getChildFile ("L0.xml").deleteFile();
+    EXPECT_NE (scp::folderStamp(), stamp);
 }
