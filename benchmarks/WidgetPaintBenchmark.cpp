@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/FrostedGlassCard.h"
 #include "ui/foundation/widgets/HorizontalButtonWDualToggle.h"
+#include "ui/foundation/widgets/InnerColumnComponent.h"
 #include "ui/foundation/widgets/NavigationCardButton.h"
 
 #include <benchmark/benchmark.h>
@@ -91,3 +92,81 @@ static void presetBarPaint (benchmark::State& state)
     }
 }
 BENCHMARK (presetBarPaint)->Unit (benchmark::kMicrosecond);
+
+/** A control-panel column: eight knobs and four toggle rows, in id order. */
+void fillKnobColumn (InnerColumnComponent& column)
+{
+    juce::StringArray ids;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto knob = std::make_unique<RotaryKnobContainer> ("Knob " + juce::String (i));
+        knob->setRotaryRange (0.1, 100.0, 0.1);
+        column.addKnobRow (std::move (knob), "knob" + juce::String (i));
+        ids.add ("knob" + juce::String (i));
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        column.addToggleRow (std::make_unique<ToggleButtonContainer> ("Toggle row " + juce::String (i)), "toggle" + juce::String (i));
+        ids.add ("toggle" + juce::String (i));
+    }
+
+    column.setRowIds (ids);
+    column.setSize (160, column.preferredHeight());
+    column.setVisible (true);
+}
+
+// One repaint of a control-panel column of eight knobs and four toggle rows after every knob's
+// value moved (as under automation of all of them): as the window repaints, only the knobs'
+// areas are drawn, each knob drawing itself again over the card. Under 1 ms.
+static void knobColumnRepaint (benchmark::State& state)
+{
+    InnerColumnComponent column;
+    fillKnobColumn (column);
+    juce::Image target (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+    paintOnce (column, target);
+
+    juce::RectangleList<int> knobAreas;
+    for (int i = 0; i < 8; ++i)
+        knobAreas.add (column.findKnobRow ("knob" + juce::String (i))->getBounds());
+
+    double value = 1.0;
+
+    for (auto _ : state)
+    {
+        value = value > 90.0 ? 1.0 : value + 1.3;
+        for (int i = 0; i < 8; ++i)
+            column.findKnobRow ("knob" + juce::String (i))->setValue (value + i);
+
+        juce::Graphics g (target);
+        g.reduceClipRegion (knobAreas);
+        g.fillAll (juce::Colours::transparentBlack);
+        column.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (target.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (knobColumnRepaint)->Unit (benchmark::kMicrosecond);
+
+// The same column painted from nothing, as after a theme change: the card and every row drawn
+// again. Happens once per change, not per frame.
+static void knobColumnFirstPaint (benchmark::State& state)
+{
+    InnerColumnComponent column;
+    fillKnobColumn (column);
+    juce::Image target (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+    int i = 0;
+
+    for (auto _ : state)
+    {
+        column.setCardCached (true); // drops the card's image
+        column.setBorderThickness (1.4f + 0.01f * (float) (++i % 2));
+        for (auto* row : column.getChildren())
+            for (auto* part : row->getChildren())
+                part->repaint();
+
+        paintOnce (column, target);
+        benchmark::DoNotOptimize (target.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (knobColumnFirstPaint)->Unit (benchmark::kMicrosecond);

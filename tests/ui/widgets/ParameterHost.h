@@ -2,8 +2,8 @@
 
 #include "support/BareProcessor.h"
 
-/** A processor with nothing but a parameter tree: a lock switch, an on/off switch and a
-    choice, for widgets attached to parameters. */
+/** A processor with nothing but a parameter tree: a lock switch, an on/off switch, a choice
+    and a time in milliseconds, for widgets attached to parameters. */
 class ParameterHost : public BareProcessor
 {
 public:
@@ -19,6 +19,8 @@ public:
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "multiband", 1 }, "Multiband", false));
         layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "backgroundStyle", 1 }, "Background style",
             juce::StringArray { "Plain", "Waves", "Grid", "Hero" }, 0));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "attack", 1 }, "Attack",
+            juce::NormalisableRange<float> (0.1f, 100.0f, 0.1f), 10.0f));
         return layout;
     }
 

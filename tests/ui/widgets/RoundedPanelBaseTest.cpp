@@ -164,3 +164,44 @@ TEST_F (RoundedPanelBaseTest, BrightThemeRecoloursAtTheNextPaint)
     EXPECT_NE (before, after);
     EXPECT_GT (after.getBrightness(), before.getBrightness());
 }
+
+TEST_F (RoundedPanelBaseTest, ACachedCardLooksTheSameAndFollowsEveryChange)
+{
+    CountingCard plain, cached;
+    cached.setCardCached (true);
+    for (auto* card : { &plain, &cached })
+    {
+        card->setSize (240, 160);
+        card->setBorderThickness (1.4f);
+    }
+
+    auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (! near (a.getPixelAt (x, y), b.getPixelAt (x, y), 1))
+                    ++n;
+        return n;
+    };
+
+    EXPECT_EQ (differingPixels (snapshot (plain), snapshot (cached)), 0);
+    EXPECT_EQ (differingPixels (snapshot (plain, 2.0f), snapshot (cached, 2.0f)), 0) << "at twice the pixel density";
+    EXPECT_EQ (cached.contentPaints, plain.contentPaints) << "the content is drawn every time";
+
+    // A theme change, a new size and a new setting each redraw the card.
+    useBackingSwitch (true);
+    for (auto* card : { &plain, &cached })
+        card->setLayerEffectEnabled (true);
+    EXPECT_EQ (differingPixels (snapshot (plain), snapshot (cached)), 0) << "backing layer";
+
+    useBrightTheme();
+    EXPECT_EQ (differingPixels (snapshot (plain), snapshot (cached)), 0) << "bright theme";
+
+    for (auto* card : { &plain, &cached })
+    {
+        card->setSize (300, 90);
+        card->setCornerRadius (8.0f);
+    }
+    EXPECT_EQ (differingPixels (snapshot (plain), snapshot (cached)), 0) << "new size and corner";
+}

@@ -40,10 +40,8 @@ public:
 } // namespace
 
 WidgetGallery::WidgetGallery()
+    : GalleryPage (galleryWidth, galleryHeight)
 {
-    setLookAndFeel (&lookAndFeel);
-    setSize (galleryWidth, galleryHeight);
-
     addCards (10);
     addButtons (120);
     addToggles (230);
@@ -56,22 +54,7 @@ WidgetGallery::WidgetGallery()
 
 WidgetGallery::~WidgetGallery()
 {
-    for (auto& c : owned)
-        c->setLookAndFeel (nullptr);
-
-    owned.clear();
-    setLookAndFeel (nullptr);
-}
-
-void WidgetGallery::paint (juce::Graphics& g)
-{
-    g.fillAll (Theme::Colours::background);
-}
-
-void WidgetGallery::refreshTheme()
-{
-    lookAndFeel.applyThemeColours();
-    repaint();
+    releaseWidgets();
 }
 
 void WidgetGallery::addCards (int y)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GalleryPage.h"
+
 #include "ui/foundation/widgets/ArrowButtonComponent.h"
 #include "ui/foundation/widgets/ButtonLabelContainer.h"
 #include "ui/foundation/widgets/ColumnResizeDividerComponent.h"
@@ -14,28 +16,16 @@
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
-#include "ui/foundation/widgets/ZazEzaLookAndFeel.h"
-#include "ui/theme/ThemeRefreshable.h"
-
-#include <memory>
-#include <vector>
 
 /** Every widget of the first set in its main states, laid out on one editor-like panel with
     the product's look-and-feel installed, as a panel would hold them. */
-class WidgetGallery : public juce::Component,
-                      public Theme::ThemeRefreshable
+class WidgetGallery : public GalleryPage
 {
 public:
     WidgetGallery();
     ~WidgetGallery() override;
 
-    void paint (juce::Graphics&) override;
-    void refreshTheme() override;
-
-    ZazEzaLookAndFeel lookAndFeel;
     HorizontalLineSliderLookAndFeel lineSliderLook;
-
-    std::vector<std::unique_ptr<juce::Component>> owned;
 
     // Widgets tests look at after a theme change.
     HorizontalButton* iconButton = nullptr;
@@ -51,17 +41,6 @@ public:
     void captureFrostedCard();
 
 private:
-    template <typename Type, typename... Args>
-    Type& add (juce::Rectangle<int> bounds, Args&&... args)
-    {
-        auto c = std::make_unique<Type> (std::forward<Args> (args)...);
-        auto& ref = *c;
-        addAndMakeVisible (ref);
-        ref.setBounds (bounds);
-        owned.push_back (std::move (c));
-        return ref;
-    }
-
     void addCards (int y);
     void addButtons (int y);
     void addToggles (int y);

@@ -4,6 +4,8 @@
 #include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/theme/ThemeManager.h"
 
+#include <cstring>
+
 RoundedPanelBase::RoundedPanelBase (float radius)
     : cornerRadius (radius)
 {
@@ -57,7 +59,65 @@ bool RoundedPanelBase::isNestedInDrawingCard() const
     return false;
 }
 
+void RoundedPanelBase::setCardCached (bool shouldBeCached)
+{
+    cardCached = shouldBeCached;
+    cardImage = {};
+    cardImageKey.clear();
+    repaint();
+}
+
+std::vector<juce::uint32> RoundedPanelBase::makeCardKey (float scale) const
+{
+    using namespace WidgetColours;
+    auto bits = [] (float f)
+    {
+        juce::uint32 u;
+        std::memcpy (&u, &f, sizeof (u));
+        return u;
+    };
+
+    const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
+    const auto backing = drawsBackingLayer();
+    const auto nested = backing && isNestedInDrawingCard();
+
+    return { (juce::uint32) getWidth(), (juce::uint32) getHeight(), bits (scale), bits (cornerRadius), bits (borderThickness),
+        (juce::uint32) ((outlineOnly ? 1 : 0) | (fillAlphasSet ? 2 : 0) | (backing ? 4 : 0) | (nested ? 8 : 0)), bits (fillAlphaStart),
+        bits (fillAlphaEnd), backingStart.getARGB(), backingEnd.getARGB(), nestedBackingStart.getARGB(), nestedBackingEnd.getARGB(),
+        palette.backgroundDeep.getARGB(), palette.panelTint.getARGB(), cardFillStart.getARGB(), cardFillEnd.getARGB(),
+        glassBorderStart.getARGB(), glassBorderNear.getARGB(), glassBorderFar.getARGB(), glassBorderEnd.getARGB() };
+}
+
 void RoundedPanelBase::paint (juce::Graphics& g)
+{
+    if (! cardCached)
+    {
+        paintCard (g);
+        paintContent (g);
+        return;
+    }
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+
+    if (width > 0 && height > 0)
+    {
+        if (auto key = makeCardKey (scale); key != cardImageKey || ! cardImage.isValid())
+        {
+            cardImage = juce::Image (juce::Image::ARGB, width, height, true);
+            juce::Graphics imageGraphics (cardImage);
+            imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+            paintCard (imageGraphics);
+            cardImageKey = std::move (key);
+        }
+
+        g.drawImageTransformed (cardImage, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    paintContent (g);
+}
+
+void RoundedPanelBase::paintCard (juce::Graphics& g)
 {
     using namespace WidgetColours;
 
@@ -97,6 +157,4 @@ void RoundedPanelBase::paint (juce::Graphics& g)
         g.setGradientFill (makeGlassBorderGradient (topLeft, bottomRight));
         g.drawRoundedRectangle (card, r, borderThickness);
     }
-
-    paintContent (g);
 }

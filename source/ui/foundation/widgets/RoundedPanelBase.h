@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** The rounded card most panels are drawn on: a diagonal gradient fill, an optional backing
     layer, a gradient border, then the subclass's own content through paintContent.
 
@@ -34,6 +36,13 @@ public:
     float getFillAlphaStart() const noexcept { return fillAlphaStart; }
     float getFillAlphaEnd() const noexcept { return fillAlphaEnd; }
 
+    /** Keeps the card itself (fill, backing layer, border) in an image that is drawn again only
+        when its size, scale, settings or colours change, so that repainting a part of a large
+        card (a knob or meter on it moving) copies pixels instead of filling gradients. Costs
+        an image of the card's size; off by default. */
+    void setCardCached (bool shouldBeCached);
+    bool isCardCached() const noexcept { return cardCached; }
+
     /** An outline-only card without a border: it draws nothing of its own. */
     bool isEmptyOutline() const noexcept { return outlineOnly && borderThickness <= 0.0f; }
 
@@ -47,6 +56,10 @@ public:
     virtual void paintContent (juce::Graphics&) {}
 
 private:
+    void paintCard (juce::Graphics&);
+    /** Everything the card's pixels depend on, so that a changed value redraws the cache. */
+    std::vector<juce::uint32> makeCardKey (float scale) const;
+
     float cornerRadius;
     float borderThickness = 1.0f;
     bool outlineOnly = false;
@@ -54,6 +67,10 @@ private:
     bool fillAlphasSet = false;
     float fillAlphaStart = 0.8f;
     float fillAlphaEnd = 0.3f;
+
+    bool cardCached = false;
+    juce::Image cardImage;
+    std::vector<juce::uint32> cardImageKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoundedPanelBase)
 };

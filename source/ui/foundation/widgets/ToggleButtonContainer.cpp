@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 
+#include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
@@ -7,13 +8,6 @@
 
 namespace
 {
-constexpr int maxLineCharacters = 9;
-
-float boldWidth (const juce::String& text, float height)
-{
-    return std::ceil (juce::Font (height, juce::Font::bold).getStringWidthFloat (text));
-}
-
 float snapFontSize (float size)
 {
     if (size >= 15.0f)
@@ -30,48 +24,7 @@ float snapFontSize (float size)
 
 std::pair<juce::String, juce::String> ToggleButtonContainer::splitIntoTwoLines (const juce::String& text)
 {
-    if (text.length() <= maxLineCharacters)
-        return { text.substring (0, text.length() / 2), text.substring (text.length() / 2) };
-
-    juce::StringArray words;
-    words.addTokens (text, " ", "");
-    words.removeEmptyStrings();
-
-    juce::String first, second;
-    int index = 0;
-
-    for (; index < words.size(); ++index)
-    {
-        const auto joined = first.isEmpty() ? words[index] : first + " " + words[index];
-
-        if (joined.length() > maxLineCharacters)
-            break;
-
-        first = joined;
-    }
-
-    if (first.isEmpty())
-        return { text.substring (0, maxLineCharacters), text.substring (maxLineCharacters) };
-
-    if (index < words.size())
-    {
-        second = words[index++];
-
-        for (; index < words.size(); ++index)
-        {
-            const auto joined = second + " " + words[index];
-
-            if (joined.length() > maxLineCharacters)
-                break;
-
-            second = joined;
-        }
-    }
-
-    if (second.isEmpty())
-        second = text.substring (maxLineCharacters);
-
-    return { first, second };
+    return splitCaptionIntoTwoLines (text);
 }
 
 ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& text, int labelWidth, int labelHeight, float scale)
@@ -84,7 +37,7 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
     {
         const auto size = (16.0f - (float) step) * scale;
 
-        if (boldWidth (text, size) <= availW && size <= availH)
+        if (boldCaptionWidth (text, size) <= availW && size <= availH)
             return { snapFontSize (size), false, text, {} };
     }
 
@@ -95,7 +48,7 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
     {
         const auto candidate = (12.0f - 0.25f * (float) step) * scale;
 
-        if (boldWidth (first, candidate) <= availW && boldWidth (second, candidate) <= availW && 2.0f * candidate <= availH)
+        if (boldCaptionWidth (first, candidate) <= availW && boldCaptionWidth (second, candidate) <= availW && 2.0f * candidate <= availH)
         {
             size = candidate;
             break;
