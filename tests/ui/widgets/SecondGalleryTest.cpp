@@ -1,6 +1,7 @@
 #include "SecondWidgetGallery.h"
 #include "WidgetTestSupport.h"
 
+#include "ui/foundation/EasingAndContrast.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/ThemeColours.h"
 
@@ -34,6 +35,7 @@ TEST_F (SecondWidgetGalleryTest, RendersEveryWidgetInTheDefaultAndABrightTheme)
 
 TEST_F (SecondWidgetGalleryTest, AThemeChangeRecoloursEveryWidgetWithoutReopening)
 {
+    CustomErrorDialog::getSharedPillLook().applyThemeColours();
     SecondWidgetGallery gallery;
     auto& manager = Theme::ThemeManager::getInstance();
     manager.registerComponent (&gallery);
@@ -42,6 +44,7 @@ TEST_F (SecondWidgetGalleryTest, AThemeChangeRecoloursEveryWidgetWithoutReopenin
     Theme::applyThemeSeeds ({}, Theme::makeFactoryThemeSeeds (brightFactoryTheme), nullptr);
     const auto after = snapshot (gallery);
     manager.unregisterComponent (&gallery);
+    savePng (after, "gallery2-after-theme-change");
 
     const juce::Colour text = Theme::Colours::textPrimary;
     ASSERT_NE (text.getARGB(), 0xFFFFFFFFu);
@@ -50,6 +53,12 @@ TEST_F (SecondWidgetGalleryTest, AThemeChangeRecoloursEveryWidgetWithoutReopenin
     EXPECT_EQ (gallery.thresholdKnob->getValueLabel().findColour (juce::Label::textColourId), text);
     EXPECT_EQ (gallery.greyLabel->getLabel().findColour (juce::Label::textColourId), Theme::Colours::textSecondary.get());
     EXPECT_EQ (gallery.scrollingName->getTextColour(), text);
+    EXPECT_EQ (gallery.table->getTableLookAndFeel().findColour (juce::ListBox::textColourId), text);
+    EXPECT_EQ (gallery.table->getTableLookAndFeel().getBorderStart(), Theme::Colours::accentSecondary.get());
+    // Guards against the walk swapping the near-black picked for a bright pill's text for the new
+    // value of whichever theme colour used to be near-black.
+    EXPECT_EQ (gallery.dialog->getOkButton().findColour (juce::TextButton::textColourOffId),
+        contrastingTextColour (Theme::Colours::backgroundDeepV2, 1.0f));
 
     // The column's card and the knob's value arc are painted in the new colours.
     const auto knob = gallery.thresholdKnob->getBounds();

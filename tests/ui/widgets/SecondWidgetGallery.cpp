@@ -1,9 +1,73 @@
 #include "SecondWidgetGallery.h"
 
+#include "ui/foundation/widgets/DialogPillButtonLookAndFeel.h"
+#include "ui/foundation/widgets/YsraPopupMenuLookAndFeel.h"
+
 namespace
 {
 constexpr int galleryWidth = 1180;
-constexpr int galleryHeight = 700;
+constexpr int galleryHeight = 900;
+
+/** The popup menu's look drawn without a menu: its background and items in every state. */
+class PopupItemStrip : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        auto& look = YsraPopupMenuLookAndFeel::getInstance();
+        look.drawPopupMenuBackground (g, getWidth(), getHeight());
+
+        struct Item
+        {
+            const char* text;
+            bool separator, active, highlighted, ticked, subMenu;
+            const char* shortcut;
+        };
+        const Item items[] = {
+            { "Spectrum", false, true, false, false, false, "" },
+            { "Spectrogram", false, true, true, false, false, "" },
+            { "Vectorscope", false, true, false, true, false, "" },
+            { "Polar view", false, false, false, false, false, "" },
+            { "", true, true, false, false, false, "" },
+            { "Layout", false, true, false, false, true, "" },
+            { "Copy", false, true, false, false, false, "ctrl+c" },
+        };
+
+        int y = 4;
+        for (const auto& item : items)
+        {
+            const auto h = item.separator ? 8 : 24;
+            look.drawPopupMenuItem (g, { 4, y, getWidth() - 8, h }, item.separator, item.active, item.highlighted, item.ticked, item.subMenu,
+                item.text, item.shortcut, nullptr, nullptr);
+            y += h;
+        }
+    }
+};
+
+/** Preset names in two sortable columns. */
+class NameModel : public juce::TableListBoxModel
+{
+public:
+    int getNumRows() override { return names.size(); }
+    void paintRowBackground (juce::Graphics& g, int row, int, int, bool selected) override
+    {
+        if (selected)
+            g.fillAll (Theme::Colours::accentPrimary.withAlpha (0.3f));
+    }
+    void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+    juce::Component* refreshComponentForCell (int row, int column, bool, juce::Component* existing) override
+    {
+        const auto text = column == 1 ? names[row] : juce::String (row % 3 == 0 ? "Mastering" : "Mixing");
+        return ScrollingNameLabel::getOrCreateForCell (
+            existing, text, juce::Font (14.0f),
+            []
+            { return Theme::Colours::textPrimary.get(); },
+            juce::Justification::centredLeft);
+    }
+
+    juce::StringArray names { "Bass Master", "Broadcast Loudness -23 LUFS With Long Name", "Club Master", "Drum Bus Glue", "Mastering Default",
+        "Podcast Voice", "Vocal Bus", "Wide Stereo Master", "Zero Latency Live" };
+};
 } // namespace
 
 SecondWidgetGallery::SecondWidgetGallery()
@@ -13,10 +77,16 @@ SecondWidgetGallery::SecondWidgetGallery()
     addColumns (150);
     addLabels (820, 150);
     addNames (820, 470);
+    addPopupItemsAndPills (260, 330);
+    addDialogsAndTable (630);
 }
 
 SecondWidgetGallery::~SecondWidgetGallery()
 {
+    for (auto* c : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (c))
+            button->setLookAndFeel (nullptr);
+
     releaseWidgets();
     columnRows.clear();
 }
@@ -154,4 +224,42 @@ void SecondWidgetGallery::addNames (int x, int y)
             scrollingName = label;
         y += 30;
     }
+}
+
+void SecondWidgetGallery::addPopupItemsAndPills (int x, int y)
+{
+    add<PopupItemStrip> ({ x, y, 240, 4 + 6 * 24 + 8 + 4 });
+
+    auto& look = CustomErrorDialog::getSharedPillLook();
+    look.applyThemeColours();
+    const std::pair<const char*, bool> pills[] = { { "RETRY", true }, { "DISABLED", false }, { "", true } };
+    int px = x;
+    for (const auto& [text, enabled] : pills)
+    {
+        auto& pill = add<juce::TextButton> ({ px, y + 200, juce::String (text).isEmpty() ? 40 : 130, 36 }, text);
+        pill.setLookAndFeel (&look);
+        pill.setEnabled (enabled);
+        px += pill.getWidth() + 10;
+    }
+}
+
+void SecondWidgetGallery::addDialogsAndTable (int y)
+{
+    auto& wide = add<CustomErrorDialog> ({ 10, y, 400, 250 }, "Signup Error",
+        "The e-mail address is already registered. Sign in instead, or use another address.");
+    dialog = &wide;
+    add<CustomErrorDialog> ({ 420, y + 15, 300, 220 }, "Manual Open Error", "The manual could not be opened.");
+
+    auto model = std::make_unique<NameModel>();
+    auto list = std::make_unique<juce::TableListBox> ("Presets", model.get());
+    list->getHeader().addColumn ("NAME", 1, 200);
+    list->getHeader().addColumn ("CATEGORY", 2, 120);
+    list->setRowHeight (24);
+    list->setHeaderHeight (26);
+    list->getHeader().setSortColumnId (1, true);
+    list->selectRow (2);
+    auto& container = add<StylizedTableContainer> ({ 730, y, 360, 250 });
+    container.setTable (std::move (list));
+    table = &container;
+    tableModel = std::move (model);
 }
