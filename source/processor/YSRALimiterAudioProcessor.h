@@ -342,7 +342,8 @@ public:
     // through a limiter chain of its own (prepared from the live settings) while host
     // processing is suspended; the live engine keeps nothing of it.
 
-    /** Starts a run unless one is busy. False when none was started (busy, or no thread). Message thread. */
+    /** Starts a run unless one is busy, with the prepared rate and block size and the live
+        settings of this moment. False when none was started (busy, or no thread). Message thread. */
     bool startOfflineTestToneAnalysis (float frequencyHz);
     /** Takes the newest result once; false when no new one is ready. Message thread. */
     bool fetchTestToneResult (TestToneResult& out);
@@ -382,7 +383,7 @@ private:
 
     void setInitialStateProperties();
     void registerMigrations();
-    void runOfflineTestToneAnalysis (float frequencyHz);
+    void runOfflineTestToneAnalysis (float frequencyHz, double sampleRate, int blockSize, const EngineSettings& settings);
     void joinTestToneThread();
 
     // Change tracking

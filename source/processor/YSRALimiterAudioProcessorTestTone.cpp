@@ -12,10 +12,14 @@ bool YSRALimiterAudioProcessor::startOfflineTestToneAnalysis (float frequencyHz)
 
     try
     {
-        testToneThread = std::thread ([this, frequencyHz]
-            { runOfflineTestToneAnalysis (frequencyHz); });
+        // What the run renders with is taken now: a host preparing or releasing meanwhile, or
+        // a later edit, changes only the live engine.
+        auto settings = std::make_shared<EngineSettings>();
+        parameterUpdateManager.liveSettings.copyTo (*settings);
+        testToneThread = std::thread ([this, frequencyHz, fs = preparedSampleRate.load(), block = preparedBlockSize.load(), settings]
+            { runOfflineTestToneAnalysis (frequencyHz, fs, block, *settings); });
     }
-    catch (const std::system_error&)
+    catch (const std::exception&)
     {
         // A busy flag left set would keep the live output silent.
         testToneBusy.store (false);
@@ -40,11 +44,8 @@ bool YSRALimiterAudioProcessor::fetchTestToneResult (TestToneResult& out)
     return true;
 }
 
-void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz)
+void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz, double fs, int blockSize, const EngineSettings& settings)
 {
-    // Read once: a host preparing or releasing meanwhile changes only the live engine.
-    const auto fs = preparedSampleRate.load();
-    const auto blockSize = preparedBlockSize.load();
     if (! (fs > 0.0) || blockSize <= 0)
     {
         testToneBusy.store (false);
@@ -58,9 +59,7 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz)
     // its own, so the live one keeps nothing of the test signal.
     suspendProcessing (true);
 
-    EngineSettings snapshot;
-    parameterUpdateManager.liveSettings.copyTo (snapshot);
-    auto rendered = TestToneRender::render (signal, fs, blockSize, snapshot, adaptiveDriveOffsetDb.load());
+    auto rendered = TestToneRender::render (signal, fs, blockSize, settings, adaptiveDriveOffsetDb.load());
 
     auto result = TestToneAnalysis::analyse (std::move (rendered.left), std::move (rendered.right), fs, spikeIndex);
     {
