@@ -40,6 +40,7 @@ struct Case
     float link;
     float lookaheadMs, attackMs, releaseMs;
     float maxLength, holdMs, averageSize, averageWeight;
+    float driveDb = 0.0f;
 };
 
 // The ENHANCED band thresholds sit far above the full-band one at drive 0, so the multiband
@@ -64,6 +65,7 @@ void configure (EngineSettings& s, const Case& c)
     s.enhancedMaxFilterHoldL1S1.store (c.holdMs);
     s.enhancedRunningAvgSizeL1S1.store (c.averageSize);
     s.enhancedRunningAvgWeightL1S1.store (c.averageWeight);
+    s.drive.store (c.driveDb);
 }
 
 Input runChain (const Case& c, const Input& in)
@@ -118,7 +120,9 @@ Input reference (const Case& c, const Input& in)
 {
     EngineSettings s;
     configure (s, c);
-    const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
+    // From the equations: the threshold lowered by the drive, the output raised by it.
+    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
+    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
     const auto lookahead = samples (c.lookaheadMs);
     const auto holdSamples = (int) ((float) fs * c.holdMs / 1000.0f + 0.5f);
     const auto maxLength = (int) c.maxLength, averageSize = (int) c.averageSize;
@@ -126,7 +130,7 @@ Input reference (const Case& c, const Input& in)
     const auto channels = c.multiband ? 8 : 2;
 
     std::vector<ReferenceChannel> ch ((size_t) channels);
-    ReferenceBands bands { fs, blockSize };
+    ReferenceBands bands { fs };
 
     Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
     for (int n = 0; n < frames; ++n)
@@ -135,12 +139,11 @@ Input reference (const Case& c, const Input& in)
         std::array<float, 8> x {}, threshold {};
         if (c.multiband)
         {
-            GainComputerFrame frame;
-            bands.gc->prepareGainComputer (frame, d, thresholdGain, 1.0f, s.tone_balance.load(), 3, false, 0.0f, s);
+            const auto frame = bands.next (d, thresholdGain, driveGain, 3, s);
             for (int k = 0; k < 8; ++k)
             {
                 x[(size_t) k] = frame.bandSamples[(size_t) k];
-                threshold[(size_t) k] = bands.gc->getBandThresholds()[(size_t) (k / 2)];
+                threshold[(size_t) k] = frame.thresholds[(size_t) (k / 2)];
             }
         }
         else
@@ -216,7 +219,7 @@ Input reference (const Case& c, const Input& in)
             g[k] = env > 1.0 ? (float) (1.0 / env) : 1.0f;
         }
 
-        writeOutputFrame (out, in, n, lookahead, g, c.multiband, s);
+        writeOutputFrame (out, in, n, lookahead, sideGains (g, n, c.multiband, s), (float) driveGain);
     }
     return out;
 }
@@ -231,6 +234,8 @@ TEST (EnhancedLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
         { "multiband, link", true, false, false, 0.5f, 1.0f, 0.2f, 25.0f, 40.0f, 0.3f, 64.0f, 0.8f },
         { "multiband, hold maximum, scaled times", true, true, true, 1.0f, 0.62f, 0.3f, 18.0f, 23.0f, 0.8f, 5.0f, 0.3f },
         { "multiband, plain, scaled times", true, false, true, 0.0f, 3.0f, 1.5f, 40.0f, 40.0f, 0.3f, 1.0f, 0.0f },
+        { "full band driven 6 dB", false, false, false, 0.0f, 0.62f, 0.3f, 18.0f, 40.0f, 0.3f, 30.0f, 0.45f, 6.0f },
+        { "multiband driven 9 dB, link", true, false, false, 0.5f, 1.0f, 0.2f, 25.0f, 40.0f, 0.3f, 64.0f, 0.8f, 9.0f },
     };
 
     const auto in = testInput();
@@ -241,7 +246,7 @@ TEST (EnhancedLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
         const auto expected = reference (c, in);
 
         const auto lookahead = samples (c.lookaheadMs);
-        expectSampleForSample (engine, expected, in, lookahead, 0.9f);
+        expectSampleForSample (engine, expected, in, lookahead, 0.9f * std::pow (10.0f, c.driveDb / 20.0f));
     }
 }
 

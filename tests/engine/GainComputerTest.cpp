@@ -1,6 +1,7 @@
 #include "engine/GainComputer.h"
 #include "engine/DriveReductionFormulas.h"
 #include "engine/GainMath.h"
+#include "support/LimiterReference.h"
 
 #include <gtest/gtest.h>
 
@@ -37,41 +38,6 @@ struct GainComputerRig
     }
 };
 
-std::array<float, 4> expectedToneWeights (float tb)
-{
-    // The table row by row, before the [0.1, 3] clamp.
-    std::array<float, 4> w { 1, 1, 1, 1 };
-    if (tb >= 0 && tb <= 0.3f)
-        w = { 1, 1 + 1.2f * tb / 0.3f, 1 + tb / 0.3f, 1 };
-    else if (tb > 0.3f && tb <= 0.6f)
-    {
-        const auto f = (tb - 0.3f) / 0.3f;
-        w = { 1, 2.2f + 0.5f * f, 2.0f + 0.3f * f, 1 + 1.5f * f };
-    }
-    else if (tb > 0.6f)
-    {
-        const auto f = (tb - 0.6f) / 0.4f;
-        w = { 1, 2.7f + 0.8f * f, 2.3f + 0.2f * f, 2.5f + f };
-    }
-    else if (tb > -0.3f)
-    {
-        const auto f = -tb / 0.3f;
-        w = { 1 + 0.26f * f, 1 + 0.42f * f, 1 - 0.1f * f, 1 - 0.2f * f };
-    }
-    else if (tb > -0.6f)
-    {
-        const auto f = std::abs (tb + 0.3f) / 0.3f;
-        w = { 1 + 1.3f * f, 1 + 1.36f * f, 1 - 0.2f * f, 1 - 0.3f * f };
-    }
-    else
-    {
-        const auto f = std::abs (tb + 0.6f) / 0.4f;
-        w = { 1 + 1.68f * f, 1 + 0.16f * f, 1 - 0.4f * f, 1 - 0.6f * f };
-    }
-    for (auto& x : w)
-        x = std::min (3.0f, std::max (0.1f, x));
-    return w;
-}
 } // namespace
 
 TEST (GainComputer, ToneBandWeightsFollowTheTableAndJumpOnTheNegativeSide)
@@ -79,7 +45,7 @@ TEST (GainComputer, ToneBandWeightsFollowTheTableAndJumpOnTheNegativeSide)
     for (float tb = -1.5f; tb <= 1.5f; tb += 0.05f)
     {
         const auto got = GainComputer::toneBandWeights (tb);
-        const auto want = expectedToneWeights (tb);
+        const auto want = LimiterReference::ReferenceBands::toneWeights (tb);
         for (size_t i = 0; i < 4; ++i)
             EXPECT_NEAR (got[i], want[i], 1e-5f) << "tb " << tb << " band " << i;
     }

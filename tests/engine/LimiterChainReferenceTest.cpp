@@ -1,13 +1,10 @@
 // The limiter chain against plain per-sample references written from the limiter equations:
-// a lookahead delay line, a brute-force window maximum, the one-pole envelopes and the
-// band combination, computed with no state shared with the engine.
-#include "engine/GainMath.h"
+// a lookahead delay line, a brute-force window maximum, the one-pole envelopes, the band split
+// and band thresholds and the band combination, computed with no state shared with the engine.
 #include "engine/LimiterChain.h"
 #include "support/LimiterReference.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace
 {
@@ -29,31 +26,46 @@ Input testInput()
     return in;
 }
 
+struct Case
+{
+    const char* name;
+    int type;
+    bool multiband;
+    float driveDb = 0.0f;
+    int method = 1; // "reconstruction_method"
+    float power = 1.0f; // "reconstruction_freq_power"
+    bool limiter2 = false; // YSRA PASS1 at limiter2ThresholdDb
+    float limiter2ThresholdDb = 0.0f;
+    float multibandThresholdDb = -20.0f;
+};
+
 // The band thresholds sit well above the full-band one at drive 0, so the multiband cases
 // use a lower threshold to limit as much.
-float thresholdDb (bool multiband) { return multiband ? -20.0f : -6.0f; }
+float thresholdDb (const Case& c) { return c.multiband ? c.multibandThresholdDb : -6.0f; }
 
-void configure (EngineSettings& s, int type, bool multiband)
+double gainOf (double db) { return std::pow (10.0, db / 20.0); }
+
+void configure (EngineSettings& s, const Case& c)
 {
-    s.threshold.store (thresholdDb (multiband));
-    s.typeLimiter1Slot1.store (type);
-    s.tone.store (multiband);
+    s.threshold.store (thresholdDb (c));
+    s.typeLimiter1Slot1.store (c.type);
+    s.tone.store (c.multiband);
+    s.drive.store (c.driveDb);
+    s.reconstruction_method.store (c.method);
+    s.reconstruction_freq_power.store (c.power);
+    s.enabledSimpleLimiter2Slot1.store (c.limiter2);
+    s.typeLimiter2Slot1.store (0);
+    s.thresholdLimiter2Slot1.store (c.limiter2ThresholdDb);
 }
 
-Input runChain (int type, bool multiband, const Input& in)
+Input runChain (const Case& c, const Input& in)
 {
     EngineSettings s;
-    configure (s, type, multiband);
+    configure (s, c);
     return runFreshChain (s, in, fs, blockSize);
 }
 
 int samples (float ms) { return std::max (1, (int) (ms * (float) fs / 1000.0f + 0.5f)); }
-
-float envelopeStep (float& env, float level, float attackCoef, float releaseCoef)
-{
-    env = level + (env - level) * (level > env ? attackCoef : releaseCoef);
-    return (! std::isfinite (env) || env <= 1.0f) ? 1.0f : 1.0f / env;
-}
 
 float timeConstant (float ms) { return (float) std::exp (-1.0 / (ms * 0.001 * fs)); }
 double riseTime (double seconds) { return seconds > 0.0 ? std::exp (-std::log (9.0) / (seconds * fs)) : 0.0; }
@@ -74,67 +86,88 @@ double simpleSmooth (double& s, double r, double attack, double release)
     return s;
 }
 
-double levelDb (float v) { return 20.0 * std::log10 (std::max ((double) std::abs (v), std::ldexp (1.0, -52))); }
+double levelDb (double v) { return 20.0 * std::log10 (std::max (std::abs (v), std::ldexp (1.0, -52))); }
 
-Input reference (int type, bool multiband, const Input& in)
+/** One YSRA PASS1 pass over `channels` detector channels: the window maximum over the
+    lookahead (the peak hold for the first 16 samples), over the threshold, followed by the
+    one-pole envelope; the gain is 1 / envelope above 1. */
+struct YsraPass
+{
+    int channels, lookahead;
+    float attackCoef, releaseCoef;
+    bool sharedHolds; // the multiband pass holds through the first pair only, without its ring
+    std::vector<std::vector<float>> written;
+    std::vector<ReferencePeakHold> holds;
+    std::vector<float> env;
+    int warmup = 0;
+
+    YsraPass (int numChannels, int lookaheadSamples, float attackMs, float releaseMs, bool multiband)
+        : channels (numChannels), lookahead (lookaheadSamples), attackCoef (timeConstant (attackMs)), releaseCoef (timeConstant (releaseMs)), sharedHolds (multiband), written ((size_t) numChannels), holds ((size_t) numChannels), env ((size_t) numChannels, 0.0f)
+    {
+    }
+
+    void step (const float* x, const float* threshold, float* g)
+    {
+        const auto hold = warmup < 16;
+        for (int k = 0; k < channels; ++k)
+        {
+            const auto a = std::abs (x[k]);
+            float level;
+            if (hold && sharedHolds)
+                level = holds[(size_t) (k % 2)].push (a);
+            else
+            {
+                written[(size_t) k].push_back (a);
+                level = hold ? holds[(size_t) k].push (a) : windowMax (written[(size_t) k], lookahead);
+            }
+            auto& e = env[(size_t) k];
+            const auto l = level / threshold[k];
+            e = l + (e - l) * (l > e ? attackCoef : releaseCoef);
+            g[k] = (! std::isfinite (e) || e <= 1.0f) ? 1.0f : 1.0f / e;
+        }
+        if (warmup < 16)
+            ++warmup;
+    }
+};
+
+Input reference (const Case& c, const Input& in)
 {
     EngineSettings s;
-    configure (s, type, multiband);
-    const auto thresholdGain = GainMath::dbToGain (thresholdDb (multiband));
-    const auto lookahead = type == 0 ? samples (s.lookaheadLimiter1Slot1.load()) : samples (s.lookaheadSimpleLimiter1Slot1.load());
-    const auto channels = multiband ? 8 : 2;
+    configure (s, c);
+    const auto driveGain = gainOf (c.driveDb);
+    const auto thresholdGain = gainOf (thresholdDb (c) - c.driveDb);
+    const auto lookahead = c.type == 0 ? samples (s.lookaheadLimiter1Slot1.load()) : samples (s.lookaheadSimpleLimiter1Slot1.load());
+    const auto channels = c.multiband ? 8 : 2;
 
+    YsraPass ysra (channels, samples (s.lookaheadLimiter1Slot1.load()), s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load(),
+        c.multiband);
+    YsraPass limiter2 (2, samples (s.lookaheadLimiter2Slot1.load()), s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load(), false);
+    const float limiter2Threshold[2] = { (float) gainOf (c.limiter2ThresholdDb), (float) gainOf (c.limiter2ThresholdDb) };
     std::vector<std::vector<float>> written ((size_t) channels);
-    std::vector<ReferencePeakHold> holds ((size_t) channels);
-    std::vector<float> env ((size_t) channels, 0.0f);
     std::vector<double> reduction ((size_t) channels, 0.0);
-    ReferenceBands bands { fs, blockSize };
-    int warmup = 0;
+    ReferenceBands bands { fs };
 
     Input out { std::vector<float> (frames), std::vector<float> (frames) };
     for (int n = 0; n < frames; ++n)
     {
         const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
         std::array<float, 8> x {}, threshold {};
-        std::array<float, 4> bandThresholds {};
-        if (multiband)
+        if (c.multiband)
         {
-            GainComputerFrame frame;
-            bands.gc->prepareGainComputer (frame, d, thresholdGain, 1.0f, s.tone_balance.load(), type, false, 0.0f, s);
+            const auto frame = bands.next (d, thresholdGain, driveGain, c.type, s);
+            x = frame.bandSamples;
             for (int k = 0; k < 8; ++k)
-            {
-                x[(size_t) k] = frame.bandSamples[(size_t) k];
-                threshold[(size_t) k] = bands.gc->getBandThresholds()[(size_t) (k / 2)];
-            }
-            bandThresholds = bands.gc->getBandThresholds();
+                threshold[(size_t) k] = frame.thresholds[(size_t) (k / 2)];
         }
         else
         {
             x = { d[0], d[1] };
-            threshold = { thresholdGain, thresholdGain };
+            threshold = { (float) thresholdGain, (float) thresholdGain };
         }
 
         float g[8];
-        if (type == 0)
-        {
-            const auto hold = warmup < 16;
-            for (int k = 0; k < channels; ++k)
-            {
-                const auto a = std::abs (x[(size_t) k]);
-                float level;
-                if (hold && multiband)
-                    level = holds[(size_t) (k % 2)].push (a); // no ring write in this mode
-                else
-                {
-                    written[(size_t) k].push_back (a);
-                    level = hold ? holds[(size_t) k].push (a) : windowMax (written[(size_t) k], lookahead);
-                }
-                g[k] = envelopeStep (env[(size_t) k], level / threshold[(size_t) k], timeConstant (s.attackLimiter1Slot1.load()),
-                    timeConstant (s.releaseLimiter1Slot1.load()));
-            }
-            if (warmup < 16)
-                ++warmup;
-        }
+        if (c.type == 0)
+            ysra.step (x.data(), threshold.data(), g);
         else
         {
             const auto attack = riseTime (s.attackSimpleLimiter1Slot1.load() / 1000.0);
@@ -144,13 +177,27 @@ Input reference (int type, bool multiband, const Input& in)
                 // The detector reads the magnitudes of the lookahead + 1 newest samples.
                 written[(size_t) k].push_back (std::abs (x[(size_t) k]));
                 const auto peak = windowMax (written[(size_t) k], lookahead + 1);
-                const auto thresholdDb = multiband ? GainMath::gainToDb (bandThresholds[(size_t) (k / 2)]) : 20.0 * std::log10 (thresholdGain);
-                const auto r = simpleReduction (levelDb (peak), thresholdDb, s.kneeWidthSimpleLimiter1Slot1.load());
+                const auto r = simpleReduction (levelDb (peak), levelDb (threshold[(size_t) k]), s.kneeWidthSimpleLimiter1Slot1.load());
                 g[k] = (float) std::pow (10.0, simpleSmooth (reduction[(size_t) k], r, attack, release) / 20.0);
             }
         }
 
-        writeOutputFrame (out, in, n, lookahead, g, multiband, s);
+        auto side = sideGains (g, n, c.multiband, s);
+        if (c.limiter2)
+        {
+            // Limiter 2 sees what the output will be: the delayed input, driven, after limiter 1.
+            float stage[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto delayed = n >= lookahead ? (ch == 0 ? in.l : in.r)[(size_t) (n - lookahead)] : 0.0f;
+                stage[ch] = side[(size_t) ch] * delayed * (float) driveGain;
+            }
+            float g2[2];
+            limiter2.step (stage, limiter2Threshold, g2);
+            side[0] *= g2[0];
+            side[1] *= g2[1];
+        }
+        writeOutputFrame (out, in, n, lookahead, side, (float) driveGain);
     }
     return out;
 }
@@ -158,27 +205,34 @@ Input reference (int type, bool multiband, const Input& in)
 
 TEST (LimiterChainReference, EngineMatchesThePlainReferenceSampleForSample)
 {
-    struct Case
-    {
-        const char* name;
-        int type;
-        bool multiband;
-    };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "YSRA PASS1 full band", 0, false },
         { "SIMPLE full band", 1, false },
         { "YSRA PASS1 multiband", 0, true },
         { "SIMPLE multiband", 1, true },
+        { "YSRA PASS1 full band driven 6 dB", 0, false, 6.0f },
+        { "SIMPLE full band driven 6 dB", 1, false, 6.0f },
+        { "YSRA PASS1 multiband driven 6 dB", 0, true, 6.0f },
+        { "SIMPLE multiband driven 6 dB", 1, true, 6.0f },
+        { "YSRA PASS1 multiband driven 9 dB into limiter 2 at -15 dBFS", 0, true, 9.0f, 1, 1.0f, true, -15.0f },
+        { "SIMPLE multiband driven 9 dB into limiter 2 at -9 dBFS", 1, true, 9.0f, 1, 1.0f, true, -9.0f },
+        { "SIMPLE full band driven 9 dB into limiter 2 at -12 dBFS", 1, false, 9.0f, 1, 1.0f, true, -12.0f },
     };
+    // Every reconstruction method, with a power below 1 (where "Minimum" went negative) and above.
+    for (int method = 0; method <= 4; ++method)
+        for (const auto power : { 0.2f, 1.6f })
+            for (const auto threshold : { -35.0f, -12.0f })
+                cases.push_back ({ "YSRA PASS1 multiband by a reconstruction method", 0, true, 3.0f, method, power, false, 0.0f, threshold });
 
     const auto in = testInput();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        const auto engine = runChain (c.type, c.multiband, in);
-        const auto expected = reference (c.type, c.multiband, in);
+        SCOPED_TRACE (juce::String (c.name) + ", method " + juce::String (c.method) + ", power " + juce::String (c.power)
+                      + ", threshold " + juce::String (thresholdDb (c)));
+        const auto engine = runChain (c, in);
+        const auto expected = reference (c, in);
 
         const auto lookahead = c.type == 0 ? 33 : 14;
-        expectSampleForSample (engine, expected, in, lookahead, 0.9f);
+        expectSampleForSample (engine, expected, in, lookahead, 0.9f * (float) gainOf (c.driveDb));
     }
 }

@@ -39,6 +39,7 @@ struct Case
     bool autoTimes; // automatic attack and release
     int autoEnvMode; // 0 signed samples, 1 delayed magnitudes
     float link;
+    float driveDb = 0.0f;
 };
 
 // The band thresholds sit well above the full-band one at drive 0, so the multiband cases
@@ -54,6 +55,7 @@ void configure (EngineSettings& s, const Case& c)
     s.standardAutoReleaseEnabledL1S1.store (c.autoTimes);
     s.standardAutoEnvModeL1S1.store (c.autoEnvMode);
     s.ch_link.store (c.link);
+    s.drive.store (c.driveDb);
 }
 
 Input runChain (const Case& c, const Input& in)
@@ -114,7 +116,9 @@ Input reference (const Case& c, const Input& in)
 {
     EngineSettings s;
     configure (s, c);
-    const auto thresholdGain = GainMath::dbToGain (thresholdDb (c.multiband));
+    // From the equations: the threshold lowered by the drive, the output raised by it.
+    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
+    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
     const auto lookahead = std::max (1, (int) (s.standardLookaheadL1S1.load() * (float) fs / 1000.0f + 0.5f));
     const auto attackMs = s.standardAttackL1S1.load(), releaseMs = s.standardReleaseL1S1.load();
     const auto crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
@@ -127,7 +131,7 @@ Input reference (const Case& c, const Input& in)
     std::vector<ReferencePeakHold> holds ((size_t) channels, ReferencePeakHold { holdWindow, holdSamples, {} });
     std::vector<ReferenceSmoother> smoothers ((size_t) channels, ReferenceSmoother (s.standardSmoothAmountL1S1.load()));
     std::vector<float> env ((size_t) channels, 0.0f), peakSquared ((size_t) channels, 0.0f), meanSquared ((size_t) channels, 0.0f);
-    ReferenceBands bands { fs, blockSize };
+    ReferenceBands bands { fs };
     int warmup = 0;
 
     Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
@@ -137,12 +141,11 @@ Input reference (const Case& c, const Input& in)
         std::array<float, 8> x {}, threshold {};
         if (c.multiband)
         {
-            GainComputerFrame frame;
-            bands.gc->prepareGainComputer (frame, d, thresholdGain, 1.0f, s.tone_balance.load(), 2, false, 0.0f, s);
+            const auto frame = bands.next (d, thresholdGain, driveGain, 2, s);
             for (int k = 0; k < 8; ++k)
             {
                 x[(size_t) k] = frame.bandSamples[(size_t) k];
-                const auto t = bands.gc->getBandThresholds()[(size_t) (k / 2)];
+                const auto t = frame.thresholds[(size_t) (k / 2)];
                 threshold[(size_t) k] = (std::isfinite (t) && t > 1.0e-6f) ? t : 1.0e-6f;
             }
         }
@@ -199,7 +202,7 @@ Input reference (const Case& c, const Input& in)
             g[k] = smoothers[(size_t) k].gain (e);
         }
 
-        writeOutputFrame (out, in, n, lookahead, g, c.multiband, s);
+        writeOutputFrame (out, in, n, lookahead, sideGains (g, n, c.multiband, s), (float) driveGain);
     }
     return out;
 }
@@ -231,6 +234,8 @@ TEST (StandardLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
         { "full band, automatic times from the signed samples, link 0.5", false, true, 0, 0.5f },
         { "multiband", true, false, 1, 0.0f },
         { "multiband, automatic times from the delayed magnitudes, link 1", true, true, 1, 1.0f },
+        { "full band driven 6 dB", false, false, 1, 0.0f, 6.0f },
+        { "multiband driven 9 dB, automatic times", true, true, 0, 0.3f, 9.0f },
     };
 
     const auto in = testInput();
@@ -241,7 +246,7 @@ TEST (StandardLimiterReference, EngineMatchesThePlainReferenceSampleForSample)
         const auto engine = runChain (c, in);
         const auto expected = reference (c, in);
 
-        expectSampleForSample (engine, expected, in, lookahead, 0.8f);
+        expectSampleForSample (engine, expected, in, lookahead, 0.8f * std::pow (10.0f, c.driveDb / 20.0f));
     }
 }
 
