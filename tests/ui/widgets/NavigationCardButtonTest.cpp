@@ -199,8 +199,10 @@ TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAf
     Column c;
     Window window (c.card, Window::Input::pointer);
 
-    window.hover ({ 60.0f, 40.0f });
+    // Times are taken before the pointer moves: hover() and leave() pump the message loop, which
+    // on a busy machine overruns and would make the delays look short.
     const auto entered = juce::Time::getMillisecondCounter();
+    window.hover ({ 60.0f, 40.0f });
     EXPECT_TRUE (c.card.isHovered());
     EXPECT_FALSE (c.card.isExpanded());
 
@@ -208,7 +210,7 @@ TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAf
         pump (10);
 
     ASSERT_TRUE (c.card.isExpanded());
-    EXPECT_GE (juce::Time::getMillisecondCounter() - entered, 560u - 35u) << "not before the delay";
+    EXPECT_GE (juce::Time::getMillisecondCounter() - entered, 560u) << "not before the delay";
     EXPECT_EQ (c.expansions, std::vector<bool> { true });
     EXPECT_EQ (c.card.getPreferredHeight(), 84);
 
@@ -219,15 +221,15 @@ TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAf
     EXPECT_TRUE (c.card.isHovered());
 
     window.hover ({ 60.0f, 40.0f });
-    window.leave();
     const auto left = juce::Time::getMillisecondCounter();
+    window.leave();
     EXPECT_FALSE (c.card.isHovered());
 
     while (c.card.isExpanded() && juce::Time::getMillisecondCounter() - left < 3000)
         pump (5);
 
     EXPECT_FALSE (c.card.isExpanded());
-    EXPECT_GE (juce::Time::getMillisecondCounter() - left, 150u - 35u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - left, 150u);
     EXPECT_EQ (c.expansions, (std::vector<bool> { true, false }));
     EXPECT_FALSE (c.card.isTimerRunning());
 }
