@@ -24,6 +24,17 @@ TEST_F (WidgetGalleryTest, RendersEveryWidgetInTheDefaultAndABrightTheme)
         const auto image = snapshot (gallery);
         savePng (image, bright ? "gallery-bright" : "gallery-default");
         ASSERT_TRUE (image.isValid());
+
+        // No widget renders blank: each shows something other than the page behind it.
+        const juce::Colour page = Theme::Colours::background;
+        for (auto* widget : gallery.getChildren())
+        {
+            const auto inked = countPixels (
+                image, [&] (juce::Colour c)
+                { return ! near (c, page, 6); },
+                widget->getBoundsInParent());
+            EXPECT_GT (inked, 0) << widget->getName() << " at " << widget->getBoundsInParent().toString();
+        }
     }
 }
 
