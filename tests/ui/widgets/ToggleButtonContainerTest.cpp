@@ -79,12 +79,9 @@ TEST_F (ToggleButtonContainerTest, TextFitsOnOneLineOrTwo)
     // A long label in a narrow row: two lines of at most nine characters, size snapped.
     ToggleButtonContainer longRow ("Adaptive drive follow");
     longRow.setSize (110, 40);
-    const auto fit = ToggleButtonContainer::fitText ("ADAPTIVE DRIVE FOLLOW", 80, 40, 1.0f);
-    EXPECT_TRUE (fit.twoLines);
     EXPECT_EQ (longRow.getLabel().getText(), "ADAPTIVE\nDRIVE");
     const auto size = longRow.getLabel().getFont().getHeight();
-    EXPECT_TRUE (size == 12.0f || size == 10.0f || size == 8.0f) << size;
-    EXPECT_EQ (size, fit.fontSize);
+    EXPECT_FLOAT_EQ (size, 12.0f) << "both lines fit 80 px at bold 12";
 
     // The two lines stand centred on the row: int (fh * 2.2) high.
     const auto blockHeight = (int) (size * 2.2f);
