@@ -29,8 +29,27 @@ void AnalysisWorker::joinThread()
     threadAlive.store (false, std::memory_order_release);
 }
 
+double AnalysisWorker::usableRate (double rate) noexcept
+{
+    // A host that hands over no usable rate gets the common one rather than a meter of NaNs.
+    return std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
+}
+
 void AnalysisWorker::prepare (double rate, int maximumBlockSize, Threading threading)
 {
+    blockSize.store (maximumBlockSize, std::memory_order_relaxed);
+
+    // A re-activation while the worker runs, possibly from the host's audio thread: the
+    // worker restarts itself before its next pass, so nothing here waits, joins or starts.
+    if (threading == Threading::ownThread && threadAlive.load (std::memory_order_acquire)
+        && ! exitRequested.load (std::memory_order_acquire))
+    {
+        pendingRateHz.store (usableRate (rate), std::memory_order_relaxed);
+        restartRequested.store (true, std::memory_order_release);
+        publishInitialFigures();
+        return;
+    }
+
     const std::lock_guard<std::mutex> lock (controlLock);
     joinThread();
 
@@ -48,14 +67,13 @@ void AnalysisWorker::prepare (double rate, int maximumBlockSize, Threading threa
         initialised = true;
     }
 
-    // A host that hands over no usable rate gets the common one rather than a meter of NaNs.
-    sampleRateHz = std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
-    blockSize = maximumBlockSize;
+    sampleRateHz = usableRate (rate);
     core->setSampleRate (sampleRateHz);
 
     // Emptied from the reading side, so a push that is still under way cannot be torn.
     readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
     resetRequested.store (false, std::memory_order_relaxed);
+    restartRequested.store (false, std::memory_order_relaxed);
     publishInitialFigures();
 
     exitRequested.store (false, std::memory_order_release);
@@ -64,6 +82,7 @@ void AnalysisWorker::prepare (double rate, int maximumBlockSize, Threading threa
     if (threading == Threading::ownThread)
     {
         threadAlive.store (true, std::memory_order_release);
+        threadStarts.fetch_add (1, std::memory_order_relaxed);
         thread = std::make_unique<std::thread> ([this]
             { run(); });
     }
@@ -185,7 +204,14 @@ int AnalysisWorker::getQueuedFloats() const noexcept
 
 bool AnalysisWorker::process()
 {
-    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+    if (restartRequested.exchange (false, std::memory_order_acq_rel))
+    {
+        // A preparation handed over by prepare(): the new rate, then a fresh measurement.
+        sampleRateHz = pendingRateHz.load (std::memory_order_relaxed);
+        resetRequested.store (false, std::memory_order_relaxed);
+        carryOutReset();
+    }
+    else if (resetRequested.exchange (false, std::memory_order_acq_rel))
         carryOutReset();
 
     if (! running.load (std::memory_order_acquire))

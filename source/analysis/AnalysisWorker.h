@@ -16,10 +16,15 @@
     it in slices of 512 frames through its GeneratedAnalysisCore and publishes momentary,
     short-term and integrated loudness, loudness range and true peak as atomics.
 
+    The worker thread is started by the first prepare() and lives until stop() or destruction: a
+    later prepare() (a host re-activating the processor) only hands the rate to the running
+    thread, which restarts its measurement itself before its next pass.
+
     Thread rules: pushStereo, requestStop and requestReset may be called on the audio thread and
-    never block. prepare, stop, reset and the destructor must not be called on the audio thread:
-    they join or wait for the worker thread, so every reconfiguration of the core happens while
-    no pass is running or on the worker thread itself.
+    never block; so may prepare() while the worker thread runs. The first prepare() (or one after
+    a stop), stop(), reset() and the destructor must not be called on the audio thread: they
+    start, join or wait for the worker thread. Every reconfiguration of the core happens while no
+    pass is running or on the worker thread itself.
 */
 class AnalysisWorker
 {
@@ -45,9 +50,12 @@ public:
     AnalysisWorker (const AnalysisWorker&) = delete;
     AnalysisWorker& operator= (const AnalysisWorker&) = delete;
 
-    /** Stops a running worker thread, sets the core up for sampleRateHz (a fresh core on the
-        first preparation after construction or a stop), empties the ring, publishes the initial
-        figures and starts the worker again. Not on the audio thread. */
+    /** Restarts the measurement at sampleRateHz: the ring is emptied and the initial figures are
+        published. With no worker thread running (the first preparation, or one after a stop) it
+        sets the core up (a fresh core when there is none) and, for ownThread, starts the thread;
+        not on the audio thread then. With the worker thread running it only hands the rate over
+        and asks that thread to restart before its next pass: never blocks, joins or starts a
+        thread, so a host may re-activate from its audio thread. */
     void prepare (double sampleRateHz, int maximumBlockSize = 0, Threading threading = Threading::ownThread);
 
     /** Ends the worker thread (joining it) and finalises the core; results keep their values and
@@ -81,6 +89,9 @@ public:
     /** Floats waiting in the ring; any thread (a snapshot). */
     int getQueuedFloats() const noexcept;
 
+    /** Worker threads started since construction; any thread. */
+    int getThreadStarts() const noexcept { return threadStarts.load (std::memory_order_relaxed); }
+
     /** Blocks dropped because the ring was full, since construction; any thread. */
     int getDroppedBlocks() const noexcept { return droppedBlocks.load (std::memory_order_relaxed); }
 
@@ -91,6 +102,7 @@ private:
     void run();
     void joinThread();
     void carryOutReset();
+    static double usableRate (double rate) noexcept;
     void publishInitialFigures() noexcept;
     void publish (std::atomic<float>& target, double value, float floor) noexcept;
 
@@ -104,6 +116,10 @@ private:
     std::atomic<bool> stopPending { false };
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> threadAlive { false };
+    // A preparation handed to the running worker thread: the rate, and the request to restart.
+    std::atomic<double> pendingRateHz { 48000.0 };
+    std::atomic<bool> restartRequested { false };
+    std::atomic<int> threadStarts { 0 };
 
     std::atomic<int> readPosition { 0 };
     std::atomic<int> writePosition { 0 };
@@ -118,6 +134,7 @@ private:
     std::atomic<float> truePeakLeftDb { initialTruePeakDb };
     std::atomic<float> truePeakRightDb { initialTruePeakDb };
 
+    // Written only while no worker thread runs, or by the worker thread itself.
     double sampleRateHz = 48000.0;
-    int blockSize = 0;
+    std::atomic<int> blockSize { 0 };
 };

@@ -114,6 +114,42 @@ TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJ
     EXPECT_NEAR (worker.getFigures().integratedLufs, -20.0, 0.1);
 }
 
+// Guards against a re-activation from the audio thread joining and starting the worker thread,
+// and against the running worker then measuring at the old rate or keeping the old audio: the
+// preparation is handed to the worker, which restarts itself before its next pass.
+TEST (AnalysisWorkerThreaded, PrepareWhileRunningRestartsOnTheWorkerThreadAtTheNewRate)
+{
+    AnalysisWorker worker;
+    worker.prepare (48000.0, 512);
+    ASSERT_EQ (worker.getThreadStarts(), 1);
+
+    std::atomic<bool> stopEarly { false };
+    const auto loud = loopOfSine (-14.0, 48000.0);
+    const auto quiet = loopOfSine (-30.0, 96000.0);
+    std::thread audio ([&]
+        {
+        playInto (worker, loud, 48000.0, 1.0, stopEarly);
+        // Re-activated at another rate between two blocks, as a host does from this thread.
+        worker.prepare (96000.0, 256);
+        playInto (worker, quiet, 96000.0, 1.5, stopEarly); });
+    audio.join();
+
+    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    EXPECT_EQ (worker.getThreadStarts(), 1);
+    EXPECT_TRUE (worker.hasWorkerThread());
+    const auto f = worker.getFigures();
+    EXPECT_NEAR (f.momentaryLufs, -30.0, 0.1); // a wrong rate would move the K-weighting
+    EXPECT_NEAR (f.integratedLufs, -30.0, 0.1); // nothing of the earlier -14
+
+    worker.stop();
+    EXPECT_FALSE (worker.hasWorkerThread());
+    worker.prepare (48000.0, 512); // after a stop the next preparation starts a thread again
+    EXPECT_EQ (worker.getThreadStarts(), 2);
+}
+
 // Guards against a worker that takes one slice per pass falling behind fast audio: at 384 kHz
 // that is more than the ring can absorb, and whole blocks would be dropped.
 TEST (AnalysisWorkerThreaded, KeepsUpWithAudioAt384k)
