@@ -475,6 +475,7 @@ private:
     std::atomic<bool> clearingForceReset { false };
     // The largest block prepareToPlay announced: host blocks are cut to it.
     std::atomic<int> preparedBlockSize { 0 };
+    int preparedChannels = 0;
 
     // Latency, all lock-free.
     std::atomic<int> latencySamples { 0 };

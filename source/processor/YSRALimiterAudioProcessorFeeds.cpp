@@ -50,10 +50,9 @@ void YSRALimiterAudioProcessor::prepareFeeds (double sampleRate, int blockSize)
 
 void YSRALimiterAudioProcessor::releaseFeeds()
 {
-    // The host processes no block during a release, so the workers can be joined here; the
-    // next preparation starts them again.
-    for (auto& worker : analysisWorkers)
-        worker.stop();
+    // Hosts release from their audio thread too, so the worker threads keep running (joined only
+    // by the destructor) and the next preparation restarts their measurement. The light meters
+    // belong to the audio thread, which processes no block during a release.
     for (auto& meter : loudnessMeters)
         meter.resetReading();
 }

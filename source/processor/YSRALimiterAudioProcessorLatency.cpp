@@ -24,27 +24,36 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
 
     const auto block = juce::jmax (1, maximumExpectedSamplesPerBlock);
     const auto outputs = juce::jmax (1, getTotalNumOutputChannels());
+    const auto inputs = juce::jmax (1, getTotalNumInputChannels());
     const auto channels = juce::jmax (2, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
-    // Filters are made again at their prepared lengths below.
-    engine.slidingMaxPool.discardAll();
+    // Hosts re-activate at the same shape from their audio thread (an export starting, a
+    // latency change): every buffer and filter is then cleared where it is, none made again.
+    const auto sameShape = preparedSampleRate.load() == sampleRate && preparedBlockSize.load() == block
+                           && preparedChannels == channels && engine.numChannels == inputs;
+
+    // Otherwise the filters are made again at their prepared lengths below.
+    if (! sameShape)
+        engine.slidingMaxPool.discardAll();
 
     EngineSettings settings;
     parameterUpdateManager.liveSettings.copyTo (settings);
 
-    bypassDryCopy.setSize (outputs, block, false, true, false);
+    // Buffers keep their storage when it is large enough, so the same shape allocates nothing.
+    bypassDryCopy.setSize (outputs, block, false, true, true);
     resetBypassCrossfade (settings.bypass.load());
 
     resizeLatencyDelay (sampleRate, block, outputs);
-    latencyDelayOutput.setSize (outputs, block, false, true, false);
+    latencyDelayOutput.setSize (outputs, block, false, true, true);
     latencyDelayOutput.clear();
 
     // Work copies for the largest announced block; larger host blocks are cut to this size.
-    workBlock.setSize (channels, block, false, true, false);
-    inputCopyBlock.setSize (channels, block, false, true, false);
+    workBlock.setSize (channels, block, false, true, true);
+    inputCopyBlock.setSize (channels, block, false, true, true);
 
-    limiterChain.prepare (sampleRate, block, juce::jmax (1, getTotalNumInputChannels()), settings);
+    limiterChain.prepare (sampleRate, block, inputs, settings);
     preparedBlockSize = block;
+    preparedChannels = channels;
 
     adaptiveDriveOffsetDb.exchange (0.0f);
     if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
@@ -112,7 +121,7 @@ void YSRALimiterAudioProcessor::resizeLatencyDelay (double sampleRate, int block
 {
     const auto capPart = sampleRate > 0.0 ? (int) std::ceil (sampleRate * LatencyRule::maxLatencyMs / 1000.0) : 0;
     latencyDelayLength = capPart + delaySpareSamples + blockSize;
-    latencyDelayLine.setSize (numChannels, latencyDelayLength, false, false, false);
+    latencyDelayLine.setSize (numChannels, latencyDelayLength, false, false, true);
     clearLatencyDelay();
 }
 

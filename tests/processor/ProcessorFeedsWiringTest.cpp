@@ -116,21 +116,41 @@ TEST (ProcessorFeedsWiring, ResetMeterReadingsPutsEveryReadoutBack)
     EXPECT_EQ (p->getMeterReadouts().get (0), -100.0f);
 }
 
-TEST (ProcessorFeedsWiring, ReleaseStopsTheWorkersAndPrepareStartsThemAgain)
+// Guards against a re-activation (release, then prepare, which hosts do from their audio thread)
+// joining and starting the metering and analysis threads instead of handing them the new rate.
+TEST (ProcessorFeedsWiring, ReactivationKeepsEveryThreadAndHandsItTheNewRate)
 {
     auto p = preparedProcessor();
-    EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
-    EXPECT_TRUE (p->getAnalysisWorker (1).hasWorkerThread());
+    auto* hub = p->getVisualizationHub();
+    auto* metering = hub->getMeteringThread (0);
+    ASSERT_NE (metering, nullptr);
+    for (int side = 0; side < 2; ++side)
+    {
+        ASSERT_TRUE (p->getAnalysisWorker (side).hasWorkerThread());
+        ASSERT_EQ (p->getAnalysisWorker (side).getThreadStarts(), 1);
+    }
 
     p->releaseResources();
-    EXPECT_FALSE (p->getAnalysisWorker (0).hasWorkerThread());
-    EXPECT_FALSE (p->getAnalysisWorker (1).hasWorkerThread());
+    EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
     EXPECT_EQ (p->getLoudnessMeter (1).getReading(), -100.0f);
 
     p->prepareToPlay (96000.0, 256);
-    EXPECT_TRUE (p->getAnalysisWorker (1).hasWorkerThread());
+    EXPECT_EQ (p->getVisualizationHub(), hub);
+    EXPECT_EQ (hub->getMeteringThread (0), metering);
+    EXPECT_TRUE (metering->isThreadRunning());
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_TRUE (p->getAnalysisWorker (side).hasWorkerThread());
+        EXPECT_EQ (p->getAnalysisWorker (side).getThreadStarts(), 1);
+        EXPECT_EQ (p->getAnalysisWorker (side).getFigures().momentaryLufs, AnalysisWorker::initialLoudnessLufs);
+    }
     EXPECT_EQ (p->getLoudnessMeter (0).getSampleRate(), 96000.0);
-    EXPECT_EQ (p->getVisualizationHub()->getSampleRate(), 96000.0);
+    EXPECT_EQ (hub->getSampleRate(), 96000.0);
+
+    // The metering thread resizes its 300 ms window to the new rate on its own.
+    for (int i = 0; i < 200 && metering->getWindowLength() != MeterWindowAnalyser::windowLengthFor (96000.0); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (metering->getWindowLength(), MeterWindowAnalyser::windowLengthFor (96000.0));
 }
 
 // The whole road from the engine pass to the figures the meter panels read: the processor is
