@@ -76,6 +76,31 @@ juce::PropertiesFile::Options makeSettingsFileOptions()
     return options;
 }
 
+std::unique_ptr<juce::PropertiesFile> openGraphLayoutSettings()
+{
+    const auto file = getGraphLayoutSettingsFile();
+    if (file == juce::File())
+        return {};
+
+    // The settings class parses the file without a depth limit, and one it cannot parse reads
+    // as empty and is then saved over: such a file stays as it is.
+    if (file.existsAsFile())
+    {
+        juce::String text;
+        auto check = UntrustedText::readFile (file, text);
+        if (check.wasOk())
+            check = UntrustedText::checkXml (text);
+
+        if (check.failed())
+        {
+            juce::Logger::writeToLog ("Korvane Limiter: " + file.getFullPathName() + " left as it is, " + check.getErrorMessage());
+            return {};
+        }
+    }
+
+    return std::make_unique<juce::PropertiesFile> (file, makeSettingsFileOptions());
+}
+
 void clearStoredGraphLayouts (juce::ValueTree& state)
 {
     for (const auto* key : { "graph_layout_full", "graph_layout_split" })
@@ -83,30 +108,10 @@ void clearStoredGraphLayouts (juce::ValueTree& state)
         if (state.isValid() && state.hasProperty (key))
             state.removeProperty (key, nullptr);
 
-        const auto file = getGraphLayoutSettingsFile();
-        if (file == juce::File())
-            continue;
-
-        // The settings class parses the file unguarded; one it cannot read safely stays as it is.
-        if (file.existsAsFile())
+        if (auto settings = openGraphLayoutSettings(); settings != nullptr && settings->containsKey (key))
         {
-            juce::String text;
-            auto check = UntrustedText::readFile (file, text);
-            if (check.wasOk())
-                check = UntrustedText::checkXml (text);
-
-            if (check.failed())
-            {
-                juce::Logger::writeToLog ("Korvane Limiter: graph layouts not cleared from " + file.getFullPathName() + ", " + check.getErrorMessage());
-                continue;
-            }
-        }
-
-        juce::PropertiesFile settings (file, makeSettingsFileOptions());
-        if (settings.containsKey (key))
-        {
-            settings.removeValue (key);
-            settings.saveIfNeeded();
+            settings->removeValue (key);
+            settings->saveIfNeeded();
         }
     }
 }

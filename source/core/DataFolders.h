@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 /*  The product's folders on disk. Every deliverable and every instance shares them:
 
         <data root>/Korvane                          company folder
@@ -33,6 +35,12 @@ juce::File getGraphLayoutSettingsFile();
 
 /** Options of the graph-layout settings file (XML properties, saved 3 s after a change). */
 juce::PropertiesFile::Options makeSettingsFileOptions();
+
+/** "graph_layout.settings" opened with makeSettingsFileOptions(), creating the state folder when
+    needed; null when there is no data folder, or when the file exists but is not one the
+    settings class can read safely (too large, nested too deep, not well-formed), so that it is
+    neither parsed nor saved over. Message thread. */
+std::unique_ptr<juce::PropertiesFile> openGraphLayoutSettings();
 
 /** Removes the stored graph layouts ("graph_layout_full", "graph_layout_split") from a
     processor's state tree and from "graph_layout.settings"; the file is saved only when it

@@ -1,6 +1,7 @@
 #include "presets/PresetWriters.h"
 
 #include "core/SafeFileWrite.h"
+#include "core/UntrustedText.h"
 #include "presets/LimiterSlotTwinMaps.h"
 #include "presets/PresetFileRules.h"
 #include "presets/PresetFolders.h"
@@ -240,8 +241,9 @@ std::unique_ptr<juce::XmlElement> buildGraphLayoutPresetPayload (const juce::Aud
     if (text.isEmpty())
         text = graphLayoutToXml (fallback);
 
-    auto element = juce::parseXML (text);
-    if (element == nullptr || ! element->getTagName().equalsIgnoreCase ("GraphLayout"))
+    // The stored text came with a host's project: it is checked before it is parsed.
+    std::unique_ptr<juce::XmlElement> element;
+    if (UntrustedText::parseXml (text, element).failed() || ! element->getTagName().equalsIgnoreCase ("GraphLayout"))
         element = juce::parseXML (graphLayoutToXml (fallback));
     return element;
 }

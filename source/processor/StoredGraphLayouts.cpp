@@ -14,15 +14,14 @@ void storeGraphLayoutInState (juce::AudioProcessorValueTreeState& state, GraphLa
 
 void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::String& text)
 {
-    const auto file = getGraphLayoutSettingsFile();
-    if (file == juce::File())
+    auto settings = openGraphLayoutSettings();
+    if (settings == nullptr)
         return;
 
-    juce::PropertiesFile settings (file, makeSettingsFileOptions());
-    if (settings.getValue (graphLayoutKeyFor (mode)) != text || ! settings.containsKey (graphLayoutKeyFor (mode)))
+    if (settings->getValue (graphLayoutKeyFor (mode)) != text || ! settings->containsKey (graphLayoutKeyFor (mode)))
     {
-        settings.setValue (graphLayoutKeyFor (mode), text);
-        settings.saveIfNeeded();
+        settings->setValue (graphLayoutKeyFor (mode), text);
+        settings->saveIfNeeded();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "presets/PresetTestSupport.h"
+#include "support/DeepText.h"
 
 #include "presets/PresetFileRules.h"
 #include "presets/PresetLoadFlow.h"
@@ -246,6 +247,21 @@ TEST_F (PresetRoundTrip, GraphLayoutPresetsStoreTheirLayoutAndLoadIntoTheirMode)
     ASSERT_TRUE (graphLayoutFromXml (readStoredGraphLayout (parameters, GraphLayout::PanelMode::split), loaded));
     EXPECT_EQ (loaded, stored);
     EXPECT_EQ (property (*processor, "currentPresetCategory").toString(), "GRAPHS_SPLIT");
+}
+
+// Guards against a layout text from a loaded state (a host's project, so outside data) nesting
+// deep enough to exhaust the stack when a graph preset is saved from it.
+TEST_F (PresetRoundTrip, ADeeplyNestedStoredLayoutSavesTheDefaultLayout)
+{
+    storeGraphLayoutInState (parameters, GraphLayout::PanelMode::full, "<GraphLayout>" + DeepText::xml (DeepText::crashingDepth) + "</GraphLayout>");
+
+    const auto written = PresetWriters::writeGraphLayoutPresetFile ("Deep", {}, GraphLayout::PanelMode::full, parameters);
+    ASSERT_TRUE (written.success) << written.errorMessage;
+    const auto xml = PresetXmlFile::read (written.file);
+    ASSERT_NE (xml.root, nullptr);
+    const auto* layout = xml.root->getChildByName ("GraphLayout");
+    ASSERT_NE (layout, nullptr);
+    EXPECT_EQ (layout->getChildByName ("a"), nullptr);
 }
 
 TEST_F (PresetRoundTrip, FactoryTreesAreNeverWrittenByUserOperations)

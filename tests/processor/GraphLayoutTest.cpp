@@ -1,7 +1,9 @@
 #include "processor/GraphLayout.h"
+#include "core/DataFolders.h"
 #include "platform/CommonDataRoot.h"
 #include "processor/StoredGraphLayouts.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/DeepText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,22 @@ TEST (GraphLayout, PresetsAreStoredForTheModeTheyAreAppliedTo)
     EXPECT_TRUE (parseGraphsPanelMode ("GRAPHS_SPLIT", mode));
     EXPECT_EQ (mode, GraphLayout::PanelMode::split);
     EXPECT_FALSE (parseGraphsPanelMode ("graphs_split", mode));
+}
+
+// Guards against a deeply nested settings file exhausting the stack in the framework's settings
+// reader when a layout is stored, and against a file it cannot read being replaced.
+TEST (GraphLayout, StoringLeavesASettingsFileItCannotReadSafelyAlone)
+{
+    TempFolder temp;
+    ScopedDataRootOverride root { temp.folder };
+    const auto file = getGraphLayoutSettingsFile();
+    const auto deep = "<PROPERTIES><VALUE name=\"graph_layout_full\">" + DeepText::xml (DeepText::crashingDepth) + "</VALUE></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (deep));
+
+    storeGraphLayoutInSettingsFile (GraphLayout::PanelMode::split, graphLayoutToXml ({}));
+    EXPECT_EQ (file.loadFileAsString(), deep);
+
+    file.deleteFile();
+    storeGraphLayoutInSettingsFile (GraphLayout::PanelMode::split, "<GraphLayout/>");
+    EXPECT_TRUE (file.loadFileAsString().contains ("graph_layout_split")) << "a readable (here: new) file is written";
 }
