@@ -73,7 +73,7 @@ TEST (DispatcherListenersThreaded, RemovedListenersAreNeverCalledWhileWorkersNot
     for (int w = 0; w < 2; ++w)
         workers.emplace_back ([&, w]
             {
-                for (int i = 0; i < 20000 && ! stop.load(); ++i)
+                for (int i = 0; ! stop.load(); ++i)
                 {
                     listeners.notify (w, {});
                     if (i % 64 == 0)
@@ -84,12 +84,15 @@ TEST (DispatcherListenersThreaded, RemovedListenersAreNeverCalledWhileWorkersNot
     for (int round = 0; round < 100; ++round)
     {
         auto removed = std::make_shared<bool> (false);
+        const auto callsBefore = calls;
         const int id = listeners.add ([&, removed] (int, const juce::var&)
             {
                 ++calls;
                 if (*removed)
                     ++lateCalls; });
-        pump (2);
+        // Until it has been called (bounded, so a starved worker cannot hang the test).
+        for (int waited = 0; calls == callsBefore && waited < 200; ++waited)
+            pump (1);
         listeners.remove (id);
         *removed = true;
         pump (1);
