@@ -105,6 +105,28 @@ TEST_F (HorizontalButtonWDualToggleTest, ZonePressesReportAndNeverPressThePill)
     EXPECT_EQ (p.calls.size(), 2u);
 }
 
+TEST_F (HorizontalButtonWDualToggleTest, AnOwnerMayDeleteTheBarFromAZoneCallback)
+{
+    // Guards against the bar repainting itself after a zone's callback: an owner that took the
+    // bar away there left it touching freed memory.
+    auto* bar = new HorizontalButtonWDualToggle ("PRESET");
+    bar->setSize (300, 34);
+    bar->setUpToggleEnabled (true);
+    snapshot (*bar);
+    bar->onUpToggle = [&bar] (bool)
+    { delete std::exchange (bar, nullptr); };
+
+    Window window (*bar);
+    window.click ({ 10.0f, 17.0f });
+    EXPECT_EQ (bar, nullptr);
+
+    auto* quiet = new HorizontalButtonWDualToggle ("PRESET");
+    quiet->onDownToggle = [&quiet] (bool)
+    { delete std::exchange (quiet, nullptr); };
+    quiet->setDownToggleOn (true, juce::sendNotificationSync);
+    EXPECT_EQ (quiet, nullptr);
+}
+
 TEST_F (HorizontalButtonWDualToggleTest, QuietSettersAndIgnoredIndexes)
 {
     PresetBar p;

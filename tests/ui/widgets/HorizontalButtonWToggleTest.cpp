@@ -126,6 +126,28 @@ TEST_F (HorizontalButtonWToggleTest, SettingTheSwitchQuietlyCallsNothing)
     EXPECT_FALSE (near (pixel (snapshot (s.button), 198, 11), base, 20));
 }
 
+TEST_F (HorizontalButtonWToggleTest, AnOwnerMayDeleteTheButtonFromTheSwitchCallback)
+{
+    // Guards against the button repainting itself after the callback: an owner that took the
+    // row away on the switch (a drawer folding up) left it touching freed memory.
+    auto* button = new HorizontalButtonWToggle ("SETTINGS");
+    button->setSize (220, 34);
+    button->useSecondaryToggle();
+    snapshot (*button);
+    button->onSecondaryToggleChanged = [&button] (bool)
+    { delete std::exchange (button, nullptr); };
+
+    Window window (*button);
+    window.click ({ 204.0f, 17.0f });
+    EXPECT_EQ (button, nullptr);
+
+    auto* quiet = new HorizontalButtonWToggle ("LOUDNESS");
+    quiet->onToggleChanged = [&quiet] (bool)
+    { delete std::exchange (quiet, nullptr); };
+    quiet->setToggleOn (true, juce::sendNotificationSync);
+    EXPECT_EQ (quiet, nullptr);
+}
+
 TEST_F (HorizontalButtonWToggleTest, FittedFontShrinksInHalfStepsDownToNine)
 {
     const juce::String text ("LOUDNESS METER");

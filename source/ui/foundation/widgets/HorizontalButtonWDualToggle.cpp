@@ -37,11 +37,12 @@ void HorizontalButtonWDualToggle::setZoneOn (size_t zone, bool shouldBeOn, juce:
         return;
 
     z.on = shouldBeOn;
-
-    if (auto& callback = callbackFor (zone); notification != juce::dontSendNotification && callback)
-        callback (shouldBeOn);
-
     repaint();
+
+    // Last, and through a copy: the owner may delete this bar from its callback.
+    if (notification != juce::dontSendNotification)
+        if (auto callback = callbackFor (zone))
+            callback (shouldBeOn);
 }
 
 void HorizontalButtonWDualToggle::setUpToggleOn (bool on, juce::NotificationType n) { setZoneOn (upZone, on, n); }

@@ -61,11 +61,12 @@ void HorizontalButtonWToggle::setSwitch (bool shouldBeOn, juce::NotificationType
         return;
 
     toggleOn = shouldBeOn;
-
-    if (notification != juce::dontSendNotification && callback)
-        callback (toggleOn);
-
     repaint();
+
+    // Last, and through a copy: the owner may delete this button from its callback.
+    if (notification != juce::dontSendNotification)
+        if (auto call = callback)
+            call (toggleOn);
 }
 
 void HorizontalButtonWToggle::setToggleOn (bool shouldBeOn, juce::NotificationType notification)
@@ -124,13 +125,7 @@ void HorizontalButtonWToggle::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    toggleOn = ! toggleOn;
-    const auto& callback = toggleIconPair == 1 ? onSecondaryToggleChanged : onToggleChanged;
-
-    if (callback)
-        callback (toggleOn);
-
-    repaint();
+    setSwitch (! toggleOn, juce::sendNotificationSync, toggleIconPair == 1 ? onSecondaryToggleChanged : onToggleChanged);
 }
 
 void HorizontalButtonWToggle::mouseDrag (const juce::MouseEvent& e)
