@@ -10,6 +10,8 @@ namespace SafeFileWrite
 {
 namespace
 {
+    constexpr size_t maxTemporaryStemBytes = 200;
+
     bool writeTemporary (const juce::File& temp, const void* data, size_t numBytes)
     {
         bool ok = false;
@@ -22,6 +24,9 @@ namespace
                 ok = ok && out.getStatus().wasOk();
             }
         }
+        // The stream drops the result of its buffer's last write: on a filling disk that write
+        // can come back short without an error, leaving a cut-off file that looks written.
+        ok = ok && temp.getSize() == (juce::int64) numBytes;
         if (! ok)
             temp.deleteFile();
         return ok;
@@ -33,7 +38,13 @@ juce::File makeTemporarySibling (const juce::File& target)
     // The framework's shared random generator is not safe across threads.
     std::random_device device;
     const auto suffix = juce::String::toHexString ((juce::int64) (((std::uint64_t) device() << 32) | device()));
-    return target.getSiblingFile ("." + target.getFileName() + "." + suffix + ".tmp");
+
+    // A target whose name is near the file system's limit of 255 bytes still needs a temporary
+    // that fits beside it; its name is only a hint to whoever finds a leftover.
+    auto stem = target.getFileName();
+    while (stem.getNumBytesAsUTF8() > maxTemporaryStemBytes)
+        stem = stem.dropLastCharacters (1);
+    return target.getSiblingFile ("." + stem + "." + suffix + ".tmp");
 }
 
 bool ensureDirectory (const juce::File& folder)

@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 /*  Writing shared files so that no reader, and no other instance, ever sees half a file. The
-    bytes go to a hidden temporary beside the target ("." + name + "." + random + ".tmp", so no
-    listing of "*.xml" or "*.json" picks up a leftover), which one rename then puts in place.
-    A failure leaves the previous file as it was and removes the temporary. Any thread.
+    bytes go to a hidden temporary beside the target ("." + name cut to 200 bytes + "." + random
+    + ".tmp", so no listing of "*.xml" or "*.json" picks up a leftover), which one rename then
+    puts in place. A write the disk cuts short fails. A failure leaves the previous file as it
+    was and removes the temporary. Any thread.
 */
 namespace SafeFileWrite
 {

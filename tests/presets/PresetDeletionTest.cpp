@@ -5,6 +5,7 @@
 #include "presets/PresetDeletionLog.h"
 #include "presets/PresetWriters.h"
 #include "presets/PresetXmlFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -98,6 +99,24 @@ TEST_F (PresetDeletionLogFile, ExistingContentIsKeptOrRefusedAsItDeserves)
     writeLog ("not json");
     EXPECT_TRUE (PresetDeletionLog::recordDeletion ("u3"));
     EXPECT_EQ (parsedLog()["deleted_uuids"].getArray()->size(), 1);
+}
+
+// Guards against a log update cut short by a filling disk replacing the log with half a file,
+// which the next update then took for damage and started afresh, losing every entry.
+TEST_F (PresetDeletionLogFile, AnUpdateOnAFillingDiskKeepsEveryEntry)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (PresetDeletionLog::recordDeletion ("kept-" + juce::String (i)));
+    const auto before = log().loadFileAsString();
+    {
+        const ScopedFileSizeLimit limit ((rlim_t) before.getNumBytesAsUTF8() + 20);
+        ASSERT_TRUE (limit.isApplied());
+        EXPECT_FALSE (PresetDeletionLog::recordDeletion ("a-longer-identifier-that-does-not-fit"));
+    }
+    EXPECT_EQ (log().loadFileAsString(), before);
+
+    ASSERT_TRUE (PresetDeletionLog::recordDeletion ("later"));
+    EXPECT_EQ (parsedLog()["deleted_uuids"].getArray()->size(), 6);
 }
 
 TEST_F (PresetDeletionLogFile, TimesEndInZOrTheLocalOffset)

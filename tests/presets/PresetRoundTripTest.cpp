@@ -12,6 +12,7 @@
 #include "presets/PresetXmlFile.h"
 #include "processor/ParameterNameTables.h"
 #include "processor/StoredGraphLayouts.h"
+#include "support/FileSizeLimit.h"
 
 using namespace PresetTest;
 
@@ -220,6 +221,34 @@ TEST_F (PresetRoundTrip, AFailedSaveKeepsTheOldFileByteForByte)
     // No temporary is left behind, and none would be listed as a preset.
     EXPECT_EQ (userFolder ("SAFETY_COLUMN").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
     EXPECT_EQ (userFolder ("SAFETY_COLUMN").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+// Guards against a save cut short by a filling disk replacing the preset with half a file and
+// reporting success.
+TEST_F (PresetRoundTrip, ASaveOnAFillingDiskFailsAndKeepsTheOldFile)
+{
+    const auto written = PresetWriters::writeFullStatePresetFile ("Keep", {}, parameters);
+    ASSERT_TRUE (written.success);
+    const auto group = PresetWriters::writeParameterGroupPresetFile ("Keep", "SAFETY_COLUMN", {}, parameters);
+    ASSERT_TRUE (group.success);
+    const auto fullBytes = bytesOf (written.file);
+    const auto groupBytes = bytesOf (group.file);
+    setPlain ("safety_attack", 3.0f);
+
+    PresetWriteResult full, part;
+    {
+        const ScopedFileSizeLimit limit (300);
+        ASSERT_TRUE (limit.isApplied());
+        full = PresetWriters::writeFullStatePresetFile ("Keep", {}, parameters);
+        part = PresetWriters::writeParameterGroupPresetFile ("Keep", "SAFETY_COLUMN", {}, parameters);
+    }
+    EXPECT_FALSE (full.success);
+    EXPECT_FALSE (part.success);
+    EXPECT_EQ (bytesOf (written.file), fullBytes);
+    EXPECT_EQ (bytesOf (group.file), groupBytes);
+
+    // With room again the same save goes through.
+    EXPECT_TRUE (PresetWriters::writeParameterGroupPresetFile ("Keep", "SAFETY_COLUMN", {}, parameters).success);
 }
 
 TEST_F (PresetRoundTrip, GraphLayoutPresetsStoreTheirLayoutAndLoadIntoTheirMode)
