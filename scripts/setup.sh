@@ -14,6 +14,7 @@ packages=(
     libsodium-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    locales
 )
 
 missing=()

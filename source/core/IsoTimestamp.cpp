@@ -12,10 +12,9 @@ juce::String formatLocalIsoTimestamp (juce::Time time)
         const std::lock_guard<std::mutex> lock (timeZoneLock);
         offsetMinutes = time.getUTCOffsetSeconds() / 60;
     }
-    const double seconds = time.getSeconds() + time.getMilliseconds() / 1000.0;
-
-    auto text = juce::String::formatted ("%04d-%02d-%02dT%02d:%02d:%06.3f",
-        time.getYear(), time.getMonth() + 1, time.getDayOfMonth(), time.getHours(), time.getMinutes(), seconds);
+    // Whole numbers only: a real number would take the decimal comma of the host's locale.
+    auto text = juce::String::formatted ("%04d-%02d-%02dT%02d:%02d:%02d.%03d",
+        time.getYear(), time.getMonth() + 1, time.getDayOfMonth(), time.getHours(), time.getMinutes(), time.getSeconds(), time.getMilliseconds());
 
     if (offsetMinutes == 0)
         return text + "Z";

@@ -43,7 +43,12 @@ juce::String dateTextOf (const juce::String& updatedAt, const FileIdentity& iden
         time = juce::Time::fromISO8601 (updatedAt);
     else
         time = juce::Time (identity.modifiedNanoseconds / 1000000);
-    return time.toMilliseconds() > 0 ? time.formatted ("%d %b") : juce::String();
+    if (time.toMilliseconds() <= 0)
+        return {};
+
+    // The month in English whatever the host's locale, which the C library's formatting follows.
+    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    return juce::String::formatted ("%02d ", time.getDayOfMonth()) + months[juce::jlimit (0, 11, time.getMonth())];
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "presets/PresetWriters.h"
 #include "presets/PresetXmlFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/HostLocale.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -128,6 +129,23 @@ TEST_F (PresetDeletionLogFile, TimesEndInZOrTheLocalOffset)
         { EXPECT_TRUE (formatLocalIsoTimestamp (moment).endsWith ("+05:30")) << formatLocalIsoTimestamp (moment); });
     inTimeZone ("EST5", [&]
         { EXPECT_TRUE (formatLocalIsoTimestamp (moment).endsWith ("-05:00")) << formatLocalIsoTimestamp (moment); });
+}
+
+// Guards against times written with the decimal comma of a host's locale ("09,250").
+TEST_F (PresetDeletionLogFile, TimesKeepTheirDecimalPointInAnyHostLocale)
+{
+    const ScopedGermanHostLocale german;
+    if (! german.isActive())
+        GTEST_SKIP() << "no German locale and no locale sources to build one";
+
+    const juce::Time moment (2026, 1, 3, 14, 7, 9, 250, false);
+    inTimeZone ("UTC0", [&]
+        { EXPECT_EQ (formatLocalIsoTimestamp (moment), "2026-02-03T14:07:09.250Z"); });
+
+    ASSERT_TRUE (PresetDeletionLog::recordDeletion ("u1"));
+    const auto stamp = parsedLog()["deleted_at"]["u1"].toString();
+    EXPECT_EQ (stamp[19], '.') << stamp;
+    EXPECT_TRUE (juce::Time::fromISO8601 (stamp).toMilliseconds() > 0) << stamp;
 }
 
 TEST_F (PresetDeletionLogFile, AStaleLockFromADeadInstanceIsTakenOver)

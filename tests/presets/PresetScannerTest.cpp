@@ -4,6 +4,8 @@
 #include "presets/PresetLoadFlow.h"
 #include "presets/PresetScanner.h"
 #include "presets/PresetWriters.h"
+#include "presets/PresetXmlFile.h"
+#include "support/HostLocale.h"
 
 #include <unistd.h>
 
@@ -65,6 +67,33 @@ TEST_F (PresetScan, NamesDescriptionsAndAcceptance)
     EXPECT_NE (find (presets, upperCase), nullptr);
     EXPECT_EQ (find (presets, text), nullptr);
     EXPECT_EQ (presets.size(), 5u);
+}
+
+// Guards against dates shown in the host's language ("05 M\u00e4r") and stored times written with
+// its decimal comma, which no reader took for a time.
+TEST_F (PresetScan, DatesNameTheMonthInEnglishInAnyHostLocale)
+{
+    const ScopedGermanHostLocale german;
+    if (! german.isActive())
+        GTEST_SKIP() << "no German locale and no locale sources to build one";
+
+    // 10:00 UTC is 5 March in every time zone from UTC-10 to UTC+13.
+    const auto march = put ("USER/SIMPLE_L1/m.xml", "<PARAMETERS name=\"m\" preset_uuid=\"" + uuid + "\" client_updated_at=\"2025-03-05T10:00:00.000Z\"/>");
+    const auto saved = PresetWriters::writeParameterGroupPresetFile ("Now", "SAFETY_COLUMN", {}, parameters);
+    ASSERT_TRUE (saved.success);
+
+    PresetScanner scanner;
+    const auto presets = scanner.reloadPresets();
+    ASSERT_NE (find (presets, march), nullptr);
+    EXPECT_EQ (find (presets, march)->dateText, "05 Mar");
+
+    // A preset saved now stores a time that reads back as the day it was saved.
+    ASSERT_NE (find (presets, saved.file), nullptr);
+    const auto stored = PresetXmlFile::read (saved.file).root->getStringAttribute ("client_updated_at");
+    const auto day = juce::Time::fromISO8601 (stored);
+    ASSERT_GT (day.toMilliseconds(), 0) << stored;
+    const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    EXPECT_EQ (find (presets, saved.file)->dateText, juce::String (day.getDayOfMonth()).paddedLeft ('0', 2) + " " + months[day.getMonth()]);
 }
 
 TEST_F (PresetScan, SortsByCategoryThenNameByCodePoint)
