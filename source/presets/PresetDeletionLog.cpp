@@ -1,5 +1,6 @@
 #include "presets/PresetDeletionLog.h"
 
+#include "core/DamagedFile.h"
 #include "core/DataFolders.h"
 #include "core/IsoTimestamp.h"
 #include "core/SafeFileWrite.h"
@@ -69,10 +70,11 @@ private:
 enum class ReadState
 {
     usable,
+    damaged, // text that is no JSON object or array: kept aside, not overwritten
     refused
 };
 
-/** The log's value: an empty var when there is no file or it does not parse. */
+/** The log's value: an empty var when there is no file or it is empty. */
 ReadState readLog (const juce::File& file, juce::var& value)
 {
     value = juce::var();
@@ -87,9 +89,12 @@ ReadState readLog (const juce::File& file, juce::var& value)
         return ReadState::refused;
 
     juce::var parsed;
-    if (juce::JSON::parse (text, parsed).wasOk())
+    if (juce::JSON::parse (text, parsed).wasOk() && (parsed.isObject() || parsed.isArray()))
+    {
         value = parsed;
-    return ReadState::usable;
+        return ReadState::usable;
+    }
+    return text.trim().isEmpty() ? ReadState::usable : ReadState::damaged;
 }
 
 juce::String withCrLf (const juce::String& text)
@@ -118,7 +123,13 @@ bool PresetDeletionLog::recordDeletion (const juce::String& presetUuid)
         return false;
 
     juce::var root;
-    if (readLog (file, root) == ReadState::refused || root.isArray())
+    const auto state = readLog (file, root);
+    if (state == ReadState::refused || root.isArray())
+        return false;
+
+    // The new log starts afresh, with what could not be read kept beside it for the user.
+    juce::File damagedCopy;
+    if (state == ReadState::damaged && setDamagedFileAside (file, damagedCopy).failed())
         return false;
     if (! root.isObject())
         root = juce::var (new juce::DynamicObject());

@@ -7,7 +7,8 @@
     the order of deletion) and "deleted_at" (identifier -> local time). Other members stay where
     they are. Written as multi-line JSON with CR LF, UTF-8 without a byte-order mark, through a
     hidden temporary; each update holds "preset_deletions.json.lock", so that two instances
-    recording at once both keep their entries. Message thread.
+    recording at once both keep their entries. A log that cannot be read as JSON is set aside
+    as "preset_deletions.json.<date>.damaged" and a new one started. Message thread.
 */
 class PresetDeletionLog
 {

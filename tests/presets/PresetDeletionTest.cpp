@@ -120,6 +120,24 @@ TEST_F (PresetDeletionLogFile, AnUpdateOnAFillingDiskKeepsEveryEntry)
     EXPECT_EQ (parsedLog()["deleted_uuids"].getArray()->size(), 6);
 }
 
+// Guards against a damaged log being overwritten by a new one, losing every identifier in it.
+TEST_F (PresetDeletionLogFile, ADamagedLogIsSetAsideBeforeANewOneStarts)
+{
+    const juce::String damaged = "{\"deleted_uuids\": [\"a\", \"b\"], \"deleted_at\": {\"a\": \"2026";
+    writeLog (damaged);
+    ASSERT_TRUE (PresetDeletionLog::recordDeletion ("c"));
+    EXPECT_EQ (parsedLog()["deleted_uuids"].getArray()->size(), 1);
+
+    const auto copies = log().getParentDirectory().findChildFiles (juce::File::findFiles, false, "preset_deletions.json.*.damaged");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies.getFirst().loadFileAsString(), damaged);
+
+    // An empty file holds nothing worth keeping.
+    writeLog ("");
+    ASSERT_TRUE (PresetDeletionLog::recordDeletion ("d"));
+    EXPECT_EQ (log().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
+}
+
 TEST_F (PresetDeletionLogFile, TimesEndInZOrTheLocalOffset)
 {
     const juce::Time moment (2026, 1, 3, 14, 7, 9, 250, false);
