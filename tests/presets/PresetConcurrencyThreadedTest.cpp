@@ -125,9 +125,10 @@ TEST (PresetConcurrencyThreaded, TwoManagersOnOneFolderAtOnce)
             EXPECT_TRUE (names.contains (prefix + juce::String ("-") + juce::String (i)));
     EXPECT_EQ (loggedIds().size(), 2 * presetsPerWriter);
 
-    // Each manager's scan sees the other's presets.
+    // Each manager's scan lists every preset of the folder, the other's included.
     PresetScanner scanA, scanB;
-    EXPECT_EQ (scanA.reloadPresets().size(), scanB.reloadPresets().size());
+    EXPECT_EQ ((int) scanA.reloadPresets().size(), names.size());
+    EXPECT_EQ ((int) scanB.reloadPresets().size(), names.size());
 }
 
 TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocationAndLockFree)

@@ -245,7 +245,6 @@ TEST_F (PresetLoad, DoubleClickLoadsBringTheLimiterSlotsInLine)
 
         const auto written = PresetWriters::writeParameterGroupPresetFile ("P", c.category, {}, parameters);
         ASSERT_TRUE (written.success) << c.category;
-        const auto before = snapshot (*processor);
         ASSERT_TRUE (PresetLoadFlow::loadPresetAndShowIt (*processor, userPresetInfo (written.file, c.category, "P")).success) << c.category;
 
         if (c.switchId != nullptr)
@@ -254,7 +253,6 @@ TEST_F (PresetLoad, DoubleClickLoadsBringTheLimiterSlotsInLine)
             EXPECT_EQ (plain (c.typeId), c.type) << c.category;
         if (juce::String (c.category) == "STANDARD_L2")
             EXPECT_EQ (plain ("typeLimiter1Slot1"), 0.0f);
-        juce::ignoreUnused (before);
     }
 
     // Colour presets apply nothing here and are not made current.
