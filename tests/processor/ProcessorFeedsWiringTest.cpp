@@ -212,20 +212,23 @@ TEST (ProcessorFeedsWiring, ThreadedResetOfTheReadingsWhileBlocksRun)
     setPlain (*p, "inputLevelingEnabled", 1.0f);
     const auto in = noise (blockSize * 200, 0.5f);
     std::atomic<bool> done { false };
+    std::atomic<int> resets { 0 };
 
+    // Blocks run at least until the readings were reset on both loudness roads, however the
+    // two threads are scheduled.
     std::thread audio ([&]
         {
             juce::MidiBuffer midi;
             juce::AudioBuffer<float> block (2, blockSize);
-            for (int start = 0; start < in.size(); start += blockSize)
+            for (int offset = 0; offset < in.size() || resets.load() < 5; offset += blockSize)
             {
+                const auto start = offset % in.size();
                 block.copyFrom (0, 0, in.left.data() + start, blockSize);
                 block.copyFrom (1, 0, in.right.data() + start, blockSize);
                 p->processBlock (block, midi);
             }
             done.store (true); });
 
-    int resets = 0;
     while (! done.load())
     {
         p->resetMeterReadings();
@@ -238,7 +241,6 @@ TEST (ProcessorFeedsWiring, ThreadedResetOfTheReadingsWhileBlocksRun)
     }
     audio.join();
 
-    EXPECT_GE (resets, 1);
     EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
     EXPECT_TRUE (std::isfinite (p->getLoudnessReadings().output.momentary.load()));
 }
