@@ -65,19 +65,29 @@ TEST (DispatcherListeners, OnTheMessageThreadAListenerRemovedByAnEarlierOneIsNot
 
 // Workers notify without pause while the message thread adds and removes listeners; a listener
 // must never be called after its removal. Runs under ThreadSanitizer too (scripts/tsan.sh).
+// The workers keep at most a few notifications in flight (a listener that stays counts the
+// deliveries): unbounded posting outruns the message thread and the queue grows for minutes.
 TEST (DispatcherListenersThreaded, RemovedListenersAreNeverCalledWhileWorkersNotify)
 {
     DispatcherListeners listeners;
+    std::atomic<int> inFlight { 0 };
+    listeners.add ([&] (int, const juce::var&)
+        { inFlight.fetch_sub (1); });
+
     std::atomic<bool> stop { false };
     std::vector<std::thread> workers;
     for (int w = 0; w < 2; ++w)
         workers.emplace_back ([&, w]
             {
-                for (int i = 0; ! stop.load(); ++i)
+                while (! stop.load())
                 {
-                    listeners.notify (w, {});
-                    if (i % 64 == 0)
+                    if (inFlight.load() >= 16)
+                    {
                         std::this_thread::yield();
+                        continue;
+                    }
+                    inFlight.fetch_add (1);
+                    listeners.notify (w, {});
                 } });
 
     int lateCalls = 0, calls = 0;
