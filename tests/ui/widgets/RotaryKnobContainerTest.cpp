@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 using namespace WidgetTest;
 
 namespace
@@ -96,10 +100,12 @@ TEST_F (RotaryKnobContainerTest, TypedEntries)
         double minimum, maximum, interval;
         int decimals;
         double start;
-        const char* typed;
+        juce::String typed;
         double value;
         const char* shown;
     };
+
+    const auto fiveThousandNines = juce::String::repeatedString ("9", 5000);
 
     const Case cases[] = {
         { "in range", 0, 1, 0.01, 1, 0.5, "0.73", 0.73, "0.7" },
@@ -120,6 +126,13 @@ TEST_F (RotaryKnobContainerTest, TypedEntries)
         { "a leading point", 0, 1, 0.01, 2, 0.5, ".25", 0.25, "0.25" },
         { "decimals 0 rounds down", 20, 20000, 1, 0, 100, "4000.4", 4000, "4000" },
         { "decimals 0 rounds half up", 20, 20000, 1, 0, 100, "4000.5", 4001, "4001" },
+        // Guard against exponents and digit runs too long for the framework's number reader,
+        // which wraps them round into small numbers that may lie in range.
+        { "an exponent past the integer limit", 0, 1, 0.01, 1, 0.5, "1e2147483648", 0.5, "0.5" },
+        { "an exponent wrapping to one", 0.1, 100, 0.1, 1, 50, "1e4294967297", 50, "50.0" },
+        { "a negative exponent past the limit", 0, 1, 0.01, 2, 0.5, "5e-2147483649", 0, "0.00" },
+        { "five thousand digits", 0, 1e20, 0, 1, 0.5, fiveThousandNines, 0.5, "0.5" },
+        { "a long number in range", 0, 1, 0.01, 2, 0.5, "0." + juce::String::repeatedString ("3", 1200), 0.33, "0.33" },
     };
 
     for (const auto& c : cases)
@@ -132,8 +145,30 @@ TEST_F (RotaryKnobContainerTest, TypedEntries)
 
         typeIntoReadout (knob, c.typed);
         EXPECT_NEAR (knob.getValue(), c.value, 1e-9);
-        EXPECT_EQ (knob.getValueLabel().getText(), c.shown);
+        EXPECT_EQ (knob.getValueLabel().getText(), juce::String (c.shown));
     }
+}
+
+// Guards against the unit after a typed number being checked in a string that was already freed.
+TEST_F (RotaryKnobContainerTest, TheUnitIsCheckedInTextStillHeld)
+{
+    const auto letters = juce::String::repeatedString ("m", 1500);
+#if defined(__GLIBC__)
+    // Freed blocks are overwritten, so text read after its string died is no longer the unit.
+    mallopt (M_PERTURB, 0xAA);
+#endif
+    const auto unit = RotaryKnobContainer::parseEntry ("0.25 " + letters);
+    const auto notUnit = RotaryKnobContainer::parseEntry ("0.25 " + letters + "3");
+    const auto shortUnit = RotaryKnobContainer::parseEntry ("12 ms");
+#if defined(__GLIBC__)
+    mallopt (M_PERTURB, 0);
+#endif
+
+    ASSERT_TRUE (unit.has_value());
+    EXPECT_DOUBLE_EQ (*unit, 0.25);
+    EXPECT_FALSE (notUnit.has_value()) << "a digit after the letters";
+    ASSERT_TRUE (shortUnit.has_value());
+    EXPECT_DOUBLE_EQ (*shortUnit, 12.0);
 }
 
 TEST_F (RotaryKnobContainerTest, ReadoutTextOfValues)

@@ -4,7 +4,10 @@
 #include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <tuple>
 
 namespace
@@ -21,6 +24,61 @@ juce::String withDecimals (double value, int places)
 }
 
 bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+/** A number already checked to be [sign] digits [. digits] [e [sign] digits], read exactly. The
+    framework's reader wraps exponents past the int range, and digit runs of a thousand or more,
+    round into small numbers that may lie inside a knob's range. */
+double readCheckedNumber (const juce::String& number)
+{
+    const auto ascii = number.toStdString();
+    const auto negative = ascii.front() == '-';
+    const auto* first = ascii.data() + (negative || ascii.front() == '+' ? 1 : 0);
+    const auto* last = ascii.data() + ascii.size();
+
+    double magnitude = 0.0;
+
+    if (std::from_chars (first, last, magnitude).ec == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: which one follows from the power of ten of the
+        // first significant digit, moved by the exponent.
+        long long order = std::numeric_limits<int>::min(), fractionDigits = 0, exponent = 0;
+        bool point = false, significant = false;
+        auto* p = first;
+
+        for (; p != last && *p != 'e' && *p != 'E'; ++p)
+        {
+            if (*p == '.')
+                point = true;
+            else if (point)
+                ++fractionDigits;
+
+            if (*p == '.' || (! significant && *p == '0'))
+                continue;
+
+            if (! significant)
+                order = point ? -fractionDigits : 0;
+            else if (! point)
+                ++order;
+
+            significant = true;
+        }
+
+        if (p != last)
+        {
+            const auto exponentNegative = *++p == '-';
+            if (*p == '-' || *p == '+')
+                ++p;
+            for (; p != last && exponent < 1000000000; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (exponentNegative)
+                exponent = -exponent;
+        }
+
+        magnitude = order + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+
+    return negative ? -magnitude : magnitude;
+}
 } // namespace
 
 RotaryKnobContainer::RotaryKnobContainer (const juce::String& captionText)
@@ -327,11 +385,13 @@ std::optional<double> RotaryKnobContainer::parseEntry (const juce::String& text)
 
     // A unit may follow ("12 ms", "-3dB", "50%"); anything else ("0,5", "1,000", "3..4") makes
     // the entry a typo rather than a number.
-    for (auto rest = trimmed.substring (i).trimStart().getCharPointer(); ! rest.isEmpty(); ++rest)
-        if (! juce::CharacterFunctions::isLetter (*rest) && *rest != '%')
+    const auto unit = trimmed.substring (i).trimStart();
+
+    for (auto c = unit.getCharPointer(); ! c.isEmpty(); ++c)
+        if (! juce::CharacterFunctions::isLetter (*c) && *c != '%')
             return std::nullopt;
 
-    return trimmed.substring (0, i).getDoubleValue();
+    return readCheckedNumber (trimmed.substring (0, i));
 }
 
 void RotaryKnobContainer::applyTypedValue()

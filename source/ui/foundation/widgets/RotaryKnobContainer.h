@@ -91,8 +91,8 @@ public:
     /** The read-out text for a value (no suffix). */
     juce::String getValueText (double value) const;
 
-    /** A typed entry as a number: text that does not start with one gives nothing. A lone
-        comma counts as the decimal point. */
+    /** A typed entry as a number, optionally followed by a unit of letters or "%": any other
+        text (a comma, a second number, no number at all) gives nothing. */
     static std::optional<double> parseEntry (const juce::String& text);
 
     /** The caption at the largest size from 14 down that fits one line, else on two lines of
