@@ -6,6 +6,7 @@
 #include "ui/foundation/widgets/RotaryKnobContainer.h"
 
 #include <cmath>
+#include <thread>
 
 #if defined(__GLIBC__)
     #include <malloc.h>
@@ -387,6 +388,66 @@ TEST_F (RotaryKnobContainerTest, FollowsHostAutomationAndWritesBackWithNotificat
     EXPECT_GT (notifications.changes, 1);
     EXPECT_EQ (notifications.gestureBegins, 1);
     EXPECT_EQ (notifications.gestureEnds, 1);
+
+    attachment.reset();
+    host.removeListener (&notifications);
+}
+
+// Guards against a parameter change while the user types into the read-out closing the entry
+// and throwing the typed text away.
+TEST_F (RotaryKnobContainerTest, AnEntryInProgressSurvivesHostAutomation)
+{
+    ParameterHost host;
+    HostNotifications notifications;
+    host.addListener (&notifications);
+    auto* parameter = host.state.getParameter ("attack");
+    auto valueOfParameter = [parameter]
+    { return parameter->convertFrom0to1 (parameter->getValue()); };
+
+    RotaryKnobContainer knob ("Attack");
+    knob.setSize (100, 125);
+    auto attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, knob.getSlider());
+    Window window (knob);
+    auto& readout = knob.getValueLabel();
+
+    // Automation arrives from the audio thread while "55" is typed.
+    readout.showEditor();
+    ASSERT_NE (readout.getCurrentTextEditor(), nullptr);
+    readout.getCurrentTextEditor()->setText ("55", false);
+    std::thread audio ([&]
+        { parameter->setValueNotifyingHost (parameter->convertTo0to1 (80.0f)); });
+    audio.join();
+    pump (30);
+    EXPECT_NEAR (knob.getValue(), 80.0, 1e-4) << "the knob follows the host";
+    ASSERT_NE (readout.getCurrentTextEditor(), nullptr) << "the entry stays open";
+    EXPECT_EQ (readout.getCurrentTextEditor()->getText(), "55");
+
+    notifications.reset();
+    readout.hideEditor (false); // Return
+    EXPECT_NEAR (valueOfParameter(), 55.0f, 1e-4f);
+    EXPECT_EQ (readout.getText(), "55.0");
+    EXPECT_EQ (notifications.gestureBegins, 1);
+    EXPECT_EQ (notifications.gestureEnds, 1);
+
+    // Opened and confirmed unchanged while the host moved the value: nothing is applied, and
+    // the read-out then shows the host's value.
+    readout.showEditor();
+    host.automate ("attack", parameter->convertTo0to1 (20.0f));
+    notifications.reset();
+    readout.hideEditor (false);
+    pump (20);
+    EXPECT_NEAR (valueOfParameter(), 20.0f, 1e-4f);
+    EXPECT_EQ (notifications.gestureBegins, 0);
+    EXPECT_EQ (readout.getText(), "20.0");
+
+    // Escape after typing: the entry is dropped and the read-out shows the held value.
+    readout.showEditor();
+    readout.getCurrentTextEditor()->setText ("70", false);
+    host.automate ("attack", parameter->convertTo0to1 (30.0f));
+    readout.hideEditor (true);
+    pump (20);
+    EXPECT_NEAR (valueOfParameter(), 30.0f, 1e-4f);
+    EXPECT_EQ (readout.getText(), "30.0");
 
     attachment.reset();
     host.removeListener (&notifications);

@@ -155,6 +155,16 @@ void RotaryKnobContainer::setupValueLabel()
     valueLabel.setInterceptsMouseClicks (true, false);
     valueLabel.onTextChange = [this]
     { applyTypedValue(); };
+    // The read-out stood still while the user typed. An applied entry updates it at once;
+    // one dropped, or confirmed unchanged, catches up after the editor has gone (here the
+    // label has not yet compared the typed text with the text it showed).
+    valueLabel.onEditorHide = [this]
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<RotaryKnobContainer> (this)]
+            {
+                if (safe != nullptr)
+                    safe->updateValueLabel(); });
+    };
     updateValueLabel();
 }
 
@@ -342,6 +352,11 @@ juce::String RotaryKnobContainer::getValueText (double x) const
 
 void RotaryKnobContainer::updateValueLabel()
 {
+    // Setting the label's text would close an entry in progress and drop what was typed, at
+    // every step of host automation.
+    if (valueLabel.isBeingEdited())
+        return;
+
     if (const auto text = getValueText (rotarySlider.getValue()); valueLabel.getText() != text)
         valueLabel.setText (text, juce::dontSendNotification);
 }
