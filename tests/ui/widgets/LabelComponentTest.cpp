@@ -1,4 +1,5 @@
 #include "WidgetTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/ThemeColours.h"
@@ -87,6 +88,32 @@ TEST_F (LabelComponentTest, BoldRunsBetweenAsteriskPairs)
             actual.emplace_back (run.text, run.bold);
         EXPECT_EQ (actual, expected) << text;
     }
+}
+
+// Guards against the runs being built a character at a time: a long text (a server's error page
+// shown as a message) took time and memory growing with the square of its length.
+TEST_F (LabelComponentTest, LongTextsAreSplitInWholeRuns)
+{
+    const auto plain = juce::String::repeatedString ("x", 20000);
+    const auto mixed = juce::String::repeatedString ("x", 10000) + "**" + juce::String::repeatedString ("y", 10000);
+
+    std::vector<LabelComponent::TextRun> plainRuns, mixedRuns;
+    std::size_t allocations = 0;
+    {
+        const ScopedAllocationCounter counter;
+        plainRuns = LabelComponent::splitBoldRuns (plain);
+        mixedRuns = LabelComponent::splitBoldRuns (mixed);
+        allocations = counter.count();
+    }
+
+    EXPECT_LT (allocations, 20u) << "a few per run, not one or more per character";
+    ASSERT_EQ (plainRuns.size(), 1u);
+    EXPECT_EQ (plainRuns[0].text, plain);
+    ASSERT_EQ (mixedRuns.size(), 2u);
+    EXPECT_EQ (mixedRuns[0].text.length(), 10000);
+    EXPECT_FALSE (mixedRuns[0].bold);
+    EXPECT_EQ (mixedRuns[1].text, juce::String::repeatedString ("y", 10000));
+    EXPECT_TRUE (mixedRuns[1].bold);
 }
 
 TEST_F (LabelComponentTest, PreferredHeightFollowsWidthAndBoldRuns)

@@ -181,32 +181,31 @@ void LabelComponent::updateLayout (int width)
 std::vector<LabelComponent::TextRun> LabelComponent::splitBoldRuns (const juce::String& text)
 {
     std::vector<TextRun> runs;
-    TextRun run;
+    auto bold = false;
+    auto runStart = text.getCharPointer();
 
-    auto finishRun = [&]
+    // Each run is copied out whole: a text of any length is split in time linear in it.
+    auto finishRun = [&] (juce::String::CharPointerType runEnd)
     {
-        if (run.text.isNotEmpty())
-            runs.push_back (run);
-        run.text.clear();
+        if (runEnd != runStart)
+            runs.push_back ({ juce::String (runStart, runEnd), bold });
     };
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
     {
-        const auto start = p;
-        const auto c = p.getAndAdvance();
+        const auto here = p;
 
-        if (c == '*' && *p == '*')
+        if (p.getAndAdvance() == '*' && *p == '*')
         {
-            ++p;
-            finishRun();
-            run.bold = ! run.bold;
-            continue;
+            finishRun (here);
+            bold = ! bold;
+            runStart = ++p;
         }
-
-        run.text += juce::String (start, p);
     }
 
-    finishRun();
+    finishRun (p);
     return runs;
 }
 
