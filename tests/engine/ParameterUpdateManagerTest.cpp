@@ -1,4 +1,5 @@
 #include "engine/ParameterUpdateManager.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -18,6 +19,15 @@ void drainMessages()
 struct RefitCounter
 {
     std::array<int, 4> count {};
+
+    /** Runs the message loop until the counts reach `expected`, then a little longer, so a
+        refit too many shows as well. */
+    void pumpUntil (const std::array<int, 4>& expected)
+    {
+        TestHelpers::pumpMessagesUntil ([&]
+            { return count == expected; });
+        drainMessages();
+    }
 
     void install (ParameterUpdateManager& m)
     {
@@ -65,12 +75,12 @@ TEST (ParameterUpdateManager, CurvePointChangeRefitsOnlyItsTypeOnTheMessageThrea
     EXPECT_EQ (m.liveSettings.simplePoint3Drive.load(), 9.0f);
     EXPECT_EQ (refits.count, (std::array<int, 4> { 0, 0, 0, 0 })); // not run inline
 
-    drainMessages();
+    refits.pumpUntil ({ 0, 1, 0, 0 });
     EXPECT_EQ (refits.count, (std::array<int, 4> { 0, 1, 0, 0 }));
 
     m.handleParameterChange ("enhancedPoint0Reduction", 0.1f);
     m.handleParameterChange ("ysraPass1Point5Drive", 19.0f);
-    drainMessages();
+    refits.pumpUntil ({ 1, 1, 0, 1 });
     EXPECT_EQ (refits.count, (std::array<int, 4> { 1, 1, 0, 1 }));
 
     // The two curve switches are curve-handler ids but name no curve.

@@ -6,6 +6,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/MessagePump.h"
 
 using namespace AudioRun;
 
@@ -136,8 +137,8 @@ TEST (AudioThreadAllocation, LatencyChangesAndCurveRefitsPostNothingFromTheAudio
         return std::any_of (points.begin(), points.end(), [] (const auto& point)
             { return point.driveDb == 9.5f; });
     };
-    for (int i = 0; i < 100 && (p->getReportedLatencySamples() != 14 || ! refitted()); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    TestHelpers::pumpMessagesUntil ([&]
+        { return p->getReportedLatencySamples() == 14 && refitted(); });
     EXPECT_EQ (p->getReportedLatencySamples(), 14);
     EXPECT_TRUE (refitted());
 }

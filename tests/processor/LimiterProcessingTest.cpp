@@ -1,4 +1,5 @@
 #include "support/AudioRunHelpers.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -363,8 +364,8 @@ TEST (LimiterProcessing, ATypeChangeReportsTheNewLatencyAndTheAudioFollowsIt)
     setPlain (*p, "typeLimiter1Slot1", 1.0f); // SIMPLE: 0.3 ms
     run (*p, noise (256, 0.1f), 256);
     EXPECT_EQ (p->getTargetLatencySamples(), 14);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (p->getReportedLatencySamples(), 14);
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&p]
+        { return p->getReportedLatencySamples() == 14; }));
 
     // An impulse comes out exactly 14 samples late, under the threshold only scaled by the headroom.
     Signal impulse { std::vector<float> (256, 0.0f), std::vector<float> (256, 0.0f) };

@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,8 @@ TEST_F (ParameterDispatch, CurvePointChangeRefitsOnlyThatTypeFromAllSixSortedPoi
 
     set ("simplePoint3Drive", 19.0f); // now beyond point 4
     EXPECT_EQ (curves[1].getPoints()[3].driveDb, 12.0f); // default points until the refit runs
-    drainMessages();
+    TestHelpers::pumpMessagesUntil ([&curves]
+        { return curves[1].getPoints()[3].driveDb != 12.0f; });
 
     const DriveReductionCurve::Point expected[] = { { 0, 0.34f }, { 4, -0.21f }, { 6, -0.38f }, { 16, 0.12f }, { 19, -0.41f }, { 20, 0.23f } };
     const auto& pts = curves[1].getPoints();

@@ -105,9 +105,10 @@ TEST (ProcessorLatency, PrepareOffTheMessageThreadReportsAfterTheAsyncUpdate)
     EXPECT_EQ (p->getLatencySamples(), 30);
     EXPECT_TRUE (p->isLatencyChangePending());
 
-    pumpMessages();
+    // The poll runs on the message thread only: it reports once the loop runs, however late.
+    EXPECT_TRUE (pumpMessagesUntil ([&p]
+        { return p->getLatencySamples() == 65; }));
     EXPECT_EQ (p->getReportedLatencySamples(), 65);
-    EXPECT_EQ (p->getLatencySamples(), 65);
     EXPECT_FALSE (p->isLatencyChangePending());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/MessagePump.h"
 
 namespace TestHelpers
 {
