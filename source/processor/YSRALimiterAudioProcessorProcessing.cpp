@@ -10,17 +10,26 @@ float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
     return peak;
 }
 
+// +120 dBFS: far beyond any signal, and small enough that no gain, level over a threshold,
+// square or sum the engine and meters form from it can overflow.
+constexpr float largestInputMagnitude = 1.0e6f;
+
 // A NaN or infinity from an earlier plug-in would otherwise sit in filter and envelope
-// state for good; as silence it costs one sample and poisons nothing.
+// state for good; as silence it costs one sample and poisons nothing. A finite sample
+// larger than any signal is held to the largest one, so that nothing derived from it
+// overflows to infinity, which would stay in envelopes just the same.
 void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
     {
         // A magnitude compare is false for NaN and above the largest float for infinity; as
-        // a select it runs a vector at a time.
+        // selects they run a vector at a time.
         auto* d = b.getWritePointer (c);
         for (int i = 0; i < frames; ++i)
-            d[i] = std::abs (d[i]) <= std::numeric_limits<float>::max() ? d[i] : 0.0f;
+        {
+            const auto x = std::abs (d[i]) <= std::numeric_limits<float>::max() ? d[i] : 0.0f;
+            d[i] = juce::jlimit (-largestInputMagnitude, largestInputMagnitude, x);
+        }
     }
 }
 

@@ -207,6 +207,49 @@ TEST (LimiterProcessing, NonFiniteInputDoesNotPoisonTheEngine)
     }
 }
 
+// Guards against a finite but absurd sample (a broken plug-in before this one writing the
+// largest float) overflowing a detector level to infinity: STANDARD's envelope stayed infinite
+// and that channel went unlimited, 6 dB over the threshold, until the next reset.
+TEST (LimiterProcessing, AnAbsurdlyLargeSampleLeavesEveryStageLimitingAsBefore)
+{
+    const auto huge = std::numeric_limits<float>::max();
+    for (int type = 0; type < 4; ++type)
+    {
+        for (const bool limiterTwo : { false, true })
+        {
+            SCOPED_TRACE (juce::String (typeNames[type]) + (limiterTwo ? " as limiter 2" : " as limiter 1"));
+            // As limiter 2 the type works behind a SIMPLE limiter 1 set to hold nothing back.
+            auto p = prepared (48000.0, 256, limiterTwo ? 1 : type);
+            const char* thresholdIds[] = { "thresholdLimiter2Slot1", "thresholdSimpleLimiter2Slot1", "standardThresholdL2S1",
+                "enhancedThresholdL2S1" };
+            setPlain (*p, "threshold", limiterTwo ? 0.0f : -12.0f);
+            if (limiterTwo)
+            {
+                setPlain (*p, "enabledSimpleLimiter2Slot1", 1.0f);
+                setPlain (*p, "typeLimiter2Slot1", (float) type);
+                setPlain (*p, "kneeWidthSimpleLimiter2Slot1", 0.0f);
+                setPlain (*p, thresholdIds[type], -12.0f);
+            }
+
+            auto in = sine (96000, 997.0, 48000.0, 1.0f);
+            in.left[30001] = -huge;
+            in.right[30000] = huge;
+            const auto out = run (*p, in, 256);
+            for (int i = 0; i < in.size(); ++i)
+                ASSERT_TRUE (std::isfinite (out.left[(size_t) i]) && std::isfinite (out.right[(size_t) i])) << "frame " << i;
+
+            // Both sides hold the level they held before the sample, once it has been released.
+            for (const auto* side : { &out.left, &out.right })
+            {
+                const auto before = peak (*side, 20000, 30000);
+                const auto after = peak (*side, 86000);
+                EXPECT_GT (before, 0.05f);
+                EXPECT_NEAR (after, before, 0.02f * before);
+            }
+        }
+    }
+}
+
 // A validator's sweep, driven as hosts drive a plug-in: every rate with the usual block sizes,
 // empty and one-frame blocks between the announced ones. The output stays clean (finite, no
 // subnormals), limited and audible, and every announced block is one engine pass however
