@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -115,6 +116,30 @@ TEST_F (ParameterDispatch, ForceResetIsOffInTheTreeAndTheSavedStateToo)
     reloaded.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FALSE (reloaded.getResetRequest().take().pending);
     EXPECT_EQ (reloaded.getParameters().getParameter ("force_reset")->getValue(), 0.0f);
+}
+
+// Host automation switches the reset on from the audio thread, again and again: each switch
+// raises its own request, and the switch is back at 0 in the tree after each, or the next
+// automated 1 would be no change and be lost.
+TEST_F (ParameterDispatch, ForceResetAutomatedOnTheAudioThreadFiresEveryTime)
+{
+    set ("reset_level", 3.0f);
+    clearRequests();
+
+    int requests = 0;
+    std::thread audio ([&]
+        {
+        for (int i = 0; i < 3; ++i)
+        {
+            set ("force_reset", 1.0f);
+            const auto taken = processor->getResetRequest().take();
+            requests += taken.pending && taken.level == YSRALimiterAudioProcessor::Full ? 1 : 0;
+        } });
+    audio.join();
+
+    EXPECT_EQ (requests, 3);
+    EXPECT_EQ (processor->getParameters().getRawParameterValue ("force_reset")->load(), 0.0f);
+    EXPECT_FALSE (processor->takeStageConfigRequest());
 }
 
 TEST_F (ParameterDispatch, TypeChangeRequestsAResetAtTheChosenLevel)
