@@ -234,6 +234,42 @@ TEST_F (NavigationCardButtonPointer, RestingExpandsAfter560AndLeavingCollapsesAf
     EXPECT_FALSE (c.card.isTimerRunning());
 }
 
+TEST_F (NavigationCardButtonPointer, AnOwnerMayDeleteTheCardWhenItCollapses)
+{
+    // Guards against the card stopping its timer after reporting the collapse: an owner that
+    // took the card away in its callback left the timer callback touching freed memory.
+    auto* card = new Card ("graphs");
+    card->setSize (220, 54);
+    card->collapsedHeight = 54;
+    card->expandedHeight = 84;
+    card->setTexts ("Graphs", "Views", "", "");
+    bool idleWhenTold = false;
+    card->onExpandedChanged = [&] (bool expanded)
+    {
+        if (expanded)
+            return;
+
+        idleWhenTold = ! card->isTimerRunning();
+        delete std::exchange (card, nullptr);
+    };
+
+    Window window (*card, Window::Input::pointer);
+    const auto entered = juce::Time::getMillisecondCounter();
+    window.hover ({ 60.0f, 30.0f });
+    while (! card->isExpanded() && juce::Time::getMillisecondCounter() - entered < 3000)
+        pump (10);
+    ASSERT_TRUE (card->isExpanded());
+
+    const auto left = juce::Time::getMillisecondCounter();
+    window.leave();
+    while (card != nullptr && juce::Time::getMillisecondCounter() - left < 3000)
+        pump (10);
+
+    EXPECT_EQ (card, nullptr);
+    EXPECT_TRUE (idleWhenTold);
+    pump (50);
+}
+
 TEST_F (NavigationCardButtonPointer, SwitchingAnExpandedCardToCompactCollapsesIt)
 {
     Column c;

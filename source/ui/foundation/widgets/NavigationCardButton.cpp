@@ -433,9 +433,10 @@ void NavigationCardButton::timerCallback()
 
     if (waited >= collapseDelayMs)
     {
+        // Idle before telling the owner, which may delete the card in its callback.
         pendingCollapse = false;
-        setExpanded (false);
         stopTimer();
+        setExpanded (false);
     }
     else
     {
