@@ -1,20 +1,188 @@
 #include "ui/editor/MasterEditor.h"
 
-#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/bars/BottomBarPanel.h"
+#include "ui/signin/AuthLandingOverlay.h"
+#include "ui/theme/ThemeColours.h"
+#include "ui/theme/ThemeManager.h"
+#include "ui/theme/ThemeSeedStore.h"
 
 MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor)
+    , audioProcessor (processor)
     , displayConsumer (processor)
 {
-    setSize (760, 650);
+    setName ("MasterEditor");
+
+    auto& state = processor.getParameters();
+    Theme::loadThemeAtStartup (state.state);
+    Theme::ThemeManager::getInstance().registerComponent (this);
+
+    setResizable (true, true);
+    refreshResizeLimits();
+
+    fullEditor = std::make_unique<YSRALimiterAudioProcessorEditorV2> (processor, state);
+    addAndMakeVisible (*fullEditor);
+
+    refreshResizeLimits();
+    applyInitialViewSize();
+    fullEditor->setBounds (0, 0, getWidth(), getHeight());
+
+    landingOverlay = std::make_unique<AuthLandingOverlay> (state, false);
+    landingOverlay->onLanguageChanged = [safe = weakSelf]
+    {
+        if (auto* editor = safe.getComponent(); editor != nullptr && editor->fullEditor != nullptr)
+            if (auto* bar = editor->fullEditor->getBottomBar())
+                bar->syncLanguageFromParameter (true);
+    };
+    landingOverlay->onFinished = [safe = weakSelf]
+    {
+        if (auto* editor = safe.getComponent())
+        {
+            editor->landingOverlay->setVisible (false);
+            if (editor->fullEditor != nullptr)
+                editor->fullEditor->showAccountPanelPopup();
+        }
+    };
+    addChildComponent (*landingOverlay);
+
+    scheduleInitialLayoutSync();
+}
+
+MasterEditor::~MasterEditor()
+{
+    Theme::ThemeManager::getInstance().unregisterComponent (this);
+
+    if (landingOverlay != nullptr)
+        landingOverlay->onFinished = nullptr;
+
+    auto overlay = std::move (landingOverlay);
+    overlay.reset();
+    auto editor = std::move (fullEditor);
+    editor.reset();
 }
 
 void MasterEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15171c));
-    g.setColour (juce::Colours::white);
-    g.setFont (24.0f);
-    g.drawFittedText ("Korvane Limiter", getLocalBounds(), juce::Justification::centred, 1);
+    g.fillAll (Theme::Colours::backgroundRaised);
+}
+
+void MasterEditor::resized()
+{
+    if (fullEditor != nullptr && fullEditor->isVisible())
+        fullEditor->setBounds (0, 0, getWidth(), getHeight());
+
+    if (landingOverlay != nullptr)
+    {
+        landingOverlay->setBounds (0, 0, getWidth(), getHeight());
+        if (landingOverlay->isVisible())
+            landingOverlay->toFront (true);
+    }
+
+    schedulePersistCurrentViewSize();
+}
+
+void MasterEditor::visibilityChanged()
+{
+    if (isVisible())
+        scheduleInitialLayoutSync();
+}
+
+void MasterEditor::parentHierarchyChanged()
+{
+    scheduleInitialLayoutSync();
+}
+
+void MasterEditor::moved()
+{
+    refreshResizeLimits();
+    if (! initialLayoutDone)
+        scheduleInitialLayoutSync();
+}
+
+void MasterEditor::showLandingOverlay (int stage)
+{
+    if (landingOverlay == nullptr)
+        return;
+
+    landingOverlay->setBounds (0, 0, getWidth(), getHeight());
+    landingOverlay->setVisible (true);
+    landingOverlay->toFront (true);
+    landingOverlay->setStage (stage);
+}
+
+void MasterEditor::signOut()
+{
+    if (landingOverlay != nullptr)
+        landingOverlay->signOutAndResetTokenFile();
+}
+
+//==============================================================================
+void MasterEditor::refreshResizeLimits()
+{
+    auto maxWidth = EditorSizing::maximumWidth, maxHeight = EditorSizing::maximumHeight;
+    clampSizeToDisplay (*this, maxWidth, maxHeight, EditorSizing::minimumWidth, EditorSizing::minimumHeight);
+    setResizeLimits (EditorSizing::minimumWidth, EditorSizing::minimumHeight, maxWidth, maxHeight);
+}
+
+bool MasterEditor::restoreViewSize (int& width, int& height) const
+{
+    return EditorSizing::readStoredSize (audioProcessor.getParameters().state, width, height);
+}
+
+void MasterEditor::applyInitialViewSize()
+{
+    auto width = EditorSizing::defaultWidth, height = EditorSizing::defaultHeight;
+    restoreViewSize (width, height);
+    clampSizeToDisplay (*this, width, height, EditorSizing::minimumWidth, EditorSizing::minimumHeight);
+
+    if (width != getWidth() || height != getHeight())
+        setBounds (getX(), getY(), width, height);
+}
+
+void MasterEditor::scheduleInitialLayoutSync()
+{
+    if (initialLayoutDone || layoutSyncPending)
+        return;
+
+    layoutSyncPending = true;
+    juce::MessageManager::callAsync ([safe = weakSelf]
+        {
+            if (auto* editor = safe.getComponent())
+                editor->runInitialLayoutSync(); });
+}
+
+// Once the editor is on screen the display it is on is known: its limits and size are
+// decided again for that display.
+void MasterEditor::runInitialLayoutSync()
+{
+    layoutSyncPending = false;
+    if (initialLayoutDone)
+        return;
+
+    const auto onScreen = getPeer() != nullptr || isShowing();
+    if (! onScreen || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    refreshResizeLimits();
+    applyInitialViewSize();
+    resized();
+    initialLayoutDone = true;
+}
+
+void MasterEditor::schedulePersistCurrentViewSize()
+{
+    if (! sizeSave.beginSchedule())
+        return;
+
+    juce::Timer::callAfterDelay (EditorSizing::saveDelayMs, [safe = weakSelf]
+        {
+            if (auto* editor = safe.getComponent())
+                editor->persistCurrentViewSize(); });
+}
+
+void MasterEditor::persistCurrentViewSize()
+{
+    sizeSave.persist (audioProcessor.getParameters().state, getWidth(), getHeight());
 }
 
 // Defined with the editor, so that the processor's own files need no editor header.

@@ -1,25 +1,65 @@
 #pragma once
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/editor/EditorSizing.h"
+#include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The editor a host receives.
+#include <memory>
 
-    A plain placeholder until the editor shell lands: it shows the product name over a
-    neutral background at the editor's default size.
+class AuthLandingOverlay;
+
+/** The editor a host receives, in every deliverable: a thin shell that prepares the theme,
+    registers itself for the recolouring walk, keeps the window within its limits and its size
+    in the processor's state tree, and lays the full editor over its whole area with the
+    sign-in overlay hidden above it.
+
+    While it exists the processor feeds its display rings. Message thread only.
 */
 class MasterEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit MasterEditor (YSRALimiterAudioProcessor& processor);
-    ~MasterEditor() override = default;
+    ~MasterEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void moved() override;
+
+    /** Starts a sign-in flow on the overlay at a stage (3: the log-in form). */
+    void showLandingOverlay (int stage);
+    /** Signs the overlay's session out (the token file keeps only the sync mode). */
+    void signOut();
+
+    void refreshResizeLimits();
+    void applyInitialViewSize();
+    /** The stored size, when valid. */
+    bool restoreViewSize (int& width, int& height) const;
+    void scheduleInitialLayoutSync();
+    void schedulePersistCurrentViewSize();
+    void persistCurrentViewSize();
+
+    YSRALimiterAudioProcessorEditorV2* getFullEditor() const noexcept { return fullEditor.get(); }
+    AuthLandingOverlay* getLandingOverlay() const noexcept { return landingOverlay.get(); }
+    bool isInitialLayoutDone() const noexcept { return initialLayoutDone; }
 
 private:
+    void runInitialLayoutSync();
+
+    YSRALimiterAudioProcessor& audioProcessor;
+    std::unique_ptr<YSRALimiterAudioProcessorEditorV2> fullEditor;
+    std::unique_ptr<AuthLandingOverlay> landingOverlay;
+    EditorSizing::SizeSave sizeSave;
+    bool layoutSyncPending = false;
+    bool initialLayoutDone = false;
+
     // The displays' rings are fed while the editor is open.
     YSRALimiterAudioProcessor::DisplayConsumer displayConsumer;
+
+    const juce::Component::SafePointer<MasterEditor> weakSelf { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEditor)
 };

@@ -37,6 +37,8 @@ public:
     bool isShowing() const noexcept { return showing; }
     const juce::String& getTipText() const noexcept { return tipText; }
     juce::Component* getCurrentTarget() const noexcept { return currentTarget.get(); }
+    /** The component whose mouse events the tooltip hears, or null. */
+    juce::Component* getAttachedComponent() const noexcept { return attachedComponent.get(); }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent&) override;

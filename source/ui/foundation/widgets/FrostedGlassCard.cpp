@@ -67,6 +67,35 @@ void FrostedGlassCard::setBlurRadius (int radius)
     repaint();
 }
 
+void FrostedGlassCard::setFrosted (bool shouldBeFrosted, float saturationFactor)
+{
+    frosted = shouldBeFrosted;
+    saturation = saturationFactor;
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::setTint (juce::Colour newTint)
+{
+    tint = newTint;
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::setNoiseAmount (float amount)
+{
+    grainOpacity = juce::jlimit (0.0f, 1.0f, amount);
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::setSheen (bool shouldDrawSheen)
+{
+    drawHighlight = shouldDrawSheen;
+    cacheValid = false;
+    repaint();
+}
+
 int FrostedGlassCard::getEffectiveBlurRadius() const noexcept
 {
     const auto r = juce::roundToInt ((float) blurRadius * captureScale);

@@ -57,6 +57,21 @@ public:
 
     void setBlurRadius (int radius);
 
+    /** Frosted mode (desaturation by the factor, grain, tint over the blur, highlight); the
+        factor applies from the next capture. */
+    void setFrosted (bool shouldBeFrosted, float saturationFactor);
+    /** The colour laid over the blur. */
+    void setTint (juce::Colour newTint);
+    /** The grain texture's opacity, 0 to 1. */
+    void setNoiseAmount (float amount);
+    /** The soft radial highlight. */
+    void setSheen (bool shouldDrawSheen);
+
+    bool isFrosted() const noexcept { return frosted; }
+    float getSaturation() const noexcept { return saturation; }
+    float getNoiseAmount() const noexcept { return grainOpacity; }
+    bool hasSheen() const noexcept { return drawHighlight; }
+
     /** The solid colour shown while there is no blur. */
     juce::Colour getFallbackColour() const;
 

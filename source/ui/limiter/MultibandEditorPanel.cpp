@@ -1,0 +1,14 @@
+#include "ui/limiter/MultibandEditorPanel.h"
+
+MultibandEditorPanel::MultibandEditorPanel (juce::AudioProcessorValueTreeState& p, EditorActions a,
+    DynamicBackgroundContainer* backgroundToUse)
+    : RoundedPanelBase (15.0f)
+    , parameters (p)
+    , actions (std::move (a))
+    , background (backgroundToUse)
+{
+    setName ("MultibandEditorPanel");
+    setBorderThickness (1.4f);
+}
+
+MultibandEditorPanel::~MultibandEditorPanel() = default;

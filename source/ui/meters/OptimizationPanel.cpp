@@ -1,0 +1,12 @@
+#include "ui/meters/OptimizationPanel.h"
+
+OptimizationPanel::OptimizationPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioProcessor& proc)
+    : RoundedPanelBase (15.0f)
+    , parameters (p)
+    , processor (proc)
+{
+    setName ("OptimizationPanel");
+    setBorderThickness (1.4f);
+}
+
+OptimizationPanel::~OptimizationPanel() = default;

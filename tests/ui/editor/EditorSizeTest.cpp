@@ -1,0 +1,207 @@
+#include "ui/editor/EditorTestSupport.h"
+
+#include <thread>
+
+using namespace EditorTest;
+
+namespace
+{
+class EditorSize : public EditorFixture
+{
+protected:
+    void storeSize (juce::var w, juce::var h)
+    {
+        state().setProperty ("ui_editor_main_w", w, nullptr);
+        state().setProperty ("ui_editor_main_h", h, nullptr);
+    }
+};
+
+/** A window holding the host editor on the desktop, as a host's plug-in window does. */
+struct HostWindow
+{
+    explicit HostWindow (MasterEditor& editorToShow)
+        : editor (editorToShow)
+    {
+        window.setBounds (editor.getBounds().withPosition (60, 40));
+        window.addAndMakeVisible (editor);
+        editor.setTopLeftPosition (0, 0);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+    }
+
+    ~HostWindow() { window.removeChildComponent (&editor); }
+
+    MasterEditor& editor;
+    juce::Component window;
+};
+} // namespace
+
+TEST_F (EditorSize, StoredSizesAreTakenOnlyWhenValid)
+{
+    struct Case
+    {
+        juce::var w, h;
+        bool valid;
+    };
+    const Case cases[] = {
+        { 2400, 1000, true }, // aspect exactly 2.4
+        { 1000, 1000, true }, // aspect exactly 1.0
+        { 900, 560, true }, // the minimum
+        { 1300, 900, true },
+        { 2560, 1440, false }, // wider than 2550
+        { 1000, 1100, false }, // aspect below 1.0
+        { 2550, 1000, false }, // aspect above 2.4
+        { 899, 600, false }, // narrower than the minimum
+        { 1200, 559, false }, // lower than the minimum
+        { juce::var(), juce::var(), false }, // missing
+        { "1200", "800", false }, // not a number
+        { std::numeric_limits<double>::quiet_NaN(), 800, false },
+    };
+
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.w.toString() + " x " + c.h.toString());
+        storeSize (c.w, c.h);
+        int w = -1, h = -1;
+        EXPECT_EQ (EditorSizing::readStoredSize (state(), w, h), c.valid);
+        EXPECT_EQ (juce::Point<int> (w, h), c.valid ? juce::Point<int> ((int) c.w, (int) c.h) : juce::Point<int> (-1, -1));
+
+        // The host editor opens at the stored size or 960 x 780, within the display.
+        auto expectedW = c.valid ? (int) c.w : 960, expectedH = c.valid ? (int) c.h : 780;
+        EditorSizing::clampSizeToArea (userArea, expectedW, expectedH, 900, 560);
+        open();
+        EXPECT_EQ (editor->getWidth(), expectedW);
+        EXPECT_EQ (editor->getHeight(), expectedH);
+        EXPECT_EQ (full().getBounds(), editor->getLocalBounds());
+        editor.reset();
+    }
+}
+
+TEST_F (EditorSize, DisplayAreaClampsTheSize)
+{
+    struct Case
+    {
+        juce::Rectangle<int> userArea;
+        int w, h, expectedW, expectedH;
+    };
+    const Case cases[] = {
+        { { 0, 0, 1366, 728 }, 960, 780, 960, 688 },
+        { { 0, 0, 1366, 728 }, 2550, 2040, 1326, 688 },
+        { { 0, 0, 800, 600 }, 2550, 2040, 900, 560 }, // minimum and maximum meet
+        { { 0, 0, 800, 600 }, 960, 780, 900, 560 },
+        { { 0, 0, 1920, 1080 }, 960, 780, 960, 780 },
+        { { 0, 0, 1920, 1080 }, 2550, 2040, 1880, 1040 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto w = c.w, h = c.h;
+        EditorSizing::clampSizeToArea (c.userArea, w, h, 900, 560);
+        EXPECT_EQ (juce::Point<int> (w, h), juce::Point<int> (c.expectedW, c.expectedH)) << c.userArea.toString();
+    }
+}
+
+// Runs on a screen of 1366 x 768 (its own virtual display in the test list); elsewhere it says
+// so and skips.
+TEST_F (EditorSize, SmallDisplayClampsTheDefaultSize)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    if (display->userArea.getWidth() != 1366 || display->userArea.getHeight() != 768)
+    {
+        // The test list runs it on a screen of that size and says so: there, a skip is a failure.
+        ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("KORVANE_EXPECTED_DISPLAY", {}).isEmpty())
+            << "the screen is " << display->userArea.toString();
+        GTEST_SKIP() << "needs a 1366 x 768 display, this one is " << display->userArea.toString();
+    }
+
+    auto& host = open();
+    HostWindow window (host);
+    pumpUntil ([&]
+        { return host.isInitialLayoutDone(); });
+
+    EXPECT_EQ (host.getWidth(), 960);
+    EXPECT_EQ (host.getHeight(), 728);
+    auto* constrainer = host.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1326);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 728);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 900);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 560);
+}
+
+TEST_F (EditorSize, LimitsFollowTheDisplay)
+{
+    auto& host = open();
+    HostWindow window (host);
+    pumpUntil ([&]
+        { return host.isInitialLayoutDone(); });
+    ASSERT_TRUE (host.isInitialLayoutDone());
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    auto* constrainer = host.getConstrainer();
+    EXPECT_EQ (constrainer->getMaximumWidth(), juce::jlimit (900, 2550, area.getWidth() - 40));
+    EXPECT_EQ (constrainer->getMaximumHeight(), juce::jlimit (560, 2040, area.getHeight() - 40));
+    EXPECT_TRUE (host.isResizable());
+}
+
+TEST_F (EditorSize, TenResizesWithinABurstWriteOnce)
+{
+    auto& host = open();
+    pump (400); // the opening's own save
+    PropertyCounter widthWrites (state(), "ui_editor_main_w");
+    PropertyCounter heightWrites (state(), "ui_editor_main_h");
+
+    for (int i = 0; i < 10; ++i)
+        host.setSize (1000 + 10 * i, 800 + 5 * i);
+    EXPECT_EQ (widthWrites.count, 0) << "nothing is written during the burst";
+
+    pumpUntil ([&]
+        { return widthWrites.count > 0; },
+        2000);
+    pump (400);
+    EXPECT_EQ (widthWrites.count, 1);
+    EXPECT_EQ (heightWrites.count, 1);
+    EXPECT_EQ ((int) state().getProperty ("ui_editor_main_w"), 1090);
+    EXPECT_EQ ((int) state().getProperty ("ui_editor_main_h"), 845);
+
+    // Back to the size written last: nothing to write.
+    host.setSize (1050, 820);
+    host.setSize (1090, 845);
+    pump (400);
+    EXPECT_EQ (widthWrites.count, 1);
+
+    // Reopened, the editor has the stored size.
+    editor.reset();
+    open();
+    EXPECT_EQ (editor->getBounds().getWidth(), 1090);
+    EXPECT_EQ (editor->getBounds().getHeight(), 845);
+}
+
+TEST_F (EditorSize, SaveQueuedWhenTheEditorIsDeletedWritesNothing)
+{
+    auto& host = open();
+    pump (400);
+    PropertyCounter widthWrites (state(), "ui_editor_main_w");
+
+    host.setSize (1234, 800);
+    editor.reset();
+    pump (400);
+    EXPECT_EQ (widthWrites.count, 0);
+    EXPECT_FALSE (state().hasProperty ("ui_editor_main_w") && (int) state().getProperty ("ui_editor_main_w") == 1234);
+}
+
+TEST_F (EditorSize, InitialLayoutSyncRunsOnceTheEditorIsOnScreen)
+{
+    auto& host = open();
+    pump (50);
+    EXPECT_FALSE (host.isInitialLayoutDone()) << "not on screen yet";
+
+    HostWindow window (host);
+    EXPECT_TRUE (pumpUntil ([&]
+        { return host.isInitialLayoutDone(); }));
+    EXPECT_EQ (host.getWidth(), 960);
+    EXPECT_EQ (full().getBounds(), host.getLocalBounds());
+}

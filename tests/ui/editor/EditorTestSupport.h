@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/CommonDataRoot.h"
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "standalone/NowPlayingStatusPanel.h"
+#include "support/TempFolder.h"
+#include "ui/editor/MasterEditor.h"
+#include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "ui/meters/OptimizationPanel.h"
+#include "ui/signin/AuthLandingOverlay.h"
+#include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
+#include "ui/waveform/WaveformContainer.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/*  Helpers of the editor tests: a real processor over a temporary data folder, the host editor
+    as the processor creates it, parameter and state-tree access, and PNGs of the whole editor. */
+namespace EditorTest
+{
+using Editor = YSRALimiterAudioProcessorEditorV2;
+using Route = Editor::MainRoute;
+
+inline void pump (int ms = 0)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Runs the message loop until the condition holds or the time is up; answers the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        pump (5);
+    return condition();
+}
+
+/** Counts the changes of one property of a tree. */
+struct PropertyCounter : juce::ValueTree::Listener
+{
+    PropertyCounter (juce::ValueTree treeToWatch, juce::Identifier propertyToCount)
+        : tree (std::move (treeToWatch))
+        , property (std::move (propertyToCount))
+    {
+        tree.addListener (this);
+    }
+
+    ~PropertyCounter() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& changed) override
+    {
+        if (changed == property)
+            ++count;
+    }
+
+    juce::ValueTree tree;
+    juce::Identifier property;
+    int count = 0;
+};
+
+class EditorFixture : public WidgetTest::WidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        pump (10);
+        WidgetTest::WidgetFixture::TearDown();
+    }
+
+    juce::AudioProcessorValueTreeState& parameters() { return processor->getParameters(); }
+    juce::ValueTree state() { return processor->getParameters().state; }
+
+    void setParameter (const char* id, float plainValue)
+    {
+        auto* parameter = parameters().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    bool parameterOn (const char* id) { return parameters().getRawParameterValue (id)->load() > 0.5f; }
+
+    /** The host editor, as a host gets it from the processor. */
+    MasterEditor& open()
+    {
+        editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+        EXPECT_NE (editor, nullptr);
+        return *editor;
+    }
+
+    Editor& full() { return *editor->getFullEditor(); }
+
+    TempFolder temp;
+    ScopedDataRootOverride root { temp.folder };
+    std::unique_ptr<YSRALimiterAudioProcessor> processor = std::make_unique<YSRALimiterAudioProcessor>();
+    std::unique_ptr<MasterEditor> editor;
+};
+
+/** Where images of the editor tests go: <build>/test-output/editor. */
+inline juce::File outputFolder()
+{
+    const juce::File folder (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/editor");
+    folder.createDirectory();
+    return folder;
+}
+
+inline void savePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace EditorTest
