@@ -1,10 +1,13 @@
 // Loads the built VST3 bundle through the framework's VST3 hosting, as a DAW would, and checks
-// what the host sees: name, buses, parameters, latency, audio and state.
+// what the host sees: name, buses, parameters, latency, audio, state and the editor.
 
+#include "ScreenCapture.h"
 #include "support/ExpectedParameterLayout.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <set>
 
 namespace
 {
@@ -23,6 +26,62 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 48000.0, in
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A plug-in window as a host shows it: the hosted editor in a top-level window of its size. */
+struct PluginWindow
+{
+    explicit PluginWindow (juce::AudioProcessorEditor& e)
+        : editor (e)
+    {
+        window.setOpaque (true);
+        window.addAndMakeVisible (editor);
+        fitToEditor();
+        window.setTopLeftPosition (40, 40);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+    }
+
+    ~PluginWindow()
+    {
+        window.removeChildComponent (&editor);
+        window.removeFromDesktop();
+    }
+
+    void fitToEditor() { window.setSize (editor.getWidth(), editor.getHeight()); }
+
+    juce::AudioProcessorEditor& editor;
+    juce::Component window;
+};
+
+struct ColourStats
+{
+    explicit ColourStats (const juce::Image& image)
+    {
+        std::set<juce::uint32> seen;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                seen.insert (c.getARGB());
+                red += c.getRed();
+                green += c.getGreen();
+                blue += c.getBlue();
+            }
+        distinct = seen.size();
+        const auto n = (double) juce::jmax (1, image.getWidth() * image.getHeight());
+        red /= n;
+        green /= n;
+        blue /= n;
+    }
+
+    size_t distinct = 0;
+    double red = 0.0, green = 0.0, blue = 0.0;
+};
 } // namespace
 
 TEST (Vst3Host, DescribesTheProduct)
@@ -124,8 +183,83 @@ TEST (Vst3Host, StateRestoresInAFreshInstance)
     EXPECT_NEAR (second->getParameters()[4]->getValue(), 0.75f, 1.0e-4f);
 }
 
+// A host opens the editor, the user resizes the window and closes it; the next opening, and a
+// fresh instance from the saved state, show the editor at the size it was left.
+TEST (Vst3Host, EditorOpensThemedAndReopensAtTheSizeItWasLeft)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        PluginWindow window (*editor);
+        pump (800);
+        EXPECT_EQ (editor->getWidth(), 960);
+        EXPECT_EQ (editor->getHeight(), 780);
+
+        // What the user sees: the product's own look, not the framework's stock window.
+        const auto shot = captureScreenArea (window.window.getScreenBounds());
+        ASSERT_TRUE (shot.isValid());
+        const juce::File file (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/vst3-editor-960x780.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+        }
+
+        const ColourStats stats (shot);
+        EXPECT_GT (stats.distinct, 200u) << "gradients and borders, not one flat fill";
+        // The default theme is a dark violet: red and blue above green (the framework's stock
+        // window grey is greener than it is red, the hosting window's own fill is black).
+        EXPECT_GT (stats.red, stats.green + 4.0);
+        EXPECT_GT (stats.blue, stats.green + 4.0);
+        EXPECT_GT (stats.red + stats.green + stats.blue, 30.0);
+        // The navigation column's card and the content's card stand apart from the background
+        // between them.
+        EXPECT_NE (shot.getPixelAt (100, 400), shot.getPixelAt (186, 400));
+        EXPECT_NE (shot.getPixelAt (480, 20), shot.getPixelAt (480, 42)) << "the top bar ends above the content";
+
+        editor->setSize (1100, 820);
+        window.fitToEditor();
+        pump (800); // the plug-in keeps its size 250 ms after a resize
+        EXPECT_EQ (editor->getWidth(), 1100);
+        EXPECT_EQ (editor->getHeight(), 820);
+    }
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        PluginWindow window (*editor);
+        pump (500);
+        EXPECT_EQ (editor->getWidth(), 1100);
+        EXPECT_EQ (editor->getHeight(), 820);
+    }
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (fresh->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        PluginWindow window (*editor);
+        pump (500);
+        EXPECT_EQ (editor->getWidth(), 1100);
+        EXPECT_EQ (editor->getHeight(), 820);
+    }
+}
+
+// Xlib's macros would clash with the code above.
+#include "support/WindowManagerAtoms.h"
+
 int main (int argc, char** argv)
 {
+    WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI juceInit;
     ::testing::InitGoogleTest (&argc, argv);
     bundlePath = argc > 1 ? juce::String (argv[1]) : juce::String (KORVANE_VST3_BUNDLE);

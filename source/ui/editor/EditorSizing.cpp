@@ -17,10 +17,26 @@ bool isValidEditorSize (int width, int height)
 int readIntProperty (const juce::ValueTree& state, const juce::Identifier& property, int fallback)
 {
     const auto& value = state.getProperty (property);
-    if (! (value.isInt() || value.isInt64() || value.isDouble()))
-        return fallback;
+    double number = 0.0;
 
-    const auto number = (double) value;
+    if (value.isInt() || value.isInt64() || value.isDouble())
+    {
+        number = (double) value;
+    }
+    else if (value.isString())
+    {
+        // A state restored from its saved form holds its numbers as text.
+        const auto text = value.toString().trim();
+        const auto digits = text.trimCharactersAtStart ("+-");
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789.") || text.length() - digits.length() > 1)
+            return fallback;
+        number = text.getDoubleValue();
+    }
+    else
+    {
+        return fallback;
+    }
+
     if (! std::isfinite (number))
         return fallback;
 

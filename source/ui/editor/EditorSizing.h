@@ -24,8 +24,9 @@ inline constexpr int saveDelayMs = 250;
 inline const juce::Identifier widthProperty { "ui_editor_main_w" };
 inline const juce::Identifier heightProperty { "ui_editor_main_h" };
 
-/** An integer property: the fallback when it is missing or not a number; numbers beyond the
-    int range are limited to it. */
+/** An integer property, also from its text form (a state restored from its saved form holds
+    text): the fallback when it is missing or not a number; numbers beyond the int range are
+    limited to it. */
 int readIntProperty (const juce::ValueTree& state, const juce::Identifier& property, int fallback);
 
 /** 900 <= w <= 2550, 560 <= h <= 2040 and 1.0 <= w / h <= 2.4 (in double precision). */

@@ -54,7 +54,9 @@ TEST_F (EditorSize, StoredSizesAreTakenOnlyWhenValid)
         { 899, 600, false }, // narrower than the minimum
         { 1200, 559, false }, // lower than the minimum
         { juce::var(), juce::var(), false }, // missing
-        { "1200", "800", false }, // not a number
+        { "1200", "800", true }, // the text form a restored state holds
+        { "1200px", "800", false }, // not a number
+        { "wide", "800", false },
         { std::numeric_limits<double>::quiet_NaN(), 800, false },
     };
 
@@ -66,10 +68,10 @@ TEST_F (EditorSize, StoredSizesAreTakenOnlyWhenValid)
         storeSize (c.w, c.h);
         int w = -1, h = -1;
         EXPECT_EQ (EditorSizing::readStoredSize (state(), w, h), c.valid);
-        EXPECT_EQ (juce::Point<int> (w, h), c.valid ? juce::Point<int> ((int) c.w, (int) c.h) : juce::Point<int> (-1, -1));
+        EXPECT_EQ (juce::Point<int> (w, h), c.valid ? juce::Point<int> (c.w.toString().getIntValue(), c.h.toString().getIntValue()) : juce::Point<int> (-1, -1));
 
         // The host editor opens at the stored size or 960 x 780, within the display.
-        auto expectedW = c.valid ? (int) c.w : 960, expectedH = c.valid ? (int) c.h : 780;
+        auto expectedW = c.valid ? c.w.toString().getIntValue() : 960, expectedH = c.valid ? c.h.toString().getIntValue() : 780;
         EditorSizing::clampSizeToArea (userArea, expectedW, expectedH, 900, 560);
         open();
         EXPECT_EQ (editor->getWidth(), expectedW);
@@ -204,4 +206,23 @@ TEST_F (EditorSize, InitialLayoutSyncRunsOnceTheEditorIsOnScreen)
         { return host.isInitialLayoutDone(); }));
     EXPECT_EQ (host.getWidth(), 960);
     EXPECT_EQ (full().getBounds(), host.getLocalBounds());
+}
+
+// Regression: a state restored from its saved form holds its numbers as text, and the editor
+// took them for missing, so a reopened project's window came back at the default size.
+TEST_F (EditorSize, SizeAndWidthsSurviveTheSavedState)
+{
+    storeSize (1300, 900);
+    state().setProperty ("ui_editor_right_column_width", 450, nullptr);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto restored = std::make_unique<YSRALimiterAudioProcessor>();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_TRUE (restored->getParameters().state.getProperty ("ui_editor_main_w").isString());
+
+    std::unique_ptr<MasterEditor> reopened (dynamic_cast<MasterEditor*> (restored->createEditor()));
+    EXPECT_EQ (reopened->getWidth(), 1300);
+    EXPECT_EQ (reopened->getHeight(), 900);
+    EXPECT_EQ (reopened->getFullEditor()->getRightColumnWidth(), 450);
 }
