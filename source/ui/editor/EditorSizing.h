@@ -46,6 +46,20 @@ public:
     /** True when no save was pending: the caller schedules one. Any thread. */
     bool beginSchedule() noexcept { return ! pending.exchange (true); }
 
+    /** Unless a save is pending, runs the owner's save after the delay; dropped when the owner
+        has gone by then. */
+    template <typename Owner>
+    void schedule (Owner& owner, void (Owner::*save)())
+    {
+        if (! beginSchedule())
+            return;
+
+        juce::Timer::callAfterDelay (saveDelayMs, [safe = juce::Component::SafePointer<Owner> (&owner), save]
+            {
+                if (auto* o = safe.getComponent())
+                    (o->*save)(); });
+    }
+
     /** Clears the pending save, then writes the size when both sides are positive and it
         differs from the size written last. True when it wrote. */
     bool persist (juce::ValueTree state, int width, int height);

@@ -273,6 +273,7 @@ private:
     static bool isDrawerOpen (const RightSlidePanelHost* host);
     void closeLibraryIfOpen();
 
+    void closeOverlaysForAccountPopup();
     void handleAccountSignOut();
     void handleAccountSignIn();
     void handleAccountCheckForUpdates();

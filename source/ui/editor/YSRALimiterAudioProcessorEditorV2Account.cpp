@@ -27,11 +27,7 @@ void YSRALimiterAudioProcessorEditorV2::showAccountPanelPopup()
             { e.showAccountPanelPopup(); }))
         return;
 
-    hideColorPanelPopup();
-    hideAudioSettingsDrawer();
-    hideOptimizationDataDrawer();
-    hideSettingsGeneralDrawer();
-    closeLibraryIfOpen();
+    closeOverlaysForAccountPopup();
     showConsolidatedAccountPopup();
 }
 
@@ -81,11 +77,7 @@ void YSRALimiterAudioProcessorEditorV2::showConsolidatedAccountPopup()
     auto* host = findHostEditor (*this);
     auto* overlay = host != nullptr ? host->getLandingOverlay() : nullptr;
 
-    hideColorPanelPopup();
-    hideAudioSettingsDrawer();
-    hideOptimizationDataDrawer();
-    hideSettingsGeneralDrawer();
-    closeLibraryIfOpen();
+    closeOverlaysForAccountPopup();
 
     const auto data = collectAccountPopupData();
     accountPanel->accountFullName = data.userFullName;
@@ -109,6 +101,15 @@ void YSRALimiterAudioProcessorEditorV2::showConsolidatedAccountPopup()
                         if (auto* e = safe.getComponent())
                             e->handleTokenCheck (check == LoginUtilities::TokenCheck::rejected); }); });
     }
+}
+
+void YSRALimiterAudioProcessorEditorV2::closeOverlaysForAccountPopup()
+{
+    hideColorPanelPopup();
+    hideAudioSettingsDrawer();
+    hideOptimizationDataDrawer();
+    hideSettingsGeneralDrawer();
+    closeLibraryIfOpen();
 }
 
 void YSRALimiterAudioProcessorEditorV2::handleTokenCheck (bool tokenRejected)

@@ -98,20 +98,9 @@ protected:
     std::unique_ptr<MasterEditor> editor;
 };
 
-/** Where images of the editor tests go: <build>/test-output/editor. */
-inline juce::File outputFolder()
-{
-    const juce::File folder (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/editor");
-    folder.createDirectory();
-    return folder;
-}
-
+/** Images of the editor tests go to <build>/test-output/editor. */
 inline void savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto file = outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    WidgetTest::savePng (image, name, "editor");
 }
 } // namespace EditorTest

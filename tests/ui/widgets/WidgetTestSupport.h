@@ -144,17 +144,17 @@ inline juce::Colour paintedOver (juce::Colour under, juce::Colour over)
     return juce::Colour (dest.getRed(), dest.getGreen(), dest.getBlue(), dest.getAlpha());
 }
 
-/** Where images of the widget tests go: <build>/test-output/widgets. */
-inline juce::File outputFolder()
+/** Where images of the widget tests go: <build>/test-output/widgets (or another folder there). */
+inline juce::File outputFolder (const juce::String& subfolder = "widgets")
 {
-    const juce::File folder (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/widgets");
+    const juce::File folder (juce::String (KORVANE_TEST_OUTPUT_DIR) + "/" + subfolder);
     folder.createDirectory();
     return folder;
 }
 
-inline void savePng (const juce::Image& image, const juce::String& name)
+inline void savePng (const juce::Image& image, const juce::String& name, const juce::String& subfolder = "widgets")
 {
-    const auto file = outputFolder().getChildFile (name + ".png");
+    const auto file = outputFolder (subfolder).getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
