@@ -308,3 +308,26 @@ TEST_F (EditorConstruction, OverlayShowsOverTheWholeEditorAndLetsClicksThrough)
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_TRUE (full().isAccountPanelOpen());
 }
+
+TEST_F (EditorConstruction, TimerKeepsOnlyTheShownMeterFormActive)
+{
+    open();
+    auto& e = full();
+    e.timerCallback();
+    EXPECT_TRUE (e.getMeterRow()->areMetersActive());
+    EXPECT_FALSE (e.getMeterContainer()->areMetersActive());
+
+    e.toggleMeterLayout();
+    e.timerCallback();
+    EXPECT_FALSE (e.getMeterRow()->areMetersActive());
+    EXPECT_TRUE (e.getMeterContainer()->areMetersActive());
+
+    e.setMeterPanelVisible (false);
+    e.timerCallback();
+    EXPECT_FALSE (e.getMeterRow()->areMetersActive());
+    EXPECT_FALSE (e.getMeterContainer()->areMetersActive());
+
+    // The form does not change while the meters are hidden.
+    e.toggleMeterLayout();
+    EXPECT_FALSE (e.isMeterRowMode());
+}

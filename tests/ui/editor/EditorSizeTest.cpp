@@ -226,3 +226,12 @@ TEST_F (EditorSize, SizeAndWidthsSurviveTheSavedState)
     EXPECT_EQ (reopened->getHeight(), 900);
     EXPECT_EQ (reopened->getFullEditor()->getRightColumnWidth(), 450);
 }
+
+TEST_F (EditorSize, LayoutSyncQueuedWhenTheEditorIsDeletedDoesNothing)
+{
+    PropertyCounter widthWrites (state(), "ui_editor_main_w");
+    open();
+    editor.reset(); // its initial layout sync and size saves are still queued
+    pump (400);
+    EXPECT_EQ (widthWrites.count, 0);
+}

@@ -168,8 +168,7 @@ TEST_F (RightSlidePanelHostTest, ShowAndHideFromAnotherThreadArePostedAndDropped
         { host->hide(); });
     late.join();
     host.reset();
-    WidgetTest::pump (20); // the posted hide finds nothing
-    SUCCEED();
+    WidgetTest::pump (20); // the posted hide finds nothing (and must not touch freed memory)
 }
 
 TEST_F (RightSlidePanelHostTest, WithoutAParentTheAnimationStops)
