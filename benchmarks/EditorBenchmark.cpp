@@ -74,6 +74,25 @@ static void editorFullRepaint (benchmark::State& state)
 }
 BENCHMARK (editorFullRepaint)->Unit (benchmark::kMillisecond);
 
+// The first repaint after a resize by one pixel: the layout pass and every card drawn anew
+// (the cards keep their pictures only while their size stays).
+static void editorRepaintAfterResize (benchmark::State& state)
+{
+    BenchProcessor bench;
+    auto editor = openEditor (*bench.processor);
+    juce::Image target (juce::Image::ARGB, 961, 780, true);
+    int width = 960;
+
+    for (auto _ : state)
+    {
+        width = width == 960 ? 961 : 960;
+        editor->setSize (width, 780);
+        paintInto (*editor, target);
+        benchmark::DoNotOptimize (target.getPixelAt (480, 390));
+    }
+}
+BENCHMARK (editorRepaintAfterResize)->Unit (benchmark::kMillisecond);
+
 // One 8 ms step of a drawer's slide: placing it, capturing and blurring the editor behind it
 // and painting it. Under 8 ms.
 static void drawerSlideStep (benchmark::State& state)

@@ -6,6 +6,7 @@ BottomBarPanel::BottomBarPanel (juce::AudioProcessorValueTreeState& p, YSRALimit
     , processor (proc)
 {
     setName ("BottomBarPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

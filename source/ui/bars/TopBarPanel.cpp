@@ -6,6 +6,7 @@ TopBarPanel::TopBarPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudi
     , processor (proc)
 {
     setName ("TopBarPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

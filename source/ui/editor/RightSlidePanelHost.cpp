@@ -7,6 +7,8 @@ RightSlidePanelHost::RightSlidePanelHost()
 {
     setBorderThickness (1.4f);
     setOutlineOnly (false);
+    // The card over the backdrop changes only with the drawer's size, not while it slides.
+    setCardCached (true);
     setOpaque (false);
     setInterceptsMouseClicks (true, true);
     setVisible (false);

@@ -4,6 +4,7 @@ GraphInspectorPanel::GraphInspectorPanel (juce::AudioProcessorValueTreeState& pa
     : RoundedPanelBase (15.0f)
 {
     setName ("GraphInspectorPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 
     graphPanel = std::make_unique<GraphPanel> (parameters, processor, "graph_inspector_active", GraphLayout::PanelMode::split);

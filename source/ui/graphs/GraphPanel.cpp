@@ -9,6 +9,7 @@ GraphPanel::GraphPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioP
     , mode (panelMode)
 {
     setName ("GraphPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

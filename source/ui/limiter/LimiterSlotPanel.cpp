@@ -8,6 +8,7 @@ LimiterSlotPanel::LimiterSlotPanel (juce::AudioProcessorValueTreeState& p, YSRAL
     , background (backgroundToUse)
 {
     setName ("LimiterSlotPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

@@ -8,6 +8,7 @@ MultibandEditorPanel::MultibandEditorPanel (juce::AudioProcessorValueTreeState& 
     , background (backgroundToUse)
 {
     setName ("MultibandEditorPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

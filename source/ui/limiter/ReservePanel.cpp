@@ -6,6 +6,7 @@ ReservePanel::ReservePanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAu
     , processor (proc)
 {
     setName ("ReservePanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

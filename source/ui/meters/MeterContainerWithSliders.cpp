@@ -8,6 +8,7 @@ MeterContainerWithSliders::MeterContainerWithSliders (const juce::String& name, 
     , source (s)
 {
     setName (name.isNotEmpty() ? name : juce::String ("MeterContainerWithSliders"));
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

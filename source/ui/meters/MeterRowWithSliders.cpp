@@ -8,6 +8,7 @@ MeterRowWithSliders::MeterRowWithSliders (const juce::String& name, YSRALimiterA
     , source (s)
 {
     setName (name.isNotEmpty() ? name : juce::String ("MeterRowWithSliders"));
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

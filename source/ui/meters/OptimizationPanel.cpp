@@ -6,6 +6,7 @@ OptimizationPanel::OptimizationPanel (juce::AudioProcessorValueTreeState& p, YSR
     , processor (proc)
 {
     setName ("OptimizationPanel");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

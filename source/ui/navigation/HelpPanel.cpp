@@ -21,6 +21,7 @@ HelpPanel::HelpPanel (juce::AudioProcessorValueTreeState& p)
     , parameters (p)
 {
     setName ("HelpPanel");
+    setCardCached (true);
     LocaleManager::getInstance().addListener (this);
     setBorderThickness (1.4f);
     setLookAndFeel (&lookAndFeel);

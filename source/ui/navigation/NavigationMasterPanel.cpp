@@ -7,6 +7,7 @@ NavigationMasterPanel::NavigationMasterPanel()
     : RoundedPanelBase (15.0f)
 {
     setName ("NavigationMasterPanel");
+    setCardCached (true);
 }
 
 NavigationMasterPanel::~NavigationMasterPanel() = default;

@@ -20,6 +20,7 @@ NavigationPanel::NavigationPanel (juce::AudioProcessorValueTreeState& p, YSRALim
     , actions (std::move (a))
 {
     setName ("NavigationPanel");
+    setCardCached (true);
 
     for (size_t i = 0; i < cards.size(); ++i)
     {

@@ -6,6 +6,7 @@ WaveformContainer::WaveformContainer (juce::AudioProcessorValueTreeState& p, YSR
     , processor (proc)
 {
     setName ("WaveformContainer");
+    setCardCached (true);
     setBorderThickness (1.4f);
 }
 

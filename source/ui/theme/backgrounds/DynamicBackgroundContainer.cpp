@@ -1,5 +1,6 @@
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
 
+#include "ui/foundation/widgets/FrostedGlassImaging.h"
 #include "ui/theme/ThemeManager.h"
 
 DynamicBackgroundContainer::DynamicBackgroundContainer (juce::AudioProcessorValueTreeState& p, bool shouldForceStatic)
@@ -55,30 +56,32 @@ void DynamicBackgroundContainer::paint (juce::Graphics& g)
     g.drawImageAt (picture, 0, 0);
 }
 
+// Both gradients are smooth: they are laid at a quarter of the resolution and stretched once,
+// which costs a fraction of filling every pixel (a window resize draws the picture anew).
 juce::Image DynamicBackgroundContainer::renderPicture (int width, int height) const
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    const auto bounds = image.getBounds().toFloat();
-    const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
-
-    if (roundedCorners && cornerRadius > 0.0f)
+    juce::Image small (juce::Image::ARGB, juce::jmax (1, (width + 3) / 4), juce::jmax (1, (height + 3) / 4), true);
     {
-        juce::Path outline;
-        outline.addRoundedRectangle (bounds, cornerRadius);
-        g.reduceClipRegion (outline);
+        juce::Graphics g (small);
+        g.addTransform (juce::AffineTransform::scale ((float) small.getWidth() / (float) width, (float) small.getHeight() / (float) height));
+        const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) width, (float) height);
+        const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
+
+        g.setGradientFill (juce::ColourGradient (palette.backgroundRaised, bounds.getX(), bounds.getY(), palette.backgroundDeep,
+            bounds.getRight(), bounds.getBottom(), false));
+        g.fillRect (bounds);
+
+        const auto centre = juce::Point<float> (bounds.getWidth() * 0.3f, bounds.getHeight() * 0.25f);
+        const auto radius = juce::jmax (bounds.getWidth(), bounds.getHeight()) * 0.7f;
+        g.setGradientFill (juce::ColourGradient (palette.accentPrimary.withAlpha (0.14f), centre, palette.accentPrimary.withAlpha (0.0f),
+            centre.translated (radius, 0.0f), true));
+        g.fillRect (bounds);
     }
 
-    g.setGradientFill (juce::ColourGradient (palette.backgroundRaised, bounds.getX(), bounds.getY(), palette.backgroundDeep,
-        bounds.getRight(), bounds.getBottom(), false));
-    g.fillRect (bounds);
-
-    const auto centre = juce::Point<float> (bounds.getWidth() * 0.3f, bounds.getHeight() * 0.25f);
-    const auto radius = juce::jmax (bounds.getWidth(), bounds.getHeight()) * 0.7f;
-    g.setGradientFill (juce::ColourGradient (palette.accentPrimary.withAlpha (0.14f), centre, palette.accentPrimary.withAlpha (0.0f),
-        centre.translated (radius, 0.0f), true));
-    g.fillRect (bounds);
-    return image;
+    auto picture = FrostedGlassImaging::upscaleBilinear (small, width, height);
+    if (roundedCorners && cornerRadius > 0.0f)
+        FrostedGlassImaging::clipToRoundedRectangle (picture, cornerRadius);
+    return picture;
 }
 
 void DynamicBackgroundContainer::refreshTheme()
