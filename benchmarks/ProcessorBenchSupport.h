@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace ProcessorBench
 {
 inline void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
@@ -13,35 +16,66 @@ inline void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
 }
 
 /** Runs a prepared processor over `seconds` of stereo noise in blocks of `block` frames per
-    benchmark iteration and reports the real-time factor: audio seconds per processing second. */
-inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProcessor& p, double rate, int block, int seconds)
+    benchmark iteration and reports the real-time factor (audio seconds per processing second)
+    and the mean time of one call in microseconds. Each call gets a view of the host's buffer,
+    as a host hands one over, so nothing but the processor is timed per call.
+
+    With `timeEachCall`, every call is also timed on its own and the worst call after the first
+    second is reported, in microseconds and as a multiple of the mean call. */
+inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProcessor& p, double rate, int block, int seconds,
+    bool timeEachCall = false)
 {
-    juce::AudioBuffer<float> noise (2, (int) rate);
+    using Clock = std::chrono::steady_clock;
+    const auto framesPerSecond = (int) rate;
+    const auto blocksPerSecond = framesPerSecond / block;
+
+    juce::AudioBuffer<float> noise (2, framesPerSecond);
     juce::Random rng (1);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < noise.getNumSamples(); ++i)
             noise.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
 
-    juce::AudioBuffer<float> buffer (2, block);
+    // A second of audio at a time, processed in place through views of its blocks.
+    juce::AudioBuffer<float> second (2, framesPerSecond);
+    juce::AudioBuffer<float> view;
     juce::MidiBuffer midi;
-    const auto blocksPerSecond = (int) rate / block;
-    double audioSeconds = 0.0;
+    double audioSeconds = 0.0, processingSeconds = 0.0, worstCallSeconds = 0.0;
+    int64_t calls = 0;
 
     for (auto _ : state)
     {
         for (int s = 0; s < seconds; ++s)
         {
+            second.makeCopyOf (noise, true);
+            const auto start = Clock::now();
+            auto callStart = start;
             for (int b = 0; b < blocksPerSecond; ++b)
             {
-                for (int c = 0; c < 2; ++c)
-                    buffer.copyFrom (c, 0, noise, c, b * block, block);
-                p.processBlock (buffer, midi);
+                float* channels[2] = { second.getWritePointer (0, b * block), second.getWritePointer (1, b * block) };
+                view.setDataToReferTo (channels, 2, block);
+                p.processBlock (view, midi);
+                if (timeEachCall)
+                {
+                    const auto callEnd = Clock::now();
+                    if (s > 0)
+                        worstCallSeconds = std::max (worstCallSeconds, std::chrono::duration<double> (callEnd - callStart).count());
+                    callStart = callEnd;
+                }
             }
+            processingSeconds += std::chrono::duration<double> (Clock::now() - start).count();
+            benchmark::DoNotOptimize (second.getReadPointer (0)[0]);
         }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         audioSeconds += blocksPerSecond * block * seconds / rate;
+        calls += (int64_t) blocksPerSecond * seconds;
     }
 
-    state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    const auto meanCallSeconds = calls > 0 ? processingSeconds / (double) calls : 0.0;
+    state.counters["realTimeFactor"] = processingSeconds > 0.0 ? audioSeconds / processingSeconds : 0.0;
+    state.counters["meanMicrosecondsPerCall"] = meanCallSeconds * 1.0e6;
+    if (timeEachCall)
+    {
+        state.counters["worstCallMicroseconds"] = worstCallSeconds * 1.0e6;
+        state.counters["worstCallOverMean"] = meanCallSeconds > 0.0 ? worstCallSeconds / meanCallSeconds : 0.0;
+    }
 }
 } // namespace ProcessorBench

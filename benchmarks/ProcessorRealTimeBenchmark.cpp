@@ -6,17 +6,19 @@
 
 namespace
 {
-// The whole processor on 60 s of stereo noise at 48 kHz in 512-frame blocks, with its window
-// closed (as on most buses of a session) or open. Reports the real-time factor: audio seconds
-// processed per second of processing.
+// The whole processor on 60 s of stereo noise at 48 kHz in blocks of `block` frames, with its
+// window closed (as on most buses of a session) or open. Reports the real-time factor (audio
+// seconds processed per second of processing) and the mean time of one call; from 512 frames
+// on also the worst single call after the first second. Small blocks show the fixed cost of a
+// call, which tracking and live hosts (and hosts that split blocks at automation) pay.
 void processorRealTime (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
-    constexpr int block = 512;
     constexpr int seconds = 60;
     const auto type = (int) state.range (0);
     const auto multiband = state.range (1) != 0;
     const auto displayOpen = state.range (2) != 0;
+    const auto block = (int) state.range (3);
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     ProcessorBench::setPlain (*p, "typeLimiter1Slot1", (float) type);
@@ -27,16 +29,19 @@ void processorRealTime (benchmark::State& state)
     if (displayOpen)
         display.emplace (*p);
 
-    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds);
+    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds, block >= 512);
     state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type)
                      + (displayOpen ? ", display open" : ""))
                         .toStdString());
 }
 } // namespace
 
+// Every type at 512 frames, window closed and open; then the default type, full band and
+// multiband, window closed, from one frame per call up to 4096.
 BENCHMARK (processorRealTime)
-    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 } })
-    ->ArgNames ({ "type", "multiband", "display" })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 }, { 512 } })
+    ->ArgsProduct ({ { 0 }, { 0, 1 }, { 0 }, { 1, 16, 64, 4096 } })
+    ->ArgNames ({ "type", "multiband", "display", "block" })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->UseRealTime();
