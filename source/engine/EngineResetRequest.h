@@ -30,7 +30,8 @@ public:
     /** Audio thread: the pending request, if any, and clears it (the keep flag returns to true). */
     Taken take() noexcept
     {
-        if (! resetRequested.exchange (false))
+        // A load first: most blocks find nothing raised and need no locked exchange.
+        if (! resetRequested.load (std::memory_order_relaxed) || ! resetRequested.exchange (false))
             return {};
 
         Taken t;

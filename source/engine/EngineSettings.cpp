@@ -38,7 +38,9 @@ int32_t truncateToInt (float value) noexcept
 
 void EngineSettings::copyTo (EngineSettings& destination) const noexcept
 {
-#define KORVANE_COPY_FIELD(kind, handler, rule, name, def) destination.name.exchange (name.load());
+    // Plain stores: the destination belongs to the caller, and an exchange per field made the
+    // copy cost more than a small block's processing.
+#define KORVANE_COPY_FIELD(kind, handler, rule, name, def) destination.name.store (name.load (std::memory_order_relaxed), std::memory_order_relaxed);
     KORVANE_ENGINE_SETTINGS_FIELDS (KORVANE_COPY_FIELD)
 #undef KORVANE_COPY_FIELD
 }
@@ -73,6 +75,7 @@ void EngineSettings::storeParameterValue (const FieldInfo& field, float v) noexc
             (this->*field.boolField).exchange (field.rule == Rule::FlagFromHalf ? v >= 0.5f : v > 0.5f);
             break;
     }
+    revision.fetch_add (1, std::memory_order_acq_rel);
 }
 
 double EngineSettings::readAsDouble (const FieldInfo& field) const noexcept

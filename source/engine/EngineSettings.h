@@ -284,9 +284,16 @@ public:
     KORVANE_ENGINE_SETTINGS_FIELDS (KORVANE_DECLARE_FIELD)
 #undef KORVANE_DECLARE_FIELD
 
-    /** For every field: loads it here and exchanges the value into the destination's field.
-        No lock, so the copy is not one consistent snapshot. Any thread; allocates nothing. */
+    /** For every field: loads it here and stores the value into the destination's field.
+        No lock, so the copy is not one consistent snapshot. The destination is the caller's
+        own record. Any thread; allocates nothing. */
     void copyTo (EngineSettings& destination) const noexcept;
+
+    /** Moves on with every store made through storeParameterValue (and only those), after
+        the value is in place: a reader that keeps its own copy copies again only when the
+        revision it copied at has moved, and then sees at least every value stored before.
+        Any thread. */
+    uint32_t getRevision() const noexcept { return revision.load (std::memory_order_acquire); }
 
 #define KORVANE_COUNT_FIELD(kind, handler, rule, name, def) +1
     static constexpr int numFields = 0 KORVANE_ENGINE_SETTINGS_FIELDS (KORVANE_COUNT_FIELD);
@@ -316,4 +323,7 @@ public:
 
     /** The field's value as a double (bools as 0 or 1). */
     double readAsDouble (const FieldInfo& field) const noexcept;
+
+private:
+    std::atomic<uint32_t> revision { 0 };
 };

@@ -386,7 +386,7 @@ void LimiterEngine::resetAllPeakHolds() noexcept
 
 bool LimiterEngine::applyPendingPeakHoldReset() noexcept
 {
-    if (! peakHoldResetPending.exchange (false))
+    if (! peakHoldResetPending.load (std::memory_order_relaxed) || ! peakHoldResetPending.exchange (false))
         return false;
     resetAllPeakHolds();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CheapAtomics.h"
 #include "core/MessageThreadPoll.h"
 #include "engine/EngineResetRequest.h"
 #include "engine/LimiterChain.h"
@@ -122,7 +123,7 @@ public:
     EngineResetRequest& getResetRequest() noexcept { return resetRequest; }
 
     /** Audio thread: takes the stage-configuration request (true when it was set). */
-    bool takeStageConfigRequest() noexcept { return engine.stageConfigPending.exchange (false); }
+    bool takeStageConfigRequest() noexcept { return CheapAtomics::takeFlag (engine.stageConfigPending); }
     bool isInputLevelingResetRequested() const noexcept { return inputLevelingResetRequested.load(); }
     bool takeInputLevelingResetRequest() noexcept { return inputLevelingResetRequested.exchange (false); }
     bool isAdaptiveRestartRequested() const noexcept { return adaptiveRestartRequested.load(); }
@@ -441,6 +442,10 @@ private:
     void clearLatencyDelay() noexcept;
     void applyLatencyDelay (const juce::AudioBuffer<float>& block) noexcept;
     void processChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
+    /** Audio thread: copies the live settings into blockSettings when they changed since the
+        last copy. */
+    void refreshBlockSettings() noexcept;
+    int engineLatencyFor (const EngineSettings& settings) noexcept;
     void processBypassedChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
     void publishEngineLatency (int latency) noexcept;
     void finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int frames, bool timed, juce::int64 startTicks) noexcept;
@@ -532,9 +537,24 @@ private:
     std::atomic<bool> engineSettleRequested { false };
     std::atomic<bool> safetyResetRequested { false };
     std::atomic<int32_t> lastBlockSize { 0 };
+    int framesSinceBlockTime = 0;
 
     BlockFigures blockFigures;
     DspLoadFigures dspLoad;
+
+    // The audio thread's copy of the live settings, taken again only after a change (copying
+    // every field each block cost more than a small block's audio), and what the blocks work
+    // out from it once per change.
+    EngineSettings blockSettings;
+    uint32_t blockSettingsRevision = 0;
+    bool blockSettingsTaken = false;
+    bool blockSettingsChanged = true; // since the limiter chain last ran on them
+    struct LatencyMemo
+    {
+        bool valid = false;
+        double sampleRate = 0.0;
+        int samples = 0;
+    } latencyMemo;
 
     // Display rings and readouts, written by the engine pass (about 40 MB, allocated once).
     DisplayRings displayRings;

@@ -8,9 +8,9 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     if (n > inputCopyBlock.getNumSamples())
         return;
 
-    if (engineSettleRequested.exchange (false))
+    if (CheapAtomics::takeFlag (engineSettleRequested))
         limiterChain.settleAfterStateChange();
-    if (safetyResetRequested.exchange (false))
+    if (CheapAtomics::takeFlag (safetyResetRequested))
         limiterChain.safetySmoother.reset();
     if (engine.applyPendingPeakHoldReset())
         limiterChain.resetWindowPeakHolds();
@@ -25,7 +25,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
 
     const auto timed = s.nav4_button.load();
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
-    lastBlockSize.store (n);
+    CheapAtomics::storeIfChanged (lastBlockSize, (int32_t) n);
 
     // A view of the prepared storage, so the copy's shape never follows the block.
     float* copyChannels[2] {};
@@ -55,7 +55,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     else
     {
         if (! testToneBusy.load())
-            publishEngineLatency (limiterChain.latencyFor (s));
+            publishEngineLatency (engineLatencyFor (s));
         limiterChain.process (buffer, inputCopy, s, adaptiveDriveOffsetDb.load());
     }
 
@@ -87,17 +87,35 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     }
 }
 
+int YSRALimiterAudioProcessor::engineLatencyFor (const EngineSettings& s) noexcept
+{
+    // The rule reads only the settings and the rate: the blocks' own settings are worked out
+    // once per change.
+    if (&s != &blockSettings)
+        return limiterChain.latencyFor (s);
+
+    auto& memo = latencyMemo;
+    if (! memo.valid || memo.sampleRate != engine.sampleRate)
+    {
+        memo.samples = limiterChain.latencyFor (s);
+        memo.sampleRate = engine.sampleRate;
+        memo.valid = true;
+    }
+    return memo.samples;
+}
+
 void YSRALimiterAudioProcessor::publishEngineLatency (int latency) noexcept
 {
-    latencySamples.store (latency);
+    // Every block publishes: stores only what changed, so an unchanged latency costs loads.
+    CheapAtomics::storeIfChanged (latencySamples, latency);
     for (auto& extra : extraLatencySamples)
-        extra.store (0);
-    targetLatencySamples.store (latency);
-    displayedLatencySamples.store (latency);
+        CheapAtomics::storeIfChanged (extra, 0);
+    CheapAtomics::storeIfChanged (targetLatencySamples, latency);
+    CheapAtomics::storeIfChanged (displayedLatencySamples, latency);
 
     // Only a flag from the audio thread: the message thread's poll reports it to the host.
     if (reportedLatencySamples.load() != latency)
-        latencyChangePending.store (true);
+        CheapAtomics::storeIfChanged (latencyChangePending, true);
 }
 
 //==============================================================================

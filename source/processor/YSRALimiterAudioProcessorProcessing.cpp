@@ -4,9 +4,21 @@ namespace
 {
 float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
 {
+    // Small blocks in a plain loop: the vector search's call and setup per channel cost more
+    // there than the frames. Both give the largest magnitude.
+    constexpr int vectorSearchFrom = 64;
     float peak = 0.0f;
     for (int c = 0; c < b.getNumChannels(); ++c)
-        peak = std::max (peak, b.getMagnitude (c, 0, frames));
+    {
+        if (frames >= vectorSearchFrom)
+        {
+            peak = std::max (peak, b.getMagnitude (c, 0, frames));
+            continue;
+        }
+        const auto* d = b.getReadPointer (c);
+        for (int i = 0; i < frames; ++i)
+            peak = std::max (peak, std::abs (d[i]));
+    }
     return peak;
 }
 
@@ -113,8 +125,8 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     // Taken before the settings are copied: a request raised after this point is left for the
     // next block, whose copy holds the value that raised it.
     const auto configureStages = takeStageConfigRequest();
-    EngineSettings snapshot;
-    parameterUpdateManager.liveSettings.copyTo (snapshot);
+    refreshBlockSettings();
+    const auto& snapshot = blockSettings;
 
     const auto timed = snapshot.nav4_button.load();
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
@@ -206,6 +218,20 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     finishBlockFigures (buffer, inPeak, n, timed, startTicks);
 }
 
+void YSRALimiterAudioProcessor::refreshBlockSettings() noexcept
+{
+    const auto& live = parameterUpdateManager.liveSettings;
+    const auto revision = live.getRevision();
+    if (blockSettingsTaken && revision == blockSettingsRevision)
+        return;
+
+    live.copyTo (blockSettings);
+    blockSettingsRevision = revision;
+    blockSettingsTaken = true;
+    blockSettingsChanged = true;
+    latencyMemo.valid = false;
+}
+
 void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int n, bool timed,
     juce::int64 startTicks) noexcept
 {
@@ -234,17 +260,31 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
         }
     }
 
-    const auto count = f.processedBlockCount.fetch_add (1) + 1;
-    f.lastBlockTimeMs.store (juce::Time::getMillisecondCounter());
+    // Only this thread writes the counts and peaks: plain loads and stores, no locked
+    // instruction per block.
+    constexpr auto relaxed = std::memory_order_relaxed;
+    constexpr auto release = std::memory_order_release;
+    const auto count = f.processedBlockCount.load (relaxed) + 1;
+    f.processedBlockCount.store (count, release);
+
+    // The clock (and the framework's shared counter it updates) once per millisecond of
+    // audio, which is the figure's resolution, instead of once per call.
+    framesSinceBlockTime += n;
+    if ((double) framesSinceBlockTime * 1000.0 >= engine.sampleRate || f.lastBlockTimeMs.load (relaxed) == 0)
+    {
+        framesSinceBlockTime = 0;
+        f.lastBlockTimeMs.store (juce::Time::getMillisecondCounter(), release);
+    }
 
     const auto outPeak = bufferPeak (output, n);
-    f.outputPeak.store (outPeak);
-    f.inputPeak.store (inPeak);
+    f.outputPeak.store (outPeak, release);
+    f.inputPeak.store (inPeak, release);
 
     if (outPeak < 1.0e-4f)
     {
-        const auto run = f.silentBlockRun.fetch_add (1);
-        f.silentBlockTotal.fetch_add (1);
+        const auto run = f.silentBlockRun.load (relaxed);
+        f.silentBlockRun.store (run + 1, release);
+        f.silentBlockTotal.store (f.silentBlockTotal.load (relaxed) + 1, release);
         if (run == 0 && inPeak > 0.01f && ! f.silenceEventCaptured.load())
         {
             f.silenceEventCaptured.store (true);
@@ -254,7 +294,7 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
         }
     }
     else
-        f.silentBlockRun.store (0);
+        CheapAtomics::storeIfChanged (f.silentBlockRun, (int64_t) 0);
 }
 
 //==============================================================================

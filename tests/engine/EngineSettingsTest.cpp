@@ -84,6 +84,29 @@ TEST (EngineSettings, CopyToCopiesEveryField)
     EXPECT_FALSE (destination.bgAnimationPaused.load());
 }
 
+// Guards against a reader that copies only after a change missing one: every store through
+// the parameter path must move the revision, whatever the field and even with the same value.
+TEST (EngineSettings, EveryParameterStoreMovesTheRevision)
+{
+    EngineSettings live, copy;
+    auto revision = live.getRevision();
+    for (const auto& f : EngineSettings::getFieldInfos())
+    {
+        for (const auto value : { 1.0f, 1.0f })
+        {
+            live.storeParameterValue (f, value);
+            EXPECT_NE (live.getRevision(), revision) << f.id;
+            revision = live.getRevision();
+        }
+    }
+
+    // A copy belongs to its reader: copying moves neither record's revision.
+    const auto copyRevision = copy.getRevision();
+    live.copyTo (copy);
+    EXPECT_EQ (live.getRevision(), revision);
+    EXPECT_EQ (copy.getRevision(), copyRevision);
+}
+
 TEST (EngineSettings, ConversionRules)
 {
     struct Case

@@ -488,3 +488,32 @@ TEST (LimiterProcessing, LimiterTwoHoldsItsThresholdWithDriveInFullBandAndMultib
         }
     }
 }
+
+// Guards against the audio thread's settings copy missing a change: the copy is taken again
+// only when the settings changed, and a change between two blocks must reach the very next one.
+TEST (LimiterProcessing, AChangeBetweenTwoBlocksReachesTheVeryNextBlock)
+{
+    for (const int block : { 1, 16, 512 })
+    {
+        SCOPED_TRACE (block);
+        auto p = prepared (48000.0, block, 0);
+        // With the limiters bypassed the output is the input times the output gain, at once.
+        setPlain (*p, "limiter_bypass", 1.0f);
+        const auto in = noise (block * 40, 0.5f);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const float gainsDb[] = { 0.0f, -6.0f, -6.0f, 3.5f, -12.0f, 0.0f };
+        for (int b = 0; b < 40; ++b)
+        {
+            const auto db = gainsDb[b % 6];
+            if (b % 6 == 0 || gainsDb[(b - 1) % 6] != db)
+                setPlain (*p, "output", db);
+            buffer.copyFrom (0, 0, in.left.data() + b * block, block);
+            buffer.copyFrom (1, 0, in.right.data() + b * block, block);
+            p->processBlock (buffer, midi);
+            const auto gain = std::pow (10.0f, db / 20.0f);
+            for (int i = 0; i < block; ++i)
+                ASSERT_NEAR (buffer.getSample (0, i), in.left[(size_t) (b * block + i)] * gain, 1.0e-6f) << "block " << b << " frame " << i;
+        }
+    }
+}
