@@ -30,6 +30,10 @@ class RoundedDropDownContainerTest : public WidgetFixture
 {
 };
 
+// An open menu closes when the program loses the display's keyboard focus, so menu tests run on
+// a display of their own (suites ending in "Focus").
+using RoundedDropDownFocus = RoundedDropDownContainerTest;
+
 TEST_F (RoundedDropDownContainerTest, ItemsAndSelection)
 {
     RoundedDropDownContainer dropDown;
@@ -201,7 +205,7 @@ TEST_F (RoundedDropDownContainerTest, ColourIdsAreReappliedAfterAThemeChange)
     EXPECT_EQ (label->findColour (juce::Label::textColourId), Theme::Colours::textPrimary.get());
 }
 
-TEST_F (RoundedDropDownContainerTest, PopupOpensInsideTheWindow)
+TEST_F (RoundedDropDownFocus, PopupOpensInsideTheWindow)
 {
     RoundedDropDownContainer dropDown;
     dropDown.setItems ({ "Mastering", "Mixing", "Broadcast" });
@@ -219,8 +223,7 @@ TEST_F (RoundedDropDownContainerTest, PopupOpensInsideTheWindow)
     const auto before = topLevel.getNumChildComponents();
 
     // A menu closes itself while no window of the program has the focus, as a user expects.
-    dropDown.getComboBox().grabKeyboardFocus();
-    pump (20);
+    ASSERT_TRUE (window.giveFocusTo (dropDown.getComboBox()));
     dropDown.getComboBox().showPopup();
     pump (50);
     ASSERT_TRUE (dropDown.getComboBox().isPopupActive());
@@ -236,7 +239,7 @@ TEST_F (RoundedDropDownContainerTest, PopupOpensInsideTheWindow)
     pump (50);
 }
 
-TEST_F (RoundedDropDownContainerTest, PopupCornersShowTheEditorBehindThem)
+TEST_F (RoundedDropDownFocus, PopupCornersShowTheEditorBehindThem)
 {
     // Guards against two framework defaults around a menu shown inside the editor: a menu made
     // opaque where windows cannot be translucent (X11 without a compositor) left stale pixels
@@ -253,8 +256,7 @@ TEST_F (RoundedDropDownContainerTest, PopupCornersShowTheEditorBehindThem)
 
     Window window (editor);
     auto& topLevel = window.getHost();
-    dropDown.getComboBox().grabKeyboardFocus();
-    pump (20);
+    ASSERT_TRUE (window.giveFocusTo (dropDown.getComboBox()));
     dropDown.getComboBox().showPopup();
     pump (50);
     ASSERT_TRUE (dropDown.getComboBox().isPopupActive());

@@ -203,6 +203,23 @@ public:
 
     juce::Component& getHost() noexcept { return host; }
 
+    /** Gives the keyboard focus to a component of this window and waits until the display says
+        the window has it: the display hands it over asynchronously. */
+    bool giveFocusTo (juce::Component& c, int timeoutMs = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        c.grabKeyboardFocus();
+        while (! (c.hasKeyboardFocus (false) && juce::Process::isForegroundProcess()))
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+            pump (5);
+            if (! c.hasKeyboardFocus (false))
+                c.grabKeyboardFocus();
+        }
+        return true;
+    }
+
     /** A pen press at a point of the content (window coordinates). */
     void press (juce::Point<float> p)
     {

@@ -18,6 +18,10 @@ protected:
     }
 };
 
+// An open menu closes when the program loses the display's keyboard focus, so menu tests run on
+// a display of their own (suites ending in "Focus").
+using YsraPopupMenuFocus = YsraPopupMenuLookAndFeelTest;
+
 juce::Image drawItem (int width, int height, bool separator, bool active, bool highlighted, bool ticked, bool subMenu,
     const juce::String& text, const juce::String& shortcut = {})
 {
@@ -133,7 +137,7 @@ TEST_F (YsraPopupMenuLookAndFeelTest, SeparatorLinesInsetFiveFromEachSide)
         << "nothing else";
 }
 
-TEST_F (YsraPopupMenuLookAndFeelTest, AMenuShownInsideTheEditor)
+TEST_F (YsraPopupMenuFocus, AMenuShownInsideTheEditor)
 {
     struct Editor : juce::Component
     {
@@ -162,8 +166,7 @@ TEST_F (YsraPopupMenuLookAndFeelTest, AMenuShownInsideTheEditor)
     look.applyThemeColours();
     more.setLookAndFeel (&look);
 
-    overflow.grabKeyboardFocus(); // a menu closes while no window of the program has the focus
-    pump (20);
+    ASSERT_TRUE (window.giveFocusTo (overflow)); // a menu closes while no window of the program has the focus
     const auto before = topLevel.getNumChildComponents();
     more.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&topLevel).withTargetComponent (&overflow));
     pump (60);
