@@ -13,7 +13,7 @@ packages=(
     libqrcodegencpp-dev
     libsodium-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-vlgothic
     locales
 )
 

@@ -1,6 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 
 #include "ui/editor/RightSlidePanelHost.h"
+#include "ui/foundation/LocaleManager.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/ThemeSeedStore.h"
 
@@ -86,4 +87,19 @@ TEST_F (EditorLook, AccountDrawerOpen)
     full().showAccountPanelPopup();
     finishDrawerSlides();
     render ("960x780-account-drawer");
+}
+
+TEST_F (EditorLook, JapaneseAccountDrawer)
+{
+    // The account drawer is the editor's most text-heavy place so far; Japanese texts drew boxes.
+    auto* language = processor->getParameters().getParameter ("current_language");
+    language->setValueNotifyingHost (language->convertTo0to1 (2.0f)); // "jp"
+    open();
+    pump (20);
+    ASSERT_EQ (LocaleManager::getInstance().getCurrentLanguage(), "jp");
+    full().showAccountPanelPopup();
+    finishDrawerSlides();
+    render ("960x780-account-drawer-jp");
+    language->setValueNotifyingHost (0.0f);
+    pump (20);
 }
