@@ -65,17 +65,25 @@ TEST (SharedDispatchers, AcquireAfterShutdownRecreatesThePools)
 
 TEST (SharedDispatchers, LastReleaseDropsQueuedTasksWithoutCallingBack)
 {
-    std::atomic<bool> go { false }, calledBack { false };
-    std::atomic<int> busy { 0 };
+    std::atomic<bool> calledBack { false };
+    std::atomic<int> busy { 0 }, toldToStop { 0 };
     SharedDispatchers holder;
     holder.acquire();
     auto auth = holder.getAuthDispatcher();
+
+    // Both workers stay busy until the shutdown asks their jobs to stop, which the pool does only
+    // after it has removed the queued task: no timing decides whether that task could start.
     for (int i = 0; i < AuthTaskDispatcher::numThreads; ++i)
-        auth->queueTask ([&]
+        auth->queueTask ([&busy, &toldToStop]
             {
+                auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
                 ++busy;
-                while (! go)
-                    juce::Thread::sleep (1); });
+                // Bounded, so that a shutdown that never tells its jobs fails instead of hanging.
+                const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+                while (job != nullptr && ! job->shouldExit() && juce::Time::getMillisecondCounter() < giveUp)
+                    juce::Thread::sleep (1);
+                if (job != nullptr && job->shouldExit())
+                    ++toldToStop; });
     while (busy.load() < AuthTaskDispatcher::numThreads)
         juce::Thread::sleep (1);
     auth->queueTask ([&calledBack]
@@ -83,15 +91,11 @@ TEST (SharedDispatchers, LastReleaseDropsQueuedTasksWithoutCallingBack)
     std::weak_ptr<AuthTaskDispatcher> weak = auth;
     auth.reset();
 
-    std::thread opener ([&]
-        {
-            juce::Thread::sleep (50);
-            go = true; });
     holder.release();
-    opener.join();
 
     EXPECT_TRUE (weak.expired());
     EXPECT_FALSE (calledBack.load());
+    EXPECT_EQ (toldToStop.load(), AuthTaskDispatcher::numThreads);
 }
 
 // Guards against getAuthDispatcher handing out a dispatcher that a concurrent last release deletes.
