@@ -16,6 +16,7 @@ struct AccountHttpRequest
     juce::StringArray headerLines;
     /** The body, sent as UTF-8; none for a GET. */
     std::optional<juce::String> body;
+    /** Connection time-out. */
     int timeoutMs = 15000;
     int redirectsToFollow = 0;
 };
@@ -38,7 +39,10 @@ struct AccountHttpReply
 
 /** Sends the request and reads the whole reply. Refuses, without sending anything, an address
     that is neither HTTPS nor loopback HTTP and any header line with a control character.
-    Blocks; call it on a worker thread. */
+    Redirects are followed only within the address's own scheme, host and port; one to anywhere
+    else, a reply larger than any of the service's, one that takes longer than the settings'
+    reply time-out, and a request whose pool job is told to stop (its dispatcher shuts down) all
+    count as no connection. Blocks; call it on a worker thread. */
 AccountHttpReply sendAccountRequest (const AccountHttpRequest& request);
 
 /** The service address of a path: the base address with the path appended. */

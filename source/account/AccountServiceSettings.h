@@ -11,6 +11,9 @@ struct AccountServiceSettings
     int requestTimeoutMs = 15000;
     /** Connection time-out of the device-code requests. */
     int deviceCodeTimeoutMs = 20000;
+    /** The longest a whole request may take, connection, redirects and reply, before it counts as
+        no connection (a server that keeps sending, however slowly, never trips the time-outs). */
+    int replyTimeoutMs = 30000;
 };
 
 /** The settings in force: the product's own address and time-outs unless a

@@ -74,6 +74,7 @@ inline AccountServiceSettings settingsFor (const juce::String& baseAddress)
     settings.baseAddress = baseAddress;
     settings.requestTimeoutMs = 1000;
     settings.deviceCodeTimeoutMs = 1000;
+    settings.replyTimeoutMs = 3000;
     return settings;
 }
 

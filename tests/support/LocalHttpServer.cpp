@@ -174,10 +174,16 @@ void LocalHttpServer::stop()
         ::close (listener);
     listener = -1;
 
-    const std::lock_guard<std::mutex> l (lock);
-    for (auto s : stalledConnections)
-        ::close (s);
-    stalledConnections.clear();
+    std::vector<std::thread> running;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        for (auto s : stalledConnections)
+            ::close (s);
+        stalledConnections.clear();
+        running.swap (writers);
+    }
+    for (auto& writer : running)
+        writer.join();
 }
 
 int LocalHttpServer::closedPort()
@@ -267,6 +273,36 @@ void LocalHttpServer::serve (int connection)
     arrived.notify_all();
 
     const auto reply = replyFor (path);
+    if (reply.mode == Reply::Mode::custom)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        writers.emplace_back ([this, connection, writer = reply.writer]
+            {
+                const Reply::Send send = [this, connection] (const void* data, size_t size)
+                {
+                    auto* bytes = static_cast<const char*> (data);
+                    while (size > 0)
+                    {
+                        if (stopping.load())
+                            return false;
+                        pollfd p { connection, POLLOUT, 0 };
+                        if (::poll (&p, 1, 50) <= 0)
+                            continue;
+                        const auto sent = ::send (connection, bytes, size, MSG_NOSIGNAL);
+                        if (sent <= 0)
+                            return false;
+                        bytes += sent;
+                        size -= static_cast<size_t> (sent);
+                    }
+                    return true;
+                };
+                if (writer)
+                    writer (send);
+                ::shutdown (connection, SHUT_WR);
+                ::close (connection); });
+        return;
+    }
+
     if (reply.mode == Reply::Mode::stall)
     {
         const std::lock_guard<std::mutex> l (lock);
@@ -275,7 +311,9 @@ void LocalHttpServer::serve (int connection)
     }
 
     const auto bodyBytes = static_cast<int> (reply.body.getNumBytesAsUTF8());
-    juce::String head = "HTTP/1.1 " + juce::String (reply.status) + " " + reasonPhrase (reply.status) + "\r\n";
+    // Real servers lead with a line like this one. It matters: the framework's libcurl reader
+    // loses the first header line of every reply, which must not be one a test looks for.
+    juce::String head = "HTTP/1.1 " + juce::String (reply.status) + " " + reasonPhrase (reply.status) + "\r\nServer: LocalHttpServer\r\n";
     for (const auto& line : reply.headerLines)
         head << line << "\r\n";
     head << "Content-Length: " << bodyBytes << "\r\nConnection: close\r\n\r\n";

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -14,7 +15,8 @@
     It records every request as received (method, path, header lines in order, body, and the
     raw head to check line ends) and answers each path with a scripted reply: a status, header
     lines and a body; or it stalls (reads the request, never answers) or cuts the body short.
-    Unknown paths get 404. One connection at a time, closed after each answer. Stops by itself
+    Unknown paths get 404. One connection at a time, closed after each answer (a custom writer
+    answers on a thread of its own, so it may go on for ever). Stops by itself
     on destruction; stop() closes the port earlier, so that later requests are refused.
 */
 class LocalHttpServer
@@ -28,18 +30,27 @@ public:
             /** Reads the request and never answers (until the server stops). */
             stall,
             /** Announces the whole body, sends half of it and closes. */
-            cutBody
+            cutBody,
+            /** The writer sends the whole answer, status line included, on a thread of its own
+                (endless, dripping or malformed answers). */
+            custom
         };
+
+        /** Sends bytes to the client; false once it has gone or the server stops. */
+        using Send = std::function<bool (const void* data, size_t size)>;
+        using Writer = std::function<void (const Send& send)>;
 
         int status = 200;
         juce::StringArray headerLines;
         juce::String body;
         Mode mode = Mode::answer;
+        Writer writer;
 
         static Reply json (int status, const juce::String& body) { return { status, { "Content-Type: application/json" }, body }; }
         static Reply text (int status, const juce::String& body) { return { status, { "Content-Type: text/html" }, body }; }
         static Reply stalled() { return { 200, {}, {}, Mode::stall }; }
         static Reply cut (int status, const juce::String& body) { return { status, { "Content-Type: application/json" }, body, Mode::cutBody }; }
+        static Reply written (Writer writer) { return { 200, {}, {}, Mode::custom, std::move (writer) }; }
     };
 
     struct Request
@@ -98,6 +109,7 @@ private:
     std::map<juce::String, Reply> replies;
     std::map<juce::String, std::vector<Reply>> queued;
     std::vector<int> stalledConnections;
+    std::vector<std::thread> writers;
 
     JUCE_DECLARE_NON_COPYABLE (LocalHttpServer)
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+/** Cancels a request's stream when its time is up, or when the pool job that runs the request is
+    asked to stop (its dispatcher shuts down), so that neither a server that keeps dribbling nor a
+    closing plug-in waits on the network. Made and destroyed on the thread that uses the stream,
+    which must outlive it.
+*/
+class StreamWatchdog final : private juce::Thread::Listener
+{
+public:
+    StreamWatchdog (juce::WebInputStream& streamToWatch, int limitMs);
+    ~StreamWatchdog() override;
+
+    /** Whether the stream was cancelled (its reply, if any, is then incomplete). */
+    bool cancelledStream() const;
+
+private:
+    void exitSignalSent() override;
+    void cancelWhileLocked();
+
+    juce::WebInputStream& stream;
+    juce::ThreadPoolJob* const job;
+    mutable std::mutex lock;
+    std::condition_variable woken;
+    bool finished = false;
+    bool cancelled = false;
+    std::thread timer;
+
+    JUCE_DECLARE_NON_COPYABLE (StreamWatchdog)
+};
