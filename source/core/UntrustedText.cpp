@@ -1,5 +1,7 @@
 #include "core/UntrustedText.h"
 
+#include "platform/FileIdentity.h"
+
 #include <cstring>
 
 namespace UntrustedText
@@ -353,6 +355,10 @@ juce::Result readFile (const juce::File& file, juce::String& text, Limits limits
 {
     if (! file.existsAsFile())
         return juce::Result::fail (file.getFullPathName() + ": no such file");
+
+    // A pipe or a device in a file's place would block the reader until someone writes to it.
+    if (! readFileIdentity (file).isRegularFile)
+        return juce::Result::fail (file.getFullPathName() + ": not a regular file");
 
     if (auto size = checkSize (file.getSize(), limits); size.failed())
         return inFile (file, size);

@@ -39,8 +39,9 @@ juce::Result parseJson (const juce::String& text, juce::var& result, Limits limi
     the result is left alone. */
 juce::Result parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, Limits limits = {});
 
-/** Reads a whole text file, refusing a missing file or one larger than the byte limit before
-    reading anything. On failure the text is left alone. */
+/** Reads a whole text file, refusing a missing file, one that is not a regular file (a pipe
+    would block the reader) or one larger than the byte limit before reading anything. On
+    failure the text is left alone. */
 juce::Result readFile (const juce::File& file, juce::String& text, Limits limits = {});
 
 /** readFile, then parseJson. */

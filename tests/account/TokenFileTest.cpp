@@ -2,7 +2,10 @@
 #include "core/DataFolders.h"
 #include "platform/UserDataProtection.h"
 
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace AccountTest;
 using Reply = LocalHttpServer::Reply;
@@ -37,6 +40,20 @@ juce::StringArray keysOf (const juce::var& object)
         for (const auto& member : o->getProperties())
             keys.add (member.name.toString());
     return keys;
+}
+
+/** Runs the work on a thread of its own; false when it is still blocked after a few seconds, in
+    which case writers open the pipe until it is let go. */
+template <typename Work>
+bool finishesWithoutBlocking (Work work, const juce::File& pipe)
+{
+    auto done = std::async (std::launch::async, std::move (work));
+    const auto finished = done.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    // The reader may open the pipe more than once.
+    while (done.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+        if (const auto fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close (fd);
+    return finished;
 }
 
 juce::String stored (const juce::String& key)
@@ -159,6 +176,42 @@ TEST_F (TokenFile, DamagedFilesLoadAsNoSessionAndStayUntouched)
         EXPECT_FALSE (hasUnexpiredStoredToken());
     }
     EXPECT_EQ (server.getNumRequests(), 0);
+}
+
+// Guards against a pipe in place of the token file or of its key blocking the message thread for
+// ever (a read of a pipe waits for a writer).
+TEST_F (TokenFile, APipeInPlaceOfTheFileOrItsKeyNeverBlocks)
+{
+    const auto file = getTokenDataFile();
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto fileReadReturned = finishesWithoutBlocking ([]
+        {
+            LoginUtilities session;
+            EXPECT_FALSE (session.loadTokenData());
+            EXPECT_FALSE (hasUnexpiredStoredToken()); },
+        file);
+    EXPECT_TRUE (fileReadReturned);
+
+    ASSERT_TRUE (file.deleteFile());
+    LoginUtilities writer;
+    writer.token = "a1";
+    writer.expirationTime = juce::Time::currentTimeMillis() + day;
+    ASSERT_TRUE (writer.saveTokenData ({}, {}));
+    const auto keyFile = file.getSiblingFile (UserDataProtection::keyFileName);
+    ASSERT_TRUE (keyFile.deleteFile());
+    ASSERT_EQ (::mkfifo (keyFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto keyReadReturned = finishesWithoutBlocking ([]
+        {
+            LoginUtilities session;
+            EXPECT_FALSE (session.loadTokenData());
+            EXPECT_TRUE (session.token.isEmpty());
+            session.token = "a2";
+            EXPECT_FALSE (session.saveTokenData ({}, {})) << "no key, no storing"; },
+        keyFile);
+    EXPECT_TRUE (keyReadReturned);
 }
 
 TEST_F (TokenFile, ForeignOrDamagedProtectedTokensLoadAsEmpty)

@@ -56,7 +56,8 @@ bool readExactly (int fd, unsigned char* data, size_t size)
 
 void readKey (const juce::File& keyFile, KeyHolder& holder)
 {
-    const int fd = ::open (keyFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a pipe in the key's place would otherwise wait for a writer for ever.
+    const int fd = ::open (keyFile.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
 
