@@ -125,23 +125,43 @@ void LoginUtilities::signup (const juce::String& fullName, const juce::String& e
 void LoginUtilities::refreshAccessToken (std::function<void (bool, juce::String)> callback)
 {
     juce::WeakReference<LoginUtilities> weak (this);
-    authDispatcher()->refreshToken (refreshToken, [weak, callback] (bool ok, juce::String text)
-        { runOnMessageThread ([weak, callback, ok, text]
+    const auto used = refreshToken;
+    authDispatcher()->refreshToken (used, [weak, callback, used] (bool ok, juce::String text)
+        { runOnMessageThread ([weak, callback, used, ok, text]
               {
                   if (auto* self = weak.get())
-                      self->handleRefreshResult (ok, text, callback); }); });
+                      self->handleRefreshResult (ok, text, used, callback); }); });
 }
 
-void LoginUtilities::handleRefreshResult (bool ok, const juce::String& text, const std::function<void (bool, juce::String)>& callback)
+void LoginUtilities::handleRefreshResult (bool ok, const juce::String& text, const juce::String& usedRefreshToken,
+    const std::function<void (bool, juce::String)>& callback)
 {
+    const juce::String failed ("Failed to refresh token");
+
+    // Signed out (or renewed otherwise) while this refresh ran: its tokens belong to a session
+    // that has ended, and storing them would undo the sign-out.
+    if (usedRefreshToken != refreshToken)
+    {
+        if (callback)
+            callback (false, failed);
+        return;
+    }
+
     const auto reply = parseUntrustedJson (text);
     const auto newToken = ok ? ReplyFields::credential (reply, "token").value_or (juce::String()) : juce::String();
 
-    // A failed refresh, whether refused or offline, leaves tokens and file as they are.
+    // A failed refresh, whether refused or offline, leaves the file as it is; the session takes
+    // over only what another session stored after renewing it first.
     if (newToken.isEmpty())
     {
+        if (adoptTokensRenewedElsewhere())
+        {
+            if (callback)
+                callback (true, token);
+            return;
+        }
         if (callback)
-            callback (false, ok ? juce::String ("Failed to refresh token") : text);
+            callback (false, ok ? failed : text);
         return;
     }
 
@@ -287,15 +307,23 @@ void LoginUtilities::timerCallback()
         return;
 
     const auto now = accountNowMs();
+    const auto isDue = [this, now]
+    {
+        return now >= refreshTokenExpirationTime || static_cast<double> (expirationTime - now) * 0.001 <= refreshMarginSeconds;
+    };
+    if (! isDue())
+        return;
+
+    // Another session of this user may have renewed it already; the service may refuse a second
+    // renewal with the refresh token it has replaced.
+    if (adoptTokensRenewedElsewhere() && ! isDue())
+        return;
+
     if (now >= refreshTokenExpirationTime)
     {
         setLoggedIn (false);
         return;
     }
-
-    const auto secondsLeft = static_cast<double> (expirationTime - now) * 0.001;
-    if (secondsLeft > refreshMarginSeconds)
-        return;
 
     refreshing = true;
     juce::WeakReference<LoginUtilities> weak (this);

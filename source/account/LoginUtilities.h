@@ -50,8 +50,11 @@ public:
         std::function<void (bool, juce::String)> callback);
 
     /** Renews the access token with the refresh token; on success the tokens, expiry times,
-        token file and (while signed in) the cached account text are updated. The callback gets
-        (true, new access token) or (false, reason). */
+        token file and (while signed in) the cached account text are updated. A failed renewal
+        takes over the tokens another session of this user stored after renewing this session
+        first, else changes nothing; the answer to a refresh token that the session no longer
+        holds (it signed out meanwhile) is dropped. The callback gets (true, new access token) or
+        (false, reason). */
     void refreshAccessToken (std::function<void (bool, juce::String)> callback);
 
     /** Asks the service about the access token. Rejected: signed out. Valid: signed in.
@@ -102,7 +105,12 @@ public:
 
 private:
     void applyLoggedIn (bool shouldBeLoggedIn);
-    void handleRefreshResult (bool ok, const juce::String& text, const std::function<void (bool, juce::String)>& callback);
+    void handleRefreshResult (bool ok, const juce::String& text, const juce::String& usedRefreshToken,
+        const std::function<void (bool, juce::String)>& callback);
+    /** Takes over the tokens that another session or program of this user stored after renewing
+        the session this one holds (the service may hand out a new refresh token with each
+        renewal, and refuse the old one). True when it did. */
+    bool adoptTokensRenewedElsewhere();
     void handleValidationResult (TokenCheck check, const juce::String& validatedToken);
 
     bool loggedIn = false;

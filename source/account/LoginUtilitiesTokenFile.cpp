@@ -155,6 +155,39 @@ bool LoginUtilities::saveTokenData (const juce::String& fullName, const juce::St
     return true;
 }
 
+bool LoginUtilities::adoptTokensRenewedElsewhere()
+{
+    if (refreshToken.isEmpty())
+        return false;
+
+    const auto stored = readTokenDataObject();
+    if (! stored.has_value() || ! static_cast<bool> ((*stored)["tokensProtected"]))
+        return false;
+
+    // Another account's session is not this one's renewal.
+    const auto storedEmail = ReplyFields::text (*stored, "userEmailAddress").value_or (juce::String());
+    if (userEmailAddress.isNotEmpty() && ! storedEmail.equalsIgnoreCase (userEmailAddress))
+        return false;
+
+    const auto storedRefresh = unprotectStoredToken (ReplyFields::text (*stored, "refreshToken").value_or (juce::String()));
+    const auto storedToken = unprotectStoredToken (ReplyFields::text (*stored, "token").value_or (juce::String()));
+    const auto storedExpiry = storedTime (*stored, "expirationTime", 0);
+    if (storedRefresh.isEmpty() || storedRefresh == refreshToken || ! isHeaderSafe (storedRefresh) || storedToken.isEmpty()
+        || ! isHeaderSafe (storedToken) || storedExpiry < accountNowMs())
+        return false;
+
+    token = storedToken;
+    expirationTime = storedExpiry;
+    refreshToken = storedRefresh;
+    refreshTokenExpirationTime = storedTime (*stored, "refreshTokenExpirationTime", 0);
+    if (juce::int64 fromToken = 0; parseJwtExpiryMillis (refreshToken, fromToken))
+        refreshTokenExpirationTime = fromToken;
+
+    if (loggedIn)
+        setCachedAccountText (token);
+    return true;
+}
+
 bool LoginUtilities::signOutAndResetTokenFile()
 {
     const auto keepCloudSync = cloudSyncMode;

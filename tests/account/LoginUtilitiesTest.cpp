@@ -1,6 +1,8 @@
 #include "account/AccountRequestFraming.h"
 #include "account/SessionTestSupport.h"
 
+#include <atomic>
+
 using namespace AccountTest;
 using Reply = LocalHttpServer::Reply;
 
@@ -207,6 +209,102 @@ TEST_F (LoginUtilitiesTest, OfflineOrFaultyServiceLeavesSessionTokensAndFileAlon
         EXPECT_EQ (session.refreshToken, "r1");
         EXPECT_EQ (fileBytes (getTokenDataFile()), before);
     }
+}
+
+// Guards against a refresh that was running when the user signed out storing its new tokens, so
+// that the next start signs the user in again.
+TEST_F (LoginUtilitiesTest, ASignOutWhileARefreshRunsStaysSignedOut)
+{
+    ScopedAccountClock clock (juce::Time::currentTimeMillis());
+    auto answer = std::make_shared<std::atomic<bool>> (false);
+    server.setReply (refreshPath, Reply::written ([answer] (const Reply::Send& send)
+                                      {
+            while (! *answer)
+                juce::Thread::sleep (5);
+            const juce::String body = "{\"token\": \"fresh\", \"refresh_token\": \"r2\"}";
+            const auto text = "HTTP/1.1 200 OK\r\nServer: test\r\nContent-Type: application/json\r\nContent-Length: "
+                              + juce::String (body.length()) + "\r\nConnection: close\r\n\r\n" + body;
+            send (text.toRawUTF8(), text.getNumBytesAsUTF8()); }));
+
+    LoginUtilities session;
+    signIn (session, "a1", clock.now() + 60000, "r1", clock.now() + 30 * day);
+    ASSERT_TRUE (session.saveTokenData ("Ana", "ana@example.com"));
+
+    Outcome<std::pair<bool, juce::String>> refreshed;
+    session.refreshAccessToken ([&refreshed] (bool ok, juce::String text)
+        { refreshed.set ({ ok, text }); });
+    ASSERT_TRUE (server.waitForRequests (1));
+    ASSERT_TRUE (session.signOutAndResetTokenFile());
+    const auto signedOut = fileBytes (getTokenDataFile());
+    *answer = true;
+    ASSERT_TRUE (refreshed.wait());
+
+    EXPECT_FALSE (refreshed.value.first);
+    EXPECT_TRUE (session.token.isEmpty());
+    EXPECT_TRUE (session.refreshToken.isEmpty());
+    EXPECT_FALSE (session.isLoggedIn());
+    EXPECT_EQ (fileBytes (getTokenDataFile()), signedOut);
+    LoginUtilities nextStart;
+    EXPECT_FALSE (nextStart.loadTokenData());
+}
+
+// Guards against a session whose refresh token another session (or program) has already traded
+// for a new one staying on the refused old one for ever.
+TEST_F (LoginUtilitiesTest, ASessionTakesOverTokensAnotherOneRenewedFirst)
+{
+    ScopedAccountClock clock (juce::Time::currentTimeMillis());
+    const auto storeSession = [&clock] (const juce::String& access, const juce::String& refresh, const juce::String& email)
+    {
+        LoginUtilities writer;
+        writer.token = access;
+        writer.expirationTime = clock.now() + 60000;
+        writer.refreshToken = refresh;
+        writer.refreshTokenExpirationTime = clock.now() + 30 * day;
+        ASSERT_TRUE (writer.saveTokenData ("Ana", email));
+    };
+    storeSession ("a1", "r1", "ana@example.com");
+
+    server.setReply (profilePath, Reply::json (200, "{}"));
+    LoginUtilities first, second, third;
+    for (auto* session : { &first, &second, &third })
+    {
+        ASSERT_TRUE (session->loadTokenData());
+        session->userEmailAddress = "ana@example.com";
+    }
+
+    // The service renews once and then refuses the refresh token it replaced.
+    server.queueReply (refreshPath, Reply::json (200, "{\"token\": \"a2\", \"refresh_token\": \"r2\"}"));
+    server.setReply (refreshPath, Reply::json (401, "{\"detail\": \"Token is blacklisted\"}"));
+    Outcome<std::pair<bool, juce::String>> renewed, refused;
+    first.refreshAccessToken ([&renewed] (bool ok, juce::String text)
+        { renewed.set ({ ok, text }); });
+    ASSERT_TRUE (renewed.wait());
+    ASSERT_EQ (renewed.value, std::make_pair (true, juce::String ("a2")));
+
+    second.refreshAccessToken ([&refused] (bool ok, juce::String text)
+        { refused.set ({ ok, text }); });
+    ASSERT_TRUE (refused.wait());
+    EXPECT_EQ (refused.value, std::make_pair (true, juce::String ("a2")));
+    EXPECT_EQ (second.refreshToken, "r2");
+    EXPECT_EQ (second.expirationTime, first.expirationTime);
+    EXPECT_EQ (requestsTo (server, refreshPath), 2);
+
+    // A refresh that is due takes the stored renewal instead of sending the replaced token.
+    third.timerCallback();
+    EXPECT_FALSE (third.isRefreshing());
+    EXPECT_EQ (third.token, "a2");
+    EXPECT_EQ (third.refreshToken, "r2");
+    EXPECT_EQ (requestsTo (server, refreshPath), 2);
+
+    // Another account's stored session is not taken.
+    storeSession ("b1", "rb", "bo@example.com");
+    Outcome<bool> other;
+    second.refreshAccessToken ([&other] (bool ok, juce::String)
+        { other.set (ok); });
+    ASSERT_TRUE (other.wait());
+    EXPECT_FALSE (other.value);
+    EXPECT_EQ (second.token, "a2");
+    EXPECT_EQ (second.refreshToken, "r2");
 }
 
 TEST_F (LoginUtilitiesTest, ARejectedTokenSignsOutAndAnAcceptedOneSignsIn)
