@@ -211,10 +211,12 @@ bool isJsonObject (const juce::var& value)
 
 bool isHeaderSafe (const juce::String& value)
 {
+    // Printable ASCII only: beside CR, LF and the other C0 controls this keeps out DEL, the C1
+    // controls (U+0085 is a line break to some parsers) and bytes no token of ours carries.
     for (auto p = value.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (c < 0x20 || c == 0x7f)
+        if (c < 0x20 || c > 0x7e)
             return false;
     }
     return true;

@@ -64,7 +64,8 @@ juce::var parseUntrustedJson (const juce::String& text);
 /** Whether a parsed reply is a JSON object (the framework also calls arrays objects). */
 bool isJsonObject (const juce::var& value);
 
-/** Whether a value may stand in a header line: no control characters (CR, LF, tab, NUL …). */
+/** Whether a value may stand in a header line: printable ASCII only (no CR, LF, tab, NUL, DEL,
+    C1 control or other non-ASCII character). */
 bool isHeaderSafe (const juce::String& value);
 
 /** Typed reads of a reply object. A member of the wrong type counts as absent. */

@@ -38,8 +38,8 @@ public:
         valid,
         /** Refused by the service (a 4xx status or an error object): the session is over. */
         rejected,
-        /** No answer that tells (no connection, a 5xx status, an unreadable reply): the session
-            stays as it is. */
+        /** No answer that tells (no connection, a 5xx status, 407, 408 or 429, an unreadable
+            reply): the session stays as it is. */
         unreachable
     };
 

@@ -20,6 +20,13 @@ bool hasErrorMember (const juce::var& reply)
     return reply.hasProperty ("detail") || reply.hasProperty ("error");
 }
 
+/** 407 (a proxy's own sign-in), 408 (request time-out), 429 (too many requests): refusals of
+    the request, not of the token. */
+bool isNoVerdictStatus (int status)
+{
+    return status == 407 || status == 408 || status == 429;
+}
+
 /** A 2xx object without "error" or "detail". */
 bool isAcceptedReply (const AccountHttpReply& reply)
 {
@@ -141,9 +148,10 @@ void AuthTaskDispatcher::validateToken (const juce::String& accessToken, std::fu
             else
             {
                 const auto reply = sendAccountRequest (makeAuthorisedGet ("api/v1/profile/", accessToken));
-                // Only the service's refusal ends a session; no connection, a server fault or an
-                // unreadable answer (a captive portal's page) say nothing about the token.
-                if (! reply.connected || reply.statusCode >= 500)
+                // Only the service's refusal ends a session; no connection, a server fault, an
+                // unreadable answer (a captive portal's page), a proxy that wants its own sign-in,
+                // a time-out or a rate limit say nothing about the token.
+                if (! reply.connected || reply.statusCode >= 500 || isNoVerdictStatus (reply.statusCode))
                     check = TokenCheck::unreachable;
                 else if (reply.isClientErrorStatus() || (isJsonObject (reply.json) && hasErrorMember (reply.json)))
                     check = TokenCheck::rejected;

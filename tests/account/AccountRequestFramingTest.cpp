@@ -72,6 +72,9 @@ TEST (AccountRequestFraming, AccessTokensAreNormalisedAndNeverTheWholeReply)
         { "{\"token\": 42}", "" },
         { "{\"token\": \"line\\r\\nX-Evil: 1\"}", "" },
         { "abc\r\nX-Evil: 1", "" },
+        { "abc\x7f", "" },
+        { "{\"token\": \"a\\u0085b\"}", "" },
+        { "{\"token\": \"\\u00e9t\\u00e9\"}", "" },
     };
     for (const auto& c : cases)
     {

@@ -99,6 +99,7 @@ TEST_F (PasswordOperations, SignInTable)
         { "nested 100,000 deep", Road::server, Reply::json (400, DeepText::jsonObject (DeepText::crashingDepth)), false, "Login failed" },
         { "a token that is not text", Road::server, Reply::json (200, "{\"token\": 12345}"), false, "Login failed" },
         { "a token with a line break", Road::server, Reply::json (200, "{\"token\": \"a\\r\\nX-Evil: 1\"}"), false, "Login failed" },
+        { "a token with a C1 control", Road::server, Reply::json (200, "{\"token\": \"a\\u0085X-Evil: 1\"}"), false, "Login failed" },
         { "body cut short", Road::server, Reply::cut (200, "{\"token\": \"acc-4\", \"refresh_token\": \"r\"}"), false, "Login failed" },
         { "time-out", Road::server, Reply::stalled(), false, "Network error", AuthTaskDispatcher::loginFailed },
         { "refused", Road::refused, {}, false, "Network error", AuthTaskDispatcher::loginFailed },
@@ -260,6 +261,10 @@ TEST_F (PasswordOperations, ValidationTellsARefusalFromNoAnswer)
         { "403 without JSON", Road::server, Reply::text (403, "forbidden"), Check::rejected },
         { "500 with an error object", Road::server, Reply::json (500, "{\"detail\": \"database down\"}"), Check::unreachable },
         { "503 without JSON", Road::server, Reply::text (503, "busy"), Check::unreachable },
+        // Refusals of the request, not of the token: a proxy's sign-in, a time-out, a rate limit.
+        { "407 from a proxy", Road::server, Reply::text (407, "proxy sign-in"), Check::unreachable },
+        { "408", Road::server, Reply::json (408, "{\"detail\": \"Request timeout\"}"), Check::unreachable },
+        { "429 with an error object", Road::server, Reply::json (429, "{\"detail\": \"Request was throttled.\"}"), Check::unreachable },
         { "a portal page with 200", Road::server, Reply::text (200, "<html>sign in to the wifi</html>"), Check::unreachable },
         { "malformed JSON", Road::server, Reply::json (200, "{\"email\""), Check::unreachable },
         // Guards against a hostile reply exhausting the stack in the JSON parser.
