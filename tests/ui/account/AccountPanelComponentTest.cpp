@@ -4,6 +4,8 @@
 #include "ui/theme/ThemeColours.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
+#include <atomic>
+
 using Reply = LocalHttpServer::Reply;
 
 namespace
@@ -272,6 +274,43 @@ TEST_F (AccountPanel, ASignedInPanelShowsTheCurrentChoice)
     panel.updateStatusTexts();
     AccountTest::pump (100);
     EXPECT_EQ (server.getNumRequests(), 1) << "read once per sign-in";
+}
+
+// Guards against a consent answer, or the current choice read for a sign-in, reaching a panel
+// that was closed while the request ran.
+TEST_F (AccountPanel, AnAnswerAfterThePanelClosedFindsItGone)
+{
+    setCachedAccountText ("tok-1");
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    const auto heldAnswer = [release] (const juce::String& body)
+    {
+        return Reply::written ([release, body] (const Reply::Send& send)
+            {
+                while (! *release)
+                    juce::Thread::sleep (5);
+                const auto text = "HTTP/1.1 200 OK\r\nServer: test\r\nContent-Type: application/json\r\nContent-Length: "
+                                  + juce::String (body.getNumBytesAsUTF8()) + "\r\nConnection: close\r\n\r\n" + body;
+                send (text.toRawUTF8(), text.getNumBytesAsUTF8()); });
+    };
+    server.setReply ("api/v1/profile/", heldAnswer ("{\"email\": \"ana@example.com\", \"is_email_notifications_enabled\": true}"));
+    server.setReply ("api/v1/profile/marketing/consent/", heldAnswer ("{\"success\": true}"));
+
+    {
+        Page drawer;
+        drawer.setSize (AccountPanelComponent::defaultWidth, AccountPanelComponent::defaultHeight);
+        auto closing = std::make_unique<AccountPanelComponent> (nullptr);
+        drawer.addAndMakeVisible (*closing);
+        closing->loggedIn = true;
+        closing->updateStatusTexts(); // reads the current choice
+        closing->getEmailOptInDropDown()->getComboBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+        ASSERT_TRUE (server.waitForRequests (2));
+        closing.reset();
+    }
+
+    *release = true;
+    ASSERT_TRUE (server.waitForRequests (3)) << "the consent was sent after its profile read";
+    AccountTest::pump (300);
+    EXPECT_EQ (panel.getEmailOptInDropDown()->getSelectedIndex(), 1) << "another panel is not touched";
 }
 
 TEST_F (AccountPanel, ALanguageSwitchKeepsTheChoiceAndNeedsAParent)
