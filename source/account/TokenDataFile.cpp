@@ -2,6 +2,7 @@
 
 #include "account/AccountRequestFraming.h"
 #include "core/DataFolders.h"
+#include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "platform/PrivateFile.h"
 #include "platform/UserDataProtection.h"
@@ -52,7 +53,7 @@ std::optional<juce::var> readTokenDataObject()
 bool writeTokenDataObject (const juce::var& object)
 {
     const auto file = getTokenDataFile();
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+    if (file == juce::File() || ! SafeFileWrite::ensureDirectory (file.getParentDirectory()))
         return false;
 
     const auto text = juce::JSON::toString (object, false);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace AccountTest;
@@ -396,4 +397,32 @@ TEST (UserDataProtection, SealsForThisKeyOnly)
     static_cast<char*> (tampered.getData())[tampered.getSize() - 1] ^= 1;
     EXPECT_FALSE (mine.unprotect (tampered).has_value());
     EXPECT_FALSE (mine.unprotect (juce::MemoryBlock ("x", 1)).has_value());
+}
+
+// Guards against the first protection of two programs at once failing in one of them: the loser of
+// the race to make the key (or its folder) must take the winner's key.
+TEST (UserDataProtection, ProgramsMakingTheKeyAtOnceAllGetTheSameOne)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        TempFolder temp;
+        const auto folder = temp.folder.getChildFile ("product").getChildFile ("data");
+        constexpr int programs = 8;
+        std::vector<std::optional<juce::MemoryBlock>> sealed (programs);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < programs; ++i)
+            threads.emplace_back ([&sealed, &folder, i]
+                { sealed[(size_t) i] = UserDataProtection (folder).protect (juce::MemoryBlock ("secret", 6)); });
+        for (auto& thread : threads)
+            thread.join();
+
+        const UserDataProtection reader (folder);
+        for (const auto& blob : sealed)
+        {
+            ASSERT_TRUE (blob.has_value());
+            EXPECT_TRUE (reader.unprotect (*blob).has_value());
+        }
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "one key and no temporary file";
+    }
 }

@@ -79,7 +79,12 @@ void readKey (const juce::File& keyFile, KeyHolder& holder)
 /** Makes a new key file unless one appears meanwhile; then reads whichever won. */
 void createKey (const juce::File& keyFile, KeyHolder& holder)
 {
-    if (! keyFile.getParentDirectory().createDirectory().wasOk())
+    // Another process may be creating the same folders at this moment; the framework gives up on
+    // the first one it loses, so look again.
+    const auto folder = keyFile.getParentDirectory();
+    for (int attempt = 0; attempt < 4 && ! folder.isDirectory(); ++attempt)
+        folder.createDirectory();
+    if (! folder.isDirectory())
         return;
 
     const auto temp = keyFile.getSiblingFile ("." + keyFile.getFileName() + "." + juce::Uuid().toString() + ".tmp");
@@ -118,8 +123,14 @@ std::optional<juce::MemoryBlock> UserDataProtection::protect (const juce::Memory
     const auto keyFile = keyFolder.getChildFile (keyFileName);
     KeyHolder holder;
     readKey (keyFile, holder);
-    if (! holder.valid && ! keyFile.exists())
-        createKey (keyFile, holder);
+    if (! holder.valid)
+    {
+        // Another process may have made the key since the read; createKey reads whichever won.
+        if (keyFile.exists())
+            readKey (keyFile, holder);
+        else
+            createKey (keyFile, holder);
+    }
     if (! holder.valid)
         return std::nullopt;
 
