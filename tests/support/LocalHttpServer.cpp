@@ -34,19 +34,29 @@ bool waitReadable (int socket, int timeoutMs)
     return ::poll (&p, 1, timeoutMs) > 0;
 }
 
-bool sendAll (int socket, const juce::String& text)
+/** Sends the bytes; false when the client has gone or, while waiting for it to take more, the
+    server stops. */
+bool sendBytes (int socket, const char* data, size_t size, const std::atomic<bool>& stopping)
 {
-    const char* data = text.toRawUTF8();
-    size_t left = text.getNumBytesAsUTF8();
-    while (left > 0)
+    while (size > 0)
     {
-        const auto sent = ::send (socket, data, left, MSG_NOSIGNAL);
+        if (stopping.load())
+            return false;
+        pollfd p { socket, POLLOUT, 0 };
+        if (::poll (&p, 1, 50) <= 0)
+            continue;
+        const auto sent = ::send (socket, data, size, MSG_NOSIGNAL);
         if (sent <= 0)
             return false;
         data += sent;
-        left -= static_cast<size_t> (sent);
+        size -= static_cast<size_t> (sent);
     }
     return true;
+}
+
+bool sendAll (int socket, const juce::String& text, const std::atomic<bool>& stopping)
+{
+    return sendBytes (socket, text.toRawUTF8(), text.getNumBytesAsUTF8(), stopping);
 }
 
 juce::String reasonPhrase (int status)
@@ -256,7 +266,7 @@ void LocalHttpServer::serve (int connection)
 
     const auto contentLength = static_cast<size_t> (request.header ("Content-Length").getLargeIntValue());
     if (request.header ("Expect").equalsIgnoreCase ("100-continue"))
-        sendAll (connection, "HTTP/1.1 100 Continue\r\n\r\n");
+        sendAll (connection, "HTTP/1.1 100 Continue\r\n\r\n", stopping);
 
     while (received.size() - (headEnd + 4) < contentLength)
         if (stopping.load() || ! readMore())
@@ -279,23 +289,7 @@ void LocalHttpServer::serve (int connection)
         writers.emplace_back ([this, connection, writer = reply.writer]
             {
                 const Reply::Send send = [this, connection] (const void* data, size_t size)
-                {
-                    auto* bytes = static_cast<const char*> (data);
-                    while (size > 0)
-                    {
-                        if (stopping.load())
-                            return false;
-                        pollfd p { connection, POLLOUT, 0 };
-                        if (::poll (&p, 1, 50) <= 0)
-                            continue;
-                        const auto sent = ::send (connection, bytes, size, MSG_NOSIGNAL);
-                        if (sent <= 0)
-                            return false;
-                        bytes += sent;
-                        size -= static_cast<size_t> (sent);
-                    }
-                    return true;
-                };
+                { return sendBytes (connection, static_cast<const char*> (data), size, stopping); };
                 if (writer)
                     writer (send);
                 ::shutdown (connection, SHUT_WR);
@@ -319,9 +313,9 @@ void LocalHttpServer::serve (int connection)
     head << "Content-Length: " << bodyBytes << "\r\nConnection: close\r\n\r\n";
 
     if (reply.mode == Reply::Mode::cutBody)
-        sendAll (connection, head + juce::String::fromUTF8 (reply.body.toRawUTF8(), bodyBytes / 2));
+        sendAll (connection, head + juce::String::fromUTF8 (reply.body.toRawUTF8(), bodyBytes / 2), stopping);
     else
-        sendAll (connection, head + reply.body);
+        sendAll (connection, head + reply.body, stopping);
 
     ::shutdown (connection, SHUT_WR);
     ::close (connection);
