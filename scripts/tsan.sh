@@ -17,4 +17,4 @@ cmake --build "$build_dir" --parallel "$jobs" --target korvane_tests
 # Newer kernels randomise mappings more widely than the sanitizer runtime accepts.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 setarch "$(uname -m)" -R xvfb-run -a "$build_dir/tests/korvane_tests" \
-    --gtest_filter='*Threaded*:ProcessorLifetime*:ProductState*:SavedState*:TestToneRun*:LoginUtilities*:MarketingConsent*'
+    --gtest_filter='*Threaded*:ProcessorLifetime*:ProductState*:SavedState*:TestToneRun*:LoginUtilities*:MarketingConsent*:HostileNetwork*:UserDataProtection*'
