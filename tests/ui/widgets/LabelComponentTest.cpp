@@ -231,11 +231,16 @@ TEST_F (LabelComponentTest, SettingTheSameValueAgainDoesNotRepaint)
     label.setSize (160, 24);
     Window window (label);
 
+    // Waits for the paint rather than a fixed pause, which a loaded machine can outlast; a paint
+    // that is not due is waited for half a second.
     auto paintsAfter = [&] (const std::function<void()>& change)
     {
         pump (30);
         label.paints = 0;
         change();
+        const auto giveUp = juce::Time::getMillisecondCounter() + 500;
+        while (label.paints == 0 && juce::Time::getMillisecondCounter() < giveUp)
+            pump (5);
         pump (30);
         return label.paints;
     };
