@@ -1,5 +1,6 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "account/SessionTestSupport.h"
 #include "standalone/AudioSettingsDrawerPanel.h"
 #include "ui/account/AccountPanelComponent.h"
 #include "ui/bars/TopBarPanel.h"
@@ -289,6 +290,89 @@ TEST_F (EditorDrawers, AccountDataComesFromTheSessionOrTheTokenFile)
     // Without a host editor, the token file is read.
     Editor alone (*processor, parameters());
     EXPECT_FALSE (alone.collectAccountPopupData().signedIn);
+}
+
+// Guards against the real editor's account drawer not showing a sign-in made against the service,
+// and against its token check leaving a session the service refuses on screen.
+TEST_F (EditorDrawers, SignInFromTheAccountDrawerShowsTheSignedInState)
+{
+    using Reply = LocalHttpServer::Reply;
+    const juce::String profilePath = "api/v1/profile/";
+    LocalHttpServer server;
+    const ScopedAccountServiceSettings pointed (AccountTest::settingsFor (server.baseAddress()));
+    const auto token = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 2 * 3600 * 1000);
+    server.setReply ("api/v1/authentication/auth/login/", Reply::json (200, "{\"token\": \"" + token + "\", \"refresh_token\": \"r1\"}"));
+    server.setReply (profilePath, Reply::json (200, "{\"email\": \"ada@example.com\", \"email_opt_in\": true}"));
+    const auto bearerRequestsToProfile = [&server, &profilePath, &token]
+    {
+        int n = 0;
+        for (const auto& request : server.getRequests())
+            n += request.path == "/" + profilePath && request.header ("Authorization") == "Bearer " + token ? 1 : 0;
+        return n;
+    };
+
+    auto& e = full();
+    e.showAccountPanelPopup();
+    auto* panel = e.getAccountPanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_FALSE (panel->loggedIn);
+
+    // The drawer's sign-in button starts the flow on the host editor's overlay.
+    panel->getSignInButton().triggerClick();
+    auto* overlay = editor->getLandingOverlay();
+    ASSERT_TRUE (pumpUntil ([overlay]
+        { return overlay->isVisible(); }));
+    EXPECT_EQ (overlay->getStage(), 3);
+    EXPECT_FALSE (e.isAccountPanelOpen());
+
+    // The flow signs in with the overlay's session, stores it and finishes.
+    auto& session = overlay->getSession();
+    bool answered = false, signedIn = false;
+    session.login ("ada@example.com", "pw", [&answered, &signedIn] (bool ok, juce::String)
+        {
+            answered = true;
+            signedIn = ok; });
+    ASSERT_TRUE (pumpUntil ([&answered]
+        { return answered; },
+        15000));
+    ASSERT_TRUE (signedIn);
+    session.refreshToken = "r1";
+    session.refreshTokenExpirationTime = juce::Time::currentTimeMillis() + 30LL * 24 * 3600 * 1000;
+    session.userFullName = "Ada Lovelace";
+    session.userEmailAddress = "ada@example.com";
+    ASSERT_TRUE (session.saveTokenData (session.userFullName, session.userEmailAddress));
+    overlay->onFinished();
+
+    ASSERT_TRUE (e.isAccountPanelOpen());
+    EXPECT_TRUE (panel->loggedIn);
+    EXPECT_EQ (panel->accountFullName, "Ada Lovelace");
+    EXPECT_EQ (panel->getStatusLine().getText(), "LOG IN STATUS: LOGGED IN");
+    EXPECT_TRUE (panel->getEmailLine().isVisible());
+    EXPECT_EQ (panel->getEmailLine().getText(), "ACCOUNT EMAIL: ada@example.com");
+    EXPECT_TRUE (panel->getLogoutButton().isEnabled());
+    EXPECT_FALSE (panel->getSignInButton().isEnabled());
+
+    // The drawer checks the token with the service (and reads the e-mail choice); an accepted
+    // token keeps the signed-in state.
+    ASSERT_TRUE (pumpUntil ([&bearerRequestsToProfile]
+        { return bearerRequestsToProfile() >= 2; },
+        15000));
+    pump (200);
+    EXPECT_TRUE (panel->loggedIn);
+    EXPECT_TRUE (session.isLoggedIn());
+
+    // Opened again after the service has refused the token, the drawer signs out.
+    server.setReply (profilePath, Reply::json (401, "{\"detail\": \"Invalid token.\"}"));
+    e.hideAccountPanelPopup();
+    e.showAccountPanelPopup();
+    EXPECT_TRUE (pumpUntil ([panel]
+        { return ! panel->loggedIn; },
+        15000));
+    EXPECT_EQ (panel->getStatusLine().getText(), "LOG IN STATUS: LOGGED OUT");
+    EXPECT_TRUE (panel->getSignInButton().isEnabled());
+    EXPECT_FALSE (panel->getEmailLine().isVisible());
+    EXPECT_FALSE (LoginUtilities().loadTokenData()) << "no session survives on disk";
+    setCachedAccountText ({});
 }
 
 TEST_F (EditorDrawers, SignOutFromTheDrawerShowsTheSignedOutState)
