@@ -2,6 +2,7 @@
 
 #include "account/PrivateRelayEmail.h"
 #include "ui/foundation/TargetRegistry.h"
+#include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/theme/ThemeColours.h"
 
 namespace
@@ -267,7 +268,7 @@ void AccountPanelComponent::setupEmailOptInControls()
 {
     setUpLabel (emailUpdatesTitle, juce::Font (12.0f, juce::Font::bold), juce::Justification::centredLeft);
     emailUpdatesTitle.setMinimumHorizontalScale (0.75f);
-    emailUpdatesTitle.setText (text ("communication_preferences_email_title").toUpperCase(), juce::dontSendNotification);
+    emailUpdatesTitle.setText (toDisplayUpperCase (text ("communication_preferences_email_title")), juce::dontSendNotification);
     addAndMakeVisible (emailUpdatesTitle);
 
     if (emailOptIn != nullptr)
@@ -417,7 +418,7 @@ void AccountPanelComponent::applyLocalisedTexts()
     titleLabel.setText (text ("accountpanel_title"), juce::dontSendNotification);
     logoutButton.setToggleTexts (text ("accountpanel_logout"), text ("accountpanel_logout"));
     signInButton.setToggleTexts (text ("loginform_sign_in"), text ("loginform_sign_in"));
-    emailUpdatesTitle.setText (text ("communication_preferences_email_title").toUpperCase(), juce::dontSendNotification);
+    emailUpdatesTitle.setText (toDisplayUpperCase (text ("communication_preferences_email_title")), juce::dontSendNotification);
 
     const auto optedIn = emailOptIn != nullptr && emailOptIn->getSelectedIndex() == 0;
     populateEmailOptInItems();

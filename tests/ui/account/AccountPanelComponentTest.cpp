@@ -330,6 +330,32 @@ TEST_F (AccountPanel, ALanguageSwitchKeepsTheChoiceAndNeedsAParent)
     EXPECT_EQ (orphan.getTitleLabel().getText(), "ACCOUNT") << "a panel without a parent keeps its texts";
 }
 
+// Guards against the e-mail section's caption being upper-cased by the C library, which leaves
+// accented and Cyrillic letters as they are ("NOUVEAUTéS", a Russian caption in lower case).
+TEST_F (AccountPanel, TheEmailCaptionIsUpperCaseInEveryLanguage)
+{
+    auto& locale = LocaleManager::getInstance();
+    show (false, {}, {});
+    const struct
+    {
+        const char* language;
+        const char* caption;
+    } cases[] = {
+        { "de", "E-MAIL-NEUIGKEITEN" },
+        { "fr", "NOUVEAUTÉS PAR E-MAIL" },
+        { "ru", "НОВОСТИ ПО E-MAIL" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        ASSERT_TRUE (locale.loadEmbeddedLanguage (c.language));
+        AccountTest::pump (50);
+        EXPECT_EQ (panel.getEmailUpdatesTitle().getText(), juce::String::fromUTF8 (c.caption));
+    }
+    AccountPanelComponent fresh (nullptr);
+    EXPECT_EQ (fresh.getEmailUpdatesTitle().getText(), juce::String::fromUTF8 ("НОВОСТИ ПО E-MAIL")) << "as built";
+}
+
 TEST_F (AccountPanel, WalkthroughActionsReachTheOwner)
 {
     TargetRegistry registry;
