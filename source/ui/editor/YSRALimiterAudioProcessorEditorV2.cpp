@@ -373,7 +373,19 @@ void YSRALimiterAudioProcessorEditorV2::TooltipRelay::timerCallback()
         return;
 
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto text = EventDrivenTooltip::findTooltipFor (mouse.getComponentUnderMouse());
+    auto* under = mouse.getComponentUnderMouse();
+
+    // Another editor's controls (a second window of the product) are that editor's to explain.
+    if (under != nullptr)
+    {
+        auto* editorOfUnder = dynamic_cast<YSRALimiterAudioProcessorEditorV2*> (under);
+        if (editorOfUnder == nullptr)
+            editorOfUnder = under->findParentComponentOfClass<YSRALimiterAudioProcessorEditorV2>();
+        if (editorOfUnder != nullptr && editorOfUnder != &owner)
+            under = nullptr;
+    }
+
+    const auto text = EventDrivenTooltip::findTooltipFor (under);
 
     if (text == lastTip)
         return;

@@ -79,3 +79,25 @@ TEST_F (EditorTooltipPointer, TooltipWindowShowsAfterItsDelayWhenOn)
     EXPECT_EQ (tooltip->getTipText(), label.getTooltip());
     window->leave();
 }
+
+// Guards against an editor's help panel showing the hints of another window's controls: every
+// open editor's relay looked at whatever lay under the pointer, in any window of the process.
+TEST_F (EditorTooltipPointer, HelpPanelIgnoresControlsOfAnotherWindow)
+{
+    setParameter ("tooltip_enabled", 0.0f);
+    auto otherProcessor = std::make_unique<YSRALimiterAudioProcessor>();
+    std::unique_ptr<MasterEditor> other (dynamic_cast<MasterEditor*> (otherProcessor->createEditor()));
+    ASSERT_NE (other, nullptr);
+    WidgetTest::Window otherWindow (*other);
+    auto& otherEditor = *other->getFullEditor();
+    auto* otherHelp = otherEditor.getHelpPanel();
+    otherHelp->setHelpText ("the other window's own hint");
+
+    window->hover (overLabel());
+    relayTick();
+    otherEditor.getTooltipRelay()->timerCallback();
+    EXPECT_EQ (full().getHelpPanel()->getHelpText(), label.getTooltip());
+    EXPECT_EQ (otherHelp->getShownText(), "the other window's own hint") << "a control of another window reached this help panel";
+
+    otherWindow.getHost().removeChildComponent (other.get());
+}
