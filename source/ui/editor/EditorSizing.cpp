@@ -67,12 +67,15 @@ void clampSizeToArea (juce::Rectangle<int> userArea, int& width, int& height, in
 bool SizeSave::persist (juce::ValueTree state, int width, int height)
 {
     pending.store (false);
+    return write (state, width, height);
+}
 
-    if (width <= 0 || height <= 0 || (width == lastWidth && height == lastHeight))
+bool SizeSave::write (juce::ValueTree state, int width, int height)
+{
+    if (width <= 0 || height <= 0
+        || (readIntProperty (state, widthProperty, 0) == width && readIntProperty (state, heightProperty, 0) == height))
         return false;
 
-    lastWidth = width;
-    lastHeight = height;
     state.setProperty (widthProperty, width, nullptr);
     state.setProperty (heightProperty, height, nullptr);
     return true;

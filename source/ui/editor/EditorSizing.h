@@ -60,15 +60,18 @@ public:
                     (o->*save)(); });
     }
 
-    /** Clears the pending save, then writes the size when both sides are positive and it
-        differs from the size written last. True when it wrote. */
+    /** Clears the pending save, then writes the size (see write). True when it wrote. */
     bool persist (juce::ValueTree state, int width, int height);
+
+    /** Writes the size when both sides are positive and the state does not hold it already (it
+        may hold another one after a load or a recalled snapshot, whatever this editor wrote
+        last). True when it wrote. */
+    static bool write (juce::ValueTree state, int width, int height);
 
     bool isPending() const noexcept { return pending.load(); }
 
 private:
     std::atomic<bool> pending { false };
-    int lastWidth = 0, lastHeight = 0;
 };
 } // namespace EditorSizing
 

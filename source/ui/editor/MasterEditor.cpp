@@ -45,11 +45,13 @@ MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
     };
     addChildComponent (*landingOverlay);
 
+    audioProcessor.addProductStateListener (this);
     scheduleInitialLayoutSync();
 }
 
 MasterEditor::~MasterEditor()
 {
+    audioProcessor.removeProductStateListener (this);
     Theme::ThemeManager::getInstance().unregisterComponent (this);
 
     if (landingOverlay != nullptr)
@@ -183,6 +185,13 @@ void MasterEditor::schedulePersistCurrentViewSize()
 void MasterEditor::persistCurrentViewSize()
 {
     sizeSave.persist (audioProcessor.getParameters().state, getWidth(), getHeight());
+}
+
+void MasterEditor::productStateActionStateChanged()
+{
+    EditorSizing::SizeSave::write (audioProcessor.getParameters().state, getWidth(), getHeight());
+    if (fullEditor != nullptr)
+        fullEditor->keepLayoutInState();
 }
 
 // Defined with the editor, so that the processor's own files need no editor header.

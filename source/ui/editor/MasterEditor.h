@@ -13,11 +13,13 @@ class AuthLandingOverlay;
 /** The editor a host receives, in every deliverable: a thin shell that prepares the theme,
     registers itself for the recolouring walk, keeps the window within its limits and its size
     in the processor's state tree, and lays the full editor over its whole area with the
-    sign-in overlay hidden above it.
+    sign-in overlay hidden above it. Whatever replaces the state while it is open, the state
+    keeps holding the open window's size and layout.
 
     While it exists the processor feeds its display rings. Message thread only.
 */
-class MasterEditor : public juce::AudioProcessorEditor
+class MasterEditor : public juce::AudioProcessorEditor,
+                     private ProductState::ActionStateListener
 {
 public:
     explicit MasterEditor (YSRALimiterAudioProcessor& processor);
@@ -48,6 +50,9 @@ public:
 
 private:
     void runInitialLayoutSync();
+    /** After a load, a recalled snapshot or an undo the state may hold another layout than
+        the open window shows: the window's is stored again, so the next opening finds it. */
+    void productStateActionStateChanged() override;
 
     YSRALimiterAudioProcessor& audioProcessor;
     std::unique_ptr<YSRALimiterAudioProcessorEditorV2> fullEditor;

@@ -105,6 +105,9 @@ public:
     void layoutBottomStrips (juce::Rectangle<int>& content);
     void restoreLayoutFromState();
     void persistColumnWidths();
+    /** Writes the column widths and the route again when the state holds others (it was
+        replaced while the editor was open). */
+    void keepLayoutInState();
     void schedulePersistEditorSize();
     void persistEditorSize();
     static bool isValidEditorSize (int width, int height) { return EditorSizing::isValidEditorSize (width, height); }
@@ -303,7 +306,9 @@ private:
     std::unique_ptr<ColumnResizeDividerComponent> rightColumnDivider;
     int rightColumnWidth = 600, rightColumnWidthAtDragStart = 600, rightColumnAvailableWidth = 0;
     std::unique_ptr<ColumnResizeDividerComponent> reserveColumnDivider;
-    int reserveColumnWidth = 281, reserveColumnWidthAtDragStart = 281, reserveColumnAvailableWidth = 0;
+    static constexpr int initialReserveColumnWidth = 281;
+    int reserveColumnWidth = initialReserveColumnWidth, reserveColumnWidthAtDragStart = initialReserveColumnWidth,
+        reserveColumnAvailableWidth = 0;
     std::unique_ptr<LibraryPanel> libraryPanel;
     PresetPanel* presetPanel = nullptr;
     std::unique_ptr<MeterRowWithSliders> meterRow;

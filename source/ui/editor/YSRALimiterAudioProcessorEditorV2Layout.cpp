@@ -393,6 +393,20 @@ void YSRALimiterAudioProcessorEditorV2::persistColumnWidths()
     apvts.state.setProperty (reserveWidthProperty, reserveColumnWidth, nullptr);
 }
 
+void YSRALimiterAudioProcessorEditorV2::keepLayoutInState()
+{
+    // Compared as restoreLayoutFromState would read them, so that an equivalent stored value
+    // (text, or beyond a clamp) is left as it is.
+    const auto& state = apvts.state;
+    const auto storedRight = juce::jlimit (240, 700, EditorSizing::readIntProperty (state, rightColumnWidthProperty, 600));
+    const auto storedReserve = juce::jmax (220, EditorSizing::readIntProperty (state, reserveWidthProperty, initialReserveColumnWidth));
+    if (storedRight != rightColumnWidth || storedReserve != reserveColumnWidth)
+        persistColumnWidths();
+
+    if (routePersistenceEnabled && state.getProperty (lastRouteProperty).toString() != routeName (activeRoute))
+        persistLastMainRoute();
+}
+
 void YSRALimiterAudioProcessorEditorV2::dragRightColumnDivider (int offset)
 {
     rightColumnWidth = rightColumnWidthAtDragStart - offset;

@@ -1,5 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "ui/foundation/widgets/ColumnResizeDividerComponent.h"
+
 #include <thread>
 
 using namespace EditorTest;
@@ -234,4 +236,88 @@ TEST_F (EditorSize, LayoutSyncQueuedWhenTheEditorIsDeletedDoesNothing)
     editor.reset(); // its initial layout sync and size saves are still queued
     pump (400);
     EXPECT_EQ (widthWrites.count, 0);
+}
+
+// Guards against a recalled slot or an undo putting an older window size, test column width and
+// route into the state while the open editor shows others: the editor reopened at the old ones.
+TEST_F (EditorSize, RecallingAStateKeepsTheOpenWindowsLayoutStored)
+{
+    auto& host = open();
+    pump (400);
+    ASSERT_TRUE (processor->storeProductStateSlot (0, "A")); // 960 x 780, no test column width
+
+    host.setSize (1600, 900);
+    auto& e = full();
+    e.setTestColumnOpen (true);
+    auto* testDivider = e.getReserveColumnDivider();
+    ASSERT_TRUE (testDivider->isVisible());
+    testDivider->onDragStart();
+    testDivider->onDrag (-40);
+    testDivider->onDragEnd();
+    ASSERT_EQ (e.getReserveColumnWidth(), 321);
+    ASSERT_TRUE (pumpUntil ([this]
+        { return (int) state().getProperty ("ui_editor_main_w") == 1600; }));
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> replaceState;
+    } cases[] = {
+        { "slot recalled", [this]
+            { return processor->recallProductStateSlot (0); } },
+        { "undone", [this]
+            {
+                processor->recordProductStateAction ("Edit");
+                return processor->undoProductState(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.replaceState());
+        pump (400);
+        EXPECT_EQ (host.getWidth(), 1600) << "the open window keeps its size";
+        EXPECT_EQ (state().getProperty ("ui_editor_main_w").toString(), "1600");
+        EXPECT_EQ (state().getProperty ("ui_editor_main_h").toString(), "900");
+        EXPECT_EQ (state().getProperty ("ui_editor_limiter_reserve_width").toString(), "321");
+        EXPECT_EQ (state().getProperty ("ui_editor_last_main_route").toString(), "limiter");
+    }
+
+    editor.reset();
+    open();
+    EXPECT_EQ (editor->getWidth(), 1600);
+    EXPECT_EQ (editor->getHeight(), 900);
+    EXPECT_EQ (full().getReserveColumnWidth(), 321);
+}
+
+// Guards against a state loaded by the host (on its own thread) while the editor is open leaving
+// another window size in the state than the window shows, so that the saved project reopened
+// the window at a size it never had on screen.
+TEST_F (EditorSize, AStateLoadedWhileTheEditorIsOpenStoresTheWindowsSize)
+{
+    storeSize (1300, 900);
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    auto& host = open();
+    host.setSize (1100, 820);
+    ASSERT_TRUE (pumpUntil ([this]
+        { return (int) state().getProperty ("ui_editor_main_w") == 1100; }));
+
+    std::thread hostThread ([this, &block]
+        { processor->setStateInformation (block.getData(), (int) block.getSize()); });
+    hostThread.join();
+    pump (400);
+
+    EXPECT_EQ (host.getWidth(), 1100);
+    EXPECT_EQ (state().getProperty ("ui_editor_main_w").toString(), "1100");
+    EXPECT_EQ (state().getProperty ("ui_editor_main_h").toString(), "820");
+
+    // Back to the size the state held before the load: still the window's size that counts.
+    host.setSize (1300, 900);
+    host.setSize (1100, 820);
+    pump (400);
+    editor.reset();
+    open();
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 820);
 }
