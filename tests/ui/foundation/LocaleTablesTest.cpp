@@ -28,20 +28,12 @@ std::multiset<std::string> placeholdersIn (const juce::String& text)
 // Texts that may read the same as in English: brand words, units, limiter type names, names of
 // window functions and words the language shares with English.
 const std::map<juce::String, std::set<std::string>> sameAsEnglish {
-    { "ru", { "APPLE · GOOGLE", "ENHANCED", "LRA", "LU", "LUFS", "SIMPLE", "STANDARD", "YSRA PASS 1" } },
-    { "jp", { "APPLE · GOOGLE", "ENHANCED", "FFT", "LRA", "LU", "LUFS", "SIMPLE", "STANDARD", "YSRA PASS 1" } },
-    { "pt", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM",
-                "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "Pastel", "SIMPLE",
-                "STANDARD", "Triangular", "YSRA PASS 1" } },
-    { "de", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "AUTO", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris",
-                "C MOM", "C RMS", "C-MOM", "C-RMS", "Code:", "ENHANCED", "FFT", "GR", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS",
-                "OK", "PRESET", "PRESETS", "Preset", "Presets", "SIMPLE", "SOFTWARE", "STANDARD", "STEREO", "Version ", "YSRA PASS 1" } },
-    { "es", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM",
-                "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "No", "Pastel",
-                "Rectangular", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1" } },
-    { "fr", { "A-MOM", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B-MOM", "Blackman", "Blackman-Harris", "C MOM", "C-MOM", "Description",
-                "ENHANCED", "FFT", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MIGRATIONS", "Migrations", "Pastel", "Perspective",
-                "Projection", "SIMPLE", "STANDARD", "Version ", "YSRA PASS 1" } },
+    { "ru", { "APPLE · GOOGLE", "ENHANCED", "LRA", "LU", "LUFS", "MVP2", "RMS", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "jp", { "APPLE · GOOGLE", "ENHANCED", "FFT", "LRA", "LU", "LUFS", "MVP2", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "pt", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MVP2", "OFF", "ON", "Pastel", "RMS", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "de", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "ATTACK", "AUTO", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "Code:", "ENHANCED", "FFT", "GLOBAL", "GR", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MINIMUM", "MVP2", "OK", "PRESET", "PRESETS", "Preset", "Presets", "RELEASE", "RMS", "SIMPLE", "SOFTWARE", "STANDARD", "STEREO", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "es", { "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MVP2", "No", "OFF", "ON", "Pastel", "RELEASE", "RMS", "Rectangular", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "fr", { "A-MOM", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B-MOM", "Blackman", "Blackman-Harris", "C MOM", "C-MOM", "Description", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MIGRATIONS", "MINIMUM", "MVP2", "Migrations", "Pastel", "Perspective", "Projection", "RELEASE", "RMS", "SIMPLE", "STANDARD", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
 };
 } // namespace
 

@@ -103,6 +103,13 @@ void ToggleButtonContainer::setFontScale (float scale)
     resized();
 }
 
+void ToggleButtonContainer::setLabelWidth (int width)
+{
+    labelLayoutWidth = width;
+    resized();
+    repaint();
+}
+
 void ToggleButtonContainer::setTooltip (const juce::String& tooltip)
 {
     juce::SettableTooltipClient::setTooltip (tooltip);

@@ -44,6 +44,10 @@ public:
     void setCompact();
     void setFontScale (float scale);
     float getFontScale() const noexcept { return fontScale; }
+    /** The layout width a panel gives the row's label; kept, then the row is laid out again
+        and repainted. The label still takes the space beside the toggle. */
+    void setLabelWidth (int width);
+    int getLabelWidth() const noexcept { return labelLayoutWidth; }
 
     /** The tooltip of the row, the toggle and the label alike. */
     void setTooltip (const juce::String& tooltip) override;
@@ -72,6 +76,7 @@ private:
     juce::Colour labelTextColour;
     int placement = 1;
     float fontScale = 1.0f;
+    int labelLayoutWidth = 0;
 
     // Each fit starts from these, never from what an earlier fit displayed.
     juce::String givenText;
