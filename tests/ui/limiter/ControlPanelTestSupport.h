@@ -55,6 +55,7 @@ protected:
     }
 
     float normalised (const char* id) { return parameters().getParameter (id)->getValue(); }
+    bool isOn (const char* id) { return normalised (id) > 0.5f; }
 
     /** Builds the panel in a parent of the given size and lets its posted start-up run. */
     ControlPanel& make (int width = 730, int height = 700)

@@ -1,0 +1,296 @@
+#include "ui/limiter/ControlPanelTestSupport.h"
+
+#include <thread>
+
+using namespace ControlPanelTest;
+using C = ControlPanel;
+
+namespace
+{
+struct Row
+{
+    C::Column column;
+    const char* id;
+};
+
+/** A row's enabled state, after checking that its opacity says the same. */
+bool rowEnabled (ControlPanel& p, Row row)
+{
+    auto& column = p.getColumn (row.column);
+    juce::Component* shown = nullptr;
+    bool enabled = false;
+
+    if (auto* knob = column.findKnobRow (row.id))
+    {
+        shown = knob;
+        enabled = knob->getSlider().isEnabled();
+    }
+    else if (auto* toggle = column.findToggleRow (row.id))
+    {
+        shown = toggle;
+        enabled = toggle->getToggle().isEnabled();
+    }
+    else
+    {
+        for (auto* child : column.getChildren())
+            if (child->getName() == row.id)
+                shown = child;
+        if (juce::String (row.id) == "reconstruction_method")
+            shown = &p.getMethodDropDown();
+        EXPECT_NE (shown, nullptr) << row.id;
+        if (shown == nullptr)
+            return false;
+        enabled = shown->isEnabled();
+    }
+
+    EXPECT_NEAR (shown->getAlpha(), enabled ? 1.0f : 0.5f, 0.01f) << row.id; // kept as a byte
+    return enabled;
+}
+
+// Rows of limiter 2 across its four types (PASS 2 greys them all, whichever type shows).
+const Row limiter2Rows[] = { { C::limiter2Ysra, "thresholdLimiter2Slot1" }, { C::limiter2Ysra, "attackLimiter2Slot1" },
+    { C::limiter2Ysra, "maxFilterEnableLimiter2Slot1" }, { C::limiter2Simple, "kneeWidthSimpleLimiter2Slot1" },
+    { C::limiter2Simple, "thresholdSimpleLimiter2Slot1" }, { C::limiter2Standard, "standardSmoothAmountL2S1" },
+    { C::limiter2Standard, "standardAutoEnvEnabledL2S1" }, { C::limiter2Standard, "standardAutoEnvModeL2S1" },
+    { C::limiter2Enhanced, "enhancedRunningAvgSizeL2S1" }, { C::limiter2Enhanced, "enhancedThresholdL2S1" } };
+} // namespace
+
+using ControlPanelEnabling = Fixture;
+
+TEST_F (ControlPanelEnabling, RowsFollowTheSwitchesTheyDependOn)
+{
+    struct Expect
+    {
+        Row row;
+        bool enabled;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+        std::vector<Expect> expected;
+    };
+
+    const std::vector<Case> cases {
+        { "limiter 1 low pass off",
+            { { "maxFilterEnableLimiter1Slot1", 0.0f } },
+            { { { C::limiter1Ysra, "maxFilterCutoffLimiter1Slot1" }, false }, { { C::limiter1Ysra, "maxFilterSlopeLimiter1Slot1" }, false },
+                { { C::limiter1Ysra, "attackLimiter1Slot1" }, true } } },
+        { "limiter 1 low pass on",
+            { { "maxFilterEnableLimiter1Slot1", 1.0f } },
+            { { { C::limiter1Ysra, "maxFilterCutoffLimiter1Slot1" }, true }, { { C::limiter1Ysra, "maxFilterSlopeLimiter1Slot1" }, true } } },
+        { "peak detect instant",
+            { { "isYsraMaxFilter", 0.0f }, { "enabledSimpleLimiter2Slot1", 1.0f } },
+            { { { C::globalColumn, "ysraMaxFilterHoldSamples" }, false }, { { C::globalColumn, "ysraMaxFilterBufferLength" }, false },
+                { { C::limiter1Enhanced, "enhancedMaxFilterHoldL1S1" }, false }, { { C::limiter1Enhanced, "enhancedMaxFilterLengthL1S1" }, false },
+                { { C::limiter2Enhanced, "enhancedMaxFilterHoldL2S1" }, false }, { { C::globalColumn, "threshold" }, true } } },
+        { "peak detect window, pass 2 on",
+            { { "isYsraMaxFilter", 1.0f }, { "enabledSimpleLimiter2Slot1", 1.0f } },
+            { { { C::globalColumn, "ysraMaxFilterHoldSamples" }, true }, { { C::limiter1Enhanced, "enhancedMaxFilterLengthL1S1" }, true },
+                { { C::limiter2Enhanced, "enhancedMaxFilterHoldL2S1" }, true }, { { C::limiter2Enhanced, "enhancedMaxFilterLengthL2S1" }, true } } },
+        { "peak detect window, pass 2 off",
+            { { "isYsraMaxFilter", 1.0f }, { "enabledSimpleLimiter2Slot1", 0.0f } },
+            { { { C::globalColumn, "ysraMaxFilterHoldSamples" }, true }, { { C::limiter2Enhanced, "enhancedMaxFilterHoldL2S1" }, false },
+                { { C::limiter2Enhanced, "enhancedMaxFilterLengthL2S1" }, false } } },
+        { "pass 2 on, limiter 2 low pass off",
+            { { "enabledSimpleLimiter2Slot1", 1.0f }, { "maxFilterEnableLimiter2Slot1", 0.0f } },
+            { { { C::limiter2Ysra, "maxFilterCutoffLimiter2Slot1" }, false }, { { C::limiter2Ysra, "maxFilterSlopeLimiter2Slot1" }, false },
+                { { C::limiter2Ysra, "attackLimiter2Slot1" }, true }, { { C::limiter2Ysra, "maxFilterEnableLimiter2Slot1" }, true } } },
+        { "pass 2 on, limiter 2 low pass on",
+            { { "enabledSimpleLimiter2Slot1", 1.0f }, { "maxFilterEnableLimiter2Slot1", 1.0f } },
+            { { { C::limiter2Ysra, "maxFilterCutoffLimiter2Slot1" }, true }, { { C::limiter2Ysra, "maxFilterSlopeLimiter2Slot1" }, true } } },
+        { "soft out off",
+            { { "outputLevelingEnabled", 0.0f }, { "softSafetyReferenceMode", 2.0f } },
+            { { { C::legacyColumn, "outputPeakSmoother" }, false }, { { C::legacyColumn, "outCrestComp" }, false },
+                { { C::mvp2Column, "outputBlockSize" }, false }, { { C::mvp2Column, "softSafetyHoldMs" }, false },
+                { { C::mvp2Column, "softSafetyCrestBias" }, false }, { { C::mvp2Column, "softSafetyExploitAmount" }, false },
+                { { C::legacyColumn, "outputLevelingEnabled" }, true } } },
+        { "soft out on, biased crest",
+            { { "outputLevelingEnabled", 1.0f }, { "softSafetyReferenceMode", 2.0f } },
+            { { { C::legacyColumn, "outMaxGainDb" }, true }, { { C::mvp2Column, "softSafetyDeadband" }, true },
+                { { C::mvp2Column, "softSafetyCrestBias" }, true }, { { C::mvp2Column, "softSafetyExploitAmount" }, true } } },
+        { "soft out on, raw input",
+            { { "outputLevelingEnabled", 1.0f }, { "softSafetyReferenceMode", 1.0f } },
+            { { { C::mvp2Column, "softSafetyDeadband" }, true }, { { C::mvp2Column, "softSafetyCrestBias" }, false },
+                { { C::mvp2Column, "softSafetyExploitAmount" }, false } } },
+        { "hard safety off",
+            { { "safety_enabled", 0.0f } },
+            { { { C::hardSafetyColumn, "safety_attack" }, false }, { { C::hardSafetyColumn, "safety_release" }, false },
+                { { C::hardSafetyColumn, "safety_knee" }, false }, { { C::hardSafetyColumn, "safety_enabled" }, true } } },
+        { "hard safety on", { { "safety_enabled", 1.0f } }, { { { C::hardSafetyColumn, "safety_knee" }, true } } },
+        { "multiband off",
+            { { "tone", 0.0f } },
+            { { { C::multibandColumn, "tone_balance" }, false }, { { C::multibandColumn, "driveReductionScale" }, false },
+                { { C::multibandColumn, "freq_release_scale" }, false }, { { C::multibandColumn, "reconstruction_method" }, false },
+                { { C::multibandColumn, "tone" }, true }, { { C::multibandColumn, "safety_enabled" }, true } } },
+        { "multiband on",
+            { { "tone", 1.0f } },
+            { { { C::multibandColumn, "reconstruction_freq_power" }, true }, { { C::multibandColumn, "reconstruction_method" }, true } } },
+    };
+
+    auto& p = make();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& [id, value] : c.settings)
+            set (id, value);
+        settle();
+
+        for (const auto& e : c.expected)
+            EXPECT_EQ (rowEnabled (p, e.row), e.enabled) << e.row.id;
+    }
+}
+
+TEST_F (ControlPanelEnabling, Pass2OffGreysEveryLimiter2TypeAndOnRestoresThem)
+{
+    set ("enabledSimpleLimiter2Slot1", 1.0f);
+    set ("maxFilterEnableLimiter2Slot1", 1.0f);
+    auto& p = make();
+
+    for (const auto& row : limiter2Rows)
+        EXPECT_TRUE (rowEnabled (p, row)) << row.id;
+
+    // A click on the PASS 2 toggle of the column that is not even shown greys all four types.
+    p.getColumn (C::limiter2Enhanced).findToggleRow ("enabledSimpleLimiter2Slot1")->getToggle().triggerClick();
+    settle();
+    EXPECT_FALSE (isOn ("enabledSimpleLimiter2Slot1"));
+    for (const auto& row : limiter2Rows)
+        EXPECT_FALSE (rowEnabled (p, row)) << row.id;
+    for (auto c : { C::limiter2Ysra, C::limiter2Simple, C::limiter2Standard, C::limiter2Enhanced })
+        EXPECT_TRUE (rowEnabled (p, { c, "enabledSimpleLimiter2Slot1" })) << "the PASS 2 toggles stay live";
+
+    p.getColumn (C::limiter2Simple).findToggleRow ("enabledSimpleLimiter2Slot1")->getToggle().triggerClick();
+    settle();
+    for (const auto& row : limiter2Rows)
+        EXPECT_TRUE (rowEnabled (p, row)) << row.id;
+}
+
+TEST_F (ControlPanelEnabling, ClicksApplyTheRulesAtOnceAndSetButtonTexts)
+{
+    set ("isYsraMaxFilter", 0.0f);
+    set ("tone", 1.0f);
+    auto& p = make();
+
+    auto& peak = p.getPeakDetectRow();
+    EXPECT_EQ (peak.getButton().getButtonText(), "INSTANT");
+    EXPECT_FALSE (rowEnabled (p, { C::globalColumn, "ysraMaxFilterBufferLength" }));
+
+    peak.getButton().triggerClick();
+    settle();
+    EXPECT_TRUE (isOn ("isYsraMaxFilter"));
+    EXPECT_EQ (peak.getButton().getButtonText(), "WINDOW");
+    EXPECT_TRUE (rowEnabled (p, { C::globalColumn, "ysraMaxFilterBufferLength" }));
+    EXPECT_TRUE (rowEnabled (p, { C::limiter1Enhanced, "enhancedMaxFilterHoldL1S1" }));
+
+    p.getColumn (C::multibandColumn).findToggleRow ("tone")->getToggle().triggerClick();
+    settle();
+    EXPECT_FALSE (rowEnabled (p, { C::multibandColumn, "frequency_response" }));
+    EXPECT_FALSE (p.getMethodDropDown().getComboBox().isEnabled());
+
+    // The multiband SAFETY toggle greys the hard-safety rows too.
+    const auto safetyWasOn = isOn ("safety_enabled");
+    p.getColumn (C::multibandColumn).findToggleRow ("safety_enabled")->getToggle().triggerClick();
+    settle();
+    EXPECT_EQ (rowEnabled (p, { C::hardSafetyColumn, "safety_attack" }), ! safetyWasOn);
+
+    // AUTO ENV MODE and [DEV] MULTI show the text of their state.
+    auto& mode = p.getAutoEnvModeButton (0);
+    const auto modeWasOn = mode.getToggleState();
+    mode.triggerClick();
+    settle();
+    EXPECT_EQ (mode.getButtonText(), modeWasOn ? "AUTO PRE" : "AUTO POST");
+
+    set ("attackReleaseScaleNew", 1.0f);
+    settle();
+    EXPECT_TRUE (p.getDevMultiRow().getButton().getToggleState());
+    EXPECT_EQ (p.getDevMultiRow().getButton().getButtonText(), "ON");
+}
+
+using ControlPanelReactions = Fixture;
+
+TEST_F (ControlPanelReactions, NavigationAndAlgorithmChangesSwitchTheSections)
+{
+    set ("globalNavButton", 0.0f);
+    auto& p = make (730, 700);
+    EXPECT_FALSE (p.getColumn (C::globalColumn).isVisible());
+
+    struct Step
+    {
+        const char* id;
+        float value;
+        std::function<bool (ControlPanel&)> holds;
+        const char* what;
+    };
+
+    const std::vector<Step> steps {
+        { "globalNavButton", 1.0f, [] (ControlPanel& q)
+            { return q.getColumn (C::globalColumn).isVisible(); },
+            "global shown" },
+        { "pass2NavButton", 1.0f,
+            [] (ControlPanel& q)
+            { return q.getLimiter2TypeDropDown().isVisible() && q.getColumn (C::limiter2Simple).isVisible(); },
+            "limiter 2 shown (SIMPLE by default)" },
+        { "autoNavButton", 1.0f, [] (ControlPanel& q)
+            { return q.getColumn (C::legacyColumn).isVisible(); },
+            "legacy shown" },
+        { "softSafetyAlgorithm", 1.0f,
+            [] (ControlPanel& q)
+            {
+                return q.getSoftSafetyTypeDropDown().getSelectedIndex() == 1 && q.getColumn (C::mvp2Column).isVisible()
+                       && ! q.getColumn (C::legacyColumn).isVisible();
+            },
+            "MVP2 selected and shown" },
+        { "safetyNavButton", 1.0f, [] (ControlPanel& q)
+            { return q.getColumn (C::hardSafetyColumn).isVisible(); },
+            "hard shown" },
+        { "autoNavButton", 0.0f,
+            [] (ControlPanel& q)
+            {
+                return ! q.getColumn (C::mvp2Column).isVisible() && ! q.getSoftSafetyTypeDropDown().isVisible()
+                       && q.computeColumnLayout().softSafetyX == -1 && q.computeColumnLayout().hardSafetyX == 409;
+            },
+            "soft hidden, hard moves left" },
+        { "pass2NavButton", 0.0f,
+            [] (ControlPanel& q)
+            { return ! q.getColumn (C::limiter2Simple).isVisible() && q.computeColumnLayout().hardSafetyX == 308; },
+            "limiter 2 hidden" },
+    };
+
+    for (const auto& step : steps)
+    {
+        set (step.id, step.value);
+        settle();
+        EXPECT_TRUE (step.holds (p)) << step.what;
+    }
+}
+
+TEST_F (ControlPanelReactions, AHostChangeOnAnotherThreadArrivesOnTheNextMessageTurn)
+{
+    set ("globalNavButton", 0.0f);
+    auto& p = make();
+    ASSERT_FALSE (p.getColumn (C::globalColumn).isVisible());
+
+    std::thread host ([this]
+        { parameters().getParameter ("globalNavButton")->setValueNotifyingHost (1.0f); });
+    host.join();
+    EXPECT_FALSE (p.getColumn (C::globalColumn).isVisible()) << "nothing is touched on the host's thread";
+
+    pump();
+    EXPECT_TRUE (p.getColumn (C::globalColumn).isVisible());
+}
+
+TEST_F (ControlPanelReactions, ADetachedOrDeletedPanelIgnoresWhatWasPosted)
+{
+    auto& p = make();
+    parent.removeChildComponent (&p);
+    set ("globalNavButton", 0.0f);
+    settle();
+    EXPECT_TRUE (p.getColumn (C::globalColumn).isVisible()) << "no parent: the posted change does nothing";
+
+    parent.addAndMakeVisible (p);
+    set ("safetyNavButton", 1.0f);
+    panel.reset();
+    settle(); // the posted calls find the panel gone
+}
