@@ -323,6 +323,7 @@ void ControlPanel::createMultibandRows()
     addKnob (c, "freq_release_scale", "controlpanel_label_freq_release", 0.001, 2, 0.001, " s", 3, "controlpanel_tooltip_freq_release");
 
     methodDropDown = std::make_unique<RoundedDropDownContainer>();
+    methodDropDown->setTextScale (12.0f); // the row is 25 px high and 90 px wide
     methodDropDown->setItems (texts ({ "controlpanel_method_minimum", "controlpanel_method_weighted", "controlpanel_method_rms",
         "controlpanel_method_peak_aware", "controlpanel_method_energy_conservation" }));
     selectFromParameter (*methodDropDown, "reconstruction_method");
