@@ -72,3 +72,16 @@ static void controlPanelConstruction (benchmark::State& state)
     }
 }
 BENCHMARK (controlPanelConstruction)->Unit (benchmark::kMillisecond);
+
+// One layout pass, as every scroll step and every tick of the reveal slide runs it.
+static void controlPanelLayoutPass (benchmark::State& state)
+{
+    ControlPanelBench bench;
+
+    for (auto _ : state)
+    {
+        bench.panel->resized();
+        benchmark::DoNotOptimize (bench.panel->getColumn (ControlPanel::multibandColumn).getBounds());
+    }
+}
+BENCHMARK (controlPanelLayoutPass)->Unit (benchmark::kMillisecond);

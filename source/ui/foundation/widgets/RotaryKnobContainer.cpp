@@ -528,19 +528,30 @@ void RotaryKnobContainer::layoutKnobLabel()
     if (knobLabel.getWidth() <= 0 || knobLabel.getHeight() <= 0 || caption.isEmpty())
         return;
 
-    const auto width = (float) knobLabel.getWidth();
-    const auto fit = fitLabelText (caption, knobLabel.getWidth(), 2 * knobLabel.getHeight(), scale);
-    auto shownSize = fit.fontSize >= 13.0f ? 14.0f : fit.fontSize >= 11.0f ? 12.0f
-                                                 : fit.fontSize >= 9.0f    ? 10.0f
-                                                                           : 8.0f;
+    // Columns lay their knobs out again often (scrolling, reveals); measuring the caption is
+    // most of that work, and its result depends only on these inputs.
+    const auto key = std::make_tuple (caption, knobLabel.getWidth(), knobLabel.getHeight(), scale);
+    if (! captionFit.has_value() || captionFit->first != key)
+    {
+        const auto width = (float) knobLabel.getWidth();
+        const auto fitted = fitLabelText (caption, knobLabel.getWidth(), 2 * knobLabel.getHeight(), scale);
+        auto size = fitted.fontSize >= 13.0f ? 14.0f : fitted.fontSize >= 11.0f ? 12.0f
+                                                   : fitted.fontSize >= 9.0f    ? 10.0f
+                                                                                : 8.0f;
 
-    // The shown sizes round up from the fitted one, so a line that fitted can overflow at the
-    // shown size, and the label would then wrap it onto a third line: step down until it fits.
-    auto fitsAt = [&] (float size)
-    { return boldCaptionWidth (fit.firstLine, size) <= width && boldCaptionWidth (fit.secondLine, size) <= width; };
+        // The shown sizes round up from the fitted one, so a line that fitted can overflow at the
+        // shown size, and the label would then wrap it onto a third line: step down until it fits.
+        auto fitsAt = [&] (float candidate)
+        { return boldCaptionWidth (fitted.firstLine, candidate) <= width && boldCaptionWidth (fitted.secondLine, candidate) <= width; };
 
-    while (shownSize > 8.0f && ! fitsAt (shownSize))
-        shownSize -= 2.0f;
+        while (size > 8.0f && ! fitsAt (size))
+            size -= 2.0f;
+
+        captionFit.emplace (key, std::make_pair (fitted, size));
+    }
+
+    const auto& fit = captionFit->second.first;
+    const auto shownSize = captionFit->second.second;
 
     const juce::Font font (shownSize, juce::Font::bold);
     knobLabel.setFont (font);

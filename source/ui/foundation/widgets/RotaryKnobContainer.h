@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 /** The labelled rotary knob: a rotary slider drawn by the knob's own look, a bold numeric
     read-out on the knob's centre that can be typed into, and a caption below that shrinks, or
@@ -134,6 +136,8 @@ private:
 
     // Each layout fits this, never the two-line text an earlier layout displayed.
     juce::String caption;
+    // The last caption fit: (caption, label width, label height, scale) -> (fit, shown size).
+    std::optional<std::pair<std::tuple<juce::String, int, int, float>, std::pair<TextFit, float>>> captionFit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnobContainer)
 };
