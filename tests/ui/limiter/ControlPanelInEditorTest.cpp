@@ -1,6 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/limiter/ControlPanelTestSupport.h"
 #include "ui/limiter/LimiterSlotPanel.h"
+#include "ui/theme/ThemeApplication.h"
 
 using namespace EditorTest;
 using C = ControlPanel;
@@ -70,7 +71,8 @@ TEST_F (ControlPanelInEditor, PicturesOfTheEditorWithThePanelInBothThemes)
 
     for (const bool bright : { false, true })
     {
-        bright ? WidgetTest::useBrightTheme() : WidgetTest::useDefaultTheme();
+        // A theme switch as the colour panel makes it: every registered tree is refreshed.
+        Theme::applyThemeSeeds ({}, bright ? Theme::makeFactoryThemeSeeds (WidgetTest::brightFactoryTheme) : Theme::ThemeSeeds {}, &host);
         pump (20);
         const auto image = WidgetTest::snapshot (host);
         savePng (image, juce::String ("editor-control-panel-") + (bright ? "bright" : "default"));

@@ -27,6 +27,7 @@ TEST_F (ControlPanelLook, EachLimiterTypeWithEverySectionInBothThemes)
         for (const bool bright : { false, true })
         {
             bright ? WidgetTest::useBrightTheme() : WidgetTest::useDefaultTheme();
+            p.refreshTheme(); // as the theme switch does for the editor's tree
             settle();
             // The panel draws only its outline: the editor's background goes under it here.
             juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
@@ -50,5 +51,38 @@ TEST_F (ControlPanelLook, EachLimiterTypeWithEverySectionInBothThemes)
         WidgetTest::useDefaultTheme();
         panel.reset();
         settle();
+    }
+}
+
+TEST_F (ControlPanelLook, TitlesAndDividerTakeTheThemeAccents)
+{
+    auto& p = make();
+
+    for (const bool bright : { false, true })
+    {
+        SCOPED_TRACE (bright);
+        bright ? WidgetTest::useBrightTheme() : WidgetTest::useDefaultTheme();
+        p.refreshTheme();
+        settle();
+
+        for (auto c : { C::globalColumn, C::limiter1Ysra, C::multibandColumn, C::legacyColumn, C::mvp2Column, C::hardSafetyColumn })
+            EXPECT_EQ (p.getTitle (c).getTextColour(), juce::Colour (WidgetColours::primaryAccent)) << c;
+        EXPECT_EQ (p.getTargetLabel().getTextColour(), juce::Colour (WidgetColours::text));
+        EXPECT_EQ (p.getColumn (C::multibandColumn).findToggleRow ("tone")->getLabel().findColour (juce::Label::textColourId),
+            juce::Colour (WidgetColours::lightGrey))
+            << "the refresh reaches the rows inside the columns";
+
+        // The divider's bar runs from the secondary accent on the left to the primary on the right.
+        MultiColumnDividerComponent divider;
+        divider.setSize (100, 8);
+        const auto image = WidgetTest::snapshot (divider);
+        const auto left = image.getPixelAt (12, 3), right = image.getPixelAt (87, 3);
+        const juce::Colour secondary = WidgetColours::secondaryAccent, primary = WidgetColours::primaryAccent;
+        EXPECT_NEAR (left.getRed(), secondary.getRed(), 4);
+        EXPECT_NEAR (left.getBlue(), secondary.getBlue(), 4);
+        EXPECT_NEAR (right.getRed(), primary.getRed(), 6);
+        EXPECT_NEAR (right.getBlue(), primary.getBlue(), 6);
+        EXPECT_EQ (image.getPixelAt (5, 3).getAlpha(), 0) << "12 px free at each side";
+        EXPECT_EQ (image.getPixelAt (50, 0).getAlpha(), 0) << "a 2 px bar in the middle";
     }
 }
