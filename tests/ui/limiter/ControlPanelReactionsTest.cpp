@@ -294,3 +294,44 @@ TEST_F (ControlPanelReactions, ADetachedOrDeletedPanelIgnoresWhatWasPosted)
     panel.reset();
     settle(); // the posted calls find the panel gone
 }
+
+TEST_F (ControlPanelEnabling, EachSwitchClickedGreysAndRestoresItsRows)
+{
+    struct Case
+    {
+        Row clicked;
+        Row dependent;
+    };
+
+    // Every switch starts on; a click turns it off (greying the row), a second click back on.
+    for (auto* id : { "maxFilterEnableLimiter1Slot1", "maxFilterEnableLimiter2Slot1", "enabledSimpleLimiter2Slot1", "outputLevelingEnabled",
+             "safety_enabled", "tone" })
+        set (id, 1.0f);
+    set ("softSafetyReferenceMode", 2.0f);
+    auto& p = make();
+
+    for (const auto& c : { Case { { C::limiter1Ysra, "maxFilterEnableLimiter1Slot1" }, { C::limiter1Ysra, "maxFilterSlopeLimiter1Slot1" } },
+             Case { { C::limiter2Ysra, "maxFilterEnableLimiter2Slot1" }, { C::limiter2Ysra, "maxFilterCutoffLimiter2Slot1" } },
+             Case { { C::limiter2Standard, "enabledSimpleLimiter2Slot1" }, { C::limiter2Standard, "standardReleaseL2S1" } },
+             Case { { C::legacyColumn, "outputLevelingEnabled" }, { C::mvp2Column, "softSafetyCrestBias" } },
+             Case { { C::mvp2Column, "outputLevelingEnabled" }, { C::legacyColumn, "outMinGainDb" } },
+             Case { { C::multibandColumn, "outputLevelingEnabled" }, { C::mvp2Column, "outputOverlap" } },
+             Case { { C::hardSafetyColumn, "safety_enabled" }, { C::hardSafetyColumn, "safety_release" } },
+             Case { { C::multibandColumn, "safety_enabled" }, { C::hardSafetyColumn, "safety_knee" } },
+             Case { { C::multibandColumn, "tone" }, { C::multibandColumn, "tone_balance" } } })
+    {
+        SCOPED_TRACE (juce::String (c.clicked.id) + " in column " + juce::String ((int) c.clicked.column));
+        auto& button = p.getColumn (c.clicked.column).findToggleRow (c.clicked.id)->getToggle();
+        ASSERT_TRUE (rowEnabled (p, c.dependent));
+
+        button.triggerClick();
+        settle();
+        EXPECT_FALSE (isOn (c.clicked.id));
+        EXPECT_FALSE (rowEnabled (p, c.dependent));
+
+        button.triggerClick();
+        settle();
+        EXPECT_TRUE (isOn (c.clicked.id));
+        EXPECT_TRUE (rowEnabled (p, c.dependent));
+    }
+}
