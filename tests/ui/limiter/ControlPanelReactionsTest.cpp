@@ -1,5 +1,7 @@
 #include "ui/limiter/ControlPanelTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace ControlPanelTest;
@@ -334,4 +336,42 @@ TEST_F (ControlPanelEnabling, EachSwitchClickedGreysAndRestoresItsRows)
         EXPECT_TRUE (isOn (c.clicked.id));
         EXPECT_TRUE (rowEnabled (p, c.dependent));
     }
+}
+
+TEST_F (ControlPanelReactions, AutomationBurstsFromTheHostEndInTheParametersState)
+{
+    auto& p = make (330, 700);
+    const char* const ids[] = { "globalNavButton", "pass2NavButton", "autoNavButton", "safetyNavButton", "softSafetyAlgorithm",
+        "outputLevelingEnabled", "softSafetyReferenceMode", "tone" };
+
+    // The host moves the switches on its own thread while the message loop runs.
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+        {
+            juce::Random random (20);
+            for (int i = 0; i < 400; ++i)
+            {
+                auto* parameter = parameters().getParameter (ids[random.nextInt (juce::numElementsInArray (ids))]);
+                parameter->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            done = true; });
+
+    while (! done)
+        pump (1);
+    host.join();
+    settle();
+
+    EXPECT_EQ (p.getColumn (C::globalColumn).isVisible(), isOn ("globalNavButton"));
+    EXPECT_EQ (p.getLimiter2TypeDropDown().isVisible(), isOn ("pass2NavButton"));
+    EXPECT_EQ (p.getColumn (C::limiter2Simple).isVisible(), isOn ("pass2NavButton"));
+    const auto mvp2 = isOn ("softSafetyAlgorithm");
+    EXPECT_EQ (p.getColumn (C::mvp2Column).isVisible(), isOn ("autoNavButton") && mvp2);
+    EXPECT_EQ (p.getColumn (C::legacyColumn).isVisible(), isOn ("autoNavButton") && ! mvp2);
+    EXPECT_EQ (p.getColumn (C::hardSafetyColumn).isVisible(), isOn ("safetyNavButton"));
+    EXPECT_EQ (p.getSoftSafetyTypeDropDown().getSelectedIndex(), mvp2 ? 1 : 0);
+    EXPECT_EQ (rowEnabled (p, { C::legacyColumn, "outCrestComp" }), isOn ("outputLevelingEnabled"));
+    EXPECT_EQ (rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }), isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode"));
+    EXPECT_EQ (rowEnabled (p, { C::multibandColumn, "tone_balance" }), isOn ("tone"));
 }
