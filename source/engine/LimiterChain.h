@@ -76,9 +76,14 @@ public:
     void configureEngineStages (const EngineSettings& settings) noexcept;
 
     /** The limiting pass over a block in place. The gain trace goes to the engine's block
-        scratch. `inputCopy` is the block as it arrived (the leveling reference in mode 1). */
+        scratch. `inputCopy` is the block as it arrived (the leveling reference in mode 1).
+
+        `settingsGeneration` names the settings' contents for a caller that keeps its own
+        record and changes it only between blocks: the same record under the same non-zero
+        generation as the last block is taken as unchanged, and what the block works out from
+        it is reused. 0 (a record that may change anywhere) reads everything again. */
     void process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
-        const EngineSettings& settings, float adaptiveDriveOffsetDb) noexcept;
+        const EngineSettings& settings, float adaptiveDriveOffsetDb, uint64_t settingsGeneration = 0) noexcept;
 
     /** The limiter-bypass path: every channel × output gain, gain trace 1. */
     void processLimiterBypass (juce::AudioBuffer<float>& buffer, const EngineSettings& settings) noexcept;
@@ -164,6 +169,23 @@ private:
     };
     MultibandBlock multibandBlock;
     GainComputerFrame bandFrame;
+
+    /** The block values of the last block and what they were formed from. */
+    const BlockValues& blockValuesFor (const EngineSettings& s, float adaptiveDriveOffsetDb, uint64_t settingsGeneration) noexcept;
+    struct BlockValuesMemo
+    {
+        const EngineSettings* settings = nullptr;
+        uint64_t generation = 0;
+        double sampleRate = 0.0;
+        uint32_t adaptiveOffsetBits = 0;
+        bool forced = false;
+        BlockValues values;
+    } blockValuesMemo;
+
+    /** Looks the sliding maxima up again when the pool's layout moved since the last block. */
+    void findBlockFilters() noexcept;
+    uint64_t blockFiltersLayout = 0;
+    bool blockFiltersFound = false;
 
     // Inputs of the last stage-timing computation, so the per-sample pass recomputes them
     // only when one moves.

@@ -5,6 +5,8 @@
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
 
+#include <cstring>
+
 namespace
 {
 int enhancedHoldSamples (double fs, float holdMs) noexcept
@@ -95,6 +97,48 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.pass2[3] = { s.enhancedAttackL2S1.load(), s.enhancedReleaseL2S1.load(), 0.0f, false };
     v.safety = { s.safety_attack.load() / 1000.0f, s.safety_release.load() / 1000.0f, s.safety_knee.load(), false };
     return v;
+}
+
+const LimiterChain::BlockValues& LimiterChain::blockValuesFor (const EngineSettings& s, float adaptiveDriveOffsetDb,
+    uint64_t settingsGeneration) noexcept
+{
+    // A dozen powers and exponentials: worked out again only when something they read moved.
+    uint32_t offsetBits;
+    std::memcpy (&offsetBits, &adaptiveDriveOffsetDb, sizeof (offsetBits));
+    const auto forced = forcing.isForced();
+    auto& memo = blockValuesMemo;
+    if (settingsGeneration == 0 || memo.generation != settingsGeneration || memo.settings != &s
+        || memo.sampleRate != engine.sampleRate || memo.adaptiveOffsetBits != offsetBits || memo.forced != forced)
+    {
+        memo.values = blockValues (s, adaptiveDriveOffsetDb);
+        memo.settings = &s;
+        memo.generation = settingsGeneration;
+        memo.sampleRate = engine.sampleRate;
+        memo.adaptiveOffsetBits = offsetBits;
+        memo.forced = forced;
+    }
+    return memo.values;
+}
+
+void LimiterChain::findBlockFilters() noexcept
+{
+    // Filters move only when the pool's layout changes, which preparation does.
+    auto& pool = engine.slidingMaxPool;
+    if (blockFiltersFound && blockFiltersLayout == pool.getLayoutVersion())
+        return;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        ysraFilters1[(size_t) c] = pool.findFilter (engine.ysraPass1Ring1.owner(), c);
+        ysraFilters2[(size_t) c] = pool.findFilter (engine.ysraPass1Ring2.owner(), c);
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        ysraBandFilters1[(size_t) k] = pool.findFilter (engine.ysraPass1BandRing1.owner(), k);
+        simpleBandFilters1[(size_t) k] = pool.findFilter (engine.simpleBandLookahead1.owner(), k);
+    }
+    blockFiltersLayout = pool.getLayoutVersion();
+    blockFiltersFound = true;
 }
 
 int LimiterChain::latencyFor (const EngineSettings& s) const noexcept
@@ -377,14 +421,14 @@ void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], flo
 
 //==============================================================================
 void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
-    const EngineSettings& s, float adaptiveDriveOffsetDb) noexcept
+    const EngineSettings& s, float adaptiveDriveOffsetDb, uint64_t settingsGeneration) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto n = std::min (buffer.getNumSamples(), engine.blockScratch.getNumSamples());
     if (numChannels < 1 || n < 1)
         return;
 
-    const auto v = blockValues (s, adaptiveDriveOffsetDb);
+    const auto& v = blockValuesFor (s, adaptiveDriveOffsetDb, settingsGeneration);
     const auto headroom = outputHeadroomGain();
     const auto multiband = s.tone.load();
     const auto limiter2On = s.enabledSimpleLimiter2Slot1.load();
@@ -395,17 +439,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     const auto safetyThreshold = 1.0f;
     const auto mono = numChannels < 2;
 
-    // Looked up once per block: the pool never grows while the audio thread runs.
-    for (int c = 0; c < 2; ++c)
-    {
-        ysraFilters1[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring1.owner(), c);
-        ysraFilters2[(size_t) c] = engine.slidingMaxPool.findFilter (engine.ysraPass1Ring2.owner(), c);
-    }
-    for (int k = 0; k < 8; ++k)
-    {
-        ysraBandFilters1[(size_t) k] = engine.slidingMaxPool.findFilter (engine.ysraPass1BandRing1.owner(), k);
-        simpleBandFilters1[(size_t) k] = engine.slidingMaxPool.findFilter (engine.simpleBandLookahead1.owner(), k);
-    }
+    findBlockFilters();
     ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
 

@@ -548,7 +548,7 @@ private:
     EngineSettings blockSettings;
     uint32_t blockSettingsRevision = 0;
     bool blockSettingsTaken = false;
-    bool blockSettingsChanged = true; // since the limiter chain last ran on them
+    uint64_t blockSettingsGeneration = 0; // moves with every copy
     struct LatencyMemo
     {
         bool valid = false;

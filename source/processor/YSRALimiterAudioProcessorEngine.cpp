@@ -56,7 +56,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     {
         if (! testToneBusy.load())
             publishEngineLatency (engineLatencyFor (s));
-        limiterChain.process (buffer, inputCopy, s, adaptiveDriveOffsetDb.load());
+        limiterChain.process (buffer, inputCopy, s, adaptiveDriveOffsetDb.load(), &s == &blockSettings ? blockSettingsGeneration : 0);
     }
 
     if (displayFeed != nullptr)

@@ -1,11 +1,15 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
+#include <cstring>
+
 namespace
 {
+using PeakLanes = float __attribute__ ((vector_size (16)));
+
 float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
 {
-    // Small blocks in a plain loop: the vector search's call and setup per channel cost more
-    // there than the frames. Both give the largest magnitude.
+    // Small blocks inline: the library search's call and setup per channel cost more there
+    // than the frames. Both give the largest magnitude, and a NaN never replaces a peak.
     constexpr int vectorSearchFrom = 64;
     float peak = 0.0f;
     for (int c = 0; c < b.getNumChannels(); ++c)
@@ -16,7 +20,21 @@ float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
             continue;
         }
         const auto* d = b.getReadPointer (c);
-        for (int i = 0; i < frames; ++i)
+        auto i = 0;
+        if (frames >= 4)
+        {
+            PeakLanes lanes {};
+            for (; i + 4 <= frames; i += 4)
+            {
+                PeakLanes x;
+                std::memcpy (&x, d + i, sizeof (x));
+                x = x < 0.0f ? -x : x;
+                lanes = lanes < x ? x : lanes;
+            }
+            for (int k = 0; k < 4; ++k)
+                peak = std::max (peak, lanes[k]);
+        }
+        for (; i < frames; ++i)
             peak = std::max (peak, std::abs (d[i]));
     }
     return peak;
@@ -228,7 +246,7 @@ void YSRALimiterAudioProcessor::refreshBlockSettings() noexcept
     live.copyTo (blockSettings);
     blockSettingsRevision = revision;
     blockSettingsTaken = true;
-    blockSettingsChanged = true;
+    ++blockSettingsGeneration;
     latencyMemo.valid = false;
 }
 

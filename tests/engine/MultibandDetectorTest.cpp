@@ -151,6 +151,52 @@ TEST (YsraPass1Multiband, BlockFilterPointersGiveThePoolPathsGains)
     }
 }
 
+// Guards against full-band times being skipped as unchanged after the multiband pass set its
+// own: each setting leaves every channel's coefficients at e^(-1/(ms·0.001·fs)) of its times.
+TEST (YsraPass1Multiband, FullBandTimesAfterBandTimesAreSetAgain)
+{
+    auto coefficient = [] (float ms, double fs)
+    { return (float) std::exp (-1.0 / ((double) ms * 0.001 * fs)); };
+    StageTimings band;
+    band.attackMs = { 0.3f, 0.6f, 1.2f, 2.4f };
+    band.releaseMs = { 20.0f, 40.0f, 80.0f, 160.0f };
+
+    YsraPass1Limiter::State st;
+    auto expectFullBand = [&] (double fs, float attackMs, float releaseMs)
+    {
+        for (size_t k = 0; k < 8; ++k)
+        {
+            EXPECT_FLOAT_EQ (st.envelope[k].attackCoef, coefficient (attackMs, fs)) << "channel " << k;
+            EXPECT_FLOAT_EQ (st.envelope[k].releaseCoef, coefficient (releaseMs, fs)) << "channel " << k;
+        }
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        st.setEnvelopeTimes (48000.0, 1.5f, 60.0f);
+        expectFullBand (48000.0, 1.5f, 60.0f);
+        st.setEnvelopeTimes (48000.0, 1.5f, 60.0f);
+        expectFullBand (48000.0, 1.5f, 60.0f);
+
+        st.setBandEnvelopeTimes (48000.0, band, true);
+        for (size_t k = 0; k < 8; ++k)
+        {
+            EXPECT_FLOAT_EQ (st.envelope[k].attackCoef, coefficient (band.attackMs[k / 2], 48000.0)) << "channel " << k;
+            EXPECT_FLOAT_EQ (st.envelope[k].releaseCoef, coefficient (band.releaseMs[k / 2], 48000.0)) << "channel " << k;
+        }
+    }
+
+    // A changed time or rate after unchanged ones.
+    st.setEnvelopeTimes (48000.0, 1.5f, 60.0f);
+    st.setEnvelopeTimes (48000.0, 3.0f, 60.0f);
+    expectFullBand (48000.0, 3.0f, 60.0f);
+    st.setEnvelopeTimes (96000.0, 3.0f, 60.0f);
+    expectFullBand (96000.0, 3.0f, 60.0f);
+    st.setEnvelopeTimes (96000.0, 3.0f, 25.0f);
+    expectFullBand (96000.0, 3.0f, 25.0f);
+}
+
 TEST (SimpleMultibandDetector, ReductionGainIsThePowerRoundedToFloat)
 {
     std::mt19937_64 rng (3);

@@ -517,3 +517,51 @@ TEST (LimiterProcessing, AChangeBetweenTwoBlocksReachesTheVeryNextBlock)
         }
     }
 }
+
+// Guards against the limiter chain reusing what it worked out from an earlier block's
+// settings: with the limiters running below their threshold, each block's output is the
+// delayed input times that block's input, drive and output gains, from the very next block on.
+TEST (LimiterProcessing, AGainChangeBetweenTwoBlocksReachesTheLimitedOutputOnTheVeryNextBlock)
+{
+    struct Step
+    {
+        float inputDb, driveDb, outputDb;
+    };
+    const Step steps[] = { { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, -6.0f }, { -6.0f, 0.0f, -6.0f }, { -6.0f, 0.0f, -6.0f },
+        { 3.0f, 0.0f, 0.0f }, { 0.0f, 2.0f, 0.0f }, { -3.0f, 2.0f, 3.5f } };
+    constexpr int numSteps = (int) std::size (steps);
+
+    for (const int block : { 1, 16, 512 })
+    {
+        SCOPED_TRACE (block);
+        auto p = prepared (48000.0, block, 0);
+        const auto latency = p->getReportedLatencySamples();
+        const auto blocks = std::max (numSteps * 3, (latency / block + 2) * 2 + numSteps * 2);
+        const auto in = noise (block * blocks, 0.25f);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            // Only what moved is set: the blocks between changes run on unchanged settings.
+            const auto& step = steps[b % numSteps];
+            const auto& last = steps[(b + numSteps - 1) % numSteps];
+            if (b == 0 || step.inputDb != last.inputDb)
+                setPlain (*p, "input", step.inputDb);
+            if (b == 0 || step.driveDb != last.driveDb)
+                setPlain (*p, "drive", step.driveDb);
+            if (b == 0 || step.outputDb != last.outputDb)
+                setPlain (*p, "output", step.outputDb);
+            buffer.copyFrom (0, 0, in.left.data() + b * block, block);
+            buffer.copyFrom (1, 0, in.right.data() + b * block, block);
+            p->processBlock (buffer, midi);
+
+            const auto gain = headroom() * std::pow (10.0f, (step.inputDb + step.driveDb + step.outputDb) / 20.0f);
+            for (int i = 0; i < block; ++i)
+            {
+                const auto frame = b * block + i - latency;
+                const auto expected = frame >= 0 ? in.left[(size_t) frame] * gain : 0.0f;
+                ASSERT_NEAR (buffer.getSample (0, i), expected, 2.0e-6f) << "block " << b << " frame " << i;
+            }
+        }
+    }
+}

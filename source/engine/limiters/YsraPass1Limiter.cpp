@@ -24,8 +24,14 @@ void YsraPass1Limiter::State::setDetectorLowPass (double fs, float cutoffHz, flo
 
 void YsraPass1Limiter::State::setEnvelopeTimes (double fs, float attackMs, float releaseMs) noexcept
 {
+    // Every block sets its times: the same ones as last time leave every coefficient as it is.
+    auto& last = envelopeTimes;
+    if (last.valid && last.sampleRate == fs && last.attackMs == attackMs && last.releaseMs == releaseMs)
+        return;
+
     for (int k = 0; k < 8; ++k)
         setCoefficients (*this, k, fs, attackMs, releaseMs);
+    last = { fs, attackMs, releaseMs, true };
 }
 
 void YsraPass1Limiter::State::setBandEnvelopeTimes (double fs, const StageTimings& timings, bool scaledTimes) noexcept

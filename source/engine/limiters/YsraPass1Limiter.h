@@ -29,6 +29,16 @@ struct YsraPass1Limiter
         void setEnvelopeTimes (double sampleRate, float attackMs, float releaseMs) noexcept;
         /** The multiband pass's coefficients: band k/2's times when scaled, else band 0's. */
         void setBandEnvelopeTimes (double sampleRate, const StageTimings& timings, bool scaledTimes) noexcept;
+
+        /** The times every coefficient was last set from by setEnvelopeTimes, while no other
+            setting came between: the same times again change nothing, and a block sets them
+            before it runs. */
+        struct SetTimes
+        {
+            double sampleRate = 0.0;
+            float attackMs = 0.0f, releaseMs = 0.0f;
+            bool valid = false;
+        } envelopeTimes;
     };
 
     /** Everything a pass needs besides its input and threshold. */
@@ -99,6 +109,7 @@ inline float envelopeGain (EnvelopeRecord& e, float level) noexcept
 
 inline void setCoefficients (YsraPass1Limiter::State& st, int k, double fs, float attackMs, float releaseMs) noexcept
 {
+    st.envelopeTimes.valid = false;
     auto& e = st.envelope[(size_t) k];
     st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
     st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
