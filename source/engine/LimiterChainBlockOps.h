@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FrameCopy.h"
 #include "engine/LimiterChain.h"
 
 #include <algorithm>
@@ -20,9 +21,9 @@ inline void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::arr
         const auto count = std::min (n - done, len - ring.writeIndex);
         for (int c = 0; c < inputChannels; ++c)
         {
-            std::copy (in[c] + done, in[c] + done + count, channels[(size_t) c] + ring.writeIndex);
+            FrameCopy::copy (channels[(size_t) c] + ring.writeIndex, in[c] + done, count);
             if (auto* copy = channels[(size_t) c + 2])
-                std::copy (in[c] + done, in[c] + done + count, copy + ring.writeIndex);
+                FrameCopy::copy (copy + ring.writeIndex, in[c] + done, count);
         }
         done += count;
         ring.writeIndex += count;

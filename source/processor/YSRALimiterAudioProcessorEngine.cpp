@@ -1,5 +1,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
+#include "core/FrameCopy.h"
+
 void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
@@ -35,7 +37,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     auto& inputCopy = inputCopyView;
     inputCopy.setDataToReferTo (copyChannels, copyChannelCount, n);
     for (int c = 0; c < copyChannelCount; ++c)
-        inputCopy.copyFrom (c, 0, buffer, c, 0, n);
+        FrameCopy::copy (inputCopy.getWritePointer (c), buffer.getReadPointer (c), n);
     if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
         loudnessFeed->feedInput (inputCopy, n);
 

@@ -1,10 +1,13 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
+#include "core/FrameCopy.h"
+
 #include <cstring>
 
 namespace
 {
 using PeakLanes = float __attribute__ ((vector_size (16)));
+using PeakBits = int32_t __attribute__ ((vector_size (16)));
 
 float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
 {
@@ -28,7 +31,7 @@ float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
             {
                 PeakLanes x;
                 std::memcpy (&x, d + i, sizeof (x));
-                x = x < 0.0f ? -x : x;
+                x = (PeakLanes) ((PeakBits) x & 0x7fffffff); // the magnitude
                 lanes = lanes < x ? x : lanes;
             }
             for (int k = 0; k < 4; ++k)
@@ -63,13 +66,64 @@ void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
     }
 }
 
+// The block into the work copy with every sample made finite and held within the largest
+// magnitude, as replaceNonFinite leaves it, and the copy's peak, in one pass a vector at a time
+// (selects only, so every sample and the peak come out as the separate passes give them).
+float copyFiniteWithPeak (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to, int frames) noexcept
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    float peak = 0.0f;
+    for (int c = 0; c < to.getNumChannels(); ++c)
+    {
+        const auto* source = from.getReadPointer (c);
+        auto* d = to.getWritePointer (c);
+        auto i = 0;
+        if (frames >= 4)
+        {
+            PeakLanes lanes {};
+            for (; i + 4 <= frames; i += 4)
+            {
+                PeakLanes x;
+                std::memcpy (&x, source + i, sizeof (x));
+                auto magnitude = (PeakLanes) ((PeakBits) x & 0x7fffffff);
+                x = magnitude <= largest ? x : 0.0f;
+                x = x < -largestInputMagnitude ? -largestInputMagnitude : (largestInputMagnitude < x ? largestInputMagnitude : x);
+                std::memcpy (d + i, &x, sizeof (x));
+                magnitude = (PeakLanes) ((PeakBits) x & 0x7fffffff);
+                lanes = lanes < magnitude ? magnitude : lanes;
+            }
+            for (int k = 0; k < 4; ++k)
+                peak = std::max (peak, lanes[k]);
+        }
+        for (; i < frames; ++i)
+        {
+            const auto x = std::abs (source[i]) <= largest ? source[i] : 0.0f;
+            d[i] = juce::jlimit (-largestInputMagnitude, largestInputMagnitude, x);
+            peak = std::max (peak, std::abs (d[i]));
+        }
+    }
+    return peak;
+}
+
 // Points `view` at frames [start, start + frames) of the first `channelLimit` channels of
 // `host` without allocating.
 void referToFrames (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& host, int start, int frames,
     int channelLimit = 32) noexcept
 {
-    float* channels[32] {};
     const auto numChannels = std::min ({ host.getNumChannels(), channelLimit, 32 });
+
+    // Most blocks find the view pointing there already. Writes go through the view, so a
+    // buffer marked clear is marked written again on the way.
+    if (view.getNumSamples() == frames && view.getNumChannels() == numChannels && ! view.hasBeenCleared() && ! host.hasBeenCleared())
+    {
+        auto same = true;
+        for (int c = 0; c < numChannels && same; ++c)
+            same = view.getReadPointer (c) == host.getReadPointer (c) + start;
+        if (same)
+            return;
+    }
+
+    float* channels[32];
     for (int c = 0; c < numChannels; ++c)
         channels[c] = host.getWritePointer (c) + start;
     view.setDataToReferTo (channels, numChannels, frames);
@@ -151,10 +205,7 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
 
     // The work copy is a view of the prepared storage: its shape never follows the block.
     referToFrames (workView, workBlock, 0, n, buffer.getNumChannels());
-    for (int c = 0; c < workView.getNumChannels(); ++c)
-        workView.copyFrom (c, 0, buffer, c, 0, n);
-    replaceNonFinite (workView, n);
-    const auto inPeak = bufferPeak (workView, n);
+    const auto inPeak = copyFiniteWithPeak (buffer, workView, n);
 
     applyLatencyDelay (workView);
     const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
@@ -224,7 +275,7 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         if (c < workView.getNumChannels())
-            buffer.copyFrom (c, 0, workView, c, 0, n);
+            FrameCopy::copy (buffer.getWritePointer (c), workView.getReadPointer (c), n);
         else
             buffer.clear (c, 0, n);
     }
@@ -399,14 +450,14 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
             for (int done = 0, write = writeStart; done < frames;)
             {
                 const auto count = std::min (frames - done, length - write);
-                std::copy (in + done, in + done + count, line + write);
+                FrameCopy::copy (line + write, in + done, count);
                 done += count;
                 write = write + count == length ? 0 : write + count;
             }
             for (int done = 0, read = readStart; done < frames;)
             {
                 const auto count = std::min (frames - done, length - read);
-                std::copy (line + read, line + read + count, out + done);
+                FrameCopy::copy (out + done, line + read, count);
                 done += count;
                 read = read + count == length ? 0 : read + count;
             }

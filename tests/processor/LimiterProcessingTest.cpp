@@ -565,3 +565,46 @@ TEST (LimiterProcessing, AGainChangeBetweenTwoBlocksReachesTheLimitedOutputOnThe
         }
     }
 }
+
+// Guards against the block peaks missing a frame or taking a non-finite sample: each block's
+// input and output peaks are its largest magnitude once non-finite samples are silenced and
+// absurd ones held to the largest input, whatever the block's length and wherever the peak sits.
+TEST (LimiterProcessing, BlockPeaksAreTheLargestFiniteMagnitudeOfEveryFrame)
+{
+    constexpr float largestInput = 1.0e6f;
+    const float peaks[] = { -0.7f, 0.9f, -2.0e7f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity() };
+    juce::Random rng (11);
+    for (const int block : { 1, 3, 4, 7, 16, 17, 63, 64, 100 })
+    {
+        SCOPED_TRACE (block);
+        auto p = prepared (48000.0, block, 0);
+        // With the limiters bypassed the output is the cleaned input, so both peaks are known.
+        setPlain (*p, "limiter_bypass", 1.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        auto round = 0;
+        for (int position = 0; position < block; ++position)
+        {
+            for (int channel = 0; channel < 2; ++channel, ++round)
+            {
+                float expected = 0.0f;
+                for (int c = 0; c < 2; ++c)
+                {
+                    for (int i = 0; i < block; ++i)
+                    {
+                        auto x = (rng.nextFloat() - 0.5f) * 0.2f;
+                        if (c == channel && i == position)
+                            x = peaks[round % (int) std::size (peaks)];
+                        buffer.setSample (c, i, x);
+                        if (std::isfinite (x))
+                            expected = std::max (expected, std::min (std::abs (x), largestInput));
+                    }
+                }
+                p->processBlock (buffer, midi);
+                const auto& figures = p->getBlockFigures();
+                ASSERT_EQ (figures.inputPeak.load(), expected) << "peak at " << position << " of channel " << channel;
+                ASSERT_EQ (figures.outputPeak.load(), expected) << "peak at " << position << " of channel " << channel;
+            }
+        }
+    }
+}
