@@ -466,14 +466,16 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     // Raw channel pointers for the per-sample ring writes.
     const auto inputChannels = std::min (numChannels, 2);
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (inputChannels > 1 ? 1 : 0) };
-    std::array<std::array<float*, 4>, 4> ringData {};
-    std::array<int, 4> ringLength {};
+    // Filled element by element: zeroing the table first costs a string store per block.
+    std::array<std::array<float*, 4>, 4> ringData;
+    std::array<int, 4> ringLength;
     for (size_t t = 0; t < 4; ++t)
     {
         auto& b = engine.inputCopyRings[t].buffer;
         ringLength[t] = b.getNumSamples();
-        for (int c = 0; c < std::min (4, b.getNumChannels()); ++c)
-            ringData[t][(size_t) c] = b.getWritePointer (c);
+        const auto ringChannels = std::min (4, b.getNumChannels());
+        for (int c = 0; c < 4; ++c)
+            ringData[t][(size_t) c] = c < ringChannels ? b.getWritePointer (c) : nullptr;
         if (ringLength[t] > 0 && (ringData[t][0] == nullptr || ringData[t][(size_t) (inputChannels - 1)] == nullptr))
             ringLength[t] = 0;
     }

@@ -1,10 +1,11 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include "core/FrameCopy.h"
+#include "core/ScopedFlushDenormals.h"
 
 void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     const auto n = buffer.getNumSamples();
     // The work buffers hold the prepared block size; callers cut larger blocks.
     if (n > inputCopyBlock.getNumSamples())

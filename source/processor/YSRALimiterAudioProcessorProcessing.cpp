@@ -1,6 +1,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include "core/FrameCopy.h"
+#include "core/ScopedFlushDenormals.h"
 
 #include <cstring>
 
@@ -140,7 +141,7 @@ bool YSRALimiterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 //==============================================================================
 void YSRALimiterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     const auto total = buffer.getNumSamples();
     // Hosts flush parameters with empty blocks: nothing to process, and nothing to count.
     if (total < 1)
@@ -369,7 +370,7 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
 //==============================================================================
 void YSRALimiterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushDenormals noDenormals;
     const auto total = buffer.getNumSamples();
     if (total < 1)
         return;
