@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace ProcessorBench
 {
@@ -15,13 +16,23 @@ inline void setPlain (YSRALimiterAudioProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
+/** The CPU time the calling thread has run, in seconds. */
+inline double threadCpuSeconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 /** Runs a prepared processor over `seconds` of stereo noise in blocks of `block` frames per
     benchmark iteration and reports the real-time factor (audio seconds per processing second)
     and the mean time of one call in microseconds. Each call gets a view of the host's buffer,
     as a host hands one over, so nothing but the processor is timed per call.
 
     With `timeEachCall`, every call is also timed on its own and the worst call after the first
-    second is reported, in microseconds and as a multiple of the mean call. */
+    second is reported, in microseconds and as a multiple of the mean call: by the wall clock,
+    and in a second run by the thread's own CPU clock, which leaves out time the thread waited
+    for a core (on a shared machine other programs put most of the wall-clock worst there). */
 inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProcessor& p, double rate, int block, int seconds,
     bool timeEachCall = false)
 {
@@ -76,6 +87,26 @@ inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProc
     {
         state.counters["worstCallMicroseconds"] = worstCallSeconds * 1.0e6;
         state.counters["worstCallOverMean"] = meanCallSeconds > 0.0 ? worstCallSeconds / meanCallSeconds : 0.0;
+
+        // A run of its own: the CPU clock is a system call, kept out of the mean.
+        double worstCpuSeconds = 0.0;
+        for (int s = 0; s < seconds; ++s)
+        {
+            second.makeCopyOf (noise, true);
+            for (int b = 0; b < blocksPerSecond; ++b)
+            {
+                float* channels[2] = { second.getWritePointer (0, b * block), second.getWritePointer (1, b * block) };
+                view.setDataToReferTo (channels, 2, block);
+                const auto callStart = threadCpuSeconds();
+                p.processBlock (view, midi);
+                const auto callSeconds = threadCpuSeconds() - callStart;
+                if (s > 0)
+                    worstCpuSeconds = std::max (worstCpuSeconds, callSeconds);
+            }
+            benchmark::DoNotOptimize (second.getReadPointer (0)[0]);
+        }
+        state.counters["worstCallCpuMicroseconds"] = worstCpuSeconds * 1.0e6;
+        state.counters["worstCallCpuOverMean"] = meanCallSeconds > 0.0 ? worstCpuSeconds / meanCallSeconds : 0.0;
     }
 }
 } // namespace ProcessorBench

@@ -9,7 +9,8 @@ namespace
 // The whole processor on 60 s of stereo noise at 48 kHz in blocks of `block` frames, with its
 // window closed (as on most buses of a session) or open. Reports the real-time factor (audio
 // seconds processed per second of processing) and the mean time of one call; from 512 frames
-// on also the worst single call after the first second. Small blocks show the fixed cost of a
+// on also the worst single call after the first second, by the wall clock and by the thread's
+// CPU clock. Small blocks show the fixed cost of a
 // call, which tracking and live hosts (and hosts that split blocks at automation) pay.
 void processorRealTime (benchmark::State& state)
 {
