@@ -123,6 +123,14 @@ void MasterEditor::refreshResizeLimits()
 {
     auto maxWidth = EditorSizing::maximumWidth, maxHeight = EditorSizing::maximumHeight;
     clampSizeToDisplay (*this, maxWidth, maxHeight, EditorSizing::minimumWidth, EditorSizing::minimumHeight);
+
+    // Setting limits replaces the framework's corner resizer, which ends a drag of it; a host
+    // that keeps the editor centred moves it on every step of that drag. Only a change is set.
+    if (const auto* limits = getConstrainer(); limits != nullptr && limits->getMinimumWidth() == EditorSizing::minimumWidth
+                                               && limits->getMinimumHeight() == EditorSizing::minimumHeight
+                                               && limits->getMaximumWidth() == maxWidth && limits->getMaximumHeight() == maxHeight)
+        return;
+
     setResizeLimits (EditorSizing::minimumWidth, EditorSizing::minimumHeight, maxWidth, maxHeight);
 }
 

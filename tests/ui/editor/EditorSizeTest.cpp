@@ -321,3 +321,58 @@ TEST_F (EditorSize, AStateLoadedWhileTheEditorIsOpenStoresTheWindowsSize)
     EXPECT_EQ (editor->getWidth(), 1100);
     EXPECT_EQ (editor->getHeight(), 820);
 }
+
+namespace
+{
+juce::ResizableCornerComponent* cornerOf (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+        if (auto* corner = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            return corner;
+    return nullptr;
+}
+
+/** A host window that keeps the editor centred, moving it whenever its size changes. */
+struct CentringWindow : juce::Component
+{
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != nullptr)
+            child->setTopLeftPosition ((getWidth() - child->getWidth()) / 2, (getHeight() - child->getHeight()) / 2);
+    }
+};
+} // namespace
+
+// Guards against the window's corner resizer being replaced whenever the editor moved: a host
+// that keeps the editor centred moved it on each step of a corner drag, and the drag ended after
+// its first step.
+TEST_F (EditorSize, ACornerDragSurvivesAHostThatMovesTheEditor)
+{
+    auto& host = open();
+    CentringWindow window;
+    window.setSize (1400, 1000);
+    window.addAndMakeVisible (host);
+
+    juce::Component::SafePointer<juce::ResizableCornerComponent> corner (cornerOf (host));
+    ASSERT_NE (corner.getComponent(), nullptr);
+    const auto start = corner->getScreenBounds().getCentre().toFloat();
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto event = [&] (juce::Point<float> screen)
+    {
+        const auto local = corner->getLocalPoint (nullptr, screen);
+        return juce::MouseEvent (mouse, local, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, corner.getComponent(), corner.getComponent(),
+            juce::Time::getCurrentTime(), corner->getLocalPoint (nullptr, start), juce::Time::getCurrentTime(), 1, false);
+    };
+
+    // Called as a component's, as the mouse handling does.
+    static_cast<juce::Component*> (corner.getComponent())->mouseDown (event (start));
+    for (int step = 1; step <= 3; ++step)
+    {
+        SCOPED_TRACE (step);
+        ASSERT_NE (corner.getComponent(), nullptr) << "the resizer being dragged was replaced";
+        static_cast<juce::Component*> (corner.getComponent())->mouseDrag (event (start + juce::Point<float> (20.0f * (float) step, 10.0f * (float) step)));
+        EXPECT_EQ (host.getWidth(), 960 + 20 * step);
+        EXPECT_EQ (host.getHeight(), 780 + 10 * step);
+    }
+    window.removeChildComponent (&host);
+}
