@@ -448,7 +448,9 @@ private:
     int engineLatencyFor (const EngineSettings& settings) noexcept;
     void processBypassedChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
     void publishEngineLatency (int latency) noexcept;
-    void finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int frames, bool timed, juce::int64 startTicks) noexcept;
+    /** `outPeak` is the output's largest magnitude, formed as the output was written. */
+    void finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, float outPeak, int frames, bool timed,
+        juce::int64 startTicks) noexcept;
     void noteEngineParameterChange (const juce::String& id, float value, const EngineSettings& local) noexcept;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -10,40 +10,6 @@ namespace
 using PeakLanes = float __attribute__ ((vector_size (16)));
 using PeakBits = int32_t __attribute__ ((vector_size (16)));
 
-float bufferPeak (const juce::AudioBuffer<float>& b, int frames) noexcept
-{
-    // Small blocks inline: the library search's call and setup per channel cost more there
-    // than the frames. Both give the largest magnitude, and a NaN never replaces a peak.
-    constexpr int vectorSearchFrom = 64;
-    float peak = 0.0f;
-    for (int c = 0; c < b.getNumChannels(); ++c)
-    {
-        if (frames >= vectorSearchFrom)
-        {
-            peak = std::max (peak, b.getMagnitude (c, 0, frames));
-            continue;
-        }
-        const auto* d = b.getReadPointer (c);
-        auto i = 0;
-        if (frames >= 4)
-        {
-            PeakLanes lanes {};
-            for (; i + 4 <= frames; i += 4)
-            {
-                PeakLanes x;
-                std::memcpy (&x, d + i, sizeof (x));
-                x = (PeakLanes) ((PeakBits) x & 0x7fffffff); // the magnitude
-                lanes = lanes < x ? x : lanes;
-            }
-            for (int k = 0; k < 4; ++k)
-                peak = std::max (peak, lanes[k]);
-        }
-        for (; i < frames; ++i)
-            peak = std::max (peak, std::abs (d[i]));
-    }
-    return peak;
-}
-
 // +120 dBFS: far beyond any signal, and small enough that no gain, level over a threshold,
 // square or sum the engine and meters form from it can overflow.
 constexpr float largestInputMagnitude = 1.0e6f;
@@ -67,41 +33,42 @@ void replaceNonFinite (juce::AudioBuffer<float>& b, int frames) noexcept
     }
 }
 
-// The block into the work copy with every sample made finite and held within the largest
-// magnitude, as replaceNonFinite leaves it, and the copy's peak, in one pass a vector at a time
-// (selects only, so every sample and the peak come out as the separate passes give them).
-float copyFiniteWithPeak (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to, int frames) noexcept
+// Copies a channel's frames and returns their largest magnitude, a vector at a time: selects
+// only, so every sample and the peak come out as plain loops give them, and a NaN never
+// replaces a peak. With `makeFinite`, each sample is made finite and held within the largest
+// input magnitude on the way, as replaceNonFinite leaves it.
+template <bool makeFinite>
+float copyChannelWithPeak (float* destination, const float* source, int frames) noexcept
 {
     constexpr auto largest = std::numeric_limits<float>::max();
     float peak = 0.0f;
-    for (int c = 0; c < to.getNumChannels(); ++c)
+    auto i = 0;
+    if (frames >= 4)
     {
-        const auto* source = from.getReadPointer (c);
-        auto* d = to.getWritePointer (c);
-        auto i = 0;
-        if (frames >= 4)
+        PeakLanes lanes {};
+        for (; i + 4 <= frames; i += 4)
         {
-            PeakLanes lanes {};
-            for (; i + 4 <= frames; i += 4)
+            PeakLanes x;
+            std::memcpy (&x, source + i, sizeof (x));
+            if constexpr (makeFinite)
             {
-                PeakLanes x;
-                std::memcpy (&x, source + i, sizeof (x));
-                auto magnitude = (PeakLanes) ((PeakBits) x & 0x7fffffff);
-                x = magnitude <= largest ? x : 0.0f;
+                x = (PeakLanes) ((PeakBits) x & 0x7fffffff) <= largest ? x : 0.0f;
                 x = x < -largestInputMagnitude ? -largestInputMagnitude : (largestInputMagnitude < x ? largestInputMagnitude : x);
-                std::memcpy (d + i, &x, sizeof (x));
-                magnitude = (PeakLanes) ((PeakBits) x & 0x7fffffff);
-                lanes = lanes < magnitude ? magnitude : lanes;
             }
-            for (int k = 0; k < 4; ++k)
-                peak = std::max (peak, lanes[k]);
+            std::memcpy (destination + i, &x, sizeof (x));
+            const auto magnitude = (PeakLanes) ((PeakBits) x & 0x7fffffff);
+            lanes = lanes < magnitude ? magnitude : lanes;
         }
-        for (; i < frames; ++i)
-        {
-            const auto x = std::abs (source[i]) <= largest ? source[i] : 0.0f;
-            d[i] = juce::jlimit (-largestInputMagnitude, largestInputMagnitude, x);
-            peak = std::max (peak, std::abs (d[i]));
-        }
+        for (int k = 0; k < 4; ++k)
+            peak = std::max (peak, lanes[k]);
+    }
+    for (; i < frames; ++i)
+    {
+        auto x = source[i];
+        if constexpr (makeFinite)
+            x = juce::jlimit (-largestInputMagnitude, largestInputMagnitude, std::abs (x) <= largest ? x : 0.0f);
+        destination[i] = x;
+        peak = std::max (peak, std::abs (x));
     }
     return peak;
 }
@@ -206,7 +173,10 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
 
     // The work copy is a view of the prepared storage: its shape never follows the block.
     referToFrames (workView, workBlock, 0, n, buffer.getNumChannels());
-    const auto inPeak = copyFiniteWithPeak (buffer, workView, n);
+    // The work copy, finite, and the block's input peak in one pass.
+    auto inPeak = 0.0f;
+    for (int c = 0; c < workView.getNumChannels(); ++c)
+        inPeak = std::max (inPeak, copyChannelWithPeak<true> (workView.getWritePointer (c), buffer.getReadPointer (c), n));
 
     applyLatencyDelay (workView);
     const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
@@ -273,19 +243,24 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
             crossfadePosition = crossfadeHoldSamples = crossfadeSamples = 0;
     }
 
+    // The output and its peak in one pass.
+    auto outPeak = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         if (c < workView.getNumChannels())
-            FrameCopy::copy (buffer.getWritePointer (c), workView.getReadPointer (c), n);
+            outPeak = std::max (outPeak, copyChannelWithPeak<false> (buffer.getWritePointer (c), workView.getReadPointer (c), n));
         else
             buffer.clear (c, 0, n);
     }
 
     if (testToneBusy.load())
+    {
         buffer.clear();
+        outPeak = 0.0f;
+    }
 
     wasBypassed = bypass;
-    finishBlockFigures (buffer, inPeak, n, timed, startTicks);
+    finishBlockFigures (buffer, inPeak, outPeak, n, timed, startTicks);
 }
 
 void YSRALimiterAudioProcessor::refreshBlockSettings() noexcept
@@ -302,8 +277,8 @@ void YSRALimiterAudioProcessor::refreshBlockSettings() noexcept
     latencyMemo.valid = false;
 }
 
-void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, int n, bool timed,
-    juce::int64 startTicks) noexcept
+void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, float outPeak, int n,
+    bool timed, juce::int64 startTicks) noexcept
 {
     auto& f = blockFigures;
     if (timed)
@@ -346,7 +321,6 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
         f.lastBlockTimeMs.store (juce::Time::getMillisecondCounter(), release);
     }
 
-    const auto outPeak = bufferPeak (output, n);
     f.outputPeak.store (outPeak, release);
     f.inputPeak.store (inPeak, release);
 
