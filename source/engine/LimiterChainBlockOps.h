@@ -9,8 +9,9 @@
 /** Block-at-a-time steps the limiter chain's passes share. Audio thread; allocate nothing. */
 namespace LimiterChainBlockOps
 {
-// The block's input into channels c and c + 2 of an input-copy ring of `len` frames, from its
-// write index on, wrapping at the length; the index ends one past the last frame written.
+// The block's input into channel c of an input-copy ring of `len` frames, from its write index
+// on, wrapping at the length; the index ends one past the last frame written. Every reader
+// takes channel c, so channels c + 2, which the rings keep room for, are left unwritten.
 inline void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::array<float*, 4>& channels, int len,
     const float* const* in, int inputChannels, int n) noexcept
 {
@@ -20,11 +21,7 @@ inline void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::arr
     {
         const auto count = std::min (n - done, len - ring.writeIndex);
         for (int c = 0; c < inputChannels; ++c)
-        {
             FrameCopy::copy (channels[(size_t) c] + ring.writeIndex, in[c] + done, count);
-            if (auto* copy = channels[(size_t) c + 2])
-                FrameCopy::copy (copy + ring.writeIndex, in[c] + done, count);
-        }
         done += count;
         ring.writeIndex += count;
         if (ring.writeIndex >= len)

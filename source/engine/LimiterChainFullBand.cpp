@@ -28,7 +28,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 
         if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
         {
-            const auto* data = ring.buffer.getReadPointer (c + 2);
+            const auto* data = ring.buffer.getReadPointer (c);
             for (int done = 1, pos = start + 1 == len ? 0 : start + 1; done < n;)
             {
                 const auto count = std::min (n - done, len - pos);
@@ -187,8 +187,8 @@ bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, 
 
     // 1. The input copy.
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
-    const std::array<float*, 4> copyChannels { copyRing.buffer.getWritePointer (0), copyRing.buffer.getWritePointer (1),
-        copyRing.buffer.getWritePointer (2), copyRing.buffer.getWritePointer (3) };
+    const std::array<float*, 4> copyChannels { copyRing.buffer.getWritePointer (0), copyRing.buffer.getWritePointer (1), nullptr,
+        nullptr };
     if (copyRing.writeIndex >= len || copyRing.writeIndex < 0)
         copyRing.writeIndex = 0;
     const auto copyStart = copyRing.writeIndex;

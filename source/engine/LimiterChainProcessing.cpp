@@ -155,7 +155,7 @@ float LimiterChain::simpleLookaheadPeak (int c, int lookahead) noexcept
     const auto& ring = engine.inputCopyRings[1];
     const auto len = ring.buffer.getNumSamples();
     const auto m = std::min (lookahead, std::max (1, len - 1));
-    const auto* data = ring.buffer.getReadPointer (c + 2);
+    const auto* data = ring.buffer.getReadPointer (c);
     const auto w = ring.writeIndex;
     const auto window = std::min (m + 1, len);
     auto& filter = simpleFullBandMax[(size_t) c];
@@ -238,7 +238,7 @@ forcedinline void LimiterChain::formStageOutput (const BlockValues& v, const flo
     const auto& ring = engine.inputCopyRings[(size_t) v.type1];
     for (int c = 0; c < 2; ++c)
         stageOut[c] = ring.buffer.getNumSamples() > 0
-                          ? g[c] * ring.buffer.getSample (c + 2, p) * v.inputGain * v.driveGain
+                          ? g[c] * ring.buffer.getSample (c, p) * v.inputGain * v.driveGain
                           : 0.0f;
 }
 
@@ -481,7 +481,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
     const auto hasReference = levelingReference.getNumChannels() >= 2;
 
-    // 1. Input-copy rings: channel c and c + 2 of every type group's ring. Only the active
+    // 1. Input-copy rings: channel c of every type group's ring. Only the active
     // group's ring is read inside the block, so the others take the whole block at once.
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
     for (size_t t = 0; t < 4; ++t)
@@ -588,12 +588,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
             if (w >= activeLength || w < 0)
                 w = 0;
             for (int c = 0; c < inputChannels; ++c)
-            {
-                const auto x = in[c][i];
-                ringData[activeRing][(size_t) c][w] = x;
-                if (auto* copy = ringData[activeRing][(size_t) c + 2])
-                    copy[w] = x;
-            }
+                ringData[activeRing][(size_t) c][w] = in[c][i];
         }
 
         // The delayed read position: activeDelay frames behind the write index.
