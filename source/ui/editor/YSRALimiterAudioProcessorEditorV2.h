@@ -264,6 +264,7 @@ private:
     void applyStartState();
     void postVersionCheckStart();
     void applyTooltipEnabled (bool enabled);
+    void takePendingTooltipChange();
     void writeNavParameter (const char* id, bool on);
     bool readNavParameter (const char* id, bool fallback) const;
     void setCard (NavigationPanel::Card card, bool on);
@@ -285,6 +286,11 @@ private:
     YSRALimiterAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& apvts;
     const SafeEditor weakSelf { this };
+
+    // "tooltip_enabled" changed off the message thread; the editor's timer takes it.
+    std::atomic<bool> tooltipChangePending { false };
+    // Made on the message thread; asking the framework which thread this is takes a lock.
+    const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
 
     EditorSizing::SizeSave sizeSave;
     ZazEzaLookAndFeel appLookAndFeel;

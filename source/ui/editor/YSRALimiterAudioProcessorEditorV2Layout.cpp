@@ -479,6 +479,7 @@ void YSRALimiterAudioProcessorEditorV2::syncMeterActivity()
 
 void YSRALimiterAudioProcessorEditorV2::timerCallback()
 {
+    takePendingTooltipChange();
     syncMeterActivity();
 
     if (meterContainer != nullptr && meterContainer->areMetersActive())

@@ -315,12 +315,23 @@ void YSRALimiterAudioProcessorEditorV2::parameterChanged (const juce::String& pa
     if (parameterId != "tooltip_enabled")
         return;
 
-    const auto enabled = newValue > 0.5f;
-    if (postedToMessageThread ([enabled] (auto& e)
-            { e.applyTooltipEnabled (enabled); }))
+    // Host automation on the audio thread: a posted message would allocate and lock there.
+    if (juce::Thread::getCurrentThreadId() != messageThreadId)
+    {
+        tooltipChangePending.store (true);
+        return;
+    }
+
+    applyTooltipEnabled (newValue > 0.5f);
+}
+
+void YSRALimiterAudioProcessorEditorV2::takePendingTooltipChange()
+{
+    if (! tooltipChangePending.exchange (false))
         return;
 
-    applyTooltipEnabled (enabled);
+    if (auto* parameter = apvts.getParameter ("tooltip_enabled"))
+        applyTooltipEnabled (parameter->getValue() > 0.5f);
 }
 
 void YSRALimiterAudioProcessorEditorV2::applyTooltipEnabled (bool enabled)

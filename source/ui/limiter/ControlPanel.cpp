@@ -3,6 +3,8 @@
 #include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
 
+#include <iterator>
+
 namespace
 {
 // The parameters whose changes the panel follows, in the order it registers them.
@@ -96,6 +98,7 @@ ControlPanel::ControlPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAu
 ControlPanel::~ControlPanel()
 {
     stopTimer();
+    parameterChangePoll.reset();
     LocaleManager::getInstance().removeListener (this);
 
     for (auto* id : observedParameters)
@@ -143,6 +146,49 @@ void ControlPanel::post (std::function<void (ControlPanel&)> call)
         {
             if (auto* panel = safe.getComponent(); panel != nullptr && panel->getParentComponent() != nullptr)
                 call (*panel); });
+}
+
+void ControlPanel::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (juce::Thread::getCurrentThreadId() == messageThreadId)
+    {
+        post ([id = parameterID, newValue] (ControlPanel& panel)
+            { panel.applyParameterChange (id, newValue); });
+        return;
+    }
+
+    // Host automation on the audio thread: a posted message would allocate and lock there.
+    for (size_t i = 0; i < std::size (observedParameters); ++i)
+        if (parameterID == observedParameters[i])
+        {
+            pendingParameterChanges.fetch_or (std::uint32_t { 1 } << i);
+            return;
+        }
+}
+
+void ControlPanel::takePendingParameterChanges()
+{
+    if (getParentComponent() == nullptr)
+        return;
+
+    const auto pending = pendingParameterChanges.exchange (0);
+    for (size_t i = 0; i < std::size (observedParameters); ++i)
+        if ((pending & (std::uint32_t { 1 } << i)) != 0)
+            if (auto* parameter = parameters.getParameter (observedParameters[i]))
+                applyParameterChange (observedParameters[i], parameter->convertFrom0to1 (parameter->getValue()));
+}
+
+void ControlPanel::parentHierarchyChanged()
+{
+    RoundedPanelBase::parentHierarchyChanged();
+
+    // Changes raised while the panel has no parent are applied once it has one again.
+    if (getParentComponent() == nullptr)
+        parameterChangePoll.reset();
+    else if (parameterChangePoll == nullptr)
+        parameterChangePoll = std::make_unique<MessageThreadPoll> ([this]
+            { takePendingParameterChanges(); },
+            10);
 }
 
 void ControlPanel::refreshTheme()

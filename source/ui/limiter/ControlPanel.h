@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageThreadPoll.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/foundation/widgets/ButtonLabelContainer.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,7 +29,8 @@ class DynamicBackgroundContainer;
     them, dependent enabling of rows, drag and wheel scrolling, a width handle on the right edge
     and a short slide that reveals a section added on the right.
 
-    Message thread only, except parameterChanged and localeChanged, which post themselves.
+    Message thread only, except parameterChanged and localeChanged, which post themselves
+    (parameterChanged off the message thread only raises a flag that the panel's poll takes).
 */
 class ControlPanel : public RoundedPanelBase,
                      public Theme::ThemeRefreshable,
@@ -128,6 +132,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // Listeners
     void refreshTheme() override;
@@ -222,6 +227,7 @@ private:
 
     // Reactions (ControlPanelReactions.cpp)
     void applyParameterChange (const juce::String& parameterID, float newValue);
+    void takePendingParameterChanges();
     void postCheck (Column column, const juce::String& rowId, juce::Button* clicked, std::function<void (ControlPanel&, bool)> action);
     void postButtonRowCheck (ButtonLabelContainer* row, juce::Button* clicked, std::function<void (ControlPanel&, bool)> action);
     void post (std::function<void (ControlPanel&)> call);
@@ -287,6 +293,14 @@ private:
     double phaseStartMs = 0.0, revealStart = 0.0, revealTarget = 0.0;
 
     bool constructed = false;
+
+    // Observed parameters changed off the message thread, one bit each (the order the panel
+    // registers them): raised without posting, locking or allocating, taken by the poll,
+    // which applies the parameters' values as they are then.
+    std::atomic<std::uint32_t> pendingParameterChanges { 0 };
+    // Made on the message thread; asking the framework which thread this is takes a lock.
+    const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
+    std::unique_ptr<MessageThreadPoll> parameterChangePoll; // while the panel has a parent
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
 };

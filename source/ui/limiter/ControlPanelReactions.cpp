@@ -43,13 +43,6 @@ void setKnobRowEnabled (InnerColumnComponent& column, const char* rowId, bool on
 }
 } // namespace
 
-void ControlPanel::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    // Any thread: nothing is touched here.
-    post ([id = parameterID, newValue] (ControlPanel& panel)
-        { panel.applyParameterChange (id, newValue); });
-}
-
 void ControlPanel::applyParameterChange (const juce::String& id, float value)
 {
     if (id == "attackReleaseScaleNew")

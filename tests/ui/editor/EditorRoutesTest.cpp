@@ -1,5 +1,8 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
+
 #include "ui/foundation/EventDrivenTooltip.h"
 #include "ui/graphs/GraphPanel.h"
 #include "ui/limiter/LimiterSlotPanel.h"
@@ -253,6 +256,47 @@ TEST_F (EditorRoutes, TooltipParameterAttachesAndDetachesTheTooltip)
     editor.reset();
     open();
     EXPECT_EQ (full().getEventTooltip()->getAttachedComponent(), nullptr);
+}
+
+// Guards against the editor's "tooltip_enabled" listener posting a message when the host
+// automates the parameter on the audio thread: posting allocates and takes the queue's lock.
+TEST_F (EditorRoutes, TooltipAutomationOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    open();
+    auto& e = full();
+    auto* tooltip = e.getEventTooltip();
+    ASSERT_EQ (tooltip->getAttachedComponent(), &e);
+
+    const juce::String id ("tooltip_enabled"); // the framework's id, made before counting
+    auto* parameter = parameters().getParameter (id);
+    std::size_t allocations = 0, locks = 0;
+    std::thread audio ([&]
+        {
+            for (int i = 0; i < 41; ++i) // ends off
+            {
+                const auto value = (float) (i % 2);
+                parameter->setValue (value);
+                ScopedAllocationCounter allocationCounter;
+                ScopedLockCounter lockCounter;
+                e.parameterChanged (id, value);
+                allocations += allocationCounter.count();
+                locks += lockCounter.count();
+            } });
+    audio.join();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+
+    EXPECT_TRUE (pumpUntil ([&]
+        { return tooltip->getAttachedComponent() == nullptr; }));
+
+    // Back on from the audio thread: the message thread attaches the tooltip again.
+    std::thread on ([&]
+        {
+            parameter->setValue (1.0f);
+            e.parameterChanged (id, 1.0f); });
+    on.join();
+    EXPECT_TRUE (pumpUntil ([&]
+        { return tooltip->getAttachedComponent() == &e; }));
 }
 
 TEST_F (EditorRoutes, OptimisationNavStateWritesOnlyAChange)

@@ -1,5 +1,9 @@
 #include "ui/limiter/ControlPanelTestSupport.h"
 
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
+#include "support/MessagePump.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -268,7 +272,7 @@ TEST_F (ControlPanelReactions, NavigationAndAlgorithmChangesSwitchTheSections)
     }
 }
 
-TEST_F (ControlPanelReactions, AHostChangeOnAnotherThreadArrivesOnTheNextMessageTurn)
+TEST_F (ControlPanelReactions, AHostChangeOnAnotherThreadArrivesOnTheMessageThread)
 {
     set ("globalNavButton", 0.0f);
     auto& p = make();
@@ -279,8 +283,9 @@ TEST_F (ControlPanelReactions, AHostChangeOnAnotherThreadArrivesOnTheNextMessage
     host.join();
     EXPECT_FALSE (p.getColumn (C::globalColumn).isVisible()) << "nothing is touched on the host's thread";
 
-    pump();
-    EXPECT_TRUE (p.getColumn (C::globalColumn).isVisible());
+    // The panel's poll takes it on the message thread.
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return p.getColumn (C::globalColumn).isVisible(); }));
 }
 
 TEST_F (ControlPanelReactions, ADetachedOrDeletedPanelIgnoresWhatWasPosted)
@@ -374,4 +379,68 @@ TEST_F (ControlPanelReactions, AutomationBurstsFromTheHostEndInTheParametersStat
     EXPECT_EQ (rowEnabled (p, { C::legacyColumn, "outCrestComp" }), isOn ("outputLevelingEnabled"));
     EXPECT_EQ (rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }), isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode"));
     EXPECT_EQ (rowEnabled (p, { C::multibandColumn, "tone_balance" }), isOn ("tone"));
+}
+
+// Guards against the panel's parameter listener posting a message for each change the host
+// automates on the audio thread: posting allocates and takes the message queue's lock.
+TEST_F (ControlPanelReactions, HostAutomationOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    for (auto* id : { "globalNavButton", "pass2NavButton", "autoNavButton", "safetyNavButton", "outputLevelingEnabled" })
+        set (id, 0.0f);
+    auto& p = make (330, 700);
+    ASSERT_FALSE (p.getColumn (C::globalColumn).isVisible());
+
+    // The ids the framework hands the listener; made before the audio thread counts.
+    const juce::StringArray ids { "globalNavButton", "pass2NavButton", "autoNavButton", "safetyNavButton", "attackReleaseScaleNew",
+        "bgAnimationPaused", "softSafetyAlgorithm", "softSafetyReferenceMode", "outputLevelingEnabled" };
+    const float finalValues[] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 2.0f, 1.0f };
+
+    std::size_t allocations = 0, locks = 0;
+    std::thread audio ([&]
+        {
+            // Bursts: every id many times, ending on the final values. The host stores the
+            // value first, then the framework calls the listener (the counted part).
+            for (int burst = 0; burst < 50; ++burst)
+                for (int i = 0; i < ids.size(); ++i)
+                {
+                    auto* parameter = parameters().getParameter (ids[i]);
+                    const auto plain = burst == 49 ? finalValues[i] : (float) (burst % 2);
+                    parameter->setValue (parameter->convertTo0to1 (plain));
+
+                    ScopedAllocationCounter allocationCounter;
+                    ScopedLockCounter lockCounter;
+                    p.parameterChanged (ids[i], plain);
+                    allocations += allocationCounter.count();
+                    locks += lockCounter.count();
+                } });
+    audio.join();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
+
+    // The message thread still shows the last state.
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return p.getColumn (C::hardSafetyColumn).isVisible() && p.getColumn (C::mvp2Column).isVisible(); }));
+    settle();
+    EXPECT_TRUE (p.getColumn (C::globalColumn).isVisible());
+    EXPECT_TRUE (p.getLimiter2TypeDropDown().isVisible());
+    EXPECT_TRUE (p.getColumn (C::mvp2Column).isVisible());
+    EXPECT_FALSE (p.getColumn (C::legacyColumn).isVisible());
+    EXPECT_EQ (p.getSoftSafetyTypeDropDown().getSelectedIndex(), 1);
+    EXPECT_TRUE (p.getDevMultiRow().getButton().getToggleState());
+    EXPECT_TRUE (rowEnabled (p, { C::mvp2Column, "outputOverlap" }));
+    EXPECT_TRUE (rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }));
+
+    // A change raised while the panel is out of its parent shows once it is back.
+    parent.removeChildComponent (&p);
+    std::thread late ([&]
+        {
+            auto* parameter = parameters().getParameter ("safetyNavButton");
+            parameter->setValue (0.0f);
+            p.parameterChanged ("safetyNavButton", 0.0f); });
+    late.join();
+    pump (30);
+    EXPECT_TRUE (p.getColumn (C::hardSafetyColumn).isVisible()) << "nothing happens without a parent";
+    parent.addAndMakeVisible (p);
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return ! p.getColumn (C::hardSafetyColumn).isVisible(); }));
 }
