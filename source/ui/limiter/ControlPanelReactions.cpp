@@ -12,6 +12,8 @@ void setKnobEnabled (InnerColumnComponent& column, const char* rowId, bool on)
     if (auto* knob = column.findKnobRow (rowId))
     {
         knob->getSlider().setEnabled (on);
+        // The read-out takes typed values: a greyed knob refuses those too.
+        knob->getValueLabel().setEnabled (on);
         knob->setAlpha (on ? 1.0f : greyedAlpha);
     }
 }

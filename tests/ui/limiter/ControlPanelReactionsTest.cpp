@@ -444,3 +444,58 @@ TEST_F (ControlPanelReactions, HostAutomationOnTheAudioThreadNeitherAllocatesNor
     EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
         { return ! p.getColumn (C::hardSafetyColumn).isVisible(); }));
 }
+
+// Guards against a greyed knob taking a value typed into its read-out: only its slider
+// refused input, so a double-click on the read-out still opened the entry.
+TEST_F (ControlPanelEnabling, AGreyedKnobRefusesATypedValueAndTakesItOnceEnabled)
+{
+    struct Case
+    {
+        Row knob;
+        const char* switchId; // off greys the knob
+        const char* typed;
+        float expected;
+    };
+
+    for (auto* id : { "maxFilterEnableLimiter1Slot1", "enabledSimpleLimiter2Slot1", "isYsraMaxFilter", "safety_enabled" })
+        set (id, 0.0f);
+    set ("maxFilterCutoffLimiter1Slot1", 1000.0f);
+    set ("thresholdSimpleLimiter2Slot1", -3.0f);
+    set ("ysraMaxFilterHoldSamples", 10.0f);
+    set ("safety_knee", 1.0f);
+    auto& p = make();
+
+    for (const auto& c : { Case { { C::limiter1Ysra, "maxFilterCutoffLimiter1Slot1" }, "maxFilterEnableLimiter1Slot1", "5000", 5000.0f },
+             Case { { C::limiter2Simple, "thresholdSimpleLimiter2Slot1" }, "enabledSimpleLimiter2Slot1", "-12", -12.0f },
+             Case { { C::globalColumn, "ysraMaxFilterHoldSamples" }, "isYsraMaxFilter", "200", 200.0f },
+             Case { { C::hardSafetyColumn, "safety_knee" }, "safety_enabled", "6", 6.0f } })
+    {
+        SCOPED_TRACE (c.knob.id);
+        auto& k = knob (c.knob.column, c.knob.id);
+        auto& readOut = k.getValueLabel();
+        auto doubleClick = [] (juce::Component& c) // as the pointer does: the label's handler
+        { c.mouseDoubleClick (WidgetTest::mouseEventAt (c, { 10.0f, 5.0f }, { 10.0f, 5.0f })); };
+        const auto before = parameters().getRawParameterValue (c.knob.id)->load();
+        ASSERT_FALSE (rowEnabled (p, c.knob));
+
+        doubleClick (readOut);
+        EXPECT_FALSE (readOut.isBeingEdited());
+        if (auto* entry = readOut.getCurrentTextEditor())
+        {
+            entry->setText (c.typed, false);
+            readOut.hideEditor (false);
+        }
+        settle();
+        EXPECT_EQ (parameters().getRawParameterValue (c.knob.id)->load(), before);
+
+        set (c.switchId, 1.0f);
+        settle();
+        ASSERT_TRUE (rowEnabled (p, c.knob));
+        doubleClick (readOut);
+        ASSERT_TRUE (readOut.isBeingEdited());
+        readOut.getCurrentTextEditor()->setText (c.typed, false);
+        readOut.hideEditor (false);
+        settle();
+        EXPECT_FLOAT_EQ (parameters().getRawParameterValue (c.knob.id)->load(), c.expected);
+    }
+}
