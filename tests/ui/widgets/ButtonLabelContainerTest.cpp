@@ -74,3 +74,34 @@ TEST_F (ButtonLabelContainerTest, ButtonSettingsTooltipAndColours)
     window.click ({ 40.0f, 22.0f });
     EXPECT_TRUE (c.getButton().getToggleState());
 }
+
+// Guards against the caption's 10-pixel box cutting off what a capital carries above or below
+// it: "PRÜFUNG" read "PRUFUNG", "POUSSÉE" "POUSSEE" and "DETEÇÃO" lost its cedilla.
+TEST_F (ButtonLabelContainerTest, AccentsAboveAndBelowCapitalsShow)
+{
+    struct Case
+    {
+        const char* marked;
+        const char* plain;
+    };
+
+    for (const auto& c : { Case { "PRÜFUNG", "PRUFUNG" }, Case { "POUSSÉE", "POUSSEE" }, Case { "DETEÇÃO", "DETECAO" } })
+    {
+        SCOPED_TRACE (c.marked);
+        auto ink = [] (const char* text)
+        {
+            ButtonLabelContainer row (juce::String::fromUTF8 (text));
+            row.setBounds (0, 0, 100, 60);
+            const auto image = snapshot (row);
+            const auto box = row.getCaption().getBounds();
+            // Caption-coloured pixels just above and just below the caption's box.
+            auto lit = [] (juce::Colour colour)
+            { return colour.getAlpha() > 100 && colour.getBrightness() > 0.5f; };
+            return std::make_pair (countPixels (image, lit, { 0, box.getY() - 4, 100, 4 }),
+                countPixels (image, lit, { 0, box.getBottom(), 100, 4 }));
+        };
+
+        const auto marked = ink (c.marked), plain = ink (c.plain);
+        EXPECT_GT (marked.first + marked.second, plain.first + plain.second);
+    }
+}

@@ -14,6 +14,9 @@ ButtonLabelContainer::ButtonLabelContainer (const juce::String& captionText)
     caption.setJustificationType (juce::Justification::centred);
     button.refreshTheme();
     caption.setColour (juce::Label::textColourId, WidgetColours::lightGrey);
+    // The caption's box is shorter than its font: accents above capitals and marks below them
+    // are drawn past it, into the row's free space, instead of being cut off.
+    caption.setPaintingIsUnclipped (true);
     addAndMakeVisible (caption);
 }
 
@@ -40,6 +43,7 @@ void ButtonLabelContainer::setButtonFontHeight (float height)
 void ButtonLabelContainer::setLabelText (const juce::String& text)
 {
     caption.setText (text, juce::dontSendNotification);
+    repaint(); // the old text's marks outside the caption's box
 }
 
 void ButtonLabelContainer::setTooltip (const juce::String& tooltip)
