@@ -314,14 +314,16 @@ void ControlPanel::resized()
     getColumn (hardSafetyColumn)
         .setBounds (layout.hardSafetyX >= 0 ? juce::Rectangle<int> (layout.hardSafetyX - h, t - v, columnWidth, hardSafetyHeight) : none);
 
-    verticalScrollBar.toFront (false);
-    horizontalScrollBar.toFront (false);
-
+    // The edge strip goes over the columns but under the scroll bars: the vertical bar reaches
+    // into the right-most pixels and keeps all of its width.
     if (resizeEdge != nullptr)
     {
         resizeEdge->setBounds (W - juce::jmin (W, resizeEdgeWidth), 0, juce::jmin (W, resizeEdgeWidth), H);
         resizeEdge->toFront (false);
     }
+
+    verticalScrollBar.toFront (false);
+    horizontalScrollBar.toFront (false);
 }
 
 void ControlPanel::scrollBy (juce::ScrollBar& bar, float delta)

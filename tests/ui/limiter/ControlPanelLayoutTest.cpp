@@ -273,3 +273,32 @@ TEST_F (ControlPanelWidthPointer, TheRightEdgeChoosesTheNearestWidthAndWritesOnl
     pump();
     panel.reset();
 }
+
+// Guards against the width handle's strip lying over the vertical scroll bar: a press on the
+// bar's right-hand pixels resized the panel instead of scrolling it.
+TEST_F (ControlPanelWidthPointer, TheVerticalScrollBarKeepsItsWholeWidth)
+{
+    set ("controlPanelWidthIncrement", 0.2f); // 330
+    panel = std::make_unique<ControlPanel> (parameters(), *processor, nullptr);
+    panel->setSize (330, 500);
+    WidgetTest::Window window (*panel);
+    settle();
+
+    auto& bar = panel->getVerticalScrollBar();
+    ASSERT_GT (bar.getMaximumRangeLimit(), bar.getCurrentRangeSize()) << "the panel scrolls vertically";
+    // On the thumb (at the bar's top while the view is at the top).
+    const auto inBar = juce::Point<float> ((float) panel->getWidth() - 4.0f, (float) bar.getY() + 5.0f);
+    ASSERT_TRUE (bar.getBounds().toFloat().contains (inBar));
+    ASSERT_GE (inBar.x, (float) (panel->getWidth() - ControlPanel::resizeEdgeWidth)) << "inside the edge strip too";
+
+    ChangeCounter changes (*parameters().getParameter ("controlPanelWidthIncrement"));
+    const auto startBefore = bar.getCurrentRangeStart();
+    window.press (inBar);
+    window.drag (inBar + juce::Point<float> (150.0f, 40.0f));
+    window.release (inBar + juce::Point<float> (150.0f, 40.0f));
+    settle();
+
+    EXPECT_EQ (changes.count, 0) << "no width chosen";
+    EXPECT_GT (bar.getCurrentRangeStart(), startBefore) << "the bar's thumb took the press";
+    panel.reset();
+}
