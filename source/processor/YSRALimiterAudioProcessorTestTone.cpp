@@ -67,7 +67,8 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz, d
         testToneResult = std::move (result);
     }
 
-    testToneResultReady.store (true);
+    // Live audio resumes before the result shows, so whoever holds the result may rely on it.
     suspendProcessing (false);
+    testToneResultReady.store (true);
     testToneBusy.store (false);
 }

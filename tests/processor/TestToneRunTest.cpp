@@ -64,14 +64,16 @@ TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
     ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
 
     // Hosts deliver no blocks while the processor is suspended; that keeps them off the engine.
+    // Looked at without pausing: a run on a fast machine can start and end between two naps.
     bool sawSuspended = false;
     TestToneResult result;
     bool gotResult = false;
-    for (int i = 0; i < 4000 && ! gotResult; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! gotResult && std::chrono::steady_clock::now() < deadline)
     {
         sawSuspended = sawSuspended || (p->isTestToneBusy() && isSuspendedForHost (*p));
         gotResult = p->fetchTestToneResult (result);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        std::this_thread::yield();
     }
 
     ASSERT_TRUE (gotResult);
