@@ -22,9 +22,14 @@ LanguageParameterFollower::~LanguageParameterFollower()
 
 void LanguageParameterFollower::parameterChanged (const juce::String&, float newValue)
 {
-    // This may be the audio thread: store the value and leave the switch to the message thread.
+    // This may be the audio thread: store the value and leave the switch to the message thread,
+    // posting from it only (a post allocates and locks).
     pendingIndex.store (juce::roundToInt (newValue));
-    triggerAsyncUpdate();
+
+    if (juce::Thread::getCurrentThreadId() == messageThreadId)
+        triggerAsyncUpdate();
+    else
+        pendingOffMessageThread.store (true);
 }
 
 void LanguageParameterFollower::handleAsyncUpdate()

@@ -1,6 +1,9 @@
 #include "ui/foundation/LanguageSelection.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/BareProcessor.h"
+#include "support/LockCounter.h"
+#include "ui/foundation/LanguageParameterFollower.h"
 #include "ui/foundation/LocaleManager.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +185,51 @@ TEST (LanguageSelectionThreaded, ProcessorLanguageSwitchReachesListenersOnTheMes
     p.reset();
     ASSERT_TRUE (manager.loadEmbeddedLanguage ("en"));
     pumpMessages();
+}
+
+// Guards against the language follower posting a message when the host automates
+// "current_language" on the audio thread: posting allocates and takes the queue's lock.
+TEST (LanguageSelection, FollowingAutomationOnTheAudioThreadAddsNoLockOrAllocation)
+{
+    BareProcessor owner;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "current_language", 1 }, "Language", 0, 6, 0));
+    juce::AudioProcessorValueTreeState tree (owner, nullptr, "Parameters", std::move (layout));
+    auto* language = tree.getParameter ("current_language");
+    auto& manager = LocaleManager::getInstance();
+    manager.loadEmbeddedLanguage ("en");
+
+    // What the framework's own notification costs on that thread (its listener lists lock).
+    auto countOnAudioThread = [&] (int firstIndex)
+    {
+        std::pair<std::size_t, std::size_t> counted { 0, 0 };
+        std::thread audio ([&]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    const auto normalised = language->convertTo0to1 ((float) ((firstIndex + i) % 7));
+                    language->setValue (normalised);
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    language->sendValueChangedMessageToListeners (normalised);
+                    counted.first += allocations.count();
+                    counted.second += locks.count();
+                } });
+        audio.join();
+        return counted;
+    };
+
+    const auto withoutFollower = countOnAudioThread (0);
+    LanguageParameterFollower follower (tree, manager);
+    const auto withFollower = countOnAudioThread (1); // ends on index 6: French
+    EXPECT_EQ (withFollower.first, withoutFollower.first) << "allocations";
+    EXPECT_EQ (withFollower.second, withoutFollower.second) << "locks";
+
+    // The message thread still switches the language.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (manager.getCurrentLanguage() != "fr" && juce::Time::getMillisecondCounter() < deadline)
+        pumpMessages (5);
+    EXPECT_EQ (manager.getCurrentLanguage(), "fr");
+    manager.loadEmbeddedLanguage ("en");
+    pumpMessages (5);
 }
