@@ -335,6 +335,29 @@ public:
     std::atomic<float> adaptiveDriveOffsetDb { 0.0f };
 
     //==============================================================================
+    // Adaptive drive evaluation. The evaluation writes its progress here from the audio
+    // thread and the editor reads it without a lock. Until the evaluation runs, nothing sets
+    // them: it never reads as busy.
+
+    /** The evaluation's stage: 0 idle, 5 finished, anything else under way. */
+    std::atomic<int> adaptivePhase { 0 };
+    /** A run is collecting its first evidence. */
+    std::atomic<bool> adaptiveRunActive { false };
+    /** The second lane is collecting evidence. */
+    std::atomic<bool> laneBCollecting { false };
+
+    /** True while an evaluation is under way: the stage is neither idle nor finished, or a run
+        or the second lane is collecting. Any thread. */
+    bool isAdaptiveEvaluationBusy() const noexcept;
+
+    /** Folds the adaptive drive offset (negative counts as 0) into "drive", clamped to 0 to
+        20 dB, as one history entry "Commit adaptive drive"; the offset goes back to 0, input
+        leveling is turned off and its reset is requested for the next block. Message thread:
+        elsewhere, or without "drive" or "inputLevelingEnabled", it changes nothing and
+        answers false. */
+    bool commitAdaptiveDrive();
+
+    //==============================================================================
     // The engine reset the next block carries out.
     EngineResetRequest::Taken peekResetRequest() const noexcept { return resetRequest.peek(); }
 
