@@ -110,24 +110,11 @@ void YSRALimiterAudioProcessorEditorV2::buildPanels()
     navigationPanel = std::make_unique<NavigationPanel> (apvts, audioProcessor, editorActions);
 
     navigationMasterPanel = std::make_unique<NavigationMasterPanel>();
-    navigationMasterPanel->setCornerRadius (15.0f);
-    navigationMasterPanel->setBorderThickness (1.4f);
-    navigationMasterPanel->setLayerEffectEnabled (true);
-
     windowButtonPanel = std::make_unique<WindowButtonPanel> (apvts, audioProcessor);
-
-    navigationMasterPanel->navigationPanel = navigationPanel.get();
-    if (navigationPanel->getParentComponent() != navigationMasterPanel.get())
-        navigationMasterPanel->addAndMakeVisible (*navigationPanel);
-    windowButtonPanel->hidePopup();
-    windowButtonPanel->setVisible (false);
-    navigationMasterPanel->windowButtonPanel = windowButtonPanel.get();
-    navigationMasterPanel->fourthComponent = nullptr;
+    navigationMasterPanel->setContent (navigationPanel.get(), windowButtonPanel.get());
 
     nowPlayingPanel = std::make_unique<NowPlayingStatusPanel> (audioProcessor);
-    navigationMasterPanel->nowPlayingPanel = nowPlayingPanel.get();
-    navigationMasterPanel->addAndMakeVisible (*nowPlayingPanel);
-    navigationMasterPanel->resized();
+    navigationMasterPanel->setFooterComponent (nowPlayingPanel.get());
 
     optimizationPanel = std::make_unique<OptimizationPanel> (apvts, audioProcessor);
     helpPanel = std::make_unique<HelpPanel> (apvts);

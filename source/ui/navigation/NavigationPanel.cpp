@@ -1,16 +1,64 @@
 #include "ui/navigation/NavigationPanel.h"
 
+#include "ui/foundation/ParameterAttachments.h"
+#include "ui/theme/ThemeColours.h"
+
 namespace
 {
-constexpr const char* cardNames[] = { "Graphs Column", "Limiter Column", "Drive Panel", "Auto Input Column", "Test Column",
-    "Help Column", "Meter Column", "Inspector Column" };
-constexpr const char* cardParameters[] = { "nav1_button", "nav2_button", "nav3_button", "nav5_button", "nav6_button",
-    "nav7_button", "nav8_button", "right_column_open" };
+using Card = NavigationPanel::Card;
+
+struct CardInfo
+{
+    const char* componentName;
+    const char* parameterId;
+    const char* textKey; // "navigationpanel_<key>_title" and its siblings
+    bool hasEyebrow, hasStatus, showsSideToggle;
+};
+
+// In the order of the Card enum.
+constexpr CardInfo cardInfo[] = {
+    { "Graphs Column", "nav1_button", "graphs", true, false, false },
+    { "Limiter Column", "nav2_button", "limiter", true, true, true },
+    { "Drive Panel", "nav3_button", "drive", true, false, false },
+    { "Auto Input Column", "nav5_button", "adaptive_drive", true, true, true },
+    { "Test Column", "nav6_button", "test", true, false, false },
+    { "Help Column", "nav7_button", "help", true, true, true },
+    { "Meter Column", "nav8_button", "meters", true, false, false },
+    { "Inspector Column", "right_column_open", "split", false, false, false },
+};
+
+const CardInfo& infoOf (Card card)
+{
+    return cardInfo[(size_t) card];
+}
+
+juce::String cardText (Card card, const char* part)
+{
+    return LocaleManager::getInstance().getText (juce::String ("navigationpanel_") + infoOf (card).textKey + "_" + part);
+}
+
+struct CardTexts
+{
+    juce::String title, description, eyebrow, status;
+};
+
+CardTexts textsOf (Card card)
+{
+    const auto& info = infoOf (card);
+    return { cardText (card, "title"), cardText (card, "description"), info.hasEyebrow ? cardText (card, "eyebrow") : juce::String(),
+        info.hasStatus ? cardText (card, "status") : juce::String() };
+}
+
+constexpr const char* metersIcon = "M10 20h4V4h-4v16zm-6 0h4v-8H4v8zM16 9v11h4V9h-4z";
+constexpr const char* splitIcon = "M3 15h8v-2H3v2zm0 4h8v-2H3v2zm0-8h8V9H3v2zm0-6v2h8V5H3zm10 0h8v14h-8V5z";
+
+// The ids whose changes move a side toggle (and, for leveling, the readout).
+constexpr const char* sideToggleParameters[] = { "inputLevelingEnabled", "tooltip_enabled", "limiter_bypass" };
 } // namespace
 
 const char* NavigationPanel::parameterIdFor (Card card)
 {
-    return cardParameters[(size_t) card];
+    return infoOf (card).parameterId;
 }
 
 NavigationPanel::NavigationPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioProcessor& proc, EditorActions a)
@@ -21,55 +69,136 @@ NavigationPanel::NavigationPanel (juce::AudioProcessorValueTreeState& p, YSRALim
 {
     setName ("NavigationPanel");
     setCardCached (true);
+    LocaleManager::getInstance().addListener (this);
 
-    for (size_t i = 0; i < cards.size(); ++i)
+    setupAdaptiveDriveReadout();
+
+    // The seven cards of the list, in order; the split card is a tile of its own below.
+    for (auto card : { Card::graphs, Card::limiter, Card::drive, Card::adaptiveDrive, Card::test, Card::help, Card::meters })
     {
-        auto& card = cards[i];
-        card.setName (cardNames[i]);
-        card.setClickingTogglesState (true);
-        card.addListener (this);
-        addChildComponent (card);
-
-        if (auto* parameter = parameters.getParameter (cardParameters[i]))
-            attachments[i] = std::make_unique<juce::ButtonParameterAttachment> (*parameter, card);
+        const auto texts = textsOf (card);
+        auto& button = *(cards[(size_t) card] = std::make_unique<NavigationCardButton> (texts.title));
+        configureNavigationCard (button, texts.title, texts.description, texts.eyebrow, texts.status, infoOf (card).showsSideToggle);
     }
+
+    for (auto card : { Card::graphs, Card::limiter, Card::drive, Card::adaptiveDrive, Card::test, Card::help, Card::meters })
+    {
+        auto& button = getCard (card);
+        addAndMakeVisible (button);
+        button.setClickingTogglesState (true);
+        button.addListener (this);
+        button.setName (infoOf (card).componentName);
+
+        if (card == Card::help)
+        {
+            button.setSideToggleState (readParameter ("tooltip_enabled", false), juce::dontSendNotification);
+            installSideToggle (Card::help, "tooltip_enabled", false);
+        }
+    }
+
+    getCard (Card::help).setMode (NavigationCardButton::compactTile);
+    getCard (Card::meters).setMode (NavigationCardButton::compactTile);
+    getCard (Card::meters).setCardIconSvg (metersIcon);
+
+    {
+        const auto texts = textsOf (Card::split);
+        auto& split = *(cards[(size_t) Card::split] = std::make_unique<NavigationCardButton> (texts.title));
+        split.setMode (NavigationCardButton::compactTile);
+        split.setActive (false);
+        split.setTexts (texts.title, texts.description, {}, {});
+        split.setCardIconSvg (splitIcon);
+        split.setClickingTogglesState (true);
+        addAndMakeVisible (split);
+        split.addListener (this);
+        split.setName (infoOf (Card::split).componentName);
+    }
+
+    for (auto card : { Card::graphs, Card::limiter, Card::drive, Card::adaptiveDrive, Card::test, Card::help, Card::meters, Card::split })
+        attachments[(size_t) card] = makeButtonAttachment (parameters, infoOf (card).parameterId, getCard (card));
+
+    // The initial side states are set before the callbacks exist: construction writes nothing.
+    getCard (Card::adaptiveDrive).setActive (true);
+    getCard (Card::adaptiveDrive).setSideToggleState (readParameter ("inputLevelingEnabled", false), juce::dontSendNotification);
+    installSideToggle (Card::adaptiveDrive, "inputLevelingEnabled", false);
+    getCard (Card::limiter).setActive (true);
+    getCard (Card::limiter).setSideToggleState (! readParameter ("limiter_bypass", false), juce::dontSendNotification);
+    installSideToggle (Card::limiter, "limiter_bypass", true);
+
+    for (auto* id : sideToggleParameters)
+        parameters.addParameterListener (id, this);
 
     setBorderThickness (1.4f);
     setLayerEffectEnabled (true);
+    setLookAndFeel (&lookAndFeel);
+    refreshColours();
+
+    refreshAdaptiveDriveReadout();
+    updateAdaptiveDrivePulse();
+    updateReadoutTimer();
 }
 
 NavigationPanel::~NavigationPanel()
 {
-    for (auto it = attachments.rbegin(); it != attachments.rend(); ++it)
-        it->reset();
+    stopTimer();
+    LocaleManager::getInstance().removeListener (this);
+    for (auto* id : sideToggleParameters)
+        parameters.removeParameterListener (id, this);
+
+    setLookAndFeel (nullptr);
+
+    // The split card's attachment first, then the others from the last card to the first.
+    attachments[(size_t) Card::split].reset();
+    for (auto card : { Card::meters, Card::help, Card::test, Card::adaptiveDrive, Card::drive, Card::limiter, Card::graphs })
+        attachments[(size_t) card].reset();
 
     for (auto& card : cards)
-        card.removeListener (this);
+    {
+        card->removeListener (this);
+        card->onToggleChanged = nullptr;
+        card->onExpandedChanged = nullptr;
+    }
+
+    if (commitButton != nullptr)
+        commitButton->onClick = nullptr;
+}
+
+//==============================================================================
+void NavigationPanel::installSideToggle (Card card, const char* parameterId, bool inverted)
+{
+    getCard (card).onToggleChanged = [safe = SafePanel (this), parameterId, inverted] (bool on)
+    {
+        if (auto* panel = safe.getComponent())
+            panel->writeParameter (parameterId, inverted ? ! on : on);
+    };
 }
 
 void NavigationPanel::setCardState (Card card, bool on)
 {
-    cards[(size_t) card].setToggleState (on, juce::dontSendNotification);
+    getCard (card).setToggleState (on, juce::dontSendNotification);
 }
 
 bool NavigationPanel::getCardState (Card card) const
 {
-    return cards[(size_t) card].getToggleState();
+    return cards[(size_t) card]->getToggleState();
 }
 
-juce::Button& NavigationPanel::getCard (Card card)
+NavigationCardButton& NavigationPanel::getCard (Card card)
 {
-    return cards[(size_t) card];
+    return *cards[(size_t) card];
 }
 
 NavigationPanel::Card NavigationPanel::cardOf (const juce::Button* button) const
 {
     for (size_t i = 0; i < cards.size(); ++i)
-        if (&cards[i] == button)
+        if (cards[i].get() == button)
             return (Card) i;
 
-    jassertfalse;
-    return Card::graphs;
+    return (Card) -1;
+}
+
+bool NavigationPanel::hasEditor() const
+{
+    return static_cast<bool> (actions.setGraphPanelVisible);
 }
 
 void NavigationPanel::writeParameter (const char* id, bool on)
@@ -78,10 +207,28 @@ void NavigationPanel::writeParameter (const char* id, bool on)
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
-// Graphs, limiter and adaptive drive choose the main view together: the rail turns the other
+bool NavigationPanel::readParameter (const char* id, bool fallback) const
+{
+    if (auto* raw = parameters.getRawParameterValue (id))
+        return raw->load() >= 0.5f;
+    return fallback;
+}
+
+bool NavigationPanel::levelingOn() const
+{
+    if (auto* raw = parameters.getRawParameterValue ("inputLevelingEnabled"))
+        return raw->load() > 0.5f;
+    return false;
+}
+
+//==============================================================================
+// Graphs, limiter and adaptive drive choose the main view together: the list turns the other
 // two off (and writes their parameters) before the editor switches.
 void NavigationPanel::buttonClicked (juce::Button* button)
 {
+    if (! hasEditor())
+        return;
+
     const auto card = cardOf (button);
     const auto on = button->getToggleState();
 
@@ -140,4 +287,97 @@ void NavigationPanel::buttonClicked (juce::Button* button)
             EditorActions::call (actions.setMeterPanelVisible, on);
             return;
     }
+}
+
+// Any thread (the audio thread for host automation): only the id and the state travel, to the
+// message thread, where the side toggle is set without calling back.
+void NavigationPanel::parameterChanged (const juce::String& parameterId, float newValue)
+{
+    const auto on = newValue > 0.5f;
+    for (auto* id : sideToggleParameters)
+    {
+        if (parameterId == id)
+        {
+            juce::MessageManager::callAsync ([safe = SafePanel (this), id, on]
+                {
+                    if (auto* panel = safe.getComponent())
+                        panel->applySideToggleChange (id, on); });
+            return;
+        }
+    }
+}
+
+void NavigationPanel::applySideToggleChange (const juce::String& parameterId, bool on)
+{
+    if (parameterId == "limiter_bypass")
+    {
+        syncSideToggle (Card::limiter, ! on);
+    }
+    else if (parameterId == "tooltip_enabled")
+    {
+        syncSideToggle (Card::help, on);
+    }
+    else if (parameterId == "inputLevelingEnabled")
+    {
+        syncSideToggle (Card::adaptiveDrive, on);
+        refreshAdaptiveDriveReadout();
+        updateAdaptiveDrivePulse();
+        updateReadoutTimer();
+    }
+}
+
+void NavigationPanel::syncSideToggle (Card card, bool on)
+{
+    auto& button = getCard (card);
+    auto& toggle = button.getSideToggle();
+    if (toggle.getToggleState() == on)
+        return;
+
+    toggle.setToggleState (on, juce::dontSendNotification);
+    button.updateLayout();
+}
+
+//==============================================================================
+void NavigationPanel::localeChanged()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([safe = SafePanel (this)]
+            {
+                if (auto* panel = safe.getComponent(); panel != nullptr && panel->getParentComponent() != nullptr)
+                    panel->localeChanged(); });
+        return;
+    }
+
+    auto& locale = LocaleManager::getInstance();
+    adaptiveDriveCaption.setText (locale.getText ("metercontainer_adapt_drive"), juce::dontSendNotification);
+    commitCaption.setText (locale.getText ("navigationpanel_adaptive_drive_commit"), juce::dontSendNotification);
+
+    for (int i = 0; i < numCards; ++i)
+    {
+        const auto texts = textsOf ((Card) i);
+        cards[(size_t) i]->setTexts (texts.title, texts.description, texts.eyebrow, texts.status);
+    }
+
+    refreshAdaptiveDriveReadout();
+    repaint();
+}
+
+void NavigationPanel::refreshTheme()
+{
+    refreshColours();
+    repaint();
+}
+
+void NavigationPanel::refreshColours()
+{
+    adaptiveDriveCaption.setColour (juce::Label::textColourId, Theme::Colours::textSecondary);
+    adaptiveDriveValue.setColour (juce::Label::textColourId, Theme::Colours::textPrimary);
+    commitCaption.setColour (juce::Label::textColourId, Theme::Colours::textPrimary.get().withAlpha ((juce::uint8) 0xb8));
+
+    if (commitButton != nullptr)
+        commitButton->refreshTheme();
+
+    for (auto& card : cards)
+        card->refreshTheme();
 }

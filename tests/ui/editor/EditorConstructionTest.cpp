@@ -64,14 +64,13 @@ TEST_F (EditorConstruction, BuildsEveryPanelInItsStackingOrder)
 
     auto* nav = e.getNavigationMasterPanel();
     ASSERT_NE (nav, nullptr);
-    EXPECT_EQ (nav->navigationPanel, e.getNavigationPanel());
+    EXPECT_EQ (nav->getNavigationPanel(), e.getNavigationPanel());
     EXPECT_EQ (e.getNavigationPanel()->getParentComponent(), nav);
-    EXPECT_EQ (nav->nowPlayingPanel, (juce::Component*) e.getNowPlayingPanel());
+    EXPECT_EQ (nav->getFooterComponent(), (juce::Component*) e.getNowPlayingPanel());
     EXPECT_EQ (e.getNowPlayingPanel()->getParentComponent(), nav);
-    EXPECT_EQ (nav->windowButtonPanel, e.getWindowButtonPanel());
+    EXPECT_EQ (nav->getWindowButtonPanel(), e.getWindowButtonPanel());
     EXPECT_EQ (e.getWindowButtonPanel()->getParentComponent(), nullptr);
     EXPECT_FALSE (e.getWindowButtonPanel()->isVisible());
-    EXPECT_EQ (nav->fourthComponent, nullptr);
 
     EXPECT_EQ (e.getGraphInspectorPanel()->getGraphPanel().getActiveParameterId(), "graph_inspector_active");
     EXPECT_EQ (e.getGraphInspectorPanel()->getGraphPanel().getPanelMode(), GraphLayout::PanelMode::split);

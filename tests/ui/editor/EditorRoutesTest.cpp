@@ -33,22 +33,6 @@ protected:
     juce::String storedRoute() { return state().getProperty ("ui_editor_last_main_route").toString(); }
 };
 
-/** Counts the parameter's host notifications. */
-struct ParameterWrites : juce::AudioProcessorParameter::Listener
-{
-    explicit ParameterWrites (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~ParameterWrites() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++count; }
-    void parameterGestureChanged (int, bool) override {}
-
-    juce::AudioProcessorParameter& parameter;
-    int count = 0;
-};
 } // namespace
 
 TEST_F (EditorRoutes, RouteNamesRoundTripExactly)

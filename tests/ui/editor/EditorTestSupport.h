@@ -23,19 +23,25 @@ namespace EditorTest
 using Editor = YSRALimiterAudioProcessorEditorV2;
 using Route = Editor::MainRoute;
 
-inline void pump (int ms = 0)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+using WidgetTest::pump;
+using WidgetTest::pumpUntil;
 
-/** Runs the message loop until the condition holds or the time is up; answers the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+/** Counts a parameter's host notifications. */
+struct ParameterWrites : juce::AudioProcessorParameter::Listener
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        pump (5);
-    return condition();
-}
+    explicit ParameterWrites (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
+    ~ParameterWrites() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    int count = 0;
+};
 
 /** Counts the changes of one property of a tree. */
 struct PropertyCounter : juce::ValueTree::Listener

@@ -30,8 +30,8 @@ protected:
 
     /** The label's centre, in the window's coordinates. */
     juce::Point<float> overLabel() { return editor->getLocalPoint (&label, label.getLocalBounds().getCentre()).toFloat(); }
-    /** A place inside the navigation column, which has no tooltip. */
-    juce::Point<float> overNothing() { return { 100.0f, 300.0f }; }
+    /** A place of the navigation column below its cards, which has no tooltip. */
+    juce::Point<float> overNothing() { return { 100.0f, 600.0f }; }
 
     void relayTick() { full().getTooltipRelay()->timerCallback(); }
 

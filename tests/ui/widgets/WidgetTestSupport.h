@@ -18,6 +18,15 @@ inline void pump (int ms = 0)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+/** Runs the message loop until the condition holds or the time is up; answers the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        pump (5);
+    return condition();
+}
+
 /** Index of the bright factory theme (light background, panel backing on). */
 inline constexpr int brightFactoryTheme = 9;
 
