@@ -350,7 +350,7 @@ void YSRALimiterAudioProcessorEditorV2::refreshOverlayPlacement (bool replace)
     if (libraryPanel != nullptr && libraryPanel->isVisible())
     {
         if (replace)
-            libraryPanel->updateBoundsInParent();
+            libraryPanel->updateSlidePosition();
         libraryPanel->toFront (false);
         if (topBar != nullptr)
             topBar->toFront (false);

@@ -52,7 +52,7 @@ void YSRALimiterAudioProcessorEditorV2::showPresetLibrary()
     if (libraryPanel == nullptr)
         return;
 
-    libraryPanel->showPage (presetPageId);
+    libraryPanel->showPageById (presetPageId);
 
     if (! libraryPanel->isOpen())
     {

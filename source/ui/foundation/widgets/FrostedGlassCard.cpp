@@ -96,6 +96,33 @@ void FrostedGlassCard::setSheen (bool shouldDrawSheen)
     repaint();
 }
 
+void FrostedGlassCard::setCornerRadius (float radius)
+{
+    cornerRadius = radius;
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::setBorderDrawn (bool shouldDrawBorder)
+{
+    drawBorder = shouldDrawBorder;
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::setFallbackFill (bool shouldFill)
+{
+    fallbackFill = shouldFill;
+    cacheValid = false;
+    repaint();
+}
+
+void FrostedGlassCard::clearCachedLayer()
+{
+    renderCache = {};
+    cacheValid = false;
+}
+
 int FrostedGlassCard::getEffectiveBlurRadius() const noexcept
 {
     const auto r = juce::roundToInt ((float) blurRadius * captureScale);

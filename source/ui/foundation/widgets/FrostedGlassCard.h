@@ -66,11 +66,21 @@ public:
     void setNoiseAmount (float amount);
     /** The soft radial highlight. */
     void setSheen (bool shouldDrawSheen);
+    void setCornerRadius (float radius);
+    /** The gradient outline. */
+    void setBorderDrawn (bool shouldDrawBorder);
+    /** The solid fill shown while there is no blur; without it the card stays clear then. */
+    void setFallbackFill (bool shouldFill);
+    /** Drops the rendered picture of the card (it is drawn again at the next paint), keeping
+        the blur. For owners that hide the card for a while. */
+    void clearCachedLayer();
 
     bool isFrosted() const noexcept { return frosted; }
     float getSaturation() const noexcept { return saturation; }
     float getNoiseAmount() const noexcept { return grainOpacity; }
     bool hasSheen() const noexcept { return drawHighlight; }
+    bool isBorderDrawn() const noexcept { return drawBorder; }
+    bool hasFallbackFill() const noexcept { return fallbackFill; }
 
     /** The solid colour shown while there is no blur. */
     juce::Colour getFallbackColour() const;
