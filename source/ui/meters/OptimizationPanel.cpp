@@ -11,3 +11,11 @@ OptimizationPanel::OptimizationPanel (juce::AudioProcessorValueTreeState& p, YSR
 }
 
 OptimizationPanel::~OptimizationPanel() = default;
+
+void OptimizationPanel::updateMetrics()
+{
+    ++metricsUpdates;
+    repaint();
+}
+
+void OptimizationPanel::localeChanged() {}

@@ -12,7 +12,15 @@ public:
     OptimizationPanel (juce::AudioProcessorValueTreeState& parameters, YSRALimiterAudioProcessor& processor);
     ~OptimizationPanel() override;
 
+    /** Re-reads the figures now (the drawer asks as it opens); counted until readouts exist. */
+    void updateMetrics();
+    int getMetricsUpdateCount() const noexcept { return metricsUpdates; }
+    /** Re-reads the texts of the current language; nothing to re-read yet. */
+    void localeChanged();
+
 private:
+    int metricsUpdates = 0;
+
     juce::AudioProcessorValueTreeState& parameters;
     YSRALimiterAudioProcessor& processor;
 

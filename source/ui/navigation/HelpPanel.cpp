@@ -5,6 +5,8 @@
 
 namespace
 {
+LocalisedTextTable captions = { "HELP", "ПОМОЩЬ", "ヘルプ", "AJUDA", "HILFE", "AYUDA", "AIDE" };
+
 LocalisedTextTable defaultHints = {
     "Hover over any parameter to see detailed information.",
     "Наведите курсор на любой параметр, чтобы увидеть подробную информацию.",
@@ -24,17 +26,18 @@ HelpPanel::HelpPanel (juce::AudioProcessorValueTreeState& p)
     setCardCached (true);
     LocaleManager::getInstance().addListener (this);
     setBorderThickness (1.4f);
+
+    applyLookAndFeelColours();
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (textArea);
     textArea.setFont (juce::Font (16.0f));
+    applyThemeColours();
     textArea.setJustification (juce::Justification::topLeft);
     textArea.setMultiLine (true, true);
     textArea.setReadOnly (true);
     textArea.setCaretVisible (false);
     textArea.setScrollbarsShown (false);
-    textArea.setInterceptsMouseClicks (false, false);
-    applyThemeColours();
     showText (getDefaultHint());
 }
 
@@ -47,6 +50,11 @@ HelpPanel::~HelpPanel()
 juce::String HelpPanel::getDefaultHint() const
 {
     return pickLocalisedText (defaultHints, parameters);
+}
+
+juce::String HelpPanel::getCaption() const
+{
+    return pickLocalisedText (captions, parameters);
 }
 
 void HelpPanel::setHelpText (const juce::String& text)
@@ -65,12 +73,14 @@ void HelpPanel::showText (const juce::String& text)
 {
     textArea.setText (text, juce::dontSendNotification);
     textArea.applyColourToAllText (Theme::Colours::textPrimary, true);
+    textArea.setColour (juce::TextEditor::textColourId, Theme::Colours::textPrimary);
     repaint();
 }
 
 void HelpPanel::applyThemeColours()
 {
-    lookAndFeel.applyThemeColours();
+    applyLookAndFeelColours();
+
     const juce::Colour text = Theme::Colours::textPrimary;
     textArea.setColour (juce::TextEditor::textColourId, text);
     textArea.setColour (juce::TextEditor::highlightedTextColourId, text);
@@ -82,18 +92,59 @@ void HelpPanel::applyThemeColours()
     textArea.applyColourToAllText (text, true);
 }
 
+void HelpPanel::applyLookAndFeelColours()
+{
+    const juce::Colour text = Theme::Colours::textPrimary;
+    const juce::Colour base = Theme::Colours::surfaceBlack;
+    const juce::Colour accent = Theme::Colours::accentPrimary;
+    const juce::Colour outlineGrey = Theme::Colours::fixedGrey60;
+    auto& l = lookAndFeel;
+
+    l.setColour (juce::PopupMenu::backgroundColourId, base.withAlpha ((juce::uint8) 0x4C));
+    l.setColour (juce::PopupMenu::textColourId, text);
+    l.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xffa6dbff));
+    l.setColour (juce::PopupMenu::highlightedTextColourId, text);
+    l.setColour (juce::PopupMenu::headerTextColourId, accent);
+    l.setColour (juce::ComboBox::backgroundColourId, base.withAlpha ((juce::uint8) 0x4C));
+    l.setColour (juce::ComboBox::textColourId, text);
+    l.setColour (juce::ComboBox::outlineColourId, outlineGrey);
+    l.setColour (juce::ComboBox::buttonColourId, accent);
+    l.setColour (juce::ComboBox::arrowColourId, text);
+    l.setColour (juce::ComboBox::focusedOutlineColourId, accent);
+    l.setColour (juce::ScrollBar::thumbColourId, text.withAlpha ((juce::uint8) 0x4C));
+    l.setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+    l.setColour (juce::TooltipWindow::textColourId, text);
+    l.setColour (juce::TooltipWindow::backgroundColourId, base.withAlpha ((juce::uint8) 0xCF));
+    l.setColour (juce::TooltipWindow::outlineColourId, accent);
+}
+
 void HelpPanel::resized()
 {
-    textArea.setBounds (getLocalBounds().reduced (10, 6));
+    const auto W = getWidth(), H = getHeight();
+    const auto c = juce::jmin (W, captionWidth);
+    const auto g = juce::jmin (W - c, 15);
+    const auto m = juce::jmin (H, 3);
+    const auto a = W - c - g;
+    textArea.setBounds (c + g, m, a - juce::jmin (a, 10), (H - m) - juce::jmin (H - m, 3));
+}
+
+void HelpPanel::paintContent (juce::Graphics& g)
+{
+    g.setColour (Theme::Colours::textPrimary);
+    g.setFont (juce::Font (16.0f, juce::Font::bold));
+    g.drawText (getCaption(), juce::Rectangle<int> (0, 0, juce::jmin (getWidth(), captionWidth), getHeight()),
+        juce::Justification::centred, true);
 }
 
 void HelpPanel::refreshTheme()
 {
     applyThemeColours();
+    textArea.repaint();
     repaint();
 }
 
 void HelpPanel::localeChanged()
 {
     resetHelpText();
+    repaint();
 }

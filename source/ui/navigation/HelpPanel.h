@@ -27,16 +27,25 @@ public:
     juce::String getShownText() const { return textArea.getText(); }
     const juce::TextEditor& getTextArea() const noexcept { return textArea; }
 
-    /** The hint of the language "current_language" selects. */
+    /** The hint and the caption of the language "current_language" selects. */
     juce::String getDefaultHint() const;
+    juce::String getCaption() const;
+
+    /** The text area's colours and the look's colours from the colour table. */
+    void applyThemeColours();
+    /** The popup, combo box, scroll bar and tooltip colours of the panel's own look. */
+    void applyLookAndFeelColours();
 
     void resized() override;
+    void paintContent (juce::Graphics&) override;
     void refreshTheme() override;
     void localeChanged() override;
 
+    /** The caption column on the left. */
+    static constexpr int captionWidth = 80;
+
 private:
     void showText (const juce::String& text);
-    void applyThemeColours();
 
     juce::AudioProcessorValueTreeState& parameters;
     ZazEzaLookAndFeel lookAndFeel;

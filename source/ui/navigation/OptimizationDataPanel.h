@@ -1,26 +1,49 @@
 #pragma once
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/widgets/ToggleIconButtonComponent.h"
+#include "ui/theme/ThemeRefreshable.h"
 
 #include <functional>
+#include <memory>
 
-/** The optimisation data drawer's page: DSP load, latency and audio health in detail.
-    An empty page until its sections exist. Message thread only. */
-class OptimizationDataPanel : public juce::Component
+class OptimizationPanel;
+
+/** The optimisation data drawer's page: a header with its title and a close button over the
+    optimisation panel (DSP load, latency, audio health). The drawer host paints the card
+    behind it. Message thread, except prepareToShow and localeChanged, which post themselves
+    there when called elsewhere.
+*/
+class OptimizationDataPanel : public juce::Component,
+                              public Theme::ThemeRefreshable,
+                              public LocaleListener
 {
 public:
     OptimizationDataPanel (juce::AudioProcessorValueTreeState& parameters, YSRALimiterAudioProcessor& processor);
     ~OptimizationDataPanel() override;
 
-    /** Brings the figures up to date before the drawer slides in. */
-    void prepareToShow();
-
-    /** Run by the page's close control. */
+    /** Run by the close button; the editor hides the drawer. */
     std::function<void()> onCloseRequested;
 
+    /** Brings the figures up to date at once, as the drawer slides in. */
+    void prepareToShow();
+
+    juce::Label& getTitle() noexcept { return title; }
+    ToggleIconButtonComponent& getCloseButton() noexcept { return *closeButton; }
+    OptimizationPanel& getOptimizationPanel() noexcept { return *optimizationPanel; }
+
+    void resized() override;
+    void refreshTheme() override;
+    void localeChanged() override;
+
 private:
+    using SafePanel = juce::Component::SafePointer<OptimizationDataPanel>;
+
     juce::AudioProcessorValueTreeState& parameters;
-    YSRALimiterAudioProcessor& processor;
+    juce::Label title;
+    std::unique_ptr<ToggleIconButtonComponent> closeButton;
+    std::unique_ptr<OptimizationPanel> optimizationPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptimizationDataPanel)
 };
