@@ -12,6 +12,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().setLanguage ("en");
         parent.setSize (800, 600);
         parent.addChildComponent (drawer);
         drawer.clock = [this]

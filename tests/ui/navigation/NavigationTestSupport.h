@@ -24,6 +24,13 @@ using WidgetTest::pumpUntil;
 class ProcessorFixture : public WidgetTest::WidgetFixture
 {
 protected:
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        // A test may run alone in its process, before anything has loaded a language.
+        LocaleManager::getInstance().setLanguage ("en");
+    }
+
     void TearDown() override
     {
         // The language is process-wide: every test ends in English.
