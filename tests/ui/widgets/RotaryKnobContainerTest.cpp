@@ -394,8 +394,10 @@ TEST_F (RotaryKnobContainerTest, FollowsHostAutomationAndWritesBackWithNotificat
 }
 
 // Guards against a parameter change while the user types into the read-out closing the entry
-// and throwing the typed text away.
-TEST_F (RotaryKnobContainerTest, AnEntryInProgressSurvivesHostAutomation)
+// and throwing the typed text away. The entry closes when the program loses the keyboard focus,
+// which tests beside it take: it runs on the display of the "Focus" suites.
+using RotaryKnobEntryFocus = RotaryKnobContainerTest;
+TEST_F (RotaryKnobEntryFocus, AnEntryInProgressSurvivesHostAutomation)
 {
     ParameterHost host;
     HostNotifications notifications;
