@@ -18,6 +18,9 @@ protected:
         EditorFixture::SetUp();
         open();
         full().setHelpPanelOpen (true);
+        // The relay is stepped by hand: a tick of its own right after the language switch would
+        // show the hovered card's new text over the hint the switch puts there.
+        full().getTooltipRelay()->stopTimer();
         window = std::make_unique<WidgetTest::Window> (*editor, WidgetTest::Window::Input::pointer);
     }
 
