@@ -21,8 +21,9 @@ namespace
             parameter->setValueNotifyingHost (1.0f);
     }
 
-    PresetLoadResult loadGraphLayout (juce::AudioProcessorValueTreeState& parameters, const PresetInfo& preset, GraphLayout::PanelMode mode)
+    PresetLoadResult loadGraphLayout (YSRALimiterAudioProcessor& processor, const PresetInfo& preset, GraphLayout::PanelMode mode)
     {
+        auto& parameters = processor.getParameters();
         PresetLoadResult result;
         const auto xml = PresetXmlFile::read (preset.file);
         if (! xml.ok())
@@ -33,6 +34,8 @@ namespace
         {
             result.success = true;
             result.appliedCount = 1;
+            // The graph panels rebuild their tiles from the layout just stored.
+            processor.graphLayoutBroadcaster.sendSynchronousChangeMessage();
             PresetLoading::markCurrentPreset (parameters, PresetLoading::displayNameOf (*xml.root, preset.file), preset.folderCategory.toUpperCase(), preset.file);
         }
         return result;
@@ -58,7 +61,7 @@ PresetOperationOutcome loadPreset (YSRALimiterAudioProcessor& processor, const P
     if (category == "FULL_STATE")
         outcome.load = PresetLoading::loadFullStatePresetFile (preset.file, parameters);
     else if (parseGraphsPanelMode (category, mode))
-        outcome.load = loadGraphLayout (parameters, preset, mode);
+        outcome.load = loadGraphLayout (processor, preset, mode);
     else if (category == "COLOR")
         outcome.load.errorMessage = "Colour themes are applied from the colour panel";
     else

@@ -193,6 +193,9 @@ public:
     juce::ChangeBroadcaster statusBroadcaster;
     /** Told when factory defaults clear the current preset, and when migrations change preset files. */
     juce::ChangeBroadcaster presetBroadcaster;
+    /** Told (synchronously) when a graph-layout preset replaced a stored graph layout: graph
+        panels rebuild their tiles from the stored layout of their mode. */
+    juce::ChangeBroadcaster graphLayoutBroadcaster;
 
     /** "Artist - Title" of what the desktop plays, or whichever of the two is known. */
     juce::String getNowPlayingText() const;

@@ -73,6 +73,12 @@ void HorizontalButton::setFlatStyle()
     repaint();
 }
 
+void HorizontalButton::setAccentTextColour()
+{
+    accentTextColour = true;
+    repaint();
+}
+
 void HorizontalButton::setToggleHighlightAsText()
 {
     toggleHighlightAsText = true;
@@ -192,7 +198,8 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
                           : makeLinearGradient (borderOffStart, b.getTopLeft(), borderOffEnd, b.getBottomRight()));
     g.drawRoundedRectangle (inner, radius, 1.4f);
 
-    juce::Colour textColour = (flatStyle ? ! on : (on && toggleHighlightAsText)) ? accentText.get() : buttonText.get();
+    const auto accent = accentTextColour || (flatStyle ? ! on : (on && toggleHighlightAsText));
+    juce::Colour textColour = accent ? accentText.get() : buttonText.get();
     const juce::Font font (fontHeight, juce::Font::bold);
     const auto text = getButtonText();
 

@@ -45,6 +45,10 @@ public:
     /** No accent fill when on: the text turns accent instead. */
     void setToggleHighlightAsText();
 
+    /** The text in the accent colour instead of the text colour (a close button). */
+    void setAccentTextColour();
+    bool isAccentTextColour() const noexcept { return accentTextColour; }
+
     bool isUnderlineStyle() const noexcept { return underlineStyle; }
     bool isFlatStyle() const noexcept { return flatStyle; }
     bool isToggleHighlightAsText() const noexcept { return toggleHighlightAsText; }
@@ -52,6 +56,9 @@ public:
     /** Starts or stops the loading sweep (a 16 ms timer); nothing when unchanged. */
     void setAnimating (bool shouldAnimate);
     bool isAnimating() const noexcept { return animating; }
+    /** The same sweep, asking the user to look at the button (a pill with news). */
+    void setAttentionPulse (bool shouldPulse) { setAnimating (shouldPulse); }
+    bool isAttentionPulsing() const noexcept { return animating; }
     float getAnimationProgress() const noexcept { return sweep.getProgress(); }
     int getPauseTicks() const noexcept { return sweep.getPauseTicks(); }
 
@@ -75,6 +82,7 @@ private:
     float fontHeight = 14.0f;
     bool toggleHighlightAsText = false;
     bool flatStyle = false;
+    bool accentTextColour = false;
     std::unique_ptr<juce::Drawable> icon;
     juce::String iconSvg;
     bool animating = false;

@@ -70,8 +70,10 @@ public:
     void setSelectedSlot (int slot);
     int getSelectedSlot() const noexcept { return selectedSlot; }
     void setCopyActive (bool shouldBeActive);
+    bool isCopyActive() const noexcept { return copyActive; }
     /** The text at reduced alpha, shown while the current preset is modified. */
     void setTextDimmed (bool shouldBeDimmed);
+    bool isTextDimmed() const noexcept { return textDimmed; }
     /** Ignored outside 0 to 3. */
     void setSlotFilled (int index, bool isFilled);
     bool isSlotFilled (int index) const noexcept;

@@ -21,4 +21,16 @@ juce::String redo();
 juce::String padlock();
 /** An arrow pointing right, drawn in black. */
 juce::String arrowRight();
+/** A circle crossed by a diagonal bar (bypass). */
+juce::String block();
+/** A gear (settings). */
+juce::String settings();
+/** A globe (interface language). */
+juce::String language();
+/** A head and shoulders in a circle (account). */
+juce::String accountCircle();
+/** A painter's palette (colours). */
+juce::String palette();
+/** A question mark in a ring (help, manual). */
+juce::String helpOutline();
 } // namespace WidgetIcons
