@@ -98,7 +98,7 @@ void YSRALimiterAudioProcessorEditorV2::buildPanels()
         dynamicBackground->setSourceAndRefresh (audioProcessor.getDisplayState());
     dynamicBackground->setSecondarySource (&audioProcessor.getDisplayRings().spectrumFifo);
 
-    topBar = std::make_unique<TopBarPanel> (apvts, audioProcessor);
+    topBar = std::make_unique<TopBarPanel> (&apvts, &audioProcessor);
     topBar->onAudioSettingsRequested = editorActions.openAudioSettingsDrawer;
     topBar->onAudioSettingsClosed = editorActions.hideAudioSettingsDrawer;
 

@@ -2,6 +2,7 @@
 
 #include "ui/bars/TopBarPanel.h"
 #include "ui/navigation/LibraryPanel.h"
+#include "ui/presets/PresetPanel.h"
 
 namespace
 {
@@ -9,8 +10,7 @@ namespace
 const juce::String presetPageId { "presets" };
 } // namespace
 
-// The library with its hooks; the preset browser becomes its first page ("presets", titled by
-// "presetpanel_title") when it exists.
+// The library with its hooks and its preset page ("presets", titled by "presetpanel_title").
 void YSRALimiterAudioProcessorEditorV2::createLibraryPanel()
 {
     libraryPanel = std::make_unique<LibraryPanel>();
@@ -28,8 +28,34 @@ void YSRALimiterAudioProcessorEditorV2::createLibraryPanel()
             e->topBar->toFront (false);
     };
 
+    auto page = std::make_unique<PresetPanel> (apvts, audioProcessor);
+    page->resetToHidden();
+    page->onCloseRequested = [safe = weakSelf]
+    {
+        if (auto* e = safe.getComponent(); e != nullptr && e->libraryPanel != nullptr)
+            e->libraryPanel->hide();
+    };
+
+    const juce::Component::SafePointer<PresetPanel> weakPage (page.get());
+    LibraryPanel::PageHooks hooks;
+    hooks.onShown = [weakPage]
+    {
+        if (auto* p = weakPage.getComponent())
+            p->showAnimated();
+    };
+    hooks.onHidden = [weakPage]
+    {
+        if (auto* p = weakPage.getComponent())
+            p->hideAnimated();
+    };
+    presetPanel = dynamic_cast<PresetPanel*> (libraryPanel->addPage (presetPageId, "presetpanel_title", std::move (page), std::move (hooks)));
+
     if (topBar != nullptr)
+    {
+        topBar->presetPage = presetPanel;
+        topBar->libraryPanel = libraryPanel.get();
         topBar->onPresetButtonClicked = editorActions.togglePresetLibrary;
+    }
 }
 
 void YSRALimiterAudioProcessorEditorV2::togglePresetLibrary()

@@ -126,8 +126,11 @@ TEST_F (EditorDrawers, ColourPanelIsCompactInEditorsUnder700Px)
 
 TEST_F (EditorDrawers, AudioSettingsButtonFollowsTheDrawerWhicheverPathClosesIt)
 {
+    // The button exists in the stand-alone program only.
+    openStandalone();
     auto& e = full();
     auto* bar = e.getTopBar();
+    ASSERT_NE (bar->getAudioSettingsButton(), nullptr);
 
     // The top bar's button opens it.
     bar->onAudioSettingsRequested();
@@ -217,9 +220,12 @@ TEST_F (EditorDrawers, OpeningADrawerSlidesTheLibraryOut)
     e.showPresetLibrary();
     EXPECT_FALSE (e.isSettingsGeneralDrawerOpen());
 
-    // The preset button toggles the library.
+    // The preset button toggles the library's preset page.
     e.getTopBar()->onPresetButtonClicked();
-    EXPECT_TRUE (e.getLibraryPanel()->isOpen()) << "no preset page yet: the button opens it again";
+    EXPECT_FALSE (e.getLibraryPanel()->isOpen());
+    e.getTopBar()->onPresetButtonClicked();
+    EXPECT_TRUE (e.getLibraryPanel()->isOpen());
+    EXPECT_EQ (e.getLibraryPanel()->getCurrentPageId(), "presets");
 }
 
 TEST_F (EditorDrawers, AccountDrawerHostsTheAccountPanel)

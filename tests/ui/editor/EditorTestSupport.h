@@ -98,6 +98,20 @@ protected:
 
     Editor& full() { return *editor->getFullEditor(); }
 
+    /** A new processor as the stand-alone program's wrapper (or a plug-in host) makes it, and
+        its editor. */
+    MasterEditor& openAs (juce::AudioProcessor::WrapperType type)
+    {
+        editor.reset();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        processor = std::make_unique<YSRALimiterAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return open();
+    }
+
+    MasterEditor& openStandalone() { return openAs (juce::AudioProcessor::wrapperType_Standalone); }
+    MasterEditor& openPlugin() { return openAs (juce::AudioProcessor::wrapperType_VST3); }
+
     TempFolder temp;
     ScopedDataRootOverride root { temp.folder };
     std::unique_ptr<YSRALimiterAudioProcessor> processor = std::make_unique<YSRALimiterAudioProcessor>();
