@@ -31,23 +31,6 @@ protected:
 
     /** The popup's bounds in the full editor. */
     juce::Rectangle<int> popupBounds() { return full().getLocalArea (popup().getParentComponent(), popup().getBounds()); }
-
-    void finishSlides()
-    {
-        auto& e = full();
-        for (auto* host : { e.getAccountPanelHost(), e.getColorPanelHost(), e.getAudioSettingsHost(), e.getSettingsGeneralHost(),
-                 e.getOptimizationDataHost() })
-        {
-            if (host != nullptr && host->isTimerRunning())
-            {
-                host->clock = []
-                { return std::numeric_limits<juce::int64>::max() / 2; };
-                host->timerCallback();
-                host->clock = []
-                { return juce::Time::currentTimeMillis(); };
-            }
-        }
-    }
 };
 
 // The menu popup, the dialogs and the manual window take the keyboard focus when they open:

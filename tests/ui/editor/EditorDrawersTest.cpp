@@ -25,24 +25,6 @@ protected:
         open();
     }
 
-    /** Runs every running slide to its end at once. */
-    void finishSlides()
-    {
-        auto& e = full();
-        for (auto* host : { e.getAccountPanelHost(), e.getColorPanelHost(), e.getAudioSettingsHost(), e.getSettingsGeneralHost(),
-                 e.getOptimizationDataHost() })
-        {
-            if (host != nullptr && host->isTimerRunning())
-            {
-                host->clock = []
-                { return std::numeric_limits<juce::int64>::max() / 2; };
-                host->timerCallback();
-                host->clock = []
-                { return juce::Time::currentTimeMillis(); };
-            }
-        }
-    }
-
     static bool shownFully (RightSlidePanelHost* host) { return host != nullptr && host->isOpen() && host->getProgress() >= 1.0f; }
     static bool closedFully (RightSlidePanelHost* host) { return host == nullptr || (! host->isOpen() && ! host->isVisible()); }
 };

@@ -5,6 +5,7 @@
 #include "standalone/NowPlayingStatusPanel.h"
 #include "support/TempFolder.h"
 #include "ui/editor/MasterEditor.h"
+#include "ui/editor/RightSlidePanelHost.h"
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
 #include "ui/meters/OptimizationPanel.h"
 #include "ui/signin/AuthLandingOverlay.h"
@@ -107,6 +108,24 @@ protected:
         processor = std::make_unique<YSRALimiterAudioProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         return open();
+    }
+
+    /** Runs every drawer slide that is under way to its end at once. */
+    void finishSlides()
+    {
+        auto& e = full();
+        for (auto* host : { e.getAccountPanelHost(), e.getColorPanelHost(), e.getAudioSettingsHost(), e.getSettingsGeneralHost(),
+                 e.getOptimizationDataHost() })
+        {
+            if (host != nullptr && host->isTimerRunning())
+            {
+                host->clock = []
+                { return std::numeric_limits<juce::int64>::max() / 2; };
+                host->timerCallback();
+                host->clock = []
+                { return juce::Time::currentTimeMillis(); };
+            }
+        }
     }
 
     MasterEditor& openStandalone() { return openAs (juce::AudioProcessor::wrapperType_Standalone); }
