@@ -491,13 +491,27 @@ void BottomBarPanel::localeChanged()
 
 void BottomBarPanel::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    // Host automation may arrive on the audio thread: only post from here.
+    // Host automation may arrive on the audio thread: there only a flag is raised, which the
+    // message thread's poll takes (a post allocates and locks). Components change on the
+    // message thread only, and after this call returns.
     if (parameterId == "demoPlayerEnabled")
-        post (this, [enabled = newValue > 0.5f] (BottomBarPanel& bar)
-            { bar.setInternalAudioPlayerStatus (enabled); });
+        pendingPlayerStatus.store (newValue > 0.5f ? 1 : 0);
     else if (parameterId == "current_language")
+        pendingLanguageSync.store (true);
+    else
+        return;
+
+    if (juce::Thread::getCurrentThreadId() == messageThreadId)
         post (this, [] (BottomBarPanel& bar)
-            { bar.syncLanguageFromParameter (true); });
+            { bar.takePendingParameterChanges(); });
+}
+
+void BottomBarPanel::takePendingParameterChanges()
+{
+    if (const auto player = pendingPlayerStatus.exchange (-1); player >= 0)
+        setInternalAudioPlayerStatus (player == 1);
+    if (pendingLanguageSync.exchange (false))
+        syncLanguageFromParameter (true);
 }
 
 void BottomBarPanel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageThreadPoll.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/bars/BarMenuLookAndFeel.h"
 #include "ui/bars/BottomMenuComponent.h"
@@ -10,6 +11,7 @@
 #include "ui/settings/MigrationDialog.h"
 #include "ui/theme/ThemeRefreshable.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -127,6 +129,18 @@ private:
     bool adaptiveInputShown = false, playerStatusShown = false, peakDetectionWarningShown = false;
 
     bool listensToLanguage = false;
+
+    // Host automation may change the parameters on the audio thread, which must not post: it
+    // raises these and the poll takes them on the message thread.
+    std::atomic<int> pendingPlayerStatus { -1 }; // -1 none, else 0 or 1
+    std::atomic<bool> pendingLanguageSync { false };
+    const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
+    void takePendingParameterChanges();
+
+    // Last, so it stops before what it reads goes.
+    MessageThreadPoll parameterPoll { [this]
+        { takePendingParameterChanges(); },
+        10 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomBarPanel)
 };

@@ -305,9 +305,9 @@ TEST_F (BottomBar, PlayerStatusFollowsAutomationFromAnotherThread)
     std::thread ([&]
         { parameter->setValueNotifyingHost (1.0f); })
         .join();
-    EXPECT_FALSE (player.isVisible()) << "posted, not set on the automation thread";
-    pump (20);
-    EXPECT_TRUE (player.isVisible());
+    EXPECT_FALSE (player.isVisible()) << "taken on the message thread, not set on the automation thread";
+    EXPECT_TRUE (pumpUntil ([&]
+        { return player.isVisible(); }));
     EXPECT_EQ (player.getText(), text ("bottombar_internal_audio_player_enabled"));
 
     std::thread ([&]
