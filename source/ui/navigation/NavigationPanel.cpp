@@ -140,6 +140,7 @@ NavigationPanel::NavigationPanel (juce::AudioProcessorValueTreeState& p, YSRALim
 NavigationPanel::~NavigationPanel()
 {
     stopTimer();
+    pendingPoll.stopTimer();
     LocaleManager::getInstance().removeListener (this);
     for (auto* id : sideToggleParameters)
         parameters.removeParameterListener (id, this);
@@ -289,22 +290,44 @@ void NavigationPanel::buttonClicked (juce::Button* button)
     }
 }
 
-// Any thread (the audio thread for host automation): only the id and the state travel, to the
-// message thread, where the side toggle is set without calling back.
+// Any thread. Host automation on the audio thread only raises the parameter's bit: a posted
+// message would allocate and lock there. The poll then applies the value the parameter has.
 void NavigationPanel::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    const auto on = newValue > 0.5f;
-    for (auto* id : sideToggleParameters)
+    for (int i = 0; i < (int) std::size (sideToggleParameters); ++i)
     {
-        if (parameterId == id)
-        {
-            juce::MessageManager::callAsync ([safe = SafePanel (this), id, on]
-                {
-                    if (auto* panel = safe.getComponent())
-                        panel->applySideToggleChange (id, on); });
-            return;
-        }
+        if (parameterId != sideToggleParameters[i])
+            continue;
+
+        if (juce::Thread::getCurrentThreadId() == messageThreadId)
+            applySideToggleChange (parameterId, newValue > 0.5f);
+        else
+            pendingSideToggles.fetch_or (1 << i);
+        return;
     }
+}
+
+void NavigationPanel::takePendingSideToggleChanges()
+{
+    const auto pending = pendingSideToggles.exchange (0);
+    for (int i = 0; i < (int) std::size (sideToggleParameters); ++i)
+        if ((pending & (1 << i)) != 0)
+            if (auto* raw = parameters.getRawParameterValue (sideToggleParameters[i]))
+                applySideToggleChange (sideToggleParameters[i], raw->load() > 0.5f);
+}
+
+// The poll runs while the panel shows; what arrived while it did not is taken as it shows again.
+void NavigationPanel::updatePendingPoll()
+{
+    if (! isShowing())
+    {
+        pendingPoll.stopTimer();
+        return;
+    }
+
+    takePendingSideToggleChanges();
+    if (! pendingPoll.isTimerRunning())
+        pendingPoll.startTimer (pollIntervalMs);
 }
 
 void NavigationPanel::applySideToggleChange (const juce::String& parameterId, bool on)

@@ -10,6 +10,7 @@
 #include "ui/theme/ThemeRefreshable.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 /** The card list of the navigation column. Each card opens or closes one view of the editor
@@ -100,6 +101,8 @@ public:
     /** The readout slot under the adaptive-drive card and the gap above it. */
     static constexpr int readoutSlotHeight = 36, readoutGap = 4;
     static constexpr int tileRowHeight = 66;
+    /** How often side-toggle changes made off the message thread are taken while the panel shows. */
+    static constexpr int pollIntervalMs = 30;
 
 private:
     using SafePanel = juce::Component::SafePointer<NavigationPanel>;
@@ -111,6 +114,8 @@ private:
     void installSideToggle (Card card, const char* parameterId, bool inverted);
     void syncSideToggle (Card card, bool on);
     void applySideToggleChange (const juce::String& parameterId, bool on);
+    void takePendingSideToggleChanges();
+    void updatePendingPoll();
     void refreshColours();
     void writeParameter (const char* id, bool on);
     bool readParameter (const char* id, bool fallback) const;
@@ -140,6 +145,22 @@ private:
     bool pulseActive = false;
     float pulsePhase = 0.0f;
     int readoutTimerHz = 0;
+
+    // Side-toggle parameters changed off the message thread (one bit each, in the order of
+    // sideToggleParameters); a poll on the message thread takes them while the panel shows.
+    std::atomic<int> pendingSideToggles { 0 };
+    // Made on the message thread; asking the framework which thread this is takes a lock.
+    const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
+
+    struct PendingPoll : juce::Timer
+    {
+        explicit PendingPoll (NavigationPanel& p)
+            : panel (p)
+        {
+        }
+        void timerCallback() override { panel.takePendingSideToggleChanges(); }
+        NavigationPanel& panel;
+    } pendingPoll { *this };
 
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numCards> attachments;
     ZazEzaLookAndFeel lookAndFeel;

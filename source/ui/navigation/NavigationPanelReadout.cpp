@@ -153,11 +153,13 @@ void NavigationPanel::timerCallback()
 
 void NavigationPanel::visibilityChanged()
 {
+    updatePendingPoll();
     updateReadoutTimer();
 }
 
 void NavigationPanel::parentHierarchyChanged()
 {
+    updatePendingPoll();
     updateReadoutTimer();
 }
 

@@ -135,7 +135,7 @@ TEST_F (NavigationPanelFixture, SideTogglesWriteTheirParameters)
 
 TEST_F (NavigationPanelFixture, HostChangesOnAnotherThreadMoveTheSideTogglesWithoutWritingBack)
 {
-    make();
+    makeShown();
     for (const auto& c : sideToggles)
     {
         SCOPED_TRACE (c.parameterId);
@@ -154,6 +154,21 @@ TEST_F (NavigationPanelFixture, HostChangesOnAnotherThreadMoveTheSideTogglesWith
         pump (20);
         EXPECT_EQ (writes.count, 1) << "only the host's own write";
     }
+}
+
+// Guards against host automation that arrived while the rail was hidden being lost: it is
+// taken when the rail shows again.
+TEST_F (NavigationPanelFixture, ChangesMadeOffTheMessageThreadWhileHiddenArriveWhenShown)
+{
+    make();
+    std::thread host ([&]
+        { parameter ("limiter_bypass").setValueNotifyingHost (1.0f); });
+    host.join();
+    pump (60);
+    EXPECT_TRUE (card (Card::limiter).getSideToggle().getToggleState()) << "no poll while hidden";
+
+    window = std::make_unique<WidgetTest::Window> (*panel);
+    EXPECT_FALSE (card (Card::limiter).getSideToggle().getToggleState());
 }
 
 TEST_F (NavigationPanelFixture, WithoutAnEditorCardsOnlyFollowTheirParameters)
