@@ -1,5 +1,7 @@
 #include "support/BareProcessor.h"
 #include "ui/foundation/LanguageParameterFollower.h"
+#include "ui/foundation/widgets/ToggleButtonContainer.h"
+#include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/limiter/ControlPanelTestSupport.h"
 
 using namespace ControlPanelTest;
@@ -189,4 +191,49 @@ TEST_F (ControlPanelLanguageIndex, AnIndexBeyondTheLanguagesReadsEnglish)
     EXPECT_EQ (panel.getTitle (C::multibandColumn).getText(), "L1 MULTIBAND");
     LocaleManager::getInstance().loadEmbeddedLanguage ("en");
     settle();
+}
+
+// Guards against switch captions broken onto three lines in the longer languages
+// ("SICHER / HEI / T", "МЯГКИЙ / ВЫХОД" squeezed): every line must fit where the label draws it.
+TEST_F (ControlPanelTexts, SwitchCaptionsFitTheirRowsInEveryLanguage)
+{
+    for (auto* id : { "globalNavButton", "pass2NavButton", "autoNavButton", "safetyNavButton", "enabledSimpleLimiter2Slot1" })
+        set (id, 1.0f);
+    auto& p = make (730, 1000);
+
+    for (int index = 0; index < 7; ++index)
+    {
+        switchLanguage (*processor, index);
+        const auto language = LocaleManager::getInstance().getCurrentLanguage();
+        SCOPED_TRACE (language);
+        if (language == "de" || language == "ru")
+        {
+            juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (WidgetColours::darkBase);
+            g.drawImageAt (WidgetTest::snapshot (p), 0, 0);
+            savePng (image, "control-panel-" + language);
+        }
+
+        int checked = 0;
+        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        {
+            if (! c.isVisible())
+                return;
+            if (auto* row = dynamic_cast<ToggleButtonContainer*> (&c))
+            {
+                ++checked;
+                const auto& label = row->getLabel();
+                const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+                const auto lines = juce::StringArray::fromLines (label.getText());
+                EXPECT_LE (lines.size(), 2) << label.getText();
+                for (const auto& line : lines)
+                    EXPECT_LE (label.getFont().getStringWidthFloat (line), (float) area.getWidth()) << line;
+            }
+            for (auto* child : c.getChildren())
+                check (*child);
+        };
+        check (p);
+        EXPECT_GT (checked, 5) << "the shown switches were looked at";
+    }
 }

@@ -158,3 +158,42 @@ TEST_F (ToggleButtonContainerTest, ToggleAttachesToAParameter)
     host.automate ("multiband", 1.0f);
     EXPECT_FALSE (row.getToggle().getToggleState());
 }
+
+// Guards against captions broken onto a third line or squeezed: the fit measured the row's
+// full width while the label draws inside its side borders, and the shown size rounds up from
+// the fitted one ("SICHERHEIT" showed as "SICHER / HEI / T").
+TEST_F (ToggleButtonContainerTest, EveryLineFitsWhereTheLabelDrawsIt)
+{
+    struct Case
+    {
+        const char* text;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "Sicherheit", 90, 30 },
+        { "Weicher Ausg.", 90, 30 },
+        { "\xd0\x9c\xd1\x8f\xd0\xb3\xd0\xba\xd0\xb8\xd0\xb9 \xd0\xb2\xd1\x8b\xd1\x85\xd0\xbe\xd0\xb4", 90, 30 },
+        { "\xd0\x9f\xd1\x80\xd0\xbe\xd1\x85\xd0\xbe\xd0\xb4 2", 90, 30 },
+        { "Multibanda", 90, 30 },
+        { "Multibande", 95, 30 },
+        { "Soft out", 90, 30 },
+        { "Pass 2", 110, 40 },
+        { "Oversampled", 90, 30 },
+        { "Adaptive drive follow", 110, 40 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (c.text));
+        SCOPED_TRACE (text);
+        ToggleButtonContainer row (text);
+        row.setSize (c.width, c.height);
+        const auto& label = row.getLabel();
+        const auto font = label.getFont();
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const auto lines = juce::StringArray::fromLines (label.getText());
+        EXPECT_LE (lines.size(), 2);
+        for (const auto& line : lines)
+            EXPECT_LE (font.getStringWidthFloat (line), (float) area.getWidth()) << line;
+        EXPECT_LE ((float) lines.size() * font.getHeight(), (float) area.getHeight() + 0.5f * font.getHeight());
+    }
+}

@@ -20,6 +20,16 @@ float snapFontSize (float size)
         return 10.0f;
     return 8.0f;
 }
+
+/** The shown sizes round up from the fitted one, so a line that fitted can overflow at the shown
+    size, and the label would then break it onto a third line: step down until it fits. */
+float shownFontSize (float fitted, const juce::String& first, const juce::String& second, float width)
+{
+    auto size = snapFontSize (fitted);
+    while (size > 8.0f && (boldCaptionWidth (first, size) > width || boldCaptionWidth (second, size) > width))
+        size -= 2.0f;
+    return size;
+}
 } // namespace
 
 std::pair<juce::String, juce::String> ToggleButtonContainer::splitIntoTwoLines (const juce::String& text)
@@ -38,7 +48,7 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
         const auto size = (16.0f - (float) step) * scale;
 
         if (boldCaptionWidth (text, size) <= availW && size <= availH)
-            return { snapFontSize (size), false, text, {} };
+            return { shownFontSize (size, text, {}, availW), false, text, {} };
     }
 
     const auto [first, second] = splitIntoTwoLines (text);
@@ -55,7 +65,7 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
         }
     }
 
-    return { snapFontSize (size), true, first, second };
+    return { shownFontSize (size, first, second, availW), true, first, second };
 }
 
 ToggleButtonContainer::ToggleButtonContainer (const juce::String& text)
@@ -66,6 +76,8 @@ ToggleButtonContainer::ToggleButtonContainer (const juce::String& text)
     toggle.addListener (this);
     label.setFont (juce::Font (16.0f, juce::Font::bold));
     label.setJustificationType (juce::Justification::centred);
+    // The caption is fitted to the label's full width, so the label draws into all of it.
+    label.setBorderSize (juce::BorderSize<int> (1, 0, 1, 0));
     label.setEditable (false, false);
     applyThemeColours();
     addAndMakeVisible (toggle);
