@@ -306,7 +306,7 @@ void TopBarPanel::togglePresetBrowser()
         }
         else
         {
-            library->showPage ("presets");
+            library->showPageById ("presets");
             library->show();
         }
         return;

@@ -38,12 +38,12 @@ void YSRALimiterAudioProcessorEditorV2::createLibraryPanel()
 
     const juce::Component::SafePointer<PresetPanel> weakPage (page.get());
     LibraryPanel::PageHooks hooks;
-    hooks.onShown = [weakPage]
+    hooks.onShow = [weakPage]
     {
         if (auto* p = weakPage.getComponent())
             p->showAnimated();
     };
-    hooks.onHidden = [weakPage]
+    hooks.onHide = [weakPage]
     {
         if (auto* p = weakPage.getComponent())
             p->hideAnimated();

@@ -5,6 +5,7 @@
 #include "ui/editor/RightSlidePanelHost.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/widgets/UpperCaseText.h"
+#include "ui/navigation/LibraryPanel.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/ThemeSeedStore.h"
 
@@ -245,6 +246,13 @@ TEST_F (BarsInEditor, PresetButtonTogglesTheLibraryPresetPage)
     click();
     EXPECT_TRUE (e.getLibraryPanel()->isOpen());
     EXPECT_EQ (e.getLibraryPanel()->getCurrentPageId(), "presets");
+    // The page is told it shows once the drawer is down.
+    auto& library = *e.getLibraryPanel();
+    library.clock = []
+    { return std::numeric_limits<juce::int64>::max() / 2; };
+    library.timerCallback();
+    library.clock = []
+    { return juce::Time::currentTimeMillis(); };
     EXPECT_TRUE (top->presetPage->isShown());
     click();
     EXPECT_FALSE (e.getLibraryPanel()->isOpen());

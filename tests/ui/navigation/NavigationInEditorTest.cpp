@@ -231,33 +231,26 @@ TEST_F (NavigationInEditor, LibraryDrawerSlidesUnderTheTopBar)
 {
     auto& e = full();
     auto& library = *e.getLibraryPanel();
-    auto shows = 0, hides = 0;
-    LibraryPanel::PageHooks hooks;
-    hooks.onShow = [&]
-    { ++shows; };
-    hooks.onHide = [&]
-    { ++hides; };
-    auto page = std::make_unique<juce::Label> ("page", "Presets page");
-    library.addPage ("presets", "presetpanel_title", std::move (page), std::move (hooks));
+    auto& presets = *e.getTopBar()->presetPage.getComponent();
 
     e.showPresetLibrary();
     EXPECT_TRUE (library.isOpen());
+    EXPECT_FALSE (presets.isShown()) << "told only when the drawer is down";
     e.togglePresetLibrary(); // closed again while still opening
     EXPECT_FALSE (library.isOpen());
     finishSlide (library);
     EXPECT_FALSE (library.isVisible());
-    EXPECT_EQ (shows, 0);
-    EXPECT_EQ (hides, 0) << "no onHide for a page that never heard onShow";
+    EXPECT_FALSE (presets.isShown());
 
     e.showPresetLibrary();
     finishSlide (library);
     EXPECT_EQ (library.getBounds(), juce::Rectangle<int> (0, 40, e.getWidth(), e.getHeight() - 40));
-    EXPECT_EQ (shows, 1);
+    EXPECT_TRUE (presets.isShown());
     EXPECT_GT (e.getIndexOfChildComponent (e.getTopBar()), e.getIndexOfChildComponent (&library));
 
     e.togglePresetLibrary();
     finishSlide (library);
-    EXPECT_EQ (hides, 1);
+    EXPECT_FALSE (presets.isShown());
 }
 
 TEST_F (NavigationInEditor, Pictures)
@@ -277,7 +270,6 @@ TEST_F (NavigationInEditor, Pictures)
     e.setHelpPanelOpen (false);
 
     auto& library = *e.getLibraryPanel();
-    library.addPage ("presets", "presetpanel_title", std::make_unique<juce::Component>(), {});
     e.showPresetLibrary();
     finishSlide (library);
     render ("library-open");
