@@ -1,6 +1,7 @@
 #include "settings/SoftColumnFolderIndex.h"
 
 #include "core/UntrustedText.h"
+#include "platform/FileIdentity.h"
 
 #include <atomic>
 #include <mutex>
@@ -12,8 +13,10 @@ namespace
     struct ListedFile
     {
         juce::File file;
-        juce::int64 size = 0;
-        juce::int64 modifiedMs = 0;
+        // The listing's own dates are whole seconds: a preset saved again within one at the
+        // same size would keep the identity read before, so the file's inode and nanosecond
+        // date are compared too.
+        FileIdentity identity;
     };
 
     std::vector<ListedFile> listXmlFiles (const juce::File& folder)
@@ -23,7 +26,7 @@ namespace
             return files;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.xml", juce::File::findFiles))
-            files.push_back ({ entry.getFile(), entry.getFileSize(), entry.getModificationTime().toMilliseconds() });
+            files.push_back ({ entry.getFile(), readFileIdentity (entry.getFile()) });
         return files;
     }
 
@@ -62,9 +65,9 @@ namespace
             for (const auto& listed : files)
             {
                 auto& known = entries[listed.file.getFullPathName()];
-                if (! known.valid || known.size != listed.size || known.modifiedMs != listed.modifiedMs)
+                if (! known.valid || ! listed.identity.isUnchangedFrom (known.listed))
                 {
-                    known = { true, listed.size, listed.modifiedMs, parseIdentity (listed.file) };
+                    known = { true, listed.identity, parseIdentity (listed.file) };
                     filesRead.fetch_add (1, std::memory_order_relaxed);
                 }
                 identities.push_back (known.identity);
@@ -95,8 +98,7 @@ namespace
         struct Entry
         {
             bool valid = false;
-            juce::int64 size = 0;
-            juce::int64 modifiedMs = 0;
+            FileIdentity listed;
             PresetIdentity identity;
         };
 
@@ -165,7 +167,8 @@ std::string folderStamp()
     {
         stamp += folder.getFullPathName().toStdString() + "\n";
         for (const auto& listed : listXmlFiles (folder))
-            stamp += listed.file.getFileName().toStdString() + "|" + std::to_string (listed.size) + "|" + std::to_string (listed.modifiedMs) + "\n";
+            stamp += listed.file.getFileName().toStdString() + "|" + std::to_string (listed.identity.inode) + "|" + std::to_string (listed.identity.sizeInBytes)
+                     + "|" + std::to_string (listed.identity.modifiedNanoseconds) + "\n";
     }
     return stamp;
 }

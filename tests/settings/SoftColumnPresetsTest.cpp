@@ -396,3 +396,30 @@ TEST_F (SoftColumnPresets, CountsReadEachFileOnceAndAgainOnlyWhenItChanges)
     legacy().getChildFile ("L0.xml").deleteFile();
     EXPECT_NE (scp::folderStamp(), stamp);
 }
+
+// Guards against a preset rewritten within the same second at the same size keeping the
+// identity read before: the clean-up then deleted a legacy preset newer than its copy.
+TEST_F (SoftColumnPresets, ARewriteInTheSameSecondAtTheSameSizeIsReadAgain)
+{
+    const auto file = writePreset (legacy(), "L.xml", versioned ("u", "1"));
+    writePreset (mvp2(), "L.xml", versioned ("u", "2"));
+
+    scp::forgetFolderIndex();
+    EXPECT_EQ (scp::countStaleCopies(), 1);
+
+    // The user's other product saves the legacy preset again, now newer than the copy; the
+    // date the folder listing shows (whole seconds) and the size stay as they were.
+    const auto listedDate = file.getLastModificationTime();
+    const auto sizeBefore = file.getSize();
+    writePreset (legacy(), "L.xml", versioned ("u", "9"));
+    ASSERT_TRUE (file.setLastModificationTime (listedDate));
+    ASSERT_EQ (file.getSize(), sizeBefore);
+    ASSERT_EQ (file.getLastModificationTime(), listedDate);
+
+    EXPECT_EQ (scp::countStaleCopies(), 0);
+    Progress p;
+    const auto result = scp::removeStaleCopies (p);
+    EXPECT_EQ (result.skipped, 0);
+    ASSERT_TRUE (file.existsAsFile()) << "the newer legacy preset was deleted";
+    EXPECT_TRUE (file.loadFileAsString().contains ("version=\"9\""));
+}
