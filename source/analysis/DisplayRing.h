@@ -134,6 +134,15 @@ public:
         readIndexFor (reader).store (writeIndex.value.load (std::memory_order_acquire), std::memory_order_release);
     }
 
+    /** Moves the reader to the newest `keep` records (at most capacity - 1): a reader that was
+        away too long to trust its index resumes from recent data instead of wrapped data. */
+    void skipToNewest (int reader, int keep) noexcept
+    {
+        const auto w = writeIndex.value.load (std::memory_order_acquire);
+        const auto k = std::clamp (keep, 0, Capacity - 1);
+        readIndexFor (reader).store ((w - k + Capacity) & mask, std::memory_order_release);
+    }
+
     /** The sequence word of a slot (even when stable). */
     int32_t getSlotSequence (int slot) const noexcept { return slots[(size_t) (slot & mask)].getSequence(); }
 

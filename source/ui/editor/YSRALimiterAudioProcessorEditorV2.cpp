@@ -97,6 +97,8 @@ void YSRALimiterAudioProcessorEditorV2::buildPanels()
     if (audioProcessor.getVisualizationHub() != nullptr)
         dynamicBackground->setSourceAndRefresh (audioProcessor.getDisplayState());
     dynamicBackground->setSecondarySource (&audioProcessor.getDisplayRings().spectrumFifo);
+    dynamicBackground->setSampleRateSource ([hub = audioProcessor.getVisualizationHub()]
+        { return hub != nullptr ? hub->getSampleRate() : 0.0; });
 
     topBar = std::make_unique<TopBarPanel> (&apvts, &audioProcessor);
     topBar->onAudioSettingsRequested = editorActions.openAudioSettingsDrawer;

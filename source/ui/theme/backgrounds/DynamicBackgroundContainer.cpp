@@ -1,7 +1,28 @@
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
 
-#include "ui/foundation/widgets/FrostedGlassImaging.h"
-#include "ui/theme/ThemeManager.h"
+#include "ui/theme/backgrounds/AtmosphericBackground.h"
+#include "ui/theme/backgrounds/AuroraBandsBackground.h"
+#include "ui/theme/backgrounds/BokehBlurBackground.h"
+#include "ui/theme/backgrounds/ConcentricRingsBackground.h"
+#include "ui/theme/backgrounds/CrossfeedImageBackground.h"
+#include "ui/theme/backgrounds/DiagonalStripesBackground.h"
+#include "ui/theme/backgrounds/DiamondFieldBackground.h"
+#include "ui/theme/backgrounds/DotMatrixBackground.h"
+#include "ui/theme/backgrounds/HexagonalGridBackgroundQuarn.h"
+#include "ui/theme/backgrounds/NoiseGrainBackground.h"
+#include "ui/theme/backgrounds/NoiseGrainBackgroundQuarn.h"
+#include "ui/theme/backgrounds/ScanlinesBackground.h"
+#include "ui/theme/backgrounds/StarburstRaysBackground.h"
+#include "ui/theme/backgrounds/TessalyHeroBackground.h"
+
+namespace
+{
+const juce::String styleParameterId ("backgroundStyle");
+const juce::String pausedParameterId ("bgAnimationPaused");
+
+/** The level the container gives the spectrum style's theme glows. */
+constexpr float spectrumGlowLevel = 0.38f;
+} // namespace
 
 DynamicBackgroundContainer::DynamicBackgroundContainer (juce::AudioProcessorValueTreeState& p, bool shouldForceStatic)
     : parameters (p)
@@ -10,82 +31,303 @@ DynamicBackgroundContainer::DynamicBackgroundContainer (juce::AudioProcessorValu
     setName ("DynamicBackgroundContainer");
     setInterceptsMouseClicks (false, false);
     setOpaque (false);
+
+    HeroBackground::installThemePrefetch();
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (styleParameterId)))
+        styleIndex = choice->getIndex();
+
+    createBackground (styleIndex.load());
+    parameters.addParameterListener (styleParameterId, this);
+    parameters.addParameterListener (pausedParameterId, this);
 }
 
-DynamicBackgroundContainer::~DynamicBackgroundContainer() = default;
+DynamicBackgroundContainer::~DynamicBackgroundContainer()
+{
+    parameters.removeParameterListener (styleParameterId, this);
+    parameters.removeParameterListener (pausedParameterId, this);
+    snapshot = {};
+    style.reset();
+}
+
+std::unique_ptr<juce::Component> DynamicBackgroundContainer::makeBackgroundStyle (int index, bool isStatic)
+{
+    switch (index)
+    {
+        case 0:
+            return std::make_unique<AtmosphericBackground> (isStatic);
+        case 2:
+            return std::make_unique<ScanlinesBackground> (isStatic);
+        case 3:
+            return std::make_unique<StarburstRaysBackground> (isStatic);
+        case 4:
+            return std::make_unique<AuroraBandsBackground> (isStatic);
+        case 5:
+            return std::make_unique<DotMatrixBackground> (isStatic);
+        case 6:
+            return std::make_unique<ConcentricRingsBackground> (isStatic);
+        case 7:
+            return std::make_unique<HexagonalGridBackground> (isStatic);
+        case 8:
+            return std::make_unique<DiagonalStripesBackground> (isStatic);
+        case 9:
+            return std::make_unique<BokehBlurBackground> (isStatic);
+        case 10:
+            return std::make_unique<NoiseGrainBackground> (isStatic);
+        case 11:
+            return std::make_unique<AtmosphericBackgroundQuarn> (isStatic);
+        case 12:
+            return std::make_unique<DiamondFieldBackgroundQuarn> (isStatic);
+        case 13:
+            return std::make_unique<ScanlinesBackgroundQuarn> (isStatic);
+        case 14:
+            return std::make_unique<StarburstRaysBackgroundQuarn> (isStatic);
+        case 15:
+            return std::make_unique<AuroraBandsBackgroundQuarn> (isStatic);
+        case 16:
+            return std::make_unique<DotMatrixBackgroundQuarn> (isStatic);
+        case 17:
+            return std::make_unique<ConcentricRingsBackgroundQuarn> (isStatic);
+        case 18:
+            return std::make_unique<HexagonalGridBackgroundQuarn> (isStatic);
+        case 19:
+            return std::make_unique<DiagonalStripesBackgroundQuarn> (isStatic);
+        case 20:
+            return std::make_unique<BokehBlurBackgroundQuarn> (isStatic);
+        case 21:
+            return std::make_unique<NoiseGrainBackgroundQuarn> (isStatic);
+        case 22:
+            return std::make_unique<CrossfeedImageBackground>();
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+            return std::make_unique<TessalyHeroBackground> (isStatic, HeroBackground::getWaveArt (index - 23), false);
+        default:
+            return std::make_unique<DiamondFieldBackground> (isStatic);
+    }
+}
+
+BackgroundStyleControls* DynamicBackgroundContainer::getControls() const
+{
+    return dynamic_cast<BackgroundStyleControls*> (style.get());
+}
+
+void DynamicBackgroundContainer::createBackground (int index)
+{
+    if (style != nullptr)
+        removeChildComponent (style.get());
+
+    if (index < 0 || index >= numStyles)
+        index = 1;
+
+    style = makeBackgroundStyle (index, forceStatic);
+    builtIndex = index;
+
+    if (style != nullptr)
+    {
+        style->setVisible (true);
+        addChildComponent (*style);
+        style->setBounds (getLocalBounds());
+    }
+
+    if (auto* base = dynamic_cast<BackgroundStyleBase*> (style.get()))
+    {
+        base->onContentChanged = [safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
+        {
+            if (auto* c = safe.getComponent())
+            {
+                c->captureSnapshot();
+                c->repaint();
+            }
+        };
+    }
+
+    applyCornerStyle();
+    applySource();
+    applySecondarySource();
+    updatePausedState();
+}
+
+void DynamicBackgroundContainer::applyCornerStyle()
+{
+    if (auto* controls = getControls())
+        controls->setCornerStyle (roundedCorners, cornerRadius);
+}
+
+void DynamicBackgroundContainer::applySource()
+{
+    if (style == nullptr || primarySource == nullptr)
+        return;
+
+    if (auto* grain = dynamic_cast<NoiseGrainBackgroundQuarn*> (style.get()))
+    {
+        grain->setDisplayState (primarySource);
+        grain->setLevel (spectrumGlowLevel);
+    }
+    else if (auto* hexagons = dynamic_cast<HexagonalGridBackgroundQuarn*> (style.get()))
+    {
+        hexagons->setDisplayState (primarySource);
+    }
+}
+
+void DynamicBackgroundContainer::applySecondarySource()
+{
+    if (auto* grain = dynamic_cast<NoiseGrainBackgroundQuarn*> (style.get()))
+    {
+        if (secondarySource != nullptr)
+            grain->setRing (secondarySource);
+        grain->setSampleRateSource (sampleRateSource);
+    }
+}
+
+bool DynamicBackgroundContainer::isPausedByParameter() const
+{
+    const auto* value = parameters.getRawParameterValue (pausedParameterId);
+    return value == nullptr || value->load() > 0.5f;
+}
+
+void DynamicBackgroundContainer::updatePausedState()
+{
+    if (style == nullptr)
+        return;
+
+    const auto paused = forceStatic || isPausedByParameter();
+    if (paused != frozen)
+    {
+        frozen = paused;
+        if (! frozen)
+            snapshot = {};
+    }
+
+    if (frozen)
+    {
+        stopAnimation();
+        captureSnapshot();
+        style->setVisible (false);
+        return;
+    }
+
+    snapshot = {};
+    style->setVisible (true);
+    if (forceStatic || isPausedByParameter())
+        stopAnimation();
+    else
+        startAnimation();
+}
+
+void DynamicBackgroundContainer::captureSnapshot()
+{
+    if (! frozen || style == nullptr || getWidth() < 1 || getHeight() < 1)
+        return;
+
+    style->setVisible (true);
+    style->setBounds (getLocalBounds());
+    snapshot = style->createComponentSnapshot (style->getLocalBounds(), true, 1.0f);
+    ++snapshotCount;
+    style->setVisible (false);
+}
+
+void DynamicBackgroundContainer::stopAnimation()
+{
+    if (auto* controls = getControls())
+        controls->pauseAnimation();
+}
+
+void DynamicBackgroundContainer::startAnimation()
+{
+    if (auto* controls = getControls())
+        controls->resumeAnimation();
+}
 
 void DynamicBackgroundContainer::setSourceAndRefresh (DisplayState* primary)
 {
     primarySource = primary;
-    repaint();
+    applySource();
+    captureSnapshot();
 }
 
 void DynamicBackgroundContainer::setSecondarySource (StereoPairFifo* secondary)
 {
     secondarySource = secondary;
-    repaint();
+    applySecondarySource();
+    captureSnapshot();
+}
+
+void DynamicBackgroundContainer::setSampleRateSource (std::function<double()> source)
+{
+    sampleRateSource = std::move (source);
+    applySecondarySource();
 }
 
 void DynamicBackgroundContainer::setCornerStyle (bool rounded, float radius)
 {
     roundedCorners = rounded;
     cornerRadius = radius;
-    picture = {};
-    repaint();
+    applyCornerStyle();
+    captureSnapshot();
 }
-
-void DynamicBackgroundContainer::stopAnimation() {}
-
-void DynamicBackgroundContainer::startAnimation() {}
 
 void DynamicBackgroundContainer::paint (juce::Graphics& g)
 {
-    if (getWidth() < 1 || getHeight() < 1)
+    if (! frozen || ! snapshot.isValid())
         return;
 
-    // A still picture: drawn once for its size and theme, then only copied.
-    const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
-    const std::array<juce::uint32, 3> colours { palette.backgroundRaised.getARGB(), palette.backgroundDeep.getARGB(),
-        palette.accentPrimary.getARGB() };
-    if (! picture.isValid() || picture.getWidth() != getWidth() || picture.getHeight() != getHeight() || colours != pictureColours)
-    {
-        picture = renderPicture (getWidth(), getHeight());
-        pictureColours = colours;
-    }
-
-    g.drawImageAt (picture, 0, 0);
+    if (snapshot.getWidth() == getWidth() && snapshot.getHeight() == getHeight())
+        g.drawImageAt (snapshot, 0, 0);
+    else
+        g.drawImage (snapshot, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
-// Both gradients are smooth: they are laid at a quarter of the resolution and stretched once,
-// which costs a fraction of filling every pixel (a window resize draws the picture anew).
-juce::Image DynamicBackgroundContainer::renderPicture (int width, int height) const
+void DynamicBackgroundContainer::resized()
 {
-    juce::Image small (juce::Image::ARGB, juce::jmax (1, (width + 3) / 4), juce::jmax (1, (height + 3) / 4), true);
-    {
-        juce::Graphics g (small);
-        g.addTransform (juce::AffineTransform::scale ((float) small.getWidth() / (float) width, (float) small.getHeight() / (float) height));
-        const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) width, (float) height);
-        const auto& palette = Theme::ThemeManager::getInstance().getBasePalette();
-
-        g.setGradientFill (juce::ColourGradient (palette.backgroundRaised, bounds.getX(), bounds.getY(), palette.backgroundDeep,
-            bounds.getRight(), bounds.getBottom(), false));
-        g.fillRect (bounds);
-
-        const auto centre = juce::Point<float> (bounds.getWidth() * 0.3f, bounds.getHeight() * 0.25f);
-        const auto radius = juce::jmax (bounds.getWidth(), bounds.getHeight()) * 0.7f;
-        g.setGradientFill (juce::ColourGradient (palette.accentPrimary.withAlpha (0.14f), centre, palette.accentPrimary.withAlpha (0.0f),
-            centre.translated (radius, 0.0f), true));
-        g.fillRect (bounds);
-    }
-
-    auto picture = FrostedGlassImaging::upscaleBilinear (small, width, height);
-    if (roundedCorners && cornerRadius > 0.0f)
-        FrostedGlassImaging::clipToRoundedRectangle (picture, cornerRadius);
-    return picture;
+    if (style != nullptr)
+        style->setBounds (getLocalBounds());
+    updatePausedState();
 }
 
 void DynamicBackgroundContainer::refreshTheme()
 {
-    picture = {};
+    if (style != nullptr)
+        style->repaint();
+    captureSnapshot();
     repaint();
+}
+
+void DynamicBackgroundContainer::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // Any thread (host automation may run on the audio thread): store and post, nothing more.
+    if (parameterID == styleParameterId)
+    {
+        const auto index = (int) newValue;
+        if (styleIndex.exchange (index) == index)
+            return;
+
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
+            {
+                auto* c = safe.getComponent();
+                if (c == nullptr || c->getParentComponent() == nullptr)
+                    return;
+
+                // Several quick changes post several calls: the newest index decides, once.
+                auto wanted = c->styleIndex.load();
+                if (wanted < 0 || wanted >= numStyles)
+                    wanted = 1;
+                if (wanted == c->builtIndex && c->style != nullptr)
+                    return;
+
+                c->createBackground (wanted);
+                c->resized();
+                c->repaint(); });
+    }
+    else if (parameterID == pausedParameterId)
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
+            {
+                if (auto* c = safe.getComponent())
+                {
+                    c->updatePausedState();
+                    c->repaint();
+                } });
+    }
 }

@@ -7,50 +7,87 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class BackgroundStyleControls;
 
 /** The decorative background behind the editor and its large panels.
 
-    Until the animated styles exist it shows one still picture in the theme's colours (a
-    gradient from the raised background into the deep one with a faint glow of the primary
-    accent), drawn once for its size and theme, as a paused container shows its snapshot. It keeps the sources and corner style its owner hands it for the styles to come.
-    Message thread only.
+    Owns one background style, chosen by the parameter "backgroundStyle", and shows it either
+    live (animated) or frozen: a snapshot of the style drawn in its place, while
+    "bgAnimationPaused" is on (its default), when that parameter is missing, or for ever when
+    built with forceStatic. A frozen container costs one image draw per repaint and takes its
+    snapshot again on resize and theme change.
+
+    The parameters may change on any thread; everything else happens on the message thread.
 */
 class DynamicBackgroundContainer : public juce::Component,
-                                   public Theme::ThemeRefreshable
+                                   public Theme::ThemeRefreshable,
+                                   private juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    static constexpr int numStyles = 27;
+
     DynamicBackgroundContainer (juce::AudioProcessorValueTreeState& parameters, bool forceStatic);
     ~DynamicBackgroundContainer() override;
 
+    /** The style of a choice index; any index outside 0..26 gives "Diamonds". */
+    static std::unique_ptr<juce::Component> makeBackgroundStyle (int index, bool forceStatic);
+
     /** The hub's published display state, which the audio-reactive styles read. */
     void setSourceAndRefresh (DisplayState* primary);
-    /** The stereo sample ring the audio-reactive styles read. */
+    /** The stereo sample ring the spectrum style reads (as its reader 1). */
     void setSecondarySource (StereoPairFifo* secondary);
+    /** Where the ring's sample rate comes from, for the spectrum style's band mapping. */
+    void setSampleRateSource (std::function<double()> source);
     /** Rounded corners for containers drawn inside a card. */
     void setCornerStyle (bool rounded, float radius);
 
+    /** Pause or resume the current style, leaving the snapshot alone. */
     void stopAnimation();
     void startAnimation();
 
     DisplayState* getPrimarySource() const noexcept { return primarySource; }
     StereoPairFifo* getSecondarySource() const noexcept { return secondarySource; }
     bool isForceStatic() const noexcept { return forceStatic; }
+    bool isFrozen() const noexcept { return frozen; }
+    /** The index last asked for (any thread). */
+    int getStyleIndex() const noexcept { return styleIndex.load(); }
+    juce::Component* getStyle() const noexcept { return style.get(); }
+    const juce::Image& getSnapshot() const noexcept { return snapshot; }
+    int getSnapshotCount() const noexcept { return snapshotCount; }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
     void refreshTheme() override;
 
 private:
-    juce::Image renderPicture (int width, int height) const;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void createBackground (int index);
+    void applyCornerStyle();
+    void applySource();
+    void applySecondarySource();
+    void updatePausedState();
+    void captureSnapshot();
+    bool isPausedByParameter() const;
+    BackgroundStyleControls* getControls() const;
 
     juce::AudioProcessorValueTreeState& parameters;
+    std::unique_ptr<juce::Component> style;
     DisplayState* primarySource = nullptr;
     StereoPairFifo* secondarySource = nullptr;
+    std::function<double()> sampleRateSource;
+    std::atomic<int> styleIndex { 1 };
+    int builtIndex = -1;
     const bool forceStatic;
+    bool frozen = false;
     bool roundedCorners = false;
     float cornerRadius = 15.0f;
-    juce::Image picture;
-    std::array<juce::uint32, 3> pictureColours {};
+    juce::Image snapshot;
+    int snapshotCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicBackgroundContainer)
 };

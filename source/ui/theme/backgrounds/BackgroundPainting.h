@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+/*  The shapes and small maths the background styles share. w and h are the component's size
+    as floats, T the phase in radians, alphas 0..1 unless named as bytes. */
+namespace BackgroundPainting
+{
+inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+
+/** The colour with a float alpha, clamped to 0..1 first. */
+inline juce::Colour alpha (juce::Colour c, float a) noexcept { return c.withAlpha (clamp01 (a)); }
+
+/** The colour with an alpha byte. */
+inline juce::Colour alphaByte (juce::Colour c, int a) noexcept { return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, a)); }
+
+/** 0.5 sin(x) + 0.5. */
+inline float wave01 (float x) noexcept { return 0.5f * std::sin (x) + 0.5f; }
+
+/** A radial gradient from c at alpha a in (x, y) to alpha 0 at radius r, over the whole bounds. */
+inline void glow (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour c, float a, float x, float y, float r)
+{
+    g.setGradientFill (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
+    g.fillRect (bounds);
+}
+
+/** The same gradient, only inside the disc of radius r. */
+inline void disc (juce::Graphics& g, juce::Colour c, float a, float x, float y, float r)
+{
+    g.setGradientFill (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
+    g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+}
+
+/** A linear gradient between two colours given with alpha bytes, over the whole bounds. */
+inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour c1, int b1, juce::Point<float> p1, juce::Colour c2, int b2,
+    juce::Point<float> p2)
+{
+    g.setGradientFill (juce::ColourGradient (alphaByte (c1, b1), p1, alphaByte (c2, b2), p2, false));
+    g.fillRect (bounds);
+}
+
+/** The dark veil every style ends with. */
+inline void veil (juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    g.setColour (juce::Colour (0x40000000));
+    g.fillRect (bounds);
+}
+
+/** The twins' constant greys and slates. */
+namespace Slate
+{
+    inline constexpr juce::uint32 black = 0xff000000, ink = 0xff020617, grey900 = 0xff111827, grey800 = 0xff1f2937, slate800 = 0xff1e293b,
+                                  grey700 = 0xff374151, grey600 = 0xff4b5563, grey500 = 0xff6b7280, grey400 = 0xff9ca3af, violet900 = 0xff4c1d95;
+} // namespace Slate
+} // namespace BackgroundPainting

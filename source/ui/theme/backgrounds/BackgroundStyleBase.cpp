@@ -1,0 +1,65 @@
+#include "ui/theme/backgrounds/BackgroundStyleBase.h"
+
+BackgroundStyleBase::BackgroundStyleBase (bool isStatic)
+    : paused (isStatic)
+    , staticMode (isStatic)
+{
+    setInterceptsMouseClicks (false, false);
+    if (! isStatic)
+        startTimer (BackgroundClock::tickIntervalMs);
+}
+
+BackgroundStyleBase::~BackgroundStyleBase()
+{
+    stopTimer();
+}
+
+void BackgroundStyleBase::timerCallback()
+{
+    if (paused.load() || ! isShowing())
+        return;
+
+    animationTime = getAnimationTime();
+    repaint();
+}
+
+void BackgroundStyleBase::pauseAnimation()
+{
+    if (staticMode.load() || paused.exchange (true))
+        return;
+
+    // A paused style costs nothing: the ticks would only be ignored.
+    stopTimer();
+    postRepaint();
+}
+
+void BackgroundStyleBase::resumeAnimation()
+{
+    if (staticMode.load())
+        return;
+
+    paused.exchange (false);
+    if (! isTimerRunning())
+        startTimer (BackgroundClock::tickIntervalMs);
+    postRepaint();
+}
+
+void BackgroundStyleBase::setCornerStyle (bool rounded, float radius)
+{
+    roundedCorners = rounded;
+    cornerRadius = radius;
+    repaint();
+}
+
+void BackgroundStyleBase::clipToRoundedBounds (juce::Graphics& g) const
+{
+    clipToRoundedRectangle (g, getLocalBounds().toFloat(), roundedCorners, cornerRadius);
+}
+
+void BackgroundStyleBase::postRepaint()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this)]
+        {
+            if (auto* c = safe.getComponent(); c != nullptr && c->getParentComponent() != nullptr)
+                c->repaint(); });
+}

@@ -1,0 +1,74 @@
+#include "ui/theme/backgrounds/BokehBlurBackground.h"
+
+#include "ui/theme/ThemeColours.h"
+#include "ui/theme/backgrounds/BackgroundPainting.h"
+
+using namespace BackgroundPainting;
+
+BokehBlurBackground::Palette BokehBlurBackground::getPalette() const
+{
+    namespace C = Theme::Colours;
+    return { C::surfaceDeepIndigoV2, C::secondaryDeepPurple,
+        { C::secondaryPurple, C::secondaryPurpleV4, C::secondaryVioletV3, C::secondaryPurpleV2, C::secondaryVioletV4, C::primaryPurpleV2,
+            C::secondaryVioletV5, C::primaryPurpleV3, C::secondaryViolet, C::secondaryIndigoV2 },
+        C::surfaceDeepIndigoV2.withAlpha (0.0f), alphaByte (C::surfaceDeepIndigoV2, 76) };
+}
+
+BokehBlurBackground::Palette BokehBlurBackgroundQuarn::getPalette() const
+{
+    using namespace Slate;
+    return { juce::Colour (black), juce::Colour (grey800),
+        { juce::Colour (grey900), juce::Colour (slate800), juce::Colour (grey700), juce::Colour (grey600), juce::Colour (grey500), juce::Colour (grey400),
+            juce::Colour (violet900), juce::Colour (grey600), juce::Colour (grey500), juce::Colour (violet900) },
+        juce::Colour (0x00000000), alphaByte (juce::Colour (ink), 76) };
+}
+
+void BokehBlurBackground::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    const auto T = getPhaseRadians();
+    const auto p = getPalette();
+
+    clipToRoundedBounds (g);
+    g.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 76), w, h, false));
+    g.fillRect (bounds);
+
+    struct Disc
+    {
+        float xBase, yBase, xSwing, ySwing, xPhase, yPhase, xSpeed, ySpeed, share, alpha;
+    };
+    static constexpr Disc discs[10] = {
+        { 0.2f, 0.3f, 0.15f, 0.12f, 0.0f, 0.3f, 0.15f, 0.18f, 0.25f, 0.12f },
+        { 0.75f, 0.6f, 0.12f, 0.15f, 1.2f, 0.8f, 0.12f, 0.14f, 0.22f, 0.10f },
+        { 0.5f, 0.2f, 0.2f, 0.1f, 2.1f, 1.5f, 0.1f, 0.12f, 0.18f, 0.14f },
+        { 0.15f, 0.7f, 0.18f, 0.15f, 0.5f, 2.0f, 0.18f, 0.2f, 0.15f, 0.10f },
+        { 0.85f, 0.25f, 0.1f, 0.18f, 1.8f, 0.4f, 0.14f, 0.16f, 0.14f, 0.12f },
+        { 0.4f, 0.8f, 0.15f, 0.1f, 2.5f, 1.2f, 0.16f, 0.14f, 0.12f, 0.08f },
+        { 0.65f, 0.15f, 0.12f, 0.08f, 0.8f, 1.8f, 0.2f, 0.22f, 0.10f, 0.10f },
+        { 0.3f, 0.55f, 0.1f, 0.12f, 1.5f, 0.6f, 0.22f, 0.18f, 0.08f, 0.06f },
+        { 0.9f, 0.8f, 0.08f, 0.1f, 2.2f, 1.0f, 0.12f, 0.15f, 0.09f, 0.08f },
+        { 0.1f, 0.1f, 0.1f, 0.08f, 0.3f, 2.3f, 0.18f, 0.16f, 0.07f, 0.07f },
+    };
+
+    for (int k = 0; k < 10; ++k)
+    {
+        const auto& d = discs[k];
+        const auto fk = (float) k;
+        const auto x = (d.xSwing * std::sin (d.xSpeed * T + d.xPhase) + d.xBase) * w;
+        const auto y = (d.ySwing * std::cos (d.ySpeed * T + d.yPhase) + d.yBase) * h;
+        const auto r = (0.2f * std::sin (0.5f * fk + 0.4f * T) + 0.9f) * d.share * w;
+        const auto a = (wave01 (0.7f * fk + 0.3f * T) * 0.6f + 0.7f) * d.alpha;
+        disc (g, p.discs[k], a, x, y, r);
+        if (k < 5)
+        {
+            g.setColour (alpha (p.discs[k], 0.3f * a));
+            g.drawEllipse (x - 0.8f * r, y - 0.8f * r, 1.6f * r, 1.6f * r, 1.5f);
+        }
+    }
+
+    g.setGradientFill (juce::ColourGradient (p.vignetteCentre, w / 2.0f, h / 2.0f, p.vignetteEdge, w / 2.0f + 0.7f * juce::jmax (w, h), h / 2.0f, true));
+    g.fillRect (bounds);
+
+    veil (g, bounds);
+}

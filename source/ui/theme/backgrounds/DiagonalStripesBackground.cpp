@@ -1,0 +1,75 @@
+#include "ui/theme/backgrounds/DiagonalStripesBackground.h"
+
+#include "ui/theme/ThemeColours.h"
+#include "ui/theme/backgrounds/BackgroundPainting.h"
+
+using namespace BackgroundPainting;
+
+DiagonalStripesBackground::Palette DiagonalStripesBackground::getPalette() const
+{
+    namespace C = Theme::Colours;
+    return { C::surfaceDeepIndigoV2, C::secondaryPurple, C::primaryPurpleV2,
+        { C::secondaryViolet, C::secondaryIndigoV2, C::secondaryVioletV4, C::primaryPurpleV2, C::secondaryVioletV5 }, C::secondaryPurpleV4,
+        C::secondaryPurpleV2, C::secondaryDeepPurple };
+}
+
+DiagonalStripesBackground::Palette DiagonalStripesBackgroundQuarn::getPalette() const
+{
+    using namespace Slate;
+    return { juce::Colour (black), juce::Colour (grey900), juce::Colour (grey600),
+        { juce::Colour (grey600), juce::Colour (grey500), juce::Colour (grey400), juce::Colour (violet900), juce::Colour (grey900) }, juce::Colour (grey600),
+        juce::Colour (ink), juce::Colour (grey800) };
+}
+
+void DiagonalStripesBackground::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    const auto T = getPhaseRadians();
+    const auto p = getPalette();
+
+    clipToRoundedBounds (g);
+    g.setColour (p.base);
+    g.fillRect (bounds);
+
+    glow (g, bounds, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h, 0.5f * w);
+    glow (g, bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h, 0.45f * w);
+
+    const auto angle = 0.08726647f * std::sin (0.1f * T) + 0.7853982f;
+    const auto scroll = std::fmod (30.0f * T, 40.0f);
+    const auto diagonal = std::sqrt (w * w + h * h);
+    const auto count = 4 + (int) (diagonal / 40.0f);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (angle, w / 2.0f, h / 2.0f));
+        for (int i = -(count / 2); i < count / 2; ++i)
+        {
+            const auto x = 40.0f * (float) i + w / 2.0f + scroll - diagonal / 2.0f;
+            auto a = wave01 ((float) (i + count / 2) / (float) count * 6.0f + 0.5f * T) * 0.12f + 0.06f;
+            auto width = 2.0f;
+            if (i % 4 == 0)
+            {
+                width = 4.0f;
+                a *= 1.5f;
+            }
+            g.setColour (alpha (p.stripes[(i + 100) % 5], a));
+            g.fillRect (juce::Rectangle<float> (x - width / 2.0f, -diagonal / 2.0f, width, 2.0f * diagonal));
+        }
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi - angle, w / 2.0f, h / 2.0f));
+        const auto half = count / 4;
+        for (int j = -half; j < half; ++j)
+        {
+            const auto x = 80.0f * (float) j + w / 2.0f - scroll / 2.0f - diagonal / 2.0f;
+            g.setColour (alpha (p.hatch, wave01 (0.4f * (float) j + 0.3f * T) * 0.06f + 0.04f));
+            g.fillRect (juce::Rectangle<float> (x - 1.0f, -diagonal / 2.0f, 2.0f, 2.0f * diagonal));
+        }
+    }
+
+    wash (g, bounds, p.washTopLeft, 15, { 0.0f, 0.0f }, p.washBottomRight, 10, { w, h });
+    veil (g, bounds);
+}

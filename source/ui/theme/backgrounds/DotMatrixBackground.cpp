@@ -1,0 +1,67 @@
+#include "ui/theme/backgrounds/DotMatrixBackground.h"
+
+#include "ui/theme/ThemeColours.h"
+#include "ui/theme/backgrounds/BackgroundPainting.h"
+
+using namespace BackgroundPainting;
+
+DotMatrixBackground::Palette DotMatrixBackground::getPalette() const
+{
+    namespace C = Theme::Colours;
+    return { C::surfaceDeepIndigoV2, C::secondaryPurple, C::primaryPurpleV2, C::secondaryViolet, C::primaryPurpleV2, C::secondaryIndigoV2 };
+}
+
+DotMatrixBackground::Palette DotMatrixBackgroundQuarn::getPalette() const
+{
+    using namespace Slate;
+    return { juce::Colour (black), juce::Colour (grey900), juce::Colour (grey600), juce::Colour (grey600), juce::Colour (grey500), juce::Colour (grey400) };
+}
+
+void DotMatrixBackground::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    const auto T = getPhaseRadians();
+    const auto p = getPalette();
+
+    clipToRoundedBounds (g);
+    g.setColour (p.base);
+    g.fillRect (bounds);
+
+    const juce::Point<float> s1 ((wave01 (0.2f * T) * 0.4f + 0.3f) * w, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.2f + 0.4f) * h);
+    const juce::Point<float> s2 (((0.5f * std::cos (0.25f * T) + 0.5f) * 0.2f + 0.7f) * w, (wave01 (0.18f * T) * 0.3f + 0.6f) * h);
+
+    glow (g, bounds, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
+    glow (g, bounds, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
+
+    // An octagonal distance: cheap and close enough to round for the ripples.
+    const auto octagonal = [] (float dx, float dy)
+    {
+        dx = std::abs (dx);
+        dy = std::abs (dy);
+        return 0.4f * juce::jmin (dx, dy) + 0.96f * juce::jmax (dx, dy);
+    };
+
+    const auto columns = 1 + (int) (w / 24.0f), rows = 1 + (int) (h / 24.0f);
+    const auto diagonal = std::sqrt (w * w + h * h);
+    for (int i = 0; i < rows; ++i)
+    {
+        const auto y = 24.0f * (float) i + 12.0f;
+        for (int j = 0; j < columns; ++j)
+        {
+            const auto x = 24.0f * (float) j + 12.0f;
+            const auto d1 = octagonal (x - s1.x, y - s1.y), d2 = octagonal (x - s2.x, y - s2.y);
+            const auto I = (wave01 (0.025f * d1 - 0.15f * T) + wave01 (0.03f * d2 - 0.2f * T)) * 0.5f;
+            const auto N = (0.4f * I + 0.85f) * 3.0f;
+
+            const auto mixAB = w > 0.0f && h > 0.0f ? wave01 (x / w * 3.14159f + 2.0f * y / h + 0.1f * T) : 0.5f;
+            const auto mixC = diagonal > 0.0f ? (0.5f * std::cos ((d1 + d2) * 0.5f / diagonal * 6.28f + 0.08f * T) + 0.5f) * 0.4f : 0.0f;
+            const auto colour = p.dotA.interpolatedWith (p.dotB, mixAB).interpolatedWith (p.dotC, mixC);
+
+            g.setColour (alpha (colour, 0.35f * I + 0.25f));
+            g.fillEllipse (x - N / 2.0f, y - N / 2.0f, N, N);
+        }
+    }
+
+    veil (g, bounds);
+}

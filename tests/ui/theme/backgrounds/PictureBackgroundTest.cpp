@@ -1,0 +1,199 @@
+#include "ui/theme/ThemeColours.h"
+#include "ui/theme/backgrounds/BackgroundTestSupport.h"
+#include "ui/theme/backgrounds/CrossfeedImageBackground.h"
+#include "ui/theme/backgrounds/HueClusters.h"
+#include "ui/theme/backgrounds/TessalyHeroBackground.h"
+#include "ui/theme/backgrounds/WaveLayerCache.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+using namespace BackgroundTest;
+using HeroBackground::WaveLayerCache;
+
+namespace
+{
+class PictureBackground : public WidgetTest::WidgetFixture
+{
+protected:
+    void TearDown() override
+    {
+        waitForIdleCache();
+        WidgetTest::WidgetFixture::TearDown();
+        waitForIdleCache();
+    }
+
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            WidgetTest::pump (10);
+        return condition();
+    }
+
+    static void waitForIdleCache()
+    {
+        pumpUntil ([]
+            { return ! WaveLayerCache::getInstance()->isBusy(); });
+        WidgetTest::pump (10);
+    }
+};
+
+/** A picture of two saturated hues: dark blue on the left, bright orange on the right. */
+juce::Image twoHuePicture()
+{
+    juce::Image picture (juce::Image::ARGB, 64, 32, true);
+    juce::Graphics g (picture);
+    g.setColour (juce::Colour::fromHSV (0.62f, 0.8f, 0.3f, 1.0f));
+    g.fillRect (0, 0, 32, 32);
+    g.setColour (juce::Colour::fromHSV (0.08f, 0.9f, 0.9f, 1.0f));
+    g.fillRect (32, 0, 32, 32);
+    return picture;
+}
+} // namespace
+
+// The analysis finds the two hue groups, the darker first; a grey picture has none, and a
+// picture without saturated groups comes back from the recolouring as itself.
+TEST_F (PictureBackground, HueClustersOfTwoHuesAndOfGrey)
+{
+    const auto clusters = analyseHueClusters (twoHuePicture());
+    ASSERT_TRUE (clusters.canRecolour());
+    EXPECT_NEAR (clusters.dark.hue, 0.62f, 0.01f);
+    EXPECT_NEAR (clusters.dark.brightness, 0.3f, 0.01f);
+    EXPECT_NEAR (clusters.bright.hue, 0.08f, 0.01f);
+    EXPECT_NEAR (clusters.bright.saturation, 0.9f, 0.01f);
+
+    // Recoloured to green (dark) and magenta (bright): each side takes its target's hue.
+    const auto recoloured = remapHueClusters (twoHuePicture(), clusters, juce::Colour::fromHSV (0.33f, 0.8f, 0.5f, 1.0f),
+        juce::Colour::fromHSV (0.85f, 0.9f, 0.9f, 1.0f), 1.0f, 1.0f);
+    EXPECT_NEAR (recoloured.getPixelAt (5, 5).getHue(), 0.33f, 0.01f);
+    EXPECT_NEAR (recoloured.getPixelAt (50, 5).getHue(), 0.85f, 0.01f);
+
+    juce::Image grey (juce::Image::ARGB, 32, 32, true);
+    grey.clear (grey.getBounds(), juce::Colour (0xff808080));
+    const auto none = analyseHueClusters (grey);
+    EXPECT_FALSE (none.canRecolour());
+    EXPECT_EQ (remapHueClusters (grey, none, juce::Colours::red, juce::Colours::blue, 1.3f, 1.0f), grey);
+    EXPECT_FALSE (analyseHueClusters ({}).canRecolour());
+}
+
+// In the default theme the first paint already shows the lifted picture; after a theme change
+// the picture is rebuilt off the message thread, installed for the current colours only, and
+// the container takes its snapshot again when it arrives.
+TEST_F (PictureBackground, HeroPictureFollowsTheThemeOffTheMessageThread)
+{
+    Parameters parameters;
+    parameters.set ("backgroundStyle", 23.0f);
+    juce::Component parent;
+    DynamicBackgroundContainer container (parameters.state, false);
+    parent.addAndMakeVisible (container);
+    container.setBounds (0, 0, 480, 340);
+
+    auto* hero = dynamic_cast<TessalyHeroBackground*> (container.getStyle());
+    ASSERT_NE (hero, nullptr);
+    auto& painter = hero->getPainter();
+    EXPECT_TRUE (painter.isLayerReady());
+    const auto raw = WaveLayerCache::getInstance()->getDecoded (HeroBackground::getWaveArt (0));
+    EXPECT_NE (painter.getWaveLayer(), raw) << "the default theme lifts the picture's brightness";
+
+    const auto snapshots = container.getSnapshotCount();
+    const auto before = container.getSnapshot();
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (3));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return painter.isLayerReady() && HeroBackground::styleEquals (painter.getStyle(), HeroBackground::makeStyle (Theme::ThemeManager::getInstance().getSeeds(), true, 1.15f)); }));
+
+    const auto expectedStyle = painter.getStyle();
+    EXPECT_EQ (painter.getWaveLayer(), WaveLayerCache::getInstance()->find (expectedStyle));
+    EXPECT_GT (container.getSnapshotCount(), snapshots);
+    EXPECT_FALSE (WidgetTest::sameImage (container.getSnapshot(), before));
+    savePng (container.getSnapshot(), "tessaly-factory-theme-3");
+}
+
+// A request arriving while its picture is built makes the build run again with the newest
+// style; every waiting callback runs once, in order, on the message thread.
+TEST_F (PictureBackground, HeroBuildsCoalesceAndCallBackInOrder)
+{
+    auto* cache = WaveLayerCache::getInstance();
+    const auto first = HeroBackground::makeStyle (Theme::makeFactoryThemeSeeds (1), true, 1.15f);
+    const auto second = HeroBackground::makeStyle (Theme::makeFactoryThemeSeeds (2), true, 1.15f);
+
+    std::vector<int> calls;
+    cache->buildThemedWaveAsync (first, [&]
+        {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            calls.push_back (1); });
+    cache->buildThemedWaveAsync (second, [&]
+        { calls.push_back (2); });
+    ASSERT_TRUE (pumpUntil ([&]
+        { return calls.size() >= 2; }));
+    WidgetTest::pump (50);
+
+    EXPECT_EQ (calls, (std::vector<int> { 1, 2 }));
+    EXPECT_TRUE (cache->find (second).isValid());
+    EXPECT_FALSE (cache->find (first).isValid()) << "the entry holds the newest theme's picture";
+}
+
+// Destroying a picture style, or its container, while its picture is being built neither
+// crashes nor calls into the deleted painter.
+TEST_F (PictureBackground, DestroyingMidBuildIsSafe)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (4 + round));
+        for (int record = 0; record < 4; ++record)
+        {
+            auto style = std::make_unique<TessalyHeroBackground> (false, HeroBackground::getWaveArt (record), false);
+            style->setSize (300, 200);
+            style->getPainter().ensureWaveLayer();
+            style.reset();
+        }
+        auto crossfeed = std::make_unique<CrossfeedImageBackground>();
+        crossfeed->setSize (300, 200);
+        WidgetTest::pump (1);
+        frame (*crossfeed, 300, 200);
+        crossfeed.reset();
+        WidgetTest::pump (5);
+    }
+    EXPECT_TRUE (pumpUntil ([]
+        { return ! WaveLayerCache::getInstance()->isBusy(); }));
+}
+
+// The crossfeed picture recolours only when painted after a theme change, one job at a time,
+// and a job finished for accents that moved on is dropped and run again. Its backdrop and glow
+// hold one hue group each, which the recolouring leaves alone: the brightened layers stay.
+// Guards against such a result replacing the brightened picture with the raw one.
+TEST_F (PictureBackground, CrossfeedRecoloursAtThePaintAfterAThemeChange)
+{
+    CrossfeedImageBackground style;
+    style.setSize (380, 340);
+    const auto designed = frame (style, 380, 340);
+    EXPECT_EQ (style.getJobsStarted(), 0);
+
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (2));
+    WidgetTest::pump (10);
+    EXPECT_EQ (style.getJobsStarted(), 0) << "hidden: nothing until painted";
+
+    frame (style, 380, 340);
+    EXPECT_EQ (style.getJobsStarted(), 1);
+    EXPECT_TRUE (style.isRemapRunning());
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (5));
+    WidgetTest::pump (10);
+    frame (style, 380, 340);
+    EXPECT_EQ (style.getJobsStarted(), 1) << "one job at a time";
+
+    ASSERT_TRUE (pumpUntil ([&]
+        {
+            if (! style.isRemapRunning())
+                frame (style, 380, 340);
+            return ! style.isRemapRunning() && style.getJobsStarted() >= 2; }));
+
+    EXPECT_FALSE (style.hasRemappedLayers());
+    EXPECT_TRUE (WidgetTest::sameImage (frame (style, 380, 340), designed));
+
+    const auto raw = juce::ImageFileFormat::loadFrom (BinaryData::crossfeed_background_isolated_png, BinaryData::crossfeed_background_isolated_pngSize);
+    EXPECT_GT (designed.getPixelAt (190, 40).getBrightness(), raw.getPixelAt (760, 160).getBrightness() * 1.1f) << "the backdrop is brightened";
+
+    // A zero size keeps no composite.
+    frame (style, 0, 0);
+    EXPECT_FALSE (style.getComposite().isValid());
+}
