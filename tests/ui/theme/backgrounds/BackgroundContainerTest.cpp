@@ -93,7 +93,10 @@ TEST_F (BackgroundContainer, AFrozenContainerRepaintsNothingPerFrame)
         probe.setBounds (host.getLocalBounds());
         WidgetTest::Window window (host);
 
-        WidgetTest::pump (50);
+        // The window's first paints come when the display is ready: wait for them first.
+        for (int i = 0; i < 200 && probe.paints == 0; ++i)
+            WidgetTest::pump (10);
+        WidgetTest::pump (100);
         const auto snapshots = container->getSnapshotCount();
         probe.paints = 0;
         WidgetTest::pump (450);
