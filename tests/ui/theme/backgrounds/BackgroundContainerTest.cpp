@@ -71,44 +71,42 @@ TEST_F (BackgroundContainer, IndexesOutsideTheTableGiveDiamonds)
     }
 }
 
-// A frozen or force-static container repaints nothing per frame; a live one repaints.
-TEST_F (BackgroundContainer, AFrozenContainerRepaintsNothingPerFrame)
+// A frozen or force-static container does no work per frame: its style is hidden, its timer
+// stopped and its snapshot taken once; a live one ticks and moves its picture on.
+TEST_F (BackgroundContainer, AFrozenContainerDoesNoWorkPerFrame)
 {
     parameters.set ("backgroundStyle", 2.0f);
     struct Case
     {
         bool forceStatic, paused;
-        bool repaints;
+        bool live;
     };
     for (const auto& c : { Case { false, true, false }, Case { true, false, false }, Case { false, false, true } })
     {
         parameters.set ("bgAnimationPaused", c.paused ? 1.0f : 0.0f);
         juce::Component host;
         host.setSize (320, 200);
-        auto container = std::make_unique<DynamicBackgroundContainer> (parameters.state, c.forceStatic);
-        PaintProbe probe;
-        host.addAndMakeVisible (*container);
-        host.addAndMakeVisible (probe);
-        container->setBounds (host.getLocalBounds());
-        probe.setBounds (host.getLocalBounds());
+        DynamicBackgroundContainer container (parameters.state, c.forceStatic);
+        host.addAndMakeVisible (container);
+        container.setBounds (host.getLocalBounds());
         WidgetTest::Window window (host);
+        WidgetTest::pump (20);
 
-        // The window's first paints come when the display is ready: wait for them first.
-        for (int i = 0; i < 200 && probe.paints == 0; ++i)
-            WidgetTest::pump (10);
-        WidgetTest::pump (100);
-        const auto snapshots = container->getSnapshotCount();
-        probe.paints = 0;
+        auto& style = dynamic_cast<BackgroundStyleBase&> (*container.getStyle());
+        const auto snapshots = container.getSnapshotCount();
+        const auto phase = style.getStoredAnimationTime();
         WidgetTest::pump (450);
 
         SCOPED_TRACE (juce::String (c.forceStatic ? "static" : "") + (c.paused ? " paused" : " live"));
-        EXPECT_EQ (container->isFrozen(), ! c.repaints);
-        EXPECT_EQ (container->getSnapshotCount(), snapshots);
-        if (c.repaints)
-            EXPECT_GE (probe.paints, 2);
+        EXPECT_EQ (container.isFrozen(), ! c.live);
+        EXPECT_EQ (style.isVisible(), c.live);
+        EXPECT_EQ (style.isTicking(), c.live);
+        EXPECT_EQ (container.getSnapshotCount(), snapshots);
+        EXPECT_EQ (container.getSnapshot().isValid(), ! c.live);
+        if (c.live)
+            EXPECT_GT (style.getStoredAnimationTime(), phase);
         else
-            EXPECT_EQ (probe.paints, 0);
-        EXPECT_EQ (dynamic_cast<BackgroundStyleBase&> (*container->getStyle()).isTicking(), c.repaints);
+            EXPECT_EQ (style.getStoredAnimationTime(), 0.0f);
         host.removeAllChildren();
     }
 }

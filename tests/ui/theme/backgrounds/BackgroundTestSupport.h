@@ -80,15 +80,4 @@ inline int distinctColours (const juce::Image& image)
     return (int) seen.size();
 }
 
-/** Counts paints of a transparent component laid over others: a repaint below shows here too. */
-struct PaintProbe : juce::Component
-{
-    PaintProbe()
-    {
-        setInterceptsMouseClicks (false, false);
-        setOpaque (false);
-    }
-    void paint (juce::Graphics&) override { ++paints; }
-    int paints = 0;
-};
 } // namespace BackgroundTest
