@@ -24,12 +24,10 @@ AuroraBandsBackground::Palette AuroraBandsBackgroundQuarn::getPalette() const
 
 void AuroraBandsBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
+    const auto frame = beginFrame (g, std::nullopt);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
     g.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 79), 0.0f, h, false));
     g.fillRect (bounds);
 

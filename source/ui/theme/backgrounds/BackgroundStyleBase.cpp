@@ -63,3 +63,15 @@ void BackgroundStyleBase::postRepaint()
             if (auto* c = safe.getComponent(); c != nullptr && c->getParentComponent() != nullptr)
                 c->repaint(); });
 }
+
+BackgroundStyleBase::Frame BackgroundStyleBase::beginFrame (juce::Graphics& g, std::optional<juce::Colour> base)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    clipToRoundedBounds (g);
+    if (base.has_value())
+    {
+        g.setColour (*base);
+        g.fillRect (bounds);
+    }
+    return { bounds, bounds.getWidth(), bounds.getHeight(), getPhaseRadians() };
+}

@@ -3,6 +3,7 @@
 #include "ui/theme/backgrounds/BackgroundStyleControls.h"
 
 #include <functional>
+#include <optional>
 
 /** The common base of the pattern, audio-reactive and picture background styles.
 
@@ -45,6 +46,16 @@ public:
     void timerCallback() override;
 
 protected:
+    /** The size (as floats) and the phase T of the frame being drawn. */
+    struct Frame
+    {
+        juce::Rectangle<float> bounds;
+        float w, h, T;
+    };
+
+    /** Starts a frame: the rounded clip, then the base fill when one is given. */
+    Frame beginFrame (juce::Graphics& g, std::optional<juce::Colour> base);
+
     /** Reduces the clip to the rounded bounds when rounded corners are set. */
     void clipToRoundedBounds (juce::Graphics& g) const;
 

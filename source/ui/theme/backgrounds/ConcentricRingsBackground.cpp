@@ -19,14 +19,10 @@ ConcentricRingsBackground::Palette ConcentricRingsBackgroundQuarn::getPalette() 
 
 void ConcentricRingsBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     glow (g, bounds, p.glow1, 0.12f * std::sin (0.4f * T) + 0.2f, (0.15f * std::sin (0.2f * T) + 0.35f) * w, (0.1f * std::cos (0.15f * T) + 0.45f) * h,
         0.35f * w);

@@ -23,14 +23,10 @@ DiagonalStripesBackground::Palette DiagonalStripesBackgroundQuarn::getPalette() 
 
 void DiagonalStripesBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     glow (g, bounds, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h, 0.5f * w);
     glow (g, bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h, 0.45f * w);

@@ -21,14 +21,10 @@ DiamondFieldBackground::Palette DiamondFieldBackgroundQuarn::getPalette() const
 
 void DiamondFieldBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const auto cw = w / 12.0f, ch = h * 0.125f;
     const juce::Point<float> focus ((0.4f * std::sin (0.3f * T) + 0.5f) * w, (0.3f * std::cos (0.25f * T) + 0.5f) * h);

@@ -19,14 +19,10 @@ DotMatrixBackground::Palette DotMatrixBackgroundQuarn::getPalette() const
 
 void DotMatrixBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> s1 ((wave01 (0.2f * T) * 0.4f + 0.3f) * w, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.2f + 0.4f) * h);
     const juce::Point<float> s2 (((0.5f * std::cos (0.25f * T) + 0.5f) * 0.2f + 0.7f) * w, (wave01 (0.18f * T) * 0.3f + 0.6f) * h);

@@ -17,13 +17,9 @@ void HexagonalGridBackground::paint (juce::Graphics& g)
 void HexagonalGridBackground::paintGrid (juce::Graphics& g, const GridColours& colours,
     const std::function<void (juce::Graphics&, const Cell&)>& afterCell)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
-
-    clipToRoundedBounds (g);
-    g.setColour (colours.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, colours.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> f1 ((0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h);
     const juce::Point<float> f2 ((0.4f * std::cos (0.18f * T) + 0.3f) * w, (0.25f * std::sin (0.22f * T) + 0.6f) * h);

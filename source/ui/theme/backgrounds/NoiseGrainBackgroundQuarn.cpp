@@ -132,13 +132,9 @@ void NoiseGrainBackgroundQuarn::computeBandValues (int numBands, float* out) con
 void NoiseGrainBackgroundQuarn::paint (juce::Graphics& g)
 {
     using namespace Slate;
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
-
-    clipToRoundedBounds (g);
-    g.setColour (juce::Colour (black));
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, juce::Colour (black));
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const auto a = 0.08f * std::sin (0.5f * T) + 0.12f;
     glow (g, bounds, juce::Colour (grey900), a, (0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h, 0.4f * w);

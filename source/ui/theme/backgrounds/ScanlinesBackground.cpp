@@ -21,14 +21,10 @@ ScanlinesBackground::Palette ScanlinesBackgroundQuarn::getPalette() const
 
 void ScanlinesBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const auto gy = (wave01 (0.2f * T) * 0.4f + 0.3f) * h;
     g.setGradientFill (juce::ColourGradient (alpha (p.glow1, 0.12f * std::sin (0.5f * T) + 0.18f), w / 2.0f, gy, p.glow1.withAlpha (0.0f), w / 2.0f,

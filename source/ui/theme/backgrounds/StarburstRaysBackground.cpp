@@ -21,14 +21,10 @@ StarburstRaysBackground::Palette StarburstRaysBackgroundQuarn::getPalette() cons
 
 void StarburstRaysBackground::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    const auto T = getPhaseRadians();
     const auto p = getPalette();
-
-    clipToRoundedBounds (g);
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    const auto frame = beginFrame (g, p.base);
+    const auto& bounds = frame.bounds;
+    const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> c ((0.2f * std::sin (0.25f * T) + 0.5f) * w, (0.15f * std::cos (0.2f * T) + 0.5f) * h);
     disc (g, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
