@@ -296,38 +296,66 @@ void DynamicBackgroundContainer::refreshTheme()
 
 void DynamicBackgroundContainer::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // Any thread (host automation may run on the audio thread): store and post, nothing more.
+    // Any thread: store, then post (message thread) or raise a flag for the poll (any other).
+    const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     if (parameterID == styleParameterId)
     {
         const auto index = (int) newValue;
         if (styleIndex.exchange (index) == index)
             return;
 
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
-            {
-                auto* c = safe.getComponent();
-                if (c == nullptr || c->getParentComponent() == nullptr)
-                    return;
-
-                // Several quick changes post several calls: the newest index decides, once.
-                auto wanted = c->styleIndex.load();
-                if (wanted < 0 || wanted >= numStyles)
-                    wanted = 1;
-                if (wanted == c->builtIndex && c->style != nullptr)
-                    return;
-
-                c->createBackground (wanted);
-                c->resized();
-                c->repaint(); });
-    }
-    else if (parameterID == pausedParameterId)
-    {
+        if (! onMessageThread)
+        {
+            styleChangeRequested = true;
+            return;
+        }
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
             {
                 if (auto* c = safe.getComponent())
-                {
-                    c->updatePausedState();
-                    c->repaint();
-                } });
+                    c->applyStyleChange(); });
     }
+    else if (parameterID == pausedParameterId)
+    {
+        if (! onMessageThread)
+        {
+            pauseChangeRequested = true;
+            return;
+        }
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<DynamicBackgroundContainer> (this)]
+            {
+                if (auto* c = safe.getComponent())
+                    c->applyPausedChange(); });
+    }
+}
+
+void DynamicBackgroundContainer::takeOffThreadRequests()
+{
+    if (styleChangeRequested.exchange (false))
+        applyStyleChange();
+    if (pauseChangeRequested.exchange (false))
+        applyPausedChange();
+}
+
+void DynamicBackgroundContainer::applyStyleChange()
+{
+    // Dropped while the container has no parent (the index is stored already).
+    if (getParentComponent() == nullptr)
+        return;
+
+    // Several quick changes ask several times: the newest index decides, once.
+    auto wanted = styleIndex.load();
+    if (wanted < 0 || wanted >= numStyles)
+        wanted = 1;
+    if (wanted == builtIndex && style != nullptr)
+        return;
+
+    createBackground (wanted);
+    resized();
+    repaint();
+}
+
+void DynamicBackgroundContainer::applyPausedChange()
+{
+    updatePausedState();
+    repaint();
 }

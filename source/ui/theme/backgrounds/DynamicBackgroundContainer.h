@@ -2,6 +2,7 @@
 
 #include "analysis/DisplayState.h"
 #include "analysis/StereoPairFifo.h"
+#include "core/MessageThreadPoll.h"
 #include "ui/theme/ThemeRefreshable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,10 @@ class BackgroundStyleControls;
     built with forceStatic. A frozen container costs one image draw per repaint and takes its
     snapshot again on resize and theme change.
 
-    The parameters may change on any thread; everything else happens on the message thread.
+    The parameters may change on any thread. On the message thread a change is posted; on
+    another (a host's) it only raises a flag, which a 50 ms poll takes on the message thread, so
+    that such a thread never posts, locks or allocates. Everything else happens on the message
+    thread.
 */
 class DynamicBackgroundContainer : public juce::Component,
                                    public Theme::ThemeRefreshable,
@@ -66,6 +70,9 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    void applyStyleChange();
+    void applyPausedChange();
+    void takeOffThreadRequests();
     void createBackground (int index);
     void applyCornerStyle();
     void applySource();
@@ -88,6 +95,11 @@ private:
     float cornerRadius = 15.0f;
     juce::Image snapshot;
     int snapshotCount = 0;
+    std::atomic<bool> styleChangeRequested { false };
+    std::atomic<bool> pauseChangeRequested { false };
+    MessageThreadPoll offThreadPoll { [this]
+        { takeOffThreadRequests(); },
+        50 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicBackgroundContainer)
 };

@@ -185,8 +185,8 @@ TEST_F (BackgroundContainer, AMissingPauseParameterFreezes)
     EXPECT_TRUE (container.getSnapshot().isValid());
 }
 
-// A style change set on another thread is only stored there and lands on the message thread;
-// setting the current index again rebuilds nothing.
+// A style or pause change set on another thread is only stored there (no post) and lands on
+// the message thread; setting the current index again rebuilds nothing.
 TEST_F (BackgroundContainer, AStyleChangeFromAnotherThreadLandsOnTheMessageThread)
 {
     auto container = makeContainer (false);
@@ -198,10 +198,22 @@ TEST_F (BackgroundContainer, AStyleChangeFromAnotherThreadLandsOnTheMessageThrea
 
     EXPECT_EQ (container->getStyleIndex(), 13);
     EXPECT_EQ (container->getStyle(), first);
-    WidgetTest::pump (20);
+    for (int i = 0; i < 100 && container->getStyle() == first; ++i)
+        WidgetTest::pump (10);
     EXPECT_NE (dynamic_cast<ScanlinesBackgroundQuarn*> (container->getStyle()), nullptr);
     EXPECT_EQ (container->getStyle()->getBounds(), container->getLocalBounds());
     EXPECT_TRUE (container->isFrozen());
+
+    // The pause switch from another thread too.
+    std::thread host ([this]
+        { parameters.set ("bgAnimationPaused", 0.0f); });
+    host.join();
+    EXPECT_TRUE (container->isFrozen());
+    for (int i = 0; i < 100 && container->isFrozen(); ++i)
+        WidgetTest::pump (10);
+    EXPECT_FALSE (container->isFrozen());
+    parameters.set ("bgAnimationPaused", 1.0f);
+    WidgetTest::pump (20);
 
     auto* current = container->getStyle();
     parameters.set ("backgroundStyle", 13.0f);
