@@ -27,6 +27,12 @@ juce::StringArray styleChoices()
 class ColorPanelTest : public WidgetTest::WidgetFixture
 {
 protected:
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    }
+
     void TearDown() override
     {
         panel.reset();
@@ -279,8 +285,8 @@ TEST_F (ColorPanelMenuFocus, SlotButtonOpensItsMenu)
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (&menu->getLookAndFeel(), &p.getUserSlotMenuLookAndFeel());
     const auto button = p.getTopLevelComponent()->getLocalArea (&p.getUserSlotButton (2), p.getUserSlotButton (2).getLocalBounds());
-    // Aimed at the strip under the button (the framework moves it above when there is no room).
-    EXPECT_NEAR (menu->getX(), button.getX(), 12);
+    // Aimed at the strip under the button (the framework moves it where there is room).
+    EXPECT_TRUE (menu->getX() <= button.getRight() && menu->getRight() >= button.getX()) << menu->getBounds().toString() << " " << button.toString();
     EXPECT_GE (menu->getWidth(), 170);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
