@@ -14,6 +14,7 @@
 #include "engine/TestToneAnalysis.h"
 #include "platform/NowPlayingInfo.h"
 #include "processor/EngineFeeds.h"
+#include "processor/MeterPanelRegistry.h"
 #include "processor/ProcessorFeeds.h"
 #include "processor/ProductState.h"
 #include "settings/MigrationRegistry.h"
@@ -150,6 +151,12 @@ public:
     int getDisplayedLatencySamples() const noexcept { return displayedLatencySamples.load(); }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
     bool isLatencyChangePending() const noexcept { return latencyChangePending.load(); }
+    /** The latency's parts in samples: the limiter's lookahead, and the convolution, EQ and
+        crossfeed parts (kept at 0). Any thread. */
+    int getLimiterLatencySamples() const noexcept { return latencySamples.load(); }
+    int getConvolutionLatencySamples() const noexcept { return extraLatencySamples[0].load(); }
+    int getEqLatencySamples() const noexcept { return extraLatencySamples[1].load(); }
+    int getCrossfeedLatencySamples() const noexcept { return extraLatencySamples[2].load(); }
 
     //==============================================================================
     // Product-state snapshots, slots A to D, copy buffer and history. Message thread.
@@ -275,6 +282,13 @@ public:
     };
     const DspLoadFigures& getDspLoadFigures() const noexcept { return dspLoad; }
 
+    /** Any thread: asks the audio thread to clear the peak load, the load history and its
+        index, the overload flag, the glitch latch and the silent-block total at its next timed
+        block (the audio thread is their only writer). The current and mean loads and the block
+        time are left: the mean restarts from the cleared history with the next timed block. */
+    void requestDspStatisticsReset() noexcept { dspStatisticsResetRequested.store (true); }
+    bool isDspStatisticsResetPending() const noexcept { return dspStatisticsResetRequested.load(); }
+
     /** The metering side attaches here (null until it exists). Set before processing starts. */
     EngineDisplayFeed* displayFeed = nullptr;
     EngineLoudnessFeed* loudnessFeed = nullptr;
@@ -315,6 +329,15 @@ public:
     };
 
     bool hasDisplayConsumer() const noexcept { return feeds.hasDisplayConsumer(); }
+
+    /** The editor's meter container and the newest meter row, which register themselves
+        here; a hard engine reset (releaseResources) posts one reset of those still alive.
+        Message thread. */
+    MeterPanelRegistry& getMeterPanelRegistry() noexcept { return *meterPanelRegistry; }
+    MeterResetTarget* registeredMeterContainer() const { return meterPanelRegistry->get (MeterPanelRegistry::container); }
+    MeterResetTarget* registeredMeterRow() const { return meterPanelRegistry->get (MeterPanelRegistry::row); }
+    /** Message thread: resets the registered panels now; a panel that has gone is skipped. */
+    void resetRegisteredMeterPanels() { meterPanelRegistry->resetAll(); }
 
     /** Restarts both analysis workers and both loudness meters and puts the readouts back at
         their reset values. Message thread (the meters are reset by their next block). */
@@ -474,6 +497,8 @@ private:
     int engineLatencyFor (const EngineSettings& settings) noexcept;
     void processBypassedChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
     void publishEngineLatency (int latency) noexcept;
+    /** Audio thread, at a timed block: carries out a pending DSP statistics reset. */
+    void applyPendingDspStatisticsReset() noexcept;
     /** `outPeak` is the output's largest magnitude, formed as the output was written. */
     void finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, float outPeak, int frames, bool timed,
         juce::int64 startTicks) noexcept;
@@ -569,6 +594,8 @@ private:
 
     BlockFigures blockFigures;
     DspLoadFigures dspLoad;
+    std::atomic<bool> dspStatisticsResetRequested { false };
+    std::shared_ptr<MeterPanelRegistry> meterPanelRegistry = std::make_shared<MeterPanelRegistry>();
 
     // The audio thread's copy of the live settings, taken again only after a change (copying
     // every field each block cost more than a small block's audio), and what the blocks work

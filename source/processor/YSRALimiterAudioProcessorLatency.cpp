@@ -70,6 +70,8 @@ void YSRALimiterAudioProcessor::releaseResources()
 {
     resetEngine (false, true);
     releaseFeeds();
+    // The meter panels glide back down from their reset values on the message thread.
+    MeterPanelRegistry::postReset (meterPanelRegistry);
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)

@@ -169,6 +169,8 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     const auto& snapshot = blockSettings;
 
     const auto timed = snapshot.nav4_button.load();
+    if (timed)
+        applyPendingDspStatisticsReset();
     const auto startTicks = timed ? juce::Time::getHighResolutionTicks() : (juce::int64) 0;
 
     // The work copy is a view of the prepared storage: its shape never follows the block.
@@ -277,6 +279,25 @@ void YSRALimiterAudioProcessor::refreshBlockSettings() noexcept
     latencyMemo.valid = false;
 }
 
+void YSRALimiterAudioProcessor::applyPendingDspStatisticsReset() noexcept
+{
+    if (! CheapAtomics::takeFlag (dspStatisticsResetRequested))
+        return;
+
+    dspLoad.maxLoadPercent.store (0.0);
+    for (auto& h : dspLoad.history)
+        h.store (0.0);
+    dspLoad.historyIndex.store (0);
+    dspLoad.overloaded.store (false);
+
+    auto& f = blockFigures;
+    f.silenceEventCaptured.store (false);
+    f.silenceEventInputPeak.store (0.0f);
+    f.silenceEventOutputPeak.store (0.0f);
+    f.silenceEventBlock.store (0);
+    f.silentBlockTotal.store (0);
+}
+
 void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<float>& output, float inPeak, float outPeak, int n,
     bool timed, juce::int64 startTicks) noexcept
 {
@@ -296,6 +317,7 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
         const auto blockMs = fs > 0.0 ? n * 1000.0 / fs : 0.0;
         if (blockMs > 0.0)
         {
+            audioHealth.recordBlockTime (ms, n, fs);
             f.blockLoadPercent.store (ms / blockMs * 100.0);
             if (ms >= 0.98 * blockMs)
             {

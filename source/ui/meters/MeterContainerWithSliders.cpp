@@ -1,30 +1,91 @@
 #include "ui/meters/MeterContainerWithSliders.h"
 
-MeterContainerWithSliders::MeterContainerWithSliders (const juce::String& name, YSRALimiterAudioProcessor& proc,
-    juce::AudioProcessorValueTreeState& p, juce::LookAndFeel*, Source s)
-    : RoundedPanelBase (15.0f)
-    , processor (proc)
-    , parameters (p)
-    , source (s)
+namespace
 {
-    setName (name.isNotEmpty() ? name : juce::String ("MeterContainerWithSliders"));
-    setCardCached (true);
-    setBorderThickness (1.4f);
+// Reader slots of the metering ring for the fallback before anything is published.
+constexpr int editorReaderSlot = 0;
+constexpr int windowReaderSlot = 2;
+
+struct SectionSpec
+{
+    const char* title;
+    const char* parameterId;
+    MeterLevelCache::Group group;
+    bool reduction;
+};
+
+constexpr SectionSpec specs[3] = {
+    { "INPUT", "input", MeterLevelCache::input, false },
+    { "OUTPUT", "output", MeterLevelCache::output, false },
+    { "DRIVE", "drive", MeterLevelCache::drive, true },
+};
+} // namespace
+
+MeterContainerWithSliders::MeterContainerWithSliders (const juce::String& panelName, YSRALimiterAudioProcessor& p,
+    juce::AudioProcessorValueTreeState& state, juce::LookAndFeel*, Source s)
+    : MeterPanelBase (panelName, p, state, s, MeterPanelRegistry::container, s == Source::editor,
+        s == Source::editor ? editorReaderSlot : windowReaderSlot)
+{
+    setName (panelName.isNotEmpty() ? panelName : juce::String ("MeterContainerWithSliders"));
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto& spec = specs[i];
+        using E = MeterLevelCache::Entry;
+        sections[i] = std::make_unique<MeterSectionWithSlider> (spec.title, processor, levels.getter (spec.group, E::leftPeak),
+            levels.getter (spec.group, E::rightPeak), levels.getter (spec.group, E::leftRms), levels.getter (spec.group, E::rightRms),
+            levels.getter (spec.group, E::leftReadout), levels.getter (spec.group, E::rightReadout), &parameters, spec.parameterId,
+            spec.reduction, spec.reduction, juce::String());
+        addAndMakeVisible (*sections[i]);
+    }
+
+    sections[driveSection]->setAdaptiveDriveSources (adaptiveEnabledSource(), adaptiveValueSource());
+    finishConstruction();
 }
 
-MeterContainerWithSliders::~MeterContainerWithSliders() = default;
+MeterContainerWithSliders::~MeterContainerWithSliders()
+{
+    stopTimer();
+}
 
 void MeterContainerWithSliders::setRowToggleCallback (std::function<void()> callback)
 {
-    rowToggleCallback = std::move (callback);
+    rowToggleCallback = callback;
+    sections[driveSection]->setRowToggleCallback (std::move (callback));
 }
 
-void MeterContainerWithSliders::setMetersActive (bool shouldBeActive)
+void MeterContainerWithSliders::applySectionTexts (int index, const juce::String& title, const juce::String& tooltip)
 {
-    metersActive = shouldBeActive;
+    auto& section = getSection (index);
+    section.setTitleText (title);
+    section.setSliderTooltip (tooltip);
 }
 
-// The sections do not exist yet: there are no levels to copy and no meters to repaint.
-void MeterContainerWithSliders::refreshMeterValues() {}
+void MeterContainerWithSliders::refreshSectionsOnly()
+{
+    for (auto& section : sections)
+        section->repaintMeter();
+}
 
-void MeterContainerWithSliders::repaintMeterSections() {}
+void MeterContainerWithSliders::resized()
+{
+    const auto area = paddedArea();
+    auto w = area.getWidth();
+    auto x = area.getX();
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto width = juce::jmin (w, 101);
+        sections[i]->setBounds (x, area.getY(), width, area.getHeight());
+        w -= width;
+        x += width;
+        if (i + 1 < sections.size())
+        {
+            const auto gap = juce::jmin (w, sectionGap);
+            w -= gap;
+            x += gap;
+        }
+    }
+
+    placeLocks (area.getY());
+}

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "processor/YSRALimiterAudioProcessor.h"
-#include "ui/foundation/widgets/RoundedPanelBase.h"
+#include "ui/meters/MeterPanelBase.h"
+#include "ui/meters/MeterSectionWithSlider.h"
 
 #include <functional>
+#include <memory>
 
-/** The column form of the main meters: INPUT, OUTPUT and DRIVE with their gain sliders.
+/** The column form of the main meters: INPUT, OUTPUT and DRIVE side by side, 101 px wide and
+    6 px apart, each with its gain slider ("input", "output", "drive") and a lock in its
+    top-left corner; the DRIVE section shows gain reduction on the 0 to 20 dB scale, the
+    adaptive-drive readout and, in the editor, the arrow to the row form.
 
-    The card stands in its place until the sections exist; the editor's hooks are in place:
-    the row-toggle callback, the activity flag and the refresh its 16 ms timer drives.
-    Message thread only.
+    The editor's panel (registered in the processor for its reset) is refreshed by the editor's
+    16 ms timer; the graph tile's and the metering window's ("METERS") run their own while
+    showing and keep 10 px of padding. Message thread only.
 */
-class MeterContainerWithSliders : public RoundedPanelBase
+class MeterContainerWithSliders : public MeterPanelBase
 {
 public:
-    enum class Source
-    {
-        editor = 0,
-        window = 1
-    };
-
     MeterContainerWithSliders (const juce::String& name, YSRALimiterAudioProcessor& processor,
         juce::AudioProcessorValueTreeState& parameters, juce::LookAndFeel* lookAndFeel, Source source);
     ~MeterContainerWithSliders() override;
@@ -28,21 +26,20 @@ public:
     void setRowToggleCallback (std::function<void()> callback);
     const std::function<void()>& getRowToggleCallback() const noexcept { return rowToggleCallback; }
 
-    /** An inactive panel skips its meter repaints. */
-    void setMetersActive (bool shouldBeActive);
-    bool areMetersActive() const noexcept { return metersActive; }
-
-    /** Copies the published levels (the editor's timer, every 16 ms). */
-    void refreshMeterValues();
     /** Repaints the three sections' meters (the editor's timer, after refreshMeterValues). */
-    void repaintMeterSections();
+    void repaintMeterSections() { refreshSectionsOnly(); }
+
+    MeterSectionWithSlider& getSection (int index) noexcept { return *sections[(size_t) juce::jlimit (0, 2, index)]; }
+
+    void resized() override;
 
 private:
-    YSRALimiterAudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& parameters;
-    const Source source;
+    MeterSectionBase& getSectionBase (int index) override { return getSection (index); }
+    void applySectionTexts (int index, const juce::String& title, const juce::String& tooltip) override;
+    void refreshSectionsOnly() override;
+
+    std::array<std::unique_ptr<MeterSectionWithSlider>, 3> sections;
     std::function<void()> rowToggleCallback;
-    bool metersActive = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterContainerWithSliders)
 };

@@ -1,28 +1,98 @@
 #include "ui/meters/MeterRowWithSliders.h"
 
-MeterRowWithSliders::MeterRowWithSliders (const juce::String& name, YSRALimiterAudioProcessor& proc,
-    juce::AudioProcessorValueTreeState& p, juce::LookAndFeel*, Source s)
-    : RoundedPanelBase (15.0f)
-    , processor (proc)
-    , parameters (p)
-    , source (s)
+namespace
 {
-    setName (name.isNotEmpty() ? name : juce::String ("MeterRowWithSliders"));
-    setCardCached (true);
-    setBorderThickness (1.4f);
+constexpr int editorReaderSlot = 1;
+constexpr int windowReaderSlot = 2;
+
+struct SectionSpec
+{
+    const char* title;
+    const char* parameterId;
+    MeterLevelCache::Group group;
+    bool reduction;
+};
+
+constexpr SectionSpec specs[3] = {
+    { "INPUT", "input", MeterLevelCache::input, false },
+    { "OUTPUT", "output", MeterLevelCache::output, false },
+    { "DRIVE", "drive", MeterLevelCache::drive, true },
+};
+} // namespace
+
+MeterRowWithSliders::MeterRowWithSliders (const juce::String& panelName, YSRALimiterAudioProcessor& p,
+    juce::AudioProcessorValueTreeState& state, juce::LookAndFeel*, Source s)
+    : MeterPanelBase (panelName, p, state, s, MeterPanelRegistry::row, true, s == Source::editor ? editorReaderSlot : windowReaderSlot)
+{
+    setName (panelName.isNotEmpty() ? panelName : juce::String ("MeterRowWithSliders"));
+
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto& spec = specs[i];
+        using E = MeterLevelCache::Entry;
+        sections[i] = std::make_unique<MeterRowSectionWithSlider> (spec.title, processor, levels.getter (spec.group, E::leftPeak),
+            levels.getter (spec.group, E::rightPeak), levels.getter (spec.group, E::leftRms), levels.getter (spec.group, E::rightRms),
+            levels.getter (spec.group, E::leftReadout), levels.getter (spec.group, E::rightReadout), &parameters, spec.parameterId,
+            spec.reduction, spec.reduction, true);
+        addAndMakeVisible (*sections[i]);
+    }
+
+    sections[driveSection]->setCallbacks (adaptiveEnabledSource(), adaptiveValueSource(),
+        LocaleManager::getInstance().getText ("metercontainer_adapt_drive"));
+    finishConstruction();
 }
 
-MeterRowWithSliders::~MeterRowWithSliders() = default;
+MeterRowWithSliders::~MeterRowWithSliders()
+{
+    stopTimer();
+}
 
 void MeterRowWithSliders::setRowDismissCallback (std::function<void()> callback)
 {
-    rowDismissCallback = std::move (callback);
+    rowDismissCallback = callback;
+    sections[driveSection]->setRowDismissCallback (std::move (callback));
 }
 
-void MeterRowWithSliders::setMetersActive (bool shouldBeActive)
+void MeterRowWithSliders::refreshSections()
 {
-    metersActive = shouldBeActive;
+    refreshMeterValues();
+    refreshSectionsOnly();
 }
 
-// The sections do not exist yet: there is nothing to refresh.
-void MeterRowWithSliders::refreshSections() {}
+void MeterRowWithSliders::applySectionTexts (int index, const juce::String& title, const juce::String& tooltip)
+{
+    auto& section = getSection (index);
+    section.setTitle (title);
+    section.setSliderTooltip (tooltip);
+}
+
+void MeterRowWithSliders::refreshSectionsOnly()
+{
+    for (auto& section : sections)
+        section->refresh();
+}
+
+void MeterRowWithSliders::resized()
+{
+    const auto area = paddedArea();
+    const auto w = juce::jmax (area.getWidth(), 0);
+    const auto column = juce::jmax (0, (w - 2 * sectionGap) / 3);
+
+    auto rest = w;
+    auto x = area.getX();
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const auto width = i + 1 < sections.size() ? juce::jmin (rest, column) : rest;
+        sections[i]->setBounds (x, area.getY(), width, area.getHeight());
+        rest -= width;
+        x += width;
+        if (i + 1 < sections.size())
+        {
+            const auto gap = juce::jmin (rest, sectionGap);
+            rest -= gap;
+            x += gap;
+        }
+    }
+
+    placeLocks (area.getY());
+}

@@ -1,25 +1,21 @@
 #pragma once
 
-#include "processor/YSRALimiterAudioProcessor.h"
-#include "ui/foundation/widgets/RoundedPanelBase.h"
+#include "ui/meters/MeterPanelBase.h"
+#include "ui/meters/MeterRowSectionWithSlider.h"
 
 #include <functional>
+#include <memory>
 
-/** The row form of the main meters: the same three meters as horizontal bars side by side.
+/** The row form of the main meters: the same three meters, sliders and locks as the column
+    form, as three equal sections side by side with horizontal bars (the DRIVE section absorbs
+    the division's remainder). Its DRIVE section's arrow switches the editor back to the column.
 
-    The card stands in its place until the sections exist; the editor's hooks are in place:
-    the row-dismiss callback, the activity flag and the refresh its 16 ms timer drives.
-    Message thread only.
+    Every row registers in the processor for its reset; the editor refreshes its row only while
+    the row shows (refreshSections). Message thread only.
 */
-class MeterRowWithSliders : public RoundedPanelBase
+class MeterRowWithSliders : public MeterPanelBase
 {
 public:
-    enum class Source
-    {
-        editor = 0,
-        window = 1
-    };
-
     MeterRowWithSliders (const juce::String& name, YSRALimiterAudioProcessor& processor,
         juce::AudioProcessorValueTreeState& parameters, juce::LookAndFeel* lookAndFeel, Source source);
     ~MeterRowWithSliders() override;
@@ -28,18 +24,20 @@ public:
     void setRowDismissCallback (std::function<void()> callback);
     const std::function<void()>& getRowDismissCallback() const noexcept { return rowDismissCallback; }
 
-    void setMetersActive (bool shouldBeActive);
-    bool areMetersActive() const noexcept { return metersActive; }
-
-    /** Refreshes the levels and the three sections (the editor's timer, while the row shows). */
+    /** Refreshes the levels, then each section (the editor's timer, while the row shows). */
     void refreshSections();
 
+    MeterRowSectionWithSlider& getSection (int index) noexcept { return *sections[(size_t) juce::jlimit (0, 2, index)]; }
+
+    void resized() override;
+
 private:
-    YSRALimiterAudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& parameters;
-    const Source source;
+    MeterSectionBase& getSectionBase (int index) override { return getSection (index); }
+    void applySectionTexts (int index, const juce::String& title, const juce::String& tooltip) override;
+    void refreshSectionsOnly() override;
+
+    std::array<std::unique_ptr<MeterRowSectionWithSlider>, 3> sections;
     std::function<void()> rowDismissCallback;
-    bool metersActive = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterRowWithSliders)
 };

@@ -2,6 +2,8 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/meters/LoudnessMeterContainer.h"
+#include "ui/meters/MeterContainerWithSliders.h"
 
 namespace YSRAWindowing
 {
@@ -71,12 +73,22 @@ KORVANE_DEFINE_GRAPH_WINDOW (SpectrogramWindow)
 KORVANE_DEFINE_GRAPH_WINDOW (PolarSampleWindow)
 KORVANE_DEFINE_GRAPH_WINDOW (VectorscopeWindow)
 KORVANE_DEFINE_GRAPH_WINDOW (PolarLevelWindow)
-KORVANE_DEFINE_GRAPH_WINDOW (LoudnessMeterWindow)
 KORVANE_DEFINE_GRAPH_WINDOW (WaveformWindow)
 KORVANE_DEFINE_GRAPH_WINDOW (FFTWindow)
-KORVANE_DEFINE_GRAPH_WINDOW (MeteringWindow)
 
 #undef KORVANE_DEFINE_GRAPH_WINDOW
+
+LoudnessMeterWindow::LoudnessMeterWindow (YSRALimiterAudioProcessor& p, juce::AudioProcessorValueTreeState& s)
+    : YSRAMeterWindow (p, s, sizing)
+{
+    setContentOwned (new LoudnessMeterContainer ("Loudness", p, s, nullptr, LoudnessMeterContainer::Source::window, false), false);
+}
+
+MeteringWindow::MeteringWindow (YSRALimiterAudioProcessor& p, juce::AudioProcessorValueTreeState& s)
+    : YSRAMeterWindow (p, s, sizing)
+{
+    setContentOwned (new MeterContainerWithSliders ("METERS", p, s, nullptr, MeterContainerWithSliders::Source::window), false);
+}
 
 std::unique_ptr<MeteringWindow> makeMeteringWindow (YSRALimiterAudioProcessor& processor)
 {

@@ -23,8 +23,9 @@ struct WindowSizing
 /** A graph shown in a window of its own, owned by the processor.
 
     The window reports back through two callbacks the processor installs: one sets the window's
-    button parameter, the other asks the processor to close (and delete) the window. The display
-    container each kind shows is added by the graph panels; until then the window is empty.
+    button parameter, the other asks the processor to close (and delete) the window. The loudness
+    and metering windows show their meter panels; the other kinds' displays come with their
+    graph panels, until then those windows are empty.
     Message thread only. */
 class YSRAMeterWindow : public juce::DocumentWindow
 {

@@ -39,7 +39,8 @@ void HorizontalLineSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x
     if ((bool) slider.getProperties().getWithDefault (hideThumbProperty, false))
         return;
 
-    const auto thumb = horizontal ? juce::Rectangle<float> (sliderPos - 1.5f, y + height * 0.5f - 6.0f, 3.0f, 12.0f)
+    const auto thumbHeight = horizontalThumbHeight (height);
+    const auto thumb = horizontal ? juce::Rectangle<float> (sliderPos - 1.5f, y + height * 0.5f - thumbHeight * 0.5f, 3.0f, thumbHeight)
                                   : juce::Rectangle<float> (x - 2.0f, sliderPos - 1.5f, width + 4.0f, 3.0f);
     g.fillRoundedRectangle (thumb, 1.5f);
 

@@ -14,4 +14,8 @@ public:
         float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 
     static constexpr const char* hideThumbProperty = "hideSliderThumb";
+
+protected:
+    /** The height of a horizontal slider's thumb in a slider of that height. */
+    virtual float horizontalThumbHeight (float) const { return 12.0f; }
 };

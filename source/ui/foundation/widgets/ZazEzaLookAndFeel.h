@@ -42,6 +42,10 @@ public:
         tracks and larger thumbs. */
     static bool isEmphasised (const juce::Slider& slider);
 
+    /** The font of the meters' readout numbers: 18 px plain unless an owner changes it. */
+    juce::Font getReadoutFont() const { return readoutFont; }
+    void setReadoutFont (const juce::Font& font) { readoutFont = font; }
+
     /** The longest scroll-bar thumb drawn; a longer one means the content nearly fits. */
     static constexpr int maxVisibleThumb = 150;
 
@@ -49,6 +53,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::Font textButtonFont { 18.0f };
+    juce::Font readoutFont { 18.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZazEzaLookAndFeel)
 };

@@ -1,0 +1,238 @@
+#include "ui/meters/CompositeMeter.h"
+#include "ui/theme/ThemeColours.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Meter = Gui::CompositeMeter;
+
+class CompositeMeterTest : public WidgetTest::WidgetFixture
+{
+protected:
+    std::unique_ptr<Meter> makeLevelMeter (bool horizontal = false)
+    {
+        return std::make_unique<Meter> (Meter::ChannelSources { [this]
+                                            { return left; },
+                                            [this]
+                                            { return left; },
+                                            [this]
+                                            { return readout; } },
+            Meter::ChannelSources { [this]
+                { return right; },
+                {}, {} },
+            true, false, false, -100.0f, 6.0f, horizontal);
+    }
+
+    std::unique_ptr<Meter> makeReductionMeter()
+    {
+        return std::make_unique<Meter> (Meter::ChannelSources { [this]
+                                            { return left; },
+                                            [this]
+                                            { return left; },
+                                            [this]
+                                            { return readout; } },
+            Meter::ChannelSources {}, true, true, true, 0.0f, 20.0f, false);
+    }
+
+    juce::Image paint (Meter& meter)
+    {
+        juce::Image image (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+        juce::Graphics g (image);
+        meter.paint (g);
+        return image;
+    }
+
+    float left = -100.0f, right = -100.0f, readout = -100.0f;
+};
+
+// The warning red of the held number: red high, green and blue low (the bars' gradient is blue).
+bool isWarningRed (juce::Colour c)
+{
+    return c.getAlpha() > 100 && c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 130;
+}
+} // namespace
+
+TEST_F (CompositeMeterTest, BallisticsRiseFastFallSlowAndHoldTheNumberForFivePaints)
+{
+    Meter::Ballistics b (-100.0f);
+
+    b.step (-20.0f);
+    EXPECT_NEAR ((b.smoothed + 100.0f) / 80.0f, 0.96433f, 1.0e-4f) << "96 % of a rise in one paint";
+
+    Meter::Ballistics falling (-20.0f);
+    falling.step (-40.0f);
+    EXPECT_NEAR ((-20.0f - falling.smoothed) / 20.0f, 0.079956f, 1.0e-5f) << "about 8 % of a drop per paint";
+    const auto remaining = falling.smoothed + 40.0f;
+    falling.step (-40.0f);
+    EXPECT_NEAR ((falling.smoothed + 40.0f) / remaining, 1.0f - 0.079956f, 1.0e-5f);
+
+    // One loud paint: the number shows the held value at the fifth paint and keeps it for five.
+    Meter::Ballistics number (-60.0f);
+    number.step (0.0f);
+    const auto peak = number.held;
+    for (int paint = 2; paint <= 4; ++paint)
+    {
+        number.step (-60.0f);
+        EXPECT_EQ (number.shown, -60.0f) << "paint " << paint;
+    }
+    number.step (-60.0f);
+    const auto firstShown = number.shown;
+    EXPECT_LT (firstShown, peak);
+    EXPECT_GT (firstShown, -10.0f) << "the held value falls slowly";
+    for (int paint = 6; paint <= 9; ++paint)
+    {
+        number.step (-60.0f);
+        EXPECT_EQ (number.shown, firstShown) << "paint " << paint;
+    }
+    number.step (-60.0f);
+    EXPECT_LT (number.shown, firstShown);
+}
+
+TEST_F (CompositeMeterTest, FillLengthFollowsTheScale)
+{
+    auto level = makeLevelMeter();
+    const juce::Rectangle<int> bar (0, 0, 20, 100);
+
+    struct Case
+    {
+        float db, expectedLength;
+    };
+    for (const auto& c : { Case { 6.0f, 96.0f }, Case { 1.8f, 96.0f }, Case { -47.0f, 50.0f }, Case { -100.0f, 0.0f },
+             Case { 50.0f, 96.0f }, Case { NAN, 0.0f }, Case { -INFINITY, 0.0f } })
+    {
+        const auto fill = level->fillAreaFor (bar, c.db);
+        EXPECT_NEAR (fill.getHeight(), c.expectedLength, 0.05f) << c.db;
+        if (fill.getHeight() > 0.0f)
+            EXPECT_FLOAT_EQ (fill.getBottom(), 98.0f) << "grows from the bottom of the inner area";
+    }
+
+    auto reduction = makeReductionMeter();
+    const auto half = reduction->fillAreaFor (bar, 10.0f);
+    EXPECT_FLOAT_EQ (half.getHeight(), 50.0f) << "half the full height of the bar area";
+    EXPECT_NEAR (half.getY(), 2.0f + 0.042f * 96.0f, 1.0e-4f) << "just below the margin at the top";
+    EXPECT_EQ (reduction->fillAreaFor (bar, 0.0f).getHeight(), 0.0f);
+}
+
+TEST_F (CompositeMeterTest, SixDecibelsFill96PixelsOfA100PixelBar)
+{
+    auto meter = makeLevelMeter();
+    meter->setSize (40, 130);
+    meter->setBarArea (0, { 0, 0, 20, 100 });
+    left = 6.0f;
+    for (int i = 0; i < 40; ++i)
+        paint (*meter);
+    const auto image = paint (*meter);
+
+    const auto filled = WidgetTest::boundsOf (image.getClippedImage ({ 0, 0, 20, 100 }), [] (juce::Colour c)
+        { return c.getAlpha() > 40; });
+    EXPECT_NEAR (filled.getHeight(), 96, 1);
+    EXPECT_NEAR (filled.getY(), 2, 1);
+}
+
+TEST_F (CompositeMeterTest, HeldNumberTurnsToTheWarningColourAboveOneHundredthOfADecibel)
+{
+    for (const auto& [level, warns] : { std::pair { 0.02f, true }, std::pair { 0.01f, false } })
+    {
+        SCOPED_TRACE (level);
+        auto meter = makeLevelMeter();
+        meter->setSize (60, 130);
+        meter->setBarArea (0, { 0, 0, 60, 100 });
+        left = level;
+        for (int i = 0; i < 200; ++i)
+            paint (*meter);
+        ASSERT_NEAR (meter->getChannel (0).number.shown, level, 1.0e-4f);
+
+        const auto image = paint (*meter);
+        const auto red = WidgetTest::countPixels (image, isWarningRed, { 0, 60, 60, 40 });
+        if (warns)
+            EXPECT_GT (red, 20);
+        else
+            EXPECT_EQ (red, 0);
+    }
+}
+
+TEST_F (CompositeMeterTest, ReductionNumbersNeverWarnAndHideAtZero)
+{
+    auto meter = makeReductionMeter();
+    meter->setSize (60, 130);
+    meter->setBarArea (0, { 0, 0, 60, 100 });
+    left = 12.0f;
+    for (int i = 0; i < 200; ++i)
+        paint (*meter);
+    EXPECT_EQ (WidgetTest::countPixels (paint (*meter), isWarningRed), 0);
+
+    EXPECT_EQ (meter->readoutTextFor (0.0f), "") << "a reduction readout of 0 shows nothing";
+    EXPECT_EQ (meter->readoutTextFor (3.2f), "3");
+}
+
+TEST_F (CompositeMeterTest, ReadoutRoundsHalvesAwayFromZeroAndHidesSilence)
+{
+    auto meter = makeLevelMeter();
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& c : { Case { -4.5f, "-5" }, Case { 2.5f, "3" }, Case { -18.2f, "-18" }, Case { 0.0f, "0" },
+             Case { -99.0f, "" }, Case { -100.0f, "" }, Case { NAN, "" } })
+        EXPECT_EQ (meter->readoutTextFor (c.value), juce::String (c.text)) << c.value;
+}
+
+TEST_F (CompositeMeterTest, EmptyAreasDrawNothingOfTheirChannel)
+{
+    auto meter = makeLevelMeter();
+    meter->setSize (100, 130);
+    left = right = readout = -6.0f;
+
+    // No bar area: nothing at all, not even the readout, and no ballistics step.
+    meter->setReadoutArea (0, { 0, 100, 40, 25 });
+    EXPECT_EQ (WidgetTest::countPixels (paint (*meter), [] (juce::Colour c)
+                   { return c.getAlpha() > 0; }),
+        0);
+    EXPECT_EQ (meter->getChannel (0).bar.smoothed, -100.0f);
+
+    // Bars without a readout area: the bars draw, the readout does not.
+    meter->setBarArea (0, { 0, 0, 40, 100 });
+    meter->setReadoutArea (0, {});
+    const auto image = paint (*meter);
+    EXPECT_GT (WidgetTest::countPixels (image, [] (juce::Colour c)
+                   { return c.getAlpha() > 0; },
+                   { 0, 0, 40, 100 }),
+        100);
+    EXPECT_EQ (WidgetTest::countPixels (image, [] (juce::Colour c)
+                   { return c.getAlpha() > 0; },
+                   { 0, 100, 100, 30 }),
+        0);
+}
+
+TEST_F (CompositeMeterTest, HorizontalBarsGrowFromTheLeftAndReductionFromTheRight)
+{
+    auto level = makeLevelMeter (true);
+    const juce::Rectangle<int> bar (10, 0, 200, 20);
+    const auto fill = level->fillAreaFor (bar, -47.0f);
+    EXPECT_FLOAT_EQ (fill.getX(), 12.0f);
+    EXPECT_NEAR (fill.getWidth(), 100.0f, 0.05f);
+
+    Meter reduction ({}, {}, true, true, true, 0.0f, 20.0f, true);
+    const auto r = reduction.fillAreaFor (bar, 10.0f);
+    EXPECT_NEAR (r.getRight(), 12.0f + 196.0f - 0.042f * 196.0f, 1.0e-3f) << "grows from the right, inside the margin";
+    EXPECT_FLOAT_EQ (r.getWidth(), 100.0f);
+}
+
+TEST_F (CompositeMeterTest, GradientRunsFromTheLowColourAtTheOriginEnd)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 10.0f, 100.0f);
+    const auto upward = Gui::drawMeterBarGradient (area, false, false, false);
+    EXPECT_EQ (upward.point1, area.getBottomLeft());
+    EXPECT_EQ (upward.getColour (0), juce::Colour (0xbf6a0bf2));
+    EXPECT_EQ (upward.getColourAtPosition (0.5), juce::Colour (0xbf5553a4));
+    EXPECT_EQ (upward.getColour (upward.getNumColours() - 1), juce::Colour (0xbfd00ff2));
+
+    const auto dense = Gui::drawMeterBarGradient (area, false, true, true);
+    EXPECT_EQ (dense.point1, area.getTopLeft());
+    EXPECT_EQ (dense.getColour (0).getAlpha(), 230);
+}

@@ -1,0 +1,124 @@
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/meters/MeterContainerWithSliders.h"
+#include "ui/meters/MeterRowWithSliders.h"
+#include "ui/meters/MeterTestSupport.h"
+#include "ui/theme/ThemeApplication.h"
+
+#include <cmath>
+
+namespace
+{
+using Levels = MeterLevelCache;
+
+class MetersInEditor : public MeterTest::MeterFixture
+{
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        MeterTest::pump (10);
+        MeterFixture::TearDown();
+    }
+
+    EditorTest::Editor& open()
+    {
+        editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+        EXPECT_NE (editor, nullptr);
+        return *editor->getFullEditor();
+    }
+
+    /** Plays the sine while the editor's 16 ms timer runs by hand, painting the shown meters
+        once per tick as the screen would. */
+    void playWithEditor (EditorTest::Editor& e, float peakDb, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            playSine (1000.0, peakDb, 16, 64);
+            juce::Thread::sleep (4);
+            e.timerCallback();
+            for (auto* panel : { static_cast<juce::Component*> (e.getMeterContainer()), static_cast<juce::Component*> (e.getMeterRow()) })
+                if (panel->isVisible())
+                    WidgetTest::snapshot (*panel);
+        }
+    }
+
+    void renderBothThemes (const juce::String& name)
+    {
+        for (const auto bright : { false, true })
+        {
+            Theme::applyThemeSeeds (parameters().state,
+                bright ? Theme::makeFactoryThemeSeeds (WidgetTest::brightFactoryTheme) : Theme::ThemeSeeds {}, nullptr);
+            MeterTest::pump (10);
+            MeterTest::savePng (WidgetTest::snapshot (*editor), name + (bright ? "-bright" : "-default"));
+        }
+        Theme::applyThemeSeeds (parameters().state, Theme::ThemeSeeds {}, nullptr);
+    }
+
+    std::unique_ptr<MasterEditor> editor;
+};
+} // namespace
+
+TEST_F (MetersInEditor, RowAndColumnShowTheLevelsOfAPlayingSine)
+{
+    auto& e = open();
+    ASSERT_TRUE (e.isMeterRowMode());
+    auto* row = e.getMeterRow();
+    auto* column = e.getMeterContainer();
+    ASSERT_TRUE (row->isVisible());
+    EXPECT_EQ (processor->registeredMeterContainer(), column);
+    EXPECT_EQ (processor->registeredMeterRow(), row);
+
+    playWithEditor (e, -6.0f, 40);
+    auto& levels = row->getLevels();
+    EXPECT_NEAR (levels.get (Levels::input, Levels::leftPeak), -6.0f, 0.3f);
+    EXPECT_NEAR (levels.get (Levels::input, Levels::rightRms), -9.03f, 0.3f) << "a sine's RMS is 3 dB under its peak";
+    EXPECT_LT (levels.get (Levels::output, Levels::leftPeak), 0.1f);
+    EXPECT_GE (levels.get (Levels::drive, Levels::leftPeak), 0.0f);
+    EXPECT_NEAR (row->getSection (0).getMeter().getChannel (0).bar.smoothed, -6.0f, 0.5f) << "the meter followed";
+    renderBothThemes ("editor-row-playing");
+
+    // The row's arrow switches to the column form, which takes over the refresh.
+    row->getSection (MeterPanelBase::driveSection).getDismissButton().getToggleButton().triggerClick();
+    MeterTest::pump (5);
+    EXPECT_FALSE (e.isMeterRowMode());
+    ASSERT_TRUE (column->isVisible());
+    playWithEditor (e, -12.0f, 40);
+    EXPECT_TRUE (column->areMetersActive());
+    EXPECT_NEAR (column->getLevels().get (Levels::input, Levels::leftPeak), -12.0f, 0.3f);
+    EXPECT_NEAR (column->getSection (0).getMeter().getChannel (1).bar.smoothed, -12.0f, 0.5f);
+    EXPECT_NEAR (row->getLevels().get (Levels::input, Levels::leftPeak), -6.0f, 0.3f) << "the hidden row keeps its last values";
+    renderBothThemes ("editor-column-playing");
+
+    column->getSection (MeterPanelBase::driveSection).getRowToggle().getToggleButton().triggerClick();
+    MeterTest::pump (5);
+    EXPECT_TRUE (e.isMeterRowMode());
+    EXPECT_TRUE (row->isVisible());
+}
+
+TEST_F (MetersInEditor, GainSlidersAndLocksInTheEditorFollowTheParameters)
+{
+    auto& e = open();
+    setParameter ("input", -3.0f);
+    setParameter ("drive_lock", 1.0f);
+    MeterTest::pump (5);
+    EXPECT_EQ (e.getMeterRow()->getSection (0).getValueLabel().getText(), "-3.0");
+    EXPECT_EQ (e.getMeterContainer()->getSection (0).getValueLabel().getText(), "-3.0");
+    EXPECT_TRUE (e.getMeterRow()->getLock (2).getToggleButton().getToggleState());
+
+    e.getMeterRow()->getSection (1).getSlider()->setValue (4.5, juce::sendNotificationSync);
+    EXPECT_NEAR (plainValue ("output"), 4.5f, 1.0e-4f);
+    EXPECT_EQ (e.getMeterContainer()->getSection (1).getValueLabel().getText(), "4.5");
+}
+
+TEST_F (MetersInEditor, ReleaseWhileTheRowIsHiddenStillResetsIt)
+{
+    auto& e = open();
+    playWithEditor (e, -6.0f, 30);
+    e.toggleMeterLayout();
+    ASSERT_FALSE (e.getMeterRow()->isVisible());
+    processor->releaseResources();
+    MeterTest::pump (10);
+    EXPECT_EQ (e.getMeterRow()->getLevels().get (Levels::input, Levels::leftPeak), -100.0f);
+    EXPECT_EQ (e.getMeterContainer()->getLevels().get (Levels::drive, Levels::leftRms), 0.0f);
+    processor->prepareToPlay (sampleRate, blockSize);
+}
