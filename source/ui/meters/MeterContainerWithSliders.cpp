@@ -5,20 +5,6 @@ namespace
 // Reader slots of the metering ring for the fallback before anything is published.
 constexpr int editorReaderSlot = 0;
 constexpr int windowReaderSlot = 2;
-
-struct SectionSpec
-{
-    const char* title;
-    const char* parameterId;
-    MeterLevelCache::Group group;
-    bool reduction;
-};
-
-constexpr SectionSpec specs[3] = {
-    { "INPUT", "input", MeterLevelCache::input, false },
-    { "OUTPUT", "output", MeterLevelCache::output, false },
-    { "DRIVE", "drive", MeterLevelCache::drive, true },
-};
 } // namespace
 
 MeterContainerWithSliders::MeterContainerWithSliders (const juce::String& panelName, YSRALimiterAudioProcessor& p,
@@ -29,15 +15,7 @@ MeterContainerWithSliders::MeterContainerWithSliders (const juce::String& panelN
     setName (panelName.isNotEmpty() ? panelName : juce::String ("MeterContainerWithSliders"));
 
     for (size_t i = 0; i < sections.size(); ++i)
-    {
-        const auto& spec = specs[i];
-        using E = MeterLevelCache::Entry;
-        sections[i] = std::make_unique<MeterSectionWithSlider> (spec.title, processor, levels.getter (spec.group, E::leftPeak),
-            levels.getter (spec.group, E::rightPeak), levels.getter (spec.group, E::leftRms), levels.getter (spec.group, E::rightRms),
-            levels.getter (spec.group, E::leftReadout), levels.getter (spec.group, E::rightReadout), &parameters, spec.parameterId,
-            spec.reduction, spec.reduction, juce::String());
-        addAndMakeVisible (*sections[i]);
-    }
+        sections[i] = makeSection<MeterSectionWithSlider> ((int) i, juce::String());
 
     sections[driveSection]->setAdaptiveDriveSources (adaptiveEnabledSource(), adaptiveValueSource());
     finishConstruction();

@@ -80,6 +80,26 @@ protected:
     MeterPanelBase (const juce::String& name, YSRALimiterAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
         Source source, MeterPanelRegistry::Slot registrySlot, bool registerInProcessor, int fallbackReaderSlot);
 
+    /** Builds section `index` (INPUT, OUTPUT or DRIVE) on its gain parameter and its six
+        levels, with the DRIVE section on the reduction scale, and adds it. `last` is the
+        section type's last constructor argument. */
+    template <typename Section, typename Last>
+    std::unique_ptr<Section> makeSection (int index, Last last)
+    {
+        using E = MeterLevelCache::Entry;
+        const auto group = (MeterLevelCache::Group) index;
+        const auto reduction = index == driveSection;
+        auto section = std::make_unique<Section> (defaultTitles[index], processor, levels.getter (group, E::leftPeak),
+            levels.getter (group, E::rightPeak), levels.getter (group, E::leftRms), levels.getter (group, E::rightRms),
+            levels.getter (group, E::leftReadout), levels.getter (group, E::rightReadout), &parameters, gainParameterIds[index],
+            reduction, reduction, last);
+        addAndMakeVisible (*section);
+        return section;
+    }
+
+    static constexpr const char* defaultTitles[3] = { "INPUT", "OUTPUT", "DRIVE" };
+    static constexpr const char* gainParameterIds[3] = { "input", "output", "drive" };
+
     /** After the subclass built its sections: locks, titles, window timer. */
     void finishConstruction();
 

@@ -4,20 +4,6 @@ namespace
 {
 constexpr int editorReaderSlot = 1;
 constexpr int windowReaderSlot = 2;
-
-struct SectionSpec
-{
-    const char* title;
-    const char* parameterId;
-    MeterLevelCache::Group group;
-    bool reduction;
-};
-
-constexpr SectionSpec specs[3] = {
-    { "INPUT", "input", MeterLevelCache::input, false },
-    { "OUTPUT", "output", MeterLevelCache::output, false },
-    { "DRIVE", "drive", MeterLevelCache::drive, true },
-};
 } // namespace
 
 MeterRowWithSliders::MeterRowWithSliders (const juce::String& panelName, YSRALimiterAudioProcessor& p,
@@ -27,15 +13,7 @@ MeterRowWithSliders::MeterRowWithSliders (const juce::String& panelName, YSRALim
     setName (panelName.isNotEmpty() ? panelName : juce::String ("MeterRowWithSliders"));
 
     for (size_t i = 0; i < sections.size(); ++i)
-    {
-        const auto& spec = specs[i];
-        using E = MeterLevelCache::Entry;
-        sections[i] = std::make_unique<MeterRowSectionWithSlider> (spec.title, processor, levels.getter (spec.group, E::leftPeak),
-            levels.getter (spec.group, E::rightPeak), levels.getter (spec.group, E::leftRms), levels.getter (spec.group, E::rightRms),
-            levels.getter (spec.group, E::leftReadout), levels.getter (spec.group, E::rightReadout), &parameters, spec.parameterId,
-            spec.reduction, spec.reduction, true);
-        addAndMakeVisible (*sections[i]);
-    }
+        sections[i] = makeSection<MeterRowSectionWithSlider> ((int) i, true);
 
     sections[driveSection]->setCallbacks (adaptiveEnabledSource(), adaptiveValueSource(),
         LocaleManager::getInstance().getText ("metercontainer_adapt_drive"));

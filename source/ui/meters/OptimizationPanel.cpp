@@ -86,7 +86,8 @@ OptimizationPanel::OptimizationPanel (juce::AudioProcessorValueTreeState& p, YSR
     dspReset->setName ("DspReset");
 
     LocaleManager::getInstance().addListener (this);
-    localeChanged();
+    // The figures are read by the first tick, or at once by whoever shows the panel.
+    applyTexts();
     updateTimer();
 }
 
@@ -111,14 +112,18 @@ void OptimizationPanel::localeChanged()
         return;
     }
 
+    applyTexts();
+    updateMetrics();
+    repaint();
+}
+
+void OptimizationPanel::applyTexts()
+{
     const auto reset = pickLocalisedText (resetText, parameters);
     healthReset->setToggleTexts (reset, reset);
     dspReset->setToggleTexts (reset, reset);
     for (size_t i = 0; i < numRows; ++i)
         names[i].setText (pickLocalisedText (nameTexts[i], parameters), juce::dontSendNotification);
-
-    updateMetrics();
-    repaint();
 }
 
 void OptimizationPanel::resetHealth()
@@ -264,10 +269,7 @@ void OptimizationPanel::updateTimer()
     if (isShowing())
     {
         if (! metricsTimer.isTimerRunning())
-        {
-            updateMetrics();
             metricsTimer.startTimer (updateIntervalMs);
-        }
     }
     else
         metricsTimer.stopTimer();

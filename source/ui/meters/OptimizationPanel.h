@@ -89,6 +89,7 @@ private:
         OptimizationPanel& panel;
     };
 
+    void applyTexts();
     void setValue (Row row, const juce::String& text, juce::Colour colour);
     void updateStatus();
     void layoutNarrow();

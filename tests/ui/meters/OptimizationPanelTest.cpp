@@ -52,6 +52,9 @@ TEST_F (OptimizationPanelTest, StartsWithItsInitialTexts)
     Panel unprepared (fresh->getParameters(), *fresh);
     EXPECT_EQ (unprepared.getValueLabel (Panel::cpuLoad).getText(), "0.0%");
     EXPECT_EQ (unprepared.getValueLabel (Panel::blockTime).getText(), "0.00ms");
+    EXPECT_EQ (unprepared.getValueLabel (Panel::latency).getText(), "-");
+    EXPECT_EQ (unprepared.getMetricsUpdateCount(), 0) << "the figures are read when the panel is shown";
+    unprepared.updateMetrics();
     EXPECT_EQ (unprepared.getValueLabel (Panel::latency).getText(), "-") << "no sample rate yet";
     EXPECT_EQ (unprepared.getValueLabel (Panel::latency).findColour (juce::Label::textColourId), Theme::Colours::textPrimary.get());
     EXPECT_EQ (unprepared.getValueLabel (Panel::overruns).getText(), "0");
