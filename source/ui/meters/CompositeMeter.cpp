@@ -17,6 +17,10 @@ namespace
     constexpr float reductionMarginFraction = 0.042f;
 
     juce::Colour withAlphaByte (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
+
+    constexpr float normalAlpha = 0.75f, denseAlpha = 0.9f;
+    // A dense layer over a normal one of the same colour.
+    constexpr float overlayAlpha = denseAlpha + normalAlpha * (1.0f - denseAlpha);
 } // namespace
 
 const float CompositeMeter::Ballistics::attack = coefficient (-10.0 / 3.0);
@@ -141,14 +145,11 @@ void CompositeMeter::paintPass (juce::Graphics& g, const Channel& c, const Balli
         if (v <= noValueDb)
             return;
 
+        // The overlay is the normal gradient with the dense one over it. Both carry the same
+        // colours, so the two layers are one fill of those colours at the combined alpha.
         const auto a = innerArea (c.barArea);
-        g.setGradientFill (drawMeterBarGradient (a, horizontal, inverted, false));
+        g.setGradientFill (meterGradient (a, horizontal, inverted, pass == Pass::overlay ? overlayAlpha : normalAlpha));
         g.fillRoundedRectangle (fill, 3.0f);
-        if (pass == Pass::overlay)
-        {
-            g.setGradientFill (drawMeterBarGradient (a, horizontal, inverted, true));
-            g.fillRoundedRectangle (fill, 3.0f);
-        }
         return;
     }
 
@@ -199,7 +200,12 @@ void CompositeMeter::paintReadout (juce::Graphics& g, Channel& c)
 //==============================================================================
 juce::ColourGradient drawMeterBarGradient (juce::Rectangle<float> area, bool horizontal, bool inverted, bool dense)
 {
-    const auto alpha = (juce::uint8) (dense ? 230 : 191);
+    return meterGradient (area, horizontal, inverted, dense ? denseAlpha : normalAlpha);
+}
+
+juce::ColourGradient meterGradient (juce::Rectangle<float> area, bool horizontal, bool inverted, float opacity)
+{
+    const auto alpha = (juce::uint8) juce::roundToInt (opacity * 255.0f);
     const auto low = Theme::Colours::accentPurpleV2.withAlpha (alpha);
     const auto middle = Theme::Colours::secondaryBlueV5.withAlpha (alpha);
     const auto high = Theme::Colours::accentFuchsiaV2.withAlpha (alpha);

@@ -111,4 +111,7 @@ private:
 /** The bars' gradient over a bar area: low colour at the bar's origin end, middle colour
     halfway, high colour at the far end, all at alpha 0.75 (0.9 when dense). */
 juce::ColourGradient drawMeterBarGradient (juce::Rectangle<float> area, bool horizontal, bool inverted, bool dense);
+
+/** The same gradient at any opacity. */
+juce::ColourGradient meterGradient (juce::Rectangle<float> area, bool horizontal, bool inverted, float opacity);
 } // namespace Gui
