@@ -1,9 +1,6 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
-
-#include <memory>
 
 /** A meter panel the processor resets after a hard engine reset. The processor knows panels
     only through this interface, and only by weak reference. */
@@ -20,10 +17,7 @@ private:
 };
 
 /** The editor's meter container and the newest meter row, held by weak reference.
-
-    Registration and resets run on the message thread only. The processor shares this object
-    with the reset it posts, so the posted call never touches the processor itself.
-*/
+    Registration and resets run on the message thread only. */
 class MeterPanelRegistry
 {
 public:
@@ -52,16 +46,6 @@ public:
         for (auto& panel : panels)
             if (auto* p = panel.get())
                 p->resetMeters();
-    }
-
-    /** Any thread: posts one resetAll to the message thread; the shared pointer keeps the
-        registry alive until the call has run. */
-    static void postReset (std::shared_ptr<MeterPanelRegistry> registry)
-    {
-        if (registry == nullptr)
-            return;
-        juce::MessageManager::callAsync ([r = std::move (registry)]
-            { r->resetAll(); });
     }
 
 private:

@@ -333,11 +333,11 @@ public:
     /** The editor's meter container and the newest meter row, which register themselves
         here; a hard engine reset (releaseResources) posts one reset of those still alive.
         Message thread. */
-    MeterPanelRegistry& getMeterPanelRegistry() noexcept { return *meterPanelRegistry; }
-    MeterResetTarget* registeredMeterContainer() const { return meterPanelRegistry->get (MeterPanelRegistry::container); }
-    MeterResetTarget* registeredMeterRow() const { return meterPanelRegistry->get (MeterPanelRegistry::row); }
+    MeterPanelRegistry& getMeterPanelRegistry() noexcept { return meterPanelRegistry; }
+    MeterResetTarget* registeredMeterContainer() const { return meterPanelRegistry.get (MeterPanelRegistry::container); }
+    MeterResetTarget* registeredMeterRow() const { return meterPanelRegistry.get (MeterPanelRegistry::row); }
     /** Message thread: resets the registered panels now; a panel that has gone is skipped. */
-    void resetRegisteredMeterPanels() { meterPanelRegistry->resetAll(); }
+    void resetRegisteredMeterPanels() { meterPanelRegistry.resetAll(); }
 
     /** Restarts both analysis workers and both loudness meters and puts the readouts back at
         their reset values. Message thread (the meters are reset by their next block). */
@@ -595,7 +595,9 @@ private:
     BlockFigures blockFigures;
     DspLoadFigures dspLoad;
     std::atomic<bool> dspStatisticsResetRequested { false };
-    std::shared_ptr<MeterPanelRegistry> meterPanelRegistry = std::make_shared<MeterPanelRegistry>();
+    MeterPanelRegistry meterPanelRegistry;
+    // Raised by a hard reset on whatever thread releases; the message thread's poll resets the panels.
+    std::atomic<bool> meterPanelResetRequested { false };
 
     // The audio thread's copy of the live settings, taken again only after a change (copying
     // every field each block cost more than a small block's audio), and what the blocks work

@@ -70,8 +70,9 @@ void YSRALimiterAudioProcessor::releaseResources()
 {
     resetEngine (false, true);
     releaseFeeds();
-    // The meter panels glide back down from their reset values on the message thread.
-    MeterPanelRegistry::postReset (meterPanelRegistry);
+    // The meter panels glide back down from their reset values; the message thread's poll
+    // resets them (a host may release on its audio thread, which must not post).
+    meterPanelResetRequested.store (true);
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)
@@ -102,6 +103,8 @@ void YSRALimiterAudioProcessor::pollMessageThreadRequests()
 {
     if (latencyChangePending.exchange (false))
         applyPendingLatency();
+    if (CheapAtomics::takeFlag (meterPanelResetRequested))
+        resetRegisteredMeterPanels();
 }
 
 void YSRALimiterAudioProcessor::applyPendingLatency()

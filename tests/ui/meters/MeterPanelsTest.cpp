@@ -198,7 +198,9 @@ TEST_F (MeterPanels, HardResetOfTheProcessorResetsTheRegisteredPanels)
     ASSERT_EQ (panel->getLevels().get (Levels::drive, Levels::leftPeak), 6.0f);
 
     processor->releaseResources();
-    pump (10);
+    ASSERT_TRUE (pumpUntil ([&]
+        { return panel->getLevels().get (Levels::drive, Levels::leftPeak) == 0.0f; },
+        1000));
     for (auto* levels : { &panel->getLevels(), &row->getLevels() })
     {
         EXPECT_EQ (levels->get (Levels::input, Levels::leftPeak), -100.0f);
@@ -214,7 +216,7 @@ TEST_F (MeterPanels, HardResetOfTheProcessorResetsTheRegisteredPanels)
     processor->prepareToPlay (sampleRate, blockSize);
     processor->releaseResources();
     row.reset();
-    pump (10); // the posted reset runs after the row has gone
+    pump (50); // the reset runs after the row has gone
     EXPECT_EQ (processor->registeredMeterRow(), nullptr);
 }
 

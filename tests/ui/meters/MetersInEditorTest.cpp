@@ -117,8 +117,9 @@ TEST_F (MetersInEditor, ReleaseWhileTheRowIsHiddenStillResetsIt)
     e.toggleMeterLayout();
     ASSERT_FALSE (e.getMeterRow()->isVisible());
     processor->releaseResources();
-    MeterTest::pump (10);
-    EXPECT_EQ (e.getMeterRow()->getLevels().get (Levels::input, Levels::leftPeak), -100.0f);
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        { return e.getMeterRow()->getLevels().get (Levels::input, Levels::leftPeak) == -100.0f; },
+        1000));
     EXPECT_EQ (e.getMeterContainer()->getLevels().get (Levels::drive, Levels::leftRms), 0.0f);
     processor->prepareToPlay (sampleRate, blockSize);
 }
