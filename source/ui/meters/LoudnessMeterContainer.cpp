@@ -40,6 +40,7 @@ LoudnessMeterContainer::LoudnessMeterContainer (const juce::String& panelName, Y
     setBorderThickness (framed ? 1.4f : 0.0f);
     setOutlineOnly (! framed);
     LocaleManager::getInstance().addListener (this);
+    Theme::ThemeManager::getInstance().addChangeListener (this);
     setInitialValues();
 
     inputValues = std::make_unique<LoudnessQuadValueSection> ("INPUT", valueGetter (0, momentary), valueGetter (0, shortTerm),
@@ -86,6 +87,7 @@ LoudnessMeterContainer::~LoudnessMeterContainer()
 {
     stopTimer();
     LocaleManager::getInstance().removeListener (this);
+    Theme::ThemeManager::getInstance().removeChangeListener (this);
     resetButton->getToggle().onClick = nullptr;
     enableToggle.reset();
     resetButton.reset();
@@ -183,6 +185,18 @@ void LoudnessMeterContainer::resetAll()
 }
 
 //==============================================================================
+void LoudnessMeterContainer::changeListenerCallback (juce::ChangeBroadcaster* broadcaster)
+{
+    if (broadcaster != &Theme::ThemeManager::getInstance())
+        return;
+
+    inputTruePeak->refreshTheme();
+    outputTruePeak->refreshTheme();
+    enableToggle->refreshTheme();
+    resetButton->refreshTheme();
+    repaint();
+}
+
 void LoudnessMeterContainer::localeChanged()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())

@@ -6,6 +6,7 @@
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 #include "ui/meters/LoudnessQuadValueSection.h"
 #include "ui/meters/MeterSectionWithSlider.h"
+#include "ui/theme/ThemeManager.h"
 
 #include <array>
 #include <memory>
@@ -22,7 +23,8 @@
 class LoudnessMeterContainer : public RoundedPanelBase,
                                public juce::Timer,
                                public LocaleListener,
-                               public juce::AudioProcessorValueTreeState::Listener
+                               public juce::AudioProcessorValueTreeState::Listener,
+                               private juce::ChangeListener
 {
 public:
     enum class Source
@@ -76,6 +78,9 @@ public:
     void resized() override;
 
 private:
+    /** A theme change: the true-peak columns copied colours (the value cards read theirs at
+        every refresh). A detached window is not in the editor's tree, so the panel listens. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void setInitialValues();
     void refreshChildren();
     void updateShowingState();

@@ -1,5 +1,6 @@
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterTestSupport.h"
+#include "ui/theme/ThemeColours.h"
 #include "ui/windows/GraphWindows.h"
 
 using namespace MeterTest;
@@ -201,9 +202,12 @@ TEST_F (LoudnessPanel, TheLoudnessWindowShowsThePanel)
     const auto image = window->createComponentSnapshot (window->getLocalBounds());
     savePng (image, "loudness-window-playing-default");
     WidgetTest::useBrightTheme();
+    pump (LoudnessQuadValueSection::refreshThrottleMs + 50); // the cards read their colours at their next refresh
     window->repaint();
-    pump (20);
     savePng (window->createComponentSnapshot (window->getLocalBounds()), "loudness-window-playing-bright");
+    EXPECT_EQ (content->getInputTruePeak().getTitleLabel().findColour (juce::Label::textColourId), Theme::Colours::textPrimary.get())
+        << "the true-peak columns follow a theme change in a detached window";
+    EXPECT_EQ (content->getInputValues().getValueLabel (0).findColour (juce::Label::textColourId), Theme::Colours::textPrimary.get());
     WidgetTest::useDefaultTheme();
     EXPECT_NE (content->getInputValues().getValueLabel (0).getText(), "-60.0") << "the panel follows the playing signal";
 
