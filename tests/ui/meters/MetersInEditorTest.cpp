@@ -42,6 +42,18 @@ protected:
         }
     }
 
+    /** Runs the editor's timer (and paints) until the condition holds or 3 s have passed. */
+    void settle (EditorTest::Editor& e, const std::function<bool()>& condition)
+    {
+        MeterTest::pumpUntil ([&]
+            {
+                e.timerCallback();
+                for (auto* panel : { static_cast<juce::Component*> (e.getMeterContainer()), static_cast<juce::Component*> (e.getMeterRow()) })
+                    if (panel->isVisible())
+                        WidgetTest::snapshot (*panel);
+                return condition(); });
+    }
+
     void renderBothThemes (const juce::String& name)
     {
         for (const auto bright : { false, true })
@@ -70,6 +82,9 @@ TEST_F (MetersInEditor, RowAndColumnShowTheLevelsOfAPlayingSine)
 
     playWithEditor (e, -6.0f, 40);
     auto& levels = row->getLevels();
+    // The metering thread may lag on a busy machine: it publishes the last 300 ms of records.
+    settle (e, [&]
+        { return std::abs (levels.get (Levels::input, Levels::rightRms) + 9.03f) < 0.3f; });
     EXPECT_NEAR (levels.get (Levels::input, Levels::leftPeak), -6.0f, 0.3f);
     EXPECT_NEAR (levels.get (Levels::input, Levels::rightRms), -9.03f, 0.3f) << "a sine's RMS is 3 dB under its peak";
     EXPECT_LT (levels.get (Levels::output, Levels::leftPeak), 0.1f);
@@ -83,6 +98,8 @@ TEST_F (MetersInEditor, RowAndColumnShowTheLevelsOfAPlayingSine)
     EXPECT_FALSE (e.isMeterRowMode());
     ASSERT_TRUE (column->isVisible());
     playWithEditor (e, -12.0f, 40);
+    settle (e, [&]
+        { return std::abs (column->getLevels().get (Levels::input, Levels::leftPeak) + 12.0f) < 0.3f; });
     EXPECT_TRUE (column->areMetersActive());
     EXPECT_NEAR (column->getLevels().get (Levels::input, Levels::leftPeak), -12.0f, 0.3f);
     EXPECT_NEAR (column->getSection (0).getMeter().getChannel (1).bar.smoothed, -12.0f, 0.5f);
