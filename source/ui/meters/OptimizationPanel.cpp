@@ -113,7 +113,9 @@ void OptimizationPanel::localeChanged()
     }
 
     applyTexts();
-    updateMetrics();
+    // A hidden panel reads its figures when it is shown (the first tick, or its owner asks).
+    if (isShowing())
+        updateMetrics();
     repaint();
 }
 
