@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -88,6 +89,10 @@ TEST (DispatcherListenersThreaded, RemovedListenersAreNeverCalledWhileWorkersNot
                     }
                     inFlight.fetch_add (1);
                     listeners.notify (w, {});
+                    // A short pause between posts: two workers posting back to back against the
+                    // message thread hung in the kernel's priority-inheriting lock hand-over on
+                    // some machines, inside the framework's message queue.
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
                 } });
 
     int lateCalls = 0, calls = 0;
