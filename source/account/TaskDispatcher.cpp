@@ -22,6 +22,11 @@ public:
         catch (...)
         {
         }
+
+        // The captures go while the job still counts: the pool deletes a finished job only after
+        // its wait for the jobs has ended, and gives its threads 500 ms before killing them, so a
+        // capture freed by that deletion could be cut off half-way.
+        function = nullptr;
         return jobHasFinished;
     }
 

@@ -214,6 +214,37 @@ TEST (TaskDispatcher, DestructionWaitsForARunningTask)
     EXPECT_TRUE (finished.load()) << "the worker was not stopped half-way";
 }
 
+// Guards against the pool killing a worker by force when it is slow to end after its last task:
+// the task's captures are destroyed after it stopped counting as a job, and a killed thread
+// can die half-way through freeing them (seen as a crash under heavy load).
+TEST (TaskDispatcher, DestructionNeverKillsAWorkerStillReleasingATask)
+{
+    struct SlowToRelease
+    {
+        std::atomic<bool>* released;
+        ~SlowToRelease()
+        {
+            if (released == nullptr)
+                return;
+            juce::Thread::sleep (700); // longer than the framework pool's grace before a kill
+            released->store (true);
+        }
+    };
+
+    std::atomic<bool> ran { false }, released { false };
+    {
+        NetworkTaskDispatcher dispatcher;
+        auto capture = std::make_shared<SlowToRelease>();
+        capture->released = &released;
+        dispatcher.queueTask ([&ran, c = std::move (capture)]
+            { ran = true; });
+        ASSERT_TRUE (waitUntil ([&]
+            { return dispatcher.getNumJobs() == 0 || released.load(); }));
+    }
+    EXPECT_TRUE (ran.load());
+    EXPECT_TRUE (released.load()) << "the worker was stopped before it had released its task";
+}
+
 TEST (TaskDispatcher, AuthEventsReachListenersOnTheMessageThreadAndDieWithTheDispatcher)
 {
     auto dispatcher = std::make_shared<AuthTaskDispatcher>();
