@@ -45,6 +45,9 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     registerMigrations();
 
     languageFollower = std::make_unique<LanguageParameterFollower> (parameters, LocaleManager::getInstance());
+    // Published here on whatever thread constructs: no other thread can reach the tree yet, and
+    // a host saving on its own thread before the message thread runs must not find it empty.
+    publishedState = parameters.state.createCopy();
 
     messageThreadPoll = std::make_unique<MessageThreadPoll> ([this]
         { pollMessageThreadRequests(); },
@@ -53,7 +56,7 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 
 YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
 {
-    *aliveToken = false;
+    aliveToken->store (false);
     messageThreadPoll.reset();
     joinTestToneThread();
     languageFollower.reset();

@@ -423,7 +423,12 @@ public:
     const juce::AudioProcessorValueTreeState& getParameters() const noexcept { return parameters; }
 
     /** Shared flag that deferred work copies; it reads false once destruction has begun. */
-    std::shared_ptr<bool> getAliveToken() const { return aliveToken; }
+    std::shared_ptr<const std::atomic<bool>> getAliveToken() const { return aliveToken; }
+
+    /** Message thread: installs a state a host loaded on another thread, if one waits. Every
+        message-thread change of the state does this first, so the host's load keeps its place
+        in the order of changes. */
+    void applyPendingStateLoad();
 
     static constexpr const char* stateRootTag = "YSRALimiterState";
     static constexpr const char* parametersTreeType = "Parameters";
@@ -475,7 +480,18 @@ private:
     static juce::ValueTree parseStateBlock (const void* data, int sizeInBytes);
     /** Makes a loaded tree safe to install: values become finite and within their ranges. */
     void sanitiseLoadedTree (juce::ValueTree& tree) const;
-    void applyStateMigrations();
+    /** Brings a loaded tree from an older version up to date, before it goes live. */
+    void migrateLoadedTree (juce::ValueTree& tree) const;
+    /** Message thread: the loaded tree goes live, with everything that follows the tree. */
+    void installLoadedState (const juce::ValueTree& tree);
+    /** Sets every parameter the tree holds a value for through its thread-safe setter. */
+    void setParametersFromTree (const juce::ValueTree& tree);
+    /** Writes every parameter's current value into a tree that is not the live one. */
+    void writeParameterValuesInto (juce::ValueTree& tree) const;
+    /** Message thread: the live tree becomes the state hosts read off the message thread. */
+    void publishState();
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
     void handleAsyncUpdate() override;
     /** Message thread: carries out what other threads asked of it through atomics. */
     void pollMessageThreadRequests();
@@ -508,7 +524,7 @@ private:
 
     //==============================================================================
     Migration::Registry migrations;
-    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+    std::shared_ptr<std::atomic<bool>> aliveToken = std::make_shared<std::atomic<bool>> (true);
     const juce::int64 constructionTimeMs = juce::Time::currentTimeMillis();
     AudioHealthMonitor audioHealth;
 
@@ -562,6 +578,14 @@ private:
     juce::ValueTree observedStateTree;
     bool stateTreeListenerAttached = false;
     bool gestureListenerAttached = false;
+
+    // The live tree belongs to the message thread. A host that loads or saves on another thread
+    // meets it through these deep copies, which are replaced whole and never changed in place.
+    std::mutex stateExchangeLock;
+    juce::ValueTree pendingLoadedState; // loaded off the message thread, not installed yet
+    juce::ValueTree publishedState; // what off-thread saves start from
+    std::atomic<bool> stateLoadPending { false };
+    std::atomic<bool> publishedStateStale { false };
 
     // Defined with the windows, so that the processor's own files need no window header.
     struct GraphWindowDeleter

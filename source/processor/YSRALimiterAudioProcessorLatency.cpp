@@ -101,6 +101,10 @@ void YSRALimiterAudioProcessor::publishLatency (int latency)
 
 void YSRALimiterAudioProcessor::pollMessageThreadRequests()
 {
+    applyPendingStateLoad();
+    if (publishedStateStale.load())
+        publishState();
+
     if (latencyChangePending.exchange (false))
         applyPendingLatency();
     if (CheapAtomics::takeFlag (meterPanelResetRequested))

@@ -42,6 +42,7 @@ struct YSRALimiterAudioProcessor::SessionProperties
 //==============================================================================
 ProductState YSRALimiterAudioProcessor::captureProductState (const juce::String& label)
 {
+    applyPendingStateLoad();
     ProductState snapshot;
     // copyState flushes every parameter into the tree and deep-copies it under the tree's lock.
     snapshot.mainState = parameters.copyState();
@@ -75,6 +76,7 @@ void YSRALimiterAudioProcessor::restoreSessionProperties (const SessionPropertie
 
 void YSRALimiterAudioProcessor::applyProductStateSnapshot (const ProductState& snapshot)
 {
+    applyPendingStateLoad();
     if (! snapshot.isValid())
         return;
 
@@ -87,6 +89,7 @@ void YSRALimiterAudioProcessor::applyProductStateSnapshot (const ProductState& s
 
     reattachStateTreeListener();
     resyncAfterStateChange();
+    publishState();
 }
 
 void YSRALimiterAudioProcessor::fillActiveProductStateSlot (const juce::String& label)
@@ -126,6 +129,7 @@ void YSRALimiterAudioProcessor::recordProductStateAction (const juce::String& la
 
 bool YSRALimiterAudioProcessor::stepProductStateHistory (bool forward)
 {
+    applyPendingStateLoad();
     const auto rememberedSlot = activeProductStateSlot;
     if (! (forward ? productStateHistory.canRedo() : productStateHistory.canUndo()))
         return false;
@@ -164,6 +168,7 @@ bool YSRALimiterAudioProcessor::storeProductStateSlot (int slot, const juce::Str
 
 bool YSRALimiterAudioProcessor::recallProductStateSlot (int slot)
 {
+    applyPendingStateLoad();
     if (! isSlotIndex (slot) || ! productStateSlots[(size_t) slot].isValid())
         return false;
 
@@ -176,6 +181,7 @@ bool YSRALimiterAudioProcessor::recallProductStateSlot (int slot)
 
 bool YSRALimiterAudioProcessor::pasteProductStateCopy (int slot)
 {
+    applyPendingStateLoad();
     if (! isSlotIndex (slot) || ! productStateCopy.isValid())
         return false;
 

@@ -87,6 +87,10 @@ void YSRALimiterAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree,
     if (! onMessageThread())
         return;
 
+    // Saves off the message thread take the parameters' values from the parameters.
+    if (! (tree.hasType ("PARAM") && property == juce::Identifier ("value")))
+        publishedStateStale.store (true);
+
     applyPendingLatency();
 
     if (productStateHistory.isSuppressed() || ! isTrackedStateProperty (tree, property))
@@ -103,6 +107,16 @@ void YSRALimiterAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree,
     }
 
     queueHistoryLabel (historyLabelForProperty (tree, property));
+}
+
+void YSRALimiterAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    publishedStateStale.store (true);
+}
+
+void YSRALimiterAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    publishedStateStale.store (true);
 }
 
 void YSRALimiterAudioProcessor::queueHistoryLabel (const juce::String& label)
@@ -140,6 +154,7 @@ void YSRALimiterAudioProcessor::attachStateTreeListener()
     observedStateTree = parameters.state;
     observedStateTree.addListener (this);
     stateTreeListenerAttached = true;
+    publishedStateStale.store (true);
 }
 
 void YSRALimiterAudioProcessor::detachStateTreeListener()
@@ -215,6 +230,7 @@ void YSRALimiterAudioProcessor::resetParameterToDefault (const juce::String& par
 
 void YSRALimiterAudioProcessor::restoreFactoryDefaults()
 {
+    applyPendingStateLoad();
     std::vector<juce::String> ids;
     std::set<juce::String> seen;
     auto addId = [&] (const juce::String& id)

@@ -3,6 +3,8 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "settings/MigrationScheduling.h"
 
+#include <set>
+
 namespace
 {
 struct DatedMigration
@@ -14,9 +16,18 @@ struct DatedMigration
 constexpr DatedMigration splitColumnWidthMigration { "graph_layout_defaults_revision", "2026-09-30-split-column-width-600-v1" };
 constexpr DatedMigration factoryDriveModeMigration { "forced_state_defaults_revision", "2026-07-03-factory-drive-mode-default-v1" };
 
+/** The message thread, or a thread that holds its lock (a plug-in wrapper making the editor
+    from the host's thread): either way the message thread cannot touch the tree meanwhile. */
 bool onMessageThread()
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return juce::MessageManager::existsAndIsLockedByCurrentThread();
+}
+
+/** Without a message manager (a host that has not started one yet) the caller is the only
+    thread there is to work on the tree. */
+bool messageThreadExists()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
 }
 
 bool needsMigration (const juce::ValueTree& state, const DatedMigration& m)
@@ -27,8 +38,23 @@ bool needsMigration (const juce::ValueTree& state, const DatedMigration& m)
 
 void YSRALimiterAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // copyState flushes every parameter into the tree and copies it under the tree's lock.
-    auto copy = parameters.copyState();
+    juce::ValueTree copy;
+    if (onMessageThread() || ! messageThreadExists())
+    {
+        applyPendingStateLoad();
+        // copyState flushes every parameter into the tree and copies it under the tree's lock.
+        copy = parameters.copyState();
+    }
+    else
+    {
+        // The live tree belongs to the message thread: start from its published copy (or the
+        // load waiting there) and take the values from the parameters themselves.
+        {
+            const std::lock_guard<std::mutex> lock (stateExchangeLock);
+            copy = publishedState.createCopy();
+        }
+        writeParameterValuesInto (copy);
+    }
 
     if (! (bool) copy.getProperty ("persist_device_selection", false))
     {
@@ -140,49 +166,135 @@ void YSRALimiterAudioProcessor::sanitiseLoadedTree (juce::ValueTree& tree) const
 
 void YSRALimiterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Any thread may parse and bring the block up to date: the tree is nobody else's yet.
+    auto tree = parseStateBlock (data, sizeInBytes);
+    if (! tree.isValid())
+        return; // a broken or foreign block changes nothing
+
+    sanitiseLoadedTree (tree);
+    migrateLoadedTree (tree);
+
+    if (onMessageThread() || ! messageThreadExists())
+    {
+        {
+            // This load supersedes one still waiting from another thread.
+            const std::lock_guard<std::mutex> lock (stateExchangeLock);
+            pendingLoadedState = {};
+            stateLoadPending.store (false);
+        }
+        installLoadedState (tree);
+        return;
+    }
+
+    // A host reads back at once: the parameters take their values now through their own
+    // setters, and the message thread's poll installs the tree with all that follows it.
+    {
+        ProductStateHistory::ScopedSuppress suppress (productStateHistory);
+        setParametersFromTree (tree);
+    }
+    requestEngineSettle();
+    if (const auto rate = preparedSampleRate.load(); rate > 0.0)
+        publishLatency (computeLatencyForRate (rate));
+
+    const std::lock_guard<std::mutex> lock (stateExchangeLock);
+    pendingLoadedState = tree;
+    publishedState = tree;
+    stateLoadPending.store (true);
+}
+
+void YSRALimiterAudioProcessor::applyPendingStateLoad()
+{
+    if (! stateLoadPending.load() || ! onMessageThread())
+        return;
+
+    juce::ValueTree tree;
+    {
+        // Taken before it is installed, so that what the install calls finds nothing waiting;
+        // off-thread saves go on reading it as published until the live tree replaces it.
+        const std::lock_guard<std::mutex> lock (stateExchangeLock);
+        tree = pendingLoadedState.createCopy();
+        pendingLoadedState = {};
+        stateLoadPending.store (false);
+    }
+    if (! tree.isValid())
+        return;
+
+    // The parameters hold the loaded values and whatever the host changed since.
+    writeParameterValuesInto (tree);
+    installLoadedState (tree);
+}
+
+void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree)
+{
     // Nothing this load changes is a user action.
     ProductStateHistory::ScopedSuppress suppress (productStateHistory);
-    if (onMessageThread())
-    {
-        pendingHistoryLabel = {};
-        cancelPendingUpdate();
-    }
+    pendingHistoryLabel = {};
+    cancelPendingUpdate();
 
-    auto tree = parseStateBlock (data, sizeInBytes);
-    if (tree.isValid())
-    {
-        sanitiseLoadedTree (tree);
-        parameters.replaceState (tree);
-    }
-
-    applyStateMigrations();
+    parameters.replaceState (tree);
     Migration::postAutomaticMigrations (migrations, aliveToken);
     resyncAfterStateChange();
+    restartHistoryAfterLoad();
+    applyPendingLatency();
+    publishState();
+}
 
-    // The tree listener and the history belong to the message thread; a host loading on
-    // another thread would race them, so that part follows there.
-    if (onMessageThread())
+void YSRALimiterAudioProcessor::publishState()
+{
+    if (! onMessageThread() && messageThreadExists())
+        return;
+
+    publishedStateStale.store (false);
+    auto copy = parameters.state.createCopy();
+    const std::lock_guard<std::mutex> lock (stateExchangeLock);
+    // A load waiting for the message thread is newer than the live tree.
+    if (! pendingLoadedState.isValid())
+        publishedState = copy;
+}
+
+void YSRALimiterAudioProcessor::setParametersFromTree (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
     {
-        restartHistoryAfterLoad();
+        if (! child.hasType ("PARAM") || ! child.hasProperty ("value"))
+            continue;
+
+        if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+        {
+            const auto normalised = param->convertTo0to1 ((float) (double) child.getProperty ("value"));
+            if (param->getValue() != normalised)
+                param->setValueNotifyingHost (normalised);
+        }
     }
-    else
+}
+
+void YSRALimiterAudioProcessor::writeParameterValuesInto (juce::ValueTree& tree) const
+{
+    std::set<juce::String> written;
+    for (auto child : tree)
     {
-        juce::MessageManager::callAsync ([this, alive = aliveToken]
-            {
-            if (*alive)
-            {
-                ProductStateHistory::ScopedSuppress suppressWhileRestarting (productStateHistory);
-                restartHistoryAfterLoad();
-            } });
+        if (! child.hasType ("PARAM"))
+            continue;
+
+        const auto id = child.getProperty ("id").toString();
+        if (auto* param = parameters.getParameter (id))
+        {
+            child.setProperty ("value", currentPlainValue (*param), nullptr);
+            written.insert (id);
+        }
     }
 
-    if (onMessageThread())
+    // As the live tree does, the copy holds every parameter, also those the block left out.
+    for (auto* param : parameters.processor.getParameters())
     {
-        applyPendingLatency();
-    }
-    else
-    {
-        latencyChangePending.store (true);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr || written.count (ranged->getParameterID()) > 0)
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->getParameterID(), nullptr);
+        child.setProperty ("value", currentPlainValue (*ranged), nullptr);
+        tree.appendChild (child, nullptr);
     }
 }
 
@@ -204,23 +316,28 @@ void YSRALimiterAudioProcessor::resyncAfterStateChange()
         publishLatency (computeLatencyForRate (rate));
 }
 
-void YSRALimiterAudioProcessor::applyStateMigrations()
+void YSRALimiterAudioProcessor::migrateLoadedTree (juce::ValueTree& tree) const
 {
-    auto state = parameters.state;
-
-    if (needsMigration (state, splitColumnWidthMigration))
+    if (needsMigration (tree, splitColumnWidthMigration))
     {
-        state.setProperty ("ui_editor_right_column_width", 600, nullptr);
-        state.setProperty (splitColumnWidthMigration.revisionProperty, splitColumnWidthMigration.revision, nullptr);
+        tree.setProperty ("ui_editor_right_column_width", 600, nullptr);
+        tree.setProperty (splitColumnWidthMigration.revisionProperty, splitColumnWidthMigration.revision, nullptr);
     }
 
-    if (needsMigration (state, factoryDriveModeMigration))
+    if (needsMigration (tree, factoryDriveModeMigration))
     {
-        // Through the host-notifying setter: a bare setValue would leave the tree's cached
-        // value behind, and the next save would write the old mode back.
         if (auto* mode = parameters.getParameter ("factory_drive_mode"))
-            mode->setValueNotifyingHost (mode->getDefaultValue());
+        {
+            auto child = tree.getChildWithProperty ("id", "factory_drive_mode");
+            if (! child.isValid())
+            {
+                child = juce::ValueTree ("PARAM");
+                child.setProperty ("id", "factory_drive_mode", nullptr);
+                tree.appendChild (child, nullptr);
+            }
+            child.setProperty ("value", mode->convertFrom0to1 (mode->getDefaultValue()), nullptr);
+        }
 
-        state.setProperty (factoryDriveModeMigration.revisionProperty, factoryDriveModeMigration.revision, nullptr);
+        tree.setProperty (factoryDriveModeMigration.revisionProperty, factoryDriveModeMigration.revision, nullptr);
     }
 }

@@ -4,7 +4,7 @@
 
 namespace Migration
 {
-void runAutomaticMigrationsOnMessageThread (Registry& registry, std::shared_ptr<bool> aliveToken)
+void runAutomaticMigrationsOnMessageThread (Registry& registry, std::shared_ptr<const std::atomic<bool>> aliveToken)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || mm->isThisTheMessageThread())
@@ -16,11 +16,11 @@ void runAutomaticMigrationsOnMessageThread (Registry& registry, std::shared_ptr<
     postAutomaticMigrations (registry, std::move (aliveToken));
 }
 
-void postAutomaticMigrations (Registry& registry, std::shared_ptr<bool> aliveToken)
+void postAutomaticMigrations (Registry& registry, std::shared_ptr<const std::atomic<bool>> aliveToken)
 {
     juce::MessageManager::callAsync ([&registry, token = std::move (aliveToken)]
         {
-            if (token != nullptr && *token)
+            if (token != nullptr && token->load())
                 registry.runAutomaticMigrations(); });
 }
 } // namespace Migration

@@ -38,14 +38,14 @@ void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
 TEST (MigrationScheduling, OnTheMessageThreadThePassRunsAtOnce)
 {
     CountingRegistry c;
-    runAutomaticMigrationsOnMessageThread (c.registry, std::make_shared<bool> (true));
+    runAutomaticMigrationsOnMessageThread (c.registry, std::make_shared<std::atomic<bool>> (true));
     EXPECT_EQ (c.runs, 1);
 }
 
 TEST (MigrationScheduling, FromAnotherThreadThePassIsPostedAndSkippedOnceTheOwnerHasGone)
 {
     CountingRegistry c;
-    auto alive = std::make_shared<bool> (true);
+    auto alive = std::make_shared<std::atomic<bool>> (true);
 
     std::thread other ([&]
         { runAutomaticMigrationsOnMessageThread (c.registry, alive); });
@@ -55,7 +55,7 @@ TEST (MigrationScheduling, FromAnotherThreadThePassIsPostedAndSkippedOnceTheOwne
     EXPECT_EQ (c.runs, 1);
 
     postAutomaticMigrations (c.registry, alive);
-    *alive = false;
+    alive->store (false);
     pump();
     EXPECT_EQ (c.runs, 1) << "a pass posted before the owner went does nothing";
 }

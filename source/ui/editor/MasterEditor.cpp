@@ -203,4 +203,9 @@ void MasterEditor::productStateActionStateChanged()
 }
 
 // Defined with the editor, so that the processor's own files need no editor header.
-juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor() { return new MasterEditor (*this); }
+juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor()
+{
+    // A state the host loaded on its own thread goes live first, so the editor opens on it.
+    applyPendingStateLoad();
+    return new MasterEditor (*this);
+}
