@@ -63,16 +63,18 @@ void MeteringProcessingThread::run()
         }
 
         analyser.beginPass();
-        const int limit = juce::jmin (source->getNumReady (readerSlot), maxRecordsPerPass);
 
+        // Everything that waits, so that no interval falls behind at high rates; one ring's worth
+        // at most, so a pass always ends. A record still torn after two attempts ends the pass
+        // too; it is retried next pass.
         MeterRecord record;
-        for (int taken = 0; taken < limit; ++taken)
+        int taken = 0;
+        while (taken < MeterFifo::capacity && source->readRecord (readerSlot, record))
         {
-            // A record still torn after two attempts ends the pass; it is retried next pass.
-            if (! source->readRecord (readerSlot, record))
-                break;
             analyser.addRecord (record);
+            ++taken;
         }
+        recordsRead.fetch_add (taken, std::memory_order_relaxed);
 
         block.publish (smoother.process (analyser.getTargets()), juce::Time::getHighResolutionTicks());
         wait (publishIntervalMs);

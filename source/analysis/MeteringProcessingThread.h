@@ -13,14 +13,15 @@ namespace YSRAVisualization
 /** Thread "MeteringProcessing": drains one reader slot of the meter ring and publishes smoothed
     peak, RMS and gain-reduction figures into one MeterBlock about every 16 ms.
 
-    Each pass reads at most 2048 records; RMS and mean gain reduction are taken over 300 ms of
-    records at the current sample rate (the window follows a rate change on the next pass).
+    Each pass reads every record ready (at 192 kHz an interval holds over 3,000), so the
+    figures follow the audio by one interval at most; RMS and mean gain reduction are taken over
+    300 ms of records at the current sample rate (the window follows a rate change on the next
+    pass).
     Only this thread reads its reader slot and writes its block.
 */
 class MeteringProcessingThread : public juce::Thread
 {
 public:
-    static constexpr int maxRecordsPerPass = 2048;
     static constexpr int idleWaitMs = 10;
     static constexpr int publishIntervalMs = 16;
     static constexpr int stopTimeoutMs = 1000;
@@ -48,6 +49,9 @@ public:
 
     int getReaderSlot() const noexcept { return readerSlot; }
 
+    /** Records read since the thread was created. Any thread. */
+    int64_t getRecordsRead() const noexcept { return recordsRead.load (std::memory_order_relaxed); }
+
     /** Window length in records used by the last pass (0 before the first). Any thread. */
     int getWindowLength() const noexcept { return windowLength.load (std::memory_order_acquire); }
 
@@ -61,6 +65,7 @@ private:
     std::atomic<bool> smoothingResetPending { true };
     std::atomic<double> rate { 48000.0 };
     std::atomic<int> windowLength { 0 };
+    std::atomic<int64_t> recordsRead { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeteringProcessingThread)
 };

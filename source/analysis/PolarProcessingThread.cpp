@@ -78,7 +78,9 @@ void PolarProcessingThread::run()
         int taken = 0;
         uint64_t lastCounter = 0;
 
-        while (taken < maxPairsPerPass && ring.read (readerSlot, sample))
+        // Everything that waits (one ring's worth at most, so a pass always ends): a fixed share
+        // per pass falls behind at high rates until the ring drops pairs.
+        while (taken < PolarSampleRing::capacity && ring.read (readerSlot, sample))
         {
             const double l = finiteOrZero (sample.left), r = finiteOrZero (sample.right);
             const double oldL = lefts[(size_t) position], oldR = rights[(size_t) position];

@@ -10,7 +10,8 @@
 namespace YSRAVisualization
 {
 /** Thread "PolarProcessing": drains reader 0 of the hub's polar ring and publishes the input's
-    RMS levels and left/right correlation over 300 ms windows about every 16 ms.
+    RMS levels and left/right correlation over 300 ms windows about every 16 ms. Each pass reads
+    every pair ready.
 
     The thread is the only reader of its slot and the only writer of its figures.
 */
@@ -18,7 +19,6 @@ class PolarProcessingThread : public juce::Thread
 {
 public:
     static constexpr int readerSlot = 0;
-    static constexpr int maxPairsPerPass = 2048;
     static constexpr int idleWaitMs = 10;
     static constexpr int publishIntervalMs = 16;
     static constexpr int stopTimeoutMs = 1000;

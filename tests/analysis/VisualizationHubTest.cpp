@@ -349,3 +349,73 @@ TEST (VisualizationHub, ThreadedFeedFromASineShowsItsPeak)
     EXPECT_TRUE (eventually ([&]
         { return (uint64_t) hub.getPolarFigures().pairsRead.load() + hub.getPolarDropCount() == hub.getPolarPushCount(); }));
 }
+
+// Guards against the metering and polar threads reading a fixed share per pass: at 192 kHz
+// more arrives in an interval than that share, the backlog grows until the rings go round,
+// records, pairs and overs are lost, and the meters run hundreds of milliseconds late.
+TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
+{
+    constexpr double rate = 192000.0;
+    constexpr int blockSize = 256;
+    constexpr int blocks = 1500; // two seconds
+    constexpr int blocksBetweenOvers = 75; // 100 ms
+
+    auto fifo = std::make_unique<MeterFifo>();
+    VisualizationHub hub;
+    hub.setMeterSource (fifo.get());
+    ASSERT_TRUE (hub.prepare (rate));
+
+    // Watches the first block's published output peak as a meter panel would, counting each
+    // rise to full scale once.
+    std::atomic<bool> producing { true };
+    std::atomic<int> oversShown { 0 };
+    std::thread panel ([&]
+        {
+        auto& block = hub.getDisplayState()->blocks[0];
+        bool showing = false;
+        while (producing.load() || fifo->getNumReady (VisualizationHub::firstMeterReaderSlot) > 0)
+        {
+            const auto peak = block.get (MeterBlock::peakOutputLeft);
+            if (! showing && peak > -0.5f)
+                ++oversShown;
+            showing = peak > -20.0f;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        if (! showing && block.get (MeterBlock::peakOutputLeft) > -0.5f)
+            ++oversShown; });
+
+    // The audio thread at 192 kHz: a quiet signal with one full-scale sample every 100 ms.
+    int oversPushed = 0;
+    std::vector<float> pairs ((size_t) blockSize, 0.01f);
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto due = start + std::chrono::microseconds ((int64_t) (b * blockSize * 1.0e6 / rate));
+        std::this_thread::sleep_until (due);
+        const bool over = b % blocksBetweenOvers == blocksBetweenOvers / 2;
+        oversPushed += over ? 1 : 0;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto out = over && i == blockSize / 2 ? 1.0f : 0.01f;
+            fifo->push (0.01f, 0.01f, out, out, 1.0f, 1.0f);
+        }
+        hub.pushPolarBlock (pairs.data(), pairs.data(), blockSize);
+    }
+    producing.store (false);
+    panel.join();
+
+    const auto pushed = (int64_t) blocks * blockSize;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* thread = hub.getMeteringThread (i);
+        EXPECT_TRUE (eventually ([&]
+            { return thread->getRecordsRead() == pushed; }))
+            << "metering thread " << i << " read " << thread->getRecordsRead() << " of " << pushed;
+    }
+    EXPECT_TRUE (eventually ([&]
+        { return hub.getPolarFigures().pairsRead.load() == pushed; }))
+        << hub.getPolarFigures().pairsRead.load() << " of " << pushed << " pairs";
+    EXPECT_EQ (hub.getPolarDropCount(), 0u);
+    EXPECT_EQ (oversShown.load(), oversPushed);
+}
