@@ -17,9 +17,33 @@ AnalysisWorker::~AnalysisWorker()
     stop();
 }
 
+void AnalysisWorker::wakeWorker()
+{
+    {
+        // Under the lock, so the worker cannot miss it between its check and its sleep.
+        const std::lock_guard<std::mutex> lock (wakeLock);
+    }
+    wakeCondition.notify_all();
+}
+
+void AnalysisWorker::waitForNextPass (bool audioArrived)
+{
+    const auto rate = sampleRateHz > 0.0 ? sampleRateHz : 48000.0;
+    // Busy: about twice per slice. Idle: rarely, yet before the ring could fill a quarter.
+    const auto sliceMs = 1000.0 * sliceFrames / rate;
+    const auto quarterRingMs = 1000.0 * ringCapacityFloats / (2.0 * rate) / 4.0;
+    const auto waitMs = audioArrived ? std::max ((double) minPassIntervalMs, sliceMs / 2.0)
+                                     : std::max ((double) minPassIntervalMs, std::min ((double) idlePassIntervalMs, quarterRingMs));
+
+    std::unique_lock<std::mutex> lock (wakeLock);
+    wakeCondition.wait_for (lock, std::chrono::microseconds ((int64_t) (waitMs * 1000.0)), [this]
+        { return exitRequested.load (std::memory_order_acquire) || resetRequested.load (std::memory_order_acquire); });
+}
+
 void AnalysisWorker::joinThread()
 {
     exitRequested.store (true, std::memory_order_release);
+    wakeWorker();
     if (thread != nullptr)
     {
         if (thread->joinable())
@@ -116,6 +140,7 @@ void AnalysisWorker::reset()
     if (threadAlive.load (std::memory_order_acquire))
     {
         requestReset();
+        wakeWorker();
         // The worker takes the request at the start of its next pass; bounded so a stalled
         // worker cannot hang the caller.
         for (int waited = 0; waited < 1000 && resetRequested.load (std::memory_order_acquire)
@@ -261,6 +286,7 @@ void AnalysisWorker::run()
     _mm_setcsr (_mm_getcsr() | 0x8040);
 #endif
 
+    int lastWrite = writePosition.load (std::memory_order_acquire);
     while (! exitRequested.load (std::memory_order_acquire))
     {
         // Drain everything that waits, a slice at a time: at high rates one slice per pass
@@ -268,7 +294,11 @@ void AnalysisWorker::run()
         while (! exitRequested.load (std::memory_order_acquire) && process())
         {
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (passIntervalMs));
+
+        const int write = writePosition.load (std::memory_order_acquire);
+        const bool audioArrived = write != lastWrite;
+        lastWrite = write;
+        waitForNextPass (audioArrived);
     }
     threadAlive.store (false, std::memory_order_release);
 }

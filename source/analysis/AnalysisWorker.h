@@ -4,6 +4,7 @@
 #include "analysis/LoudnessFigures.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,7 +15,11 @@
     The audio thread only copies samples into a single-producer, single-consumer ring of
     interleaved floats (whole blocks that do not fit are dropped). A thread of the worker drains
     it in slices of 512 frames through its GeneratedAnalysisCore and publishes momentary,
-    short-term and integrated loudness, loudness range and true peak as atomics.
+    short-term and integrated loudness, loudness range and true peak as atomics. While audio
+    arrives the thread looks about twice per slice; once nothing has arrived for a pass it looks
+    only every 250 ms (less at rates where that would fill a quarter of the ring), so a worker
+    whose road is off costs a few wake-ups a second. Pushes never signal it: that would take a
+    lock on the audio thread.
 
     The worker thread is started by the first prepare() and lives until stop() or destruction: a
     later prepare() (a host re-activating the processor) only hands the rate to the running
@@ -31,7 +36,8 @@ class AnalysisWorker
 public:
     static constexpr int ringCapacityFloats = 96000;
     static constexpr int sliceFrames = 512;
-    static constexpr int passIntervalMs = 2;
+    static constexpr int minPassIntervalMs = 2;
+    static constexpr int idlePassIntervalMs = 250;
 
     static constexpr float initialLoudnessLufs = -60.0f;
     static constexpr float initialRangeLu = 0.0f;
@@ -40,7 +46,7 @@ public:
 
     enum class Threading
     {
-        ownThread, // the worker starts its own thread, which drains the ring every 2 ms
+        ownThread, // the worker starts its own thread, which drains the ring
         callerDrives // no thread: the caller calls process() itself (off-line runs, tests)
     };
 
@@ -101,6 +107,10 @@ public:
 private:
     void run();
     void joinThread();
+    /** Worker thread: sleeps until the next pass is due or a stop or reset wakes it. */
+    void waitForNextPass (bool audioArrived);
+    /** Wakes the worker thread for a stop or a reset. Not on the audio thread. */
+    void wakeWorker();
     void carryOutReset();
     static double usableRate (double rate) noexcept;
     void publishInitialFigures() noexcept;
@@ -110,6 +120,8 @@ private:
     bool initialised = false; // guarded by controlLock; stable while a pass can run
     std::unique_ptr<std::thread> thread;
     std::mutex controlLock;
+    std::mutex wakeLock;
+    std::condition_variable wakeCondition;
 
     std::atomic<bool> exitRequested { false };
     std::atomic<bool> running { false };

@@ -6,13 +6,24 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+
+/** When a display ring gets its storage: at construction, or at its first `allocate()`. */
+enum class RingStorage
+{
+    atConstruction,
+    onFirstUse
+};
 
 /** Fixed-size single-writer ring with a fixed set of reader slots, each with its own read index.
 
     The writer (the audio thread) never looks at the readers and never fails: a reader that is
     not drained is overwritten and sees its backlog wrap round. Each slot is guarded by a
     sequence word (see SeqlockSlot); indexes are atomics, written with release and read with
-    acquire order. Storage is allocated once, in the constructor, and never again.
+    acquire order. Storage is allocated once, in the constructor or, for a ring built with
+    `RingStorage::onFirstUse`, by the first `allocate()` (rings of a display that may never open
+    cost no memory). Until then the ring reads as empty and pushes are dropped; `allocate()` must
+    happen before the writer's pushes are meant to arrive.
 
     Reader operations may run on one thread per reader slot; a reader number outside the ring's
     slots is treated as reader 0.
@@ -35,19 +46,38 @@ public:
         torn ///< the slot stayed odd or changed during both attempts
     };
 
-    /** Creates the ring with every slot written once with `initial` (sequence words 2). */
-    explicit DisplayRing (int numReaderSlots = MaxReaders, const Record& initial = Record {})
+    /** Creates the ring with every slot written once with `initial` (sequence words 2), now or
+        at the first `allocate()`. */
+    explicit DisplayRing (int numReaderSlots = MaxReaders, const Record& initial = Record {},
+        RingStorage storage = RingStorage::atConstruction)
         : numReaders (std::clamp (numReaderSlots, 1, MaxReaders))
-        , slots (std::make_unique<SeqlockSlot<Record>[]> ((size_t) Capacity))
+        , initialRecord (initial)
     {
-        // make_unique value-initialises: every slot starts zeroed, then takes its first write.
-        for (int i = 0; i < Capacity; ++i)
-            slots[(size_t) i].initialise (initial);
-
         writeIndex.value.store (0, std::memory_order_release);
         for (auto& r : readIndexes)
             r.value.store (0, std::memory_order_release);
+
+        if (storage == RingStorage::atConstruction)
+            allocate();
     }
+
+    /** Gives the ring its storage unless it has some. Allocates and touches every slot, so never
+        on the audio thread; any other thread, any number of times. */
+    void allocate()
+    {
+        const std::lock_guard<std::mutex> lock (allocationLock);
+        if (slots.load (std::memory_order_acquire) != nullptr)
+            return;
+
+        // make_unique value-initialises: every slot starts zeroed, then takes its first write.
+        ownedSlots = std::make_unique<SeqlockSlot<Record>[]> ((size_t) Capacity);
+        for (int i = 0; i < Capacity; ++i)
+            ownedSlots[(size_t) i].initialise (initialRecord);
+
+        slots.store (ownedSlots.get(), std::memory_order_release);
+    }
+
+    bool isAllocated() const noexcept { return slots.load (std::memory_order_acquire) != nullptr; }
 
     DisplayRing (const DisplayRing&) = delete;
     DisplayRing& operator= (const DisplayRing&) = delete;
@@ -58,8 +88,12 @@ public:
     /** Writes one record at the write index and advances it. Writer thread only. */
     void push (const Record& record) noexcept
     {
+        auto* s = slots.load (std::memory_order_acquire);
+        if (s == nullptr)
+            return;
+
         const auto w = writeIndex.value.load (std::memory_order_relaxed);
-        slots[(size_t) (w & mask)].write (record);
+        s[(size_t) (w & mask)].write (record);
         writeIndex.value.store ((w + 1) & mask, std::memory_order_release);
     }
 
@@ -67,7 +101,8 @@ public:
         Writer thread only; pair it with advanceWriteIndex(). */
     void writeSlot (int slot, const Record& record) noexcept
     {
-        slots[(size_t) (slot & mask)].write (record);
+        if (auto* s = slots.load (std::memory_order_acquire))
+            s[(size_t) (slot & mask)].write (record);
     }
 
     /** The slot the next push writes. */
@@ -76,6 +111,9 @@ public:
     /** Publishes the slot at the write index (after writeSlot) by moving the index on. Writer only. */
     void advanceWriteIndex() noexcept
     {
+        if (! isAllocated())
+            return;
+
         const auto w = writeIndex.value.load (std::memory_order_relaxed);
         writeIndex.value.store ((w + 1) & mask, std::memory_order_release);
     }
@@ -98,10 +136,11 @@ public:
         auto& index = readIndexFor (reader);
         const auto r = index.load (std::memory_order_relaxed);
 
-        if (((writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask) == 0)
+        auto* s = slots.load (std::memory_order_acquire);
+        if (s == nullptr || ((writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask) == 0)
             return ReadResult::empty;
 
-        const bool consistent = slots[(size_t) r].read (destination);
+        const bool consistent = s[(size_t) r].read (destination);
 
         if (consistent || skipTorn)
             index.store ((r + 1) & mask, std::memory_order_release);
@@ -116,12 +155,13 @@ public:
         auto& index = readIndexFor (reader);
         const auto r = index.load (std::memory_order_relaxed);
         const auto available = (writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask;
+        auto* s = slots.load (std::memory_order_acquire);
 
-        if (count < 0 || available < count)
+        if (s == nullptr || count < 0 || available < count)
             return false;
 
         for (int i = 0; i < count; ++i)
-            if (! slots[(size_t) ((r + i) & mask)].read (destination[i]))
+            if (! s[(size_t) ((r + i) & mask)].read (destination[i]))
                 return false;
 
         index.store ((r + count) & mask, std::memory_order_release);
@@ -139,16 +179,22 @@ public:
     void skipToNewest (int reader, int keep) noexcept
     {
         const auto w = writeIndex.value.load (std::memory_order_acquire);
-        const auto k = std::clamp (keep, 0, Capacity - 1);
+        // Without storage nothing was ever written to keep.
+        const auto k = isAllocated() ? std::clamp (keep, 0, Capacity - 1) : 0;
         readIndexFor (reader).store ((w - k + Capacity) & mask, std::memory_order_release);
     }
 
-    /** The sequence word of a slot (even when stable). */
-    int32_t getSlotSequence (int slot) const noexcept { return slots[(size_t) (slot & mask)].getSequence(); }
+    /** The sequence word of a slot (even when stable; 0 before the ring has storage). */
+    int32_t getSlotSequence (int slot) const noexcept
+    {
+        auto* s = slots.load (std::memory_order_acquire);
+        return s != nullptr ? s[(size_t) (slot & mask)].getSequence() : 0;
+    }
 
 protected:
-    /** Direct access to a slot, for tests that need one caught mid-write. */
-    SeqlockSlot<Record>& getSlot (int slot) noexcept { return slots[(size_t) (slot & mask)]; }
+    /** Direct access to a slot, for tests that need one caught mid-write. The ring must have
+        its storage. */
+    SeqlockSlot<Record>& getSlot (int slot) noexcept { return slots.load (std::memory_order_acquire)[(size_t) (slot & mask)]; }
 
 private:
     static constexpr int mask = Capacity - 1;
@@ -170,7 +216,10 @@ private:
     }
 
     const int numReaders;
-    std::unique_ptr<SeqlockSlot<Record>[]> slots;
+    const Record initialRecord;
+    std::mutex allocationLock;
+    std::unique_ptr<SeqlockSlot<Record>[]> ownedSlots; // set once, under allocationLock
+    std::atomic<SeqlockSlot<Record>*> slots { nullptr };
     Index writeIndex;
     Index readIndexes[MaxReaders];
 };

@@ -10,18 +10,44 @@
 
 /** The seven display rings of one processor and its display sample counter.
 
-    Built once with the processor and never reset: preparing or releasing leaves contents and
-    indexes alone, so readers resume where they stopped. The audio thread is the only writer.
+    Built with the processor and never reset: preparing or releasing leaves contents and indexes
+    alone, so readers resume where they stopped. The audio thread is the only writer. A
+    processor builds them with `RingStorage::onFirstUse`: their storage (about 40 MB) is made by
+    the first `allocate()`, when a display first opens, so an instance whose window never opens
+    does not pay for it.
 */
 struct DisplayRings
 {
-    StereoPairFifo vectorscopeFifo { 2 };
-    StereoPairFifo spectrumFifo { 5 };
-    StereoPairFifo polarSampleFifo { 3 };
-    StereoPairFifo polarLevelFifo { 3 };
+    explicit DisplayRings (RingStorage storage = RingStorage::atConstruction)
+        : vectorscopeFifo (2, storage)
+        , spectrumFifo (5, storage)
+        , polarSampleFifo (3, storage)
+        , polarLevelFifo (3, storage)
+        , meterFifo (storage)
+        , waveformFifo (storage)
+        , dspStateFifo (storage)
+    {
+    }
+
+    StereoPairFifo vectorscopeFifo;
+    StereoPairFifo spectrumFifo;
+    StereoPairFifo polarSampleFifo;
+    StereoPairFifo polarLevelFifo;
     MeterFifo meterFifo;
     WaveformFifo waveformFifo;
     DspStateFifo dspStateFifo;
+
+    /** Gives every ring its storage (once). Not on the audio thread; before the rings are written. */
+    void allocate()
+    {
+        vectorscopeFifo.allocate();
+        spectrumFifo.allocate();
+        polarSampleFifo.allocate();
+        polarLevelFifo.allocate();
+        meterFifo.allocate();
+        waveformFifo.allocate();
+        dspStateFifo.allocate();
+    }
 
     /** Sample index of the next published sample; taken once per sample, never reset. */
     std::atomic<uint64_t> displaySampleCounter { 0 };

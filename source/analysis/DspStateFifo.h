@@ -9,7 +9,8 @@
 class DspStateFifo : public DisplayRing<DspStateRecord, 262144, 4>
 {
 public:
-    DspStateFifo() = default;
+    explicit DspStateFifo (RingStorage storage = RingStorage::atConstruction)
+        : DisplayRing (maxReaders, {}, storage) {}
 
     using DisplayRing::push;
 

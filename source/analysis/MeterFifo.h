@@ -8,7 +8,8 @@
 class MeterFifo : public DisplayRing<MeterRecord, 65536, 8>
 {
 public:
-    MeterFifo() = default;
+    explicit MeterFifo (RingStorage storage = RingStorage::atConstruction)
+        : DisplayRing (maxReaders, {}, storage) {}
 
     using DisplayRing::push;
 

@@ -28,6 +28,13 @@ void MeteringProcessingThread::prepare (double sampleRate)
         startThread();
 }
 
+void MeteringProcessingThread::setShown (bool shouldPublish)
+{
+    shown.store (shouldPublish, std::memory_order_release);
+    if (shouldPublish)
+        notify();
+}
+
 bool MeteringProcessingThread::stop()
 {
     running.store (false, std::memory_order_release);
@@ -45,6 +52,13 @@ void MeteringProcessingThread::run()
 
     while (running.load (std::memory_order_acquire) && ! threadShouldExit())
     {
+        if (! shown.load (std::memory_order_acquire))
+        {
+            // Nobody looks: sleep until setShown or a stop wakes the thread.
+            wait (-1);
+            continue;
+        }
+
         const auto n = MeterWindowAnalyser::windowLengthFor (getSampleRate());
         if (n != analyser.getWindowLength())
         {

@@ -16,7 +16,7 @@ namespace YSRAVisualization
     Each pass reads every record ready (at 192 kHz an interval holds over 3,000), so the
     figures follow the audio by one interval at most; RMS and mean gain reduction are taken over
     300 ms of records at the current sample rate (the window follows a rate change on the next
-    pass).
+    pass). While nothing is shown (see setShown) the thread sleeps without a time-out.
     Only this thread reads its reader slot and writes its block.
 */
 class MeteringProcessingThread : public juce::Thread
@@ -44,6 +44,10 @@ public:
 
     double getSampleRate() const noexcept { return rate.load (std::memory_order_acquire); }
 
+    /** Whether a display reads the block (true from construction). While false the thread makes
+        no passes; true wakes it. Not on the audio thread. */
+    void setShown (bool shouldPublish);
+
     /** Clears the running flag and joins the thread (see stopAndJoin). True when it ended in time. */
     bool stop();
 
@@ -66,6 +70,7 @@ private:
     std::atomic<double> rate { 48000.0 };
     std::atomic<int> windowLength { 0 };
     std::atomic<int64_t> recordsRead { 0 };
+    std::atomic<bool> shown { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeteringProcessingThread)
 };

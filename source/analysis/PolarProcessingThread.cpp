@@ -41,6 +41,13 @@ void PolarProcessingThread::start()
     startThread();
 }
 
+void PolarProcessingThread::setShown (bool shouldPublish)
+{
+    shown.store (shouldPublish, std::memory_order_release);
+    if (shouldPublish)
+        notify();
+}
+
 bool PolarProcessingThread::stop()
 {
     const bool inTime = stopAndJoin (*this, stopTimeoutMs);
@@ -58,6 +65,13 @@ void PolarProcessingThread::run()
 
     while (! threadShouldExit())
     {
+        if (! shown.load (std::memory_order_acquire))
+        {
+            // Nobody looks: sleep until setShown or a stop wakes the thread.
+            wait (-1);
+            continue;
+        }
+
         const auto wanted = MeterWindowAnalyser::windowLengthFor (getSampleRate());
         if (wanted != n)
         {

@@ -11,7 +11,7 @@ namespace YSRAVisualization
 {
 /** Thread "PolarProcessing": drains reader 0 of the hub's polar ring and publishes the input's
     RMS levels and left/right correlation over 300 ms windows about every 16 ms. Each pass reads
-    every pair ready.
+    every pair ready; while nothing is shown (see setShown) the thread sleeps without a time-out.
 
     The thread is the only reader of its slot and the only writer of its figures.
 */
@@ -33,6 +33,10 @@ public:
 
     double getSampleRate() const noexcept { return rate.load (std::memory_order_acquire); }
 
+    /** Whether a display reads the figures (true from construction). While false the thread
+        makes no passes; true wakes it. Not on the audio thread. */
+    void setShown (bool shouldPublish);
+
     /** Starts the thread unless it already runs. */
     void start();
 
@@ -45,6 +49,7 @@ private:
     PolarSampleRing& ring;
     PolarFigures& figures;
     std::atomic<double> rate { 48000.0 };
+    std::atomic<bool> shown { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PolarProcessingThread)
 };

@@ -8,8 +8,8 @@
 class StereoPairFifo : public DisplayRing<StereoPair, 8192, 5>
 {
 public:
-    explicit StereoPairFifo (int numReaderSlots = maxReaders)
-        : DisplayRing (numReaderSlots) {}
+    explicit StereoPairFifo (int numReaderSlots = maxReaders, RingStorage storage = RingStorage::atConstruction)
+        : DisplayRing (numReaderSlots, {}, storage) {}
 
     using DisplayRing::push;
 

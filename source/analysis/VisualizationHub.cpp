@@ -23,6 +23,15 @@ void VisualizationHub::setMeterSource (MeterFifo* source) noexcept
             t->setMeterSource (source);
 }
 
+void VisualizationHub::setDisplayed (bool isDisplayed)
+{
+    displayed.store (isDisplayed, std::memory_order_release);
+    polarThread->setShown (isDisplayed);
+    for (auto& t : meteringThreads)
+        if (t != nullptr)
+            t->setShown (isDisplayed);
+}
+
 bool VisualizationHub::prepare (double newSampleRate)
 {
     if (running.load (std::memory_order_acquire))
@@ -50,6 +59,7 @@ bool VisualizationHub::prepare (double newSampleRate)
     for (auto& t : meteringThreads)
     {
         t->setMeterSource (meterSource);
+        t->setShown (isDisplayed());
         t->prepare (newSampleRate);
     }
 

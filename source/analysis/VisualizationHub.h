@@ -63,6 +63,11 @@ public:
         Returns how many pairs were stored. */
     int pushPolarBlock (const float* left, const float* right, int numFrames) noexcept;
 
+    /** Whether any display reads the figures (true from construction). While none does, the
+        metering and polar threads sleep instead of polling. Not on the audio thread. */
+    void setDisplayed (bool isDisplayed);
+    bool isDisplayed() const noexcept { return displayed.load (std::memory_order_acquire); }
+
     void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled, std::memory_order_release); }
     bool isEnabled() const noexcept { return enabled.load (std::memory_order_acquire); }
     bool isRunning() const noexcept { return running.load (std::memory_order_acquire); }
@@ -85,6 +90,7 @@ private:
     std::atomic<WaveformFifo*> waveformSource { nullptr };
     std::atomic<bool> running { false };
     std::atomic<bool> enabled { true };
+    std::atomic<bool> displayed { true };
     std::atomic<double> sampleRate { defaultSampleRate };
 
     PolarSampleRing polarRing;

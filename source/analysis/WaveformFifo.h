@@ -8,7 +8,8 @@
 class WaveformFifo : public DisplayRing<WaveformRecord, 262144, 5>
 {
 public:
-    WaveformFifo() = default;
+    explicit WaveformFifo (RingStorage storage = RingStorage::atConstruction)
+        : DisplayRing (maxReaders, {}, storage) {}
 
     using DisplayRing::push;
 

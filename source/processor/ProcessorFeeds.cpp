@@ -30,13 +30,31 @@ ProcessorFeeds::LoudnessRoad ProcessorFeeds::currentRoad() const noexcept
     return LoudnessRoad::none;
 }
 
-void ProcessorFeeds::removeDisplayConsumer() noexcept
+void ProcessorFeeds::setHub (VisualizationHub* hub)
+{
+    visualizationHub.store (hub, std::memory_order_release);
+    if (hub != nullptr)
+        hub->setDisplayed (hasDisplayConsumer());
+}
+
+void ProcessorFeeds::addDisplayConsumer()
+{
+    // Storage first: the audio thread writes the rings as soon as it sees the count.
+    targets.rings.allocate();
+    displayConsumers.fetch_add (1, std::memory_order_acq_rel);
+    if (auto* hub = getHub())
+        hub->setDisplayed (true);
+}
+
+void ProcessorFeeds::removeDisplayConsumer()
 {
     // Never below zero, so an unmatched remove cannot hide the next display that opens.
     auto count = displayConsumers.load (std::memory_order_acquire);
     while (count > 0 && ! displayConsumers.compare_exchange_weak (count, count - 1, std::memory_order_acq_rel))
     {
     }
+    if (auto* hub = getHub())
+        hub->setDisplayed (hasDisplayConsumer());
 }
 
 //==============================================================================

@@ -42,18 +42,20 @@ public:
 
     explicit ProcessorFeeds (const Targets& targets) noexcept;
 
-    /** The hub whose polar ring gets the input pairs; null for none. Any thread; set it only
-        while no block is processed when the old hub is about to be deleted. */
-    void setHub (VisualizationHub* hub) noexcept { visualizationHub.store (hub, std::memory_order_release); }
+    /** The hub whose polar ring gets the input pairs; null for none. It is told whether a display
+        is open. Not on the audio thread; set it only while no block is processed when the old
+        hub is about to be deleted. */
+    void setHub (VisualizationHub* hub);
     VisualizationHub* getHub() const noexcept { return visualizationHub.load (std::memory_order_acquire); }
 
     /** Open displays: the editor and the detached graph windows each count once while they
         exist. With none open the display rings and the hub's polar ring are not written (nobody
         reads them, and every view skips the backlog when it opens), only the display sample
         counter moves on. That is most of the plug-in's cost on a bus whose window is closed.
-        Any thread. */
-    void addDisplayConsumer() noexcept { displayConsumers.fetch_add (1, std::memory_order_acq_rel); }
-    void removeDisplayConsumer() noexcept;
+        The first display gives the rings their storage, before any block can write them, and
+        the hub's threads sleep while none is open. Not on the audio thread. */
+    void addDisplayConsumer();
+    void removeDisplayConsumer();
     bool hasDisplayConsumer() const noexcept { return displayConsumers.load (std::memory_order_acquire) > 0; }
 
     //==============================================================================

@@ -310,11 +310,12 @@ public:
     AudioHealthMonitor& getAudioHealth() noexcept { return audioHealth; }
 
     /** Counts one open display (the editor, a detached graph window) for its lifetime: the
-        display rings are written only while at least one exists. */
+        display rings are written, and the metering threads run, only while at least one
+        exists. The first gives the rings their storage. Message thread. */
     class DisplayConsumer
     {
     public:
-        explicit DisplayConsumer (YSRALimiterAudioProcessor& p) noexcept
+        explicit DisplayConsumer (YSRALimiterAudioProcessor& p)
             : feeds (p.feeds)
         {
             feeds.addDisplayConsumer();
@@ -638,7 +639,7 @@ private:
     } latencyMemo;
 
     // Display rings and readouts, written by the engine pass (about 40 MB, allocated once).
-    DisplayRings displayRings;
+    DisplayRings displayRings { RingStorage::onFirstUse };
     MeterReadouts meterReadouts;
     // Destroyed before the rings it reads: its destructor joins every thread it started.
     std::unique_ptr<VisualizationHub> visualizationHub;

@@ -121,6 +121,7 @@ TEST (ProcessorFeedsWiring, ResetMeterReadingsPutsEveryReadoutBack)
 TEST (ProcessorFeedsWiring, ReactivationKeepsEveryThreadAndHandsItTheNewRate)
 {
     auto p = preparedProcessor();
+    const DisplayConsumer display (*p); // the metering threads sleep while nothing is shown
     auto* hub = p->getVisualizationHub();
     auto* metering = hub->getMeteringThread (0);
     ASSERT_NE (metering, nullptr);

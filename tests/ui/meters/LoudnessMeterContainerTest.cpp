@@ -40,17 +40,32 @@ protected:
         tick (1);
     }
 
-    /** Waits until both analysis workers have taken what was played. */
-    void settleWorkers()
+    /** The tests play far faster than real time. An idle worker first looks up to 250 ms after
+        audio starts, by which time such a burst would have overrun its ring and the dropped
+        blocks would break the sine: one block first, until both workers are awake. */
+    void wakeWorkers (double hz, float peakDb)
     {
-        float last = 1.0f;
+        playOneBlock (hz, peakDb);
+        pumpUntil ([&]
+            { return processor->getAnalysisWorker (0).getQueuedFloats() == 0 && processor->getAnalysisWorker (1).getQueuedFloats() == 0; });
+    }
+
+    /** Goes on playing the sine as a host would, a block every few milliseconds, until both
+        analysis workers have caught up and the processor has copied their figures: the audio
+        thread copies them, and an idle worker first looks up to 250 ms after audio starts. */
+    void settleWorkers (double hz, float peakDb)
+    {
+        if (plainValue ("loudnessMeterEnabled") < 0.5f)
+            return; // nothing is fed or copied
         pumpUntil ([&]
             {
-                const auto now = processor->getLoudnessReadings().input.shortTerm.load();
-                const auto settled = now == last;
-                last = now;
-                juce::Thread::sleep (30);
-                return settled; });
+                playOneBlock (hz, peakDb);
+                juce::Thread::sleep (5);
+                const auto drained = processor->getAnalysisWorker (0).getQueuedFloats() < 2 * AnalysisWorker::sliceFrames
+                                     && processor->getAnalysisWorker (1).getQueuedFloats() < 2 * AnalysisWorker::sliceFrames;
+                const auto copied = processor->getLoudnessReadings().input.momentary.load();
+                const auto worker = processor->getAnalysisWorker (0).getFigures().momentaryLufs;
+                return drained && copied > -59.0f && std::abs (copied - worker) < 0.1f; });
     }
 
     juce::Component parent;
@@ -81,7 +96,7 @@ TEST_F (LoudnessPanel, FrozenAtTheStartValuesWhileMeteringIsOff)
     // On screen, as the cards' own timers run only while they show.
     WidgetTest::Window window (parent);
     playSine (997.0, -18.0f, 500);
-    settleWorkers();
+    settleWorkers (997.0, -18.0f);
     tick (10);
     pumpUntil ([this]
         { return panel->getDeltaValues().getValueLabel (0).getText() != "---"; },
@@ -102,8 +117,9 @@ TEST_F (LoudnessPanel, FrozenAtTheStartValuesWhileMeteringIsOff)
 TEST_F (LoudnessPanel, ShowsTheReadingsOfAKnownSine)
 {
     setParameter ("loudnessMeterEnabled", 1.0f);
+    wakeWorkers (997.0, -18.0f);
     playSine (997.0, -18.0f, 1500);
-    settleWorkers();
+    settleWorkers (997.0, -18.0f);
 
     tick (Panel::smoothingSteps + 2);
     const auto& readings = processor->getLoudnessReadings();
@@ -162,8 +178,9 @@ TEST_F (LoudnessPanel, NonFiniteReadingsFallBackAndLowValuesShowDashes)
 TEST_F (LoudnessPanel, ResetReturnsTheDisplayToItsStartValues)
 {
     setParameter ("loudnessMeterEnabled", 1.0f);
+    wakeWorkers (997.0, -18.0f);
     playSine (997.0, -18.0f, 800);
-    settleWorkers();
+    settleWorkers (997.0, -18.0f);
     tick (8);
     refreshCards();
     ASSERT_NE (panel->getInputValues().getValueLabel (0).getText(), "-60.0");
@@ -192,12 +209,13 @@ TEST_F (LoudnessPanel, TheLoudnessWindowShowsThePanel)
     EXPECT_TRUE (content->isTimerRunning());
 
     setParameter ("loudnessMeterEnabled", 1.0f);
+    wakeWorkers (997.0, -12.0f);
     for (int i = 0; i < 4; ++i)
     {
         playSine (997.0, -12.0f, 300);
         pump (40);
     }
-    settleWorkers();
+    settleWorkers (997.0, -12.0f);
     pump (200);
     const auto image = window->createComponentSnapshot (window->getLocalBounds());
     savePng (image, "loudness-window-playing-default");

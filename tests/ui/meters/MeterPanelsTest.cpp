@@ -167,6 +167,8 @@ TEST_F (MeterPanels, BeforeAnythingIsPublishedThePeaksComeFromTheRing)
     EXPECT_EQ (panel->getLevels().get (Levels::input, Levels::leftPeak), -100.0f) << "no records yet";
     EXPECT_EQ (panel->getLevels().get (Levels::drive, Levels::leftPeak), 0.0f);
 
+    // The rings have storage only while a display is open.
+    const YSRALimiterAudioProcessor::DisplayConsumer display (*processor);
     auto& ring = processor->getDisplayRings().meterFifo;
     ring.skipReady (0);
     ring.push (0.5f, 0.25f, 0.1f, 0.0f, 1.0f, 1.0f);
