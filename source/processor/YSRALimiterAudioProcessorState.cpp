@@ -146,21 +146,39 @@ void YSRALimiterAudioProcessor::sanitiseLoadedTree (juce::ValueTree& tree) const
 {
     // Values from a project file are untrusted: anything non-finite falls back to the
     // parameter's default and everything is held to its range, before the tree goes live.
+    std::set<juce::String> given;
     for (auto child : tree)
     {
         if (! child.hasType ("PARAM"))
             continue;
 
         auto* param = parameters.getParameter (child.getProperty ("id").toString());
-        if (param == nullptr || ! child.hasProperty ("value"))
+        if (param == nullptr)
             continue;
 
         const auto& range = param->getNormalisableRange();
-        auto value = (float) (double) child.getProperty ("value");
+        const auto defaultValue = range.convertFrom0to1 (param->getDefaultValue());
+        auto value = child.hasProperty ("value") ? (float) (double) child.getProperty ("value") : defaultValue;
         if (! std::isfinite (value))
-            value = range.convertFrom0to1 (param->getDefaultValue());
+            value = defaultValue;
 
         child.setProperty ("value", range.snapToLegalValue (juce::jlimit (range.start, range.end, value)), nullptr);
+        given.insert (param->getParameterID());
+    }
+
+    // A parameter the block leaves out (one newer than the block) starts at its default, as the
+    // framework does when it installs such a tree; stated in the tree, a load on the host's
+    // thread, which sets the parameters from the tree, does the same.
+    for (auto* param : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr || given.count (ranged->getParameterID()) > 0)
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->getParameterID(), nullptr);
+        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        tree.appendChild (child, nullptr);
     }
 }
 

@@ -229,3 +229,48 @@ TEST (HostStateLoadThreaded, ALoadUnderTheMessageManagerLockGoesLiveAtOnce)
     EXPECT_EQ (widthSeen, 600);
     EXPECT_FLOAT_EQ (driveSeen, 4.0f);
 }
+
+// Guards against a block that leaves parameters out loading differently on the host's thread:
+// there the left-out parameters kept the previous state's values, where a load on the message
+// thread sets them to their defaults.
+TEST (HostStateLoadThreaded, ParametersABlockLeavesOutGoToTheirDefaultsOnEitherThread)
+{
+    const auto fresh = makeProcessor();
+    const auto defaultOutput = plain (*fresh, "output");
+    const auto defaultMode = plain (*fresh, "factory_drive_mode");
+    ASSERT_NE (defaultOutput, -7.0f);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (R"(<YSRALimiterState><Parameters>)"
+                                                            R"(<PARAM id="drive" value="4.0"/></Parameters></YSRALimiterState>)"),
+        block);
+
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "host thread" : "message thread");
+        auto p = makeProcessor();
+        dragTo (*p, "output", -7.0f);
+
+        float outputAtOnce = 0;
+        if (onHostThread)
+        {
+            std::thread host ([&]
+                {
+                load (*p, block);
+                outputAtOnce = plain (*p, "output"); });
+            host.join();
+        }
+        else
+        {
+            load (*p, block);
+            outputAtOnce = plain (*p, "output");
+        }
+        pumpMessages (100);
+
+        EXPECT_FLOAT_EQ (outputAtOnce, defaultOutput);
+        EXPECT_FLOAT_EQ (plain (*p, "output"), defaultOutput);
+        EXPECT_FLOAT_EQ (paramValueIn (p->getParameters().copyState(), "output"), defaultOutput);
+        EXPECT_FLOAT_EQ (plain (*p, "drive"), 4.0f);
+        EXPECT_FLOAT_EQ (plain (*p, "factory_drive_mode"), defaultMode);
+    }
+}
