@@ -230,6 +230,7 @@ TEST (LimiterEngine, AudioThreadWorkAllocatesNothingOncePrepared)
     e.resetStandardLimiter1Multiband();
     e.resetEnhancedLimiter2();
 
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
     EXPECT_EQ (allocations.count(), 0u);
 }
 

@@ -189,7 +189,9 @@ TEST (PresetConcurrencyThreaded, LoadsWhileAudioRunsLeaveTheAudioThreadAllocatio
     audio.join();
 
     EXPECT_GT (blocks.load(), 10);
+    p->releaseResources();
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_EQ (locks.load(), 0u);
-    p->releaseResources();
 }

@@ -38,6 +38,13 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
             { { "typeLimiter1Slot1", 2.0f }, { "tone", 1.0f }, { "enabledSimpleLimiter2Slot1", 1.0f }, { "ysraMaxFilterBufferLength", 512.0f } }, 3 },
     };
 
+    struct Counts
+    {
+        const char* name;
+        std::size_t allocations, locks;
+    };
+    std::vector<Counts> counts;
+
     const auto in = noise (4096, 1.5f);
     for (const auto& c : cases)
     {
@@ -92,9 +99,15 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
             process (large, true);
             allocations = counter.count();
         }
-        EXPECT_EQ (allocations, 0u);
-        EXPECT_EQ (locks, 0u);
+        counts.push_back ({ c.name, allocations, locks });
         EXPECT_FALSE (p->getResetRequest().isPending());
+    }
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    for (const auto& c : counts)
+    {
+        EXPECT_EQ (c.allocations, 0u) << c.name;
+        EXPECT_EQ (c.locks, 0u) << c.name;
     }
 }
 
@@ -127,8 +140,6 @@ TEST (AudioThreadAllocation, LatencyChangesAndCurveRefitsPostNothingFromTheAudio
         locks = lockCounter.count();
         allocations = allocationCounter.count();
     }
-    EXPECT_EQ (locks, 0u);
-    EXPECT_EQ (allocations, 0u);
 
     // The message thread picks both up.
     const auto& points = p->getEngine().driveReductionCurves[1].getPoints();
@@ -141,4 +152,8 @@ TEST (AudioThreadAllocation, LatencyChangesAndCurveRefitsPostNothingFromTheAudio
         { return p->getReportedLatencySamples() == 14 && refitted(); });
     EXPECT_EQ (p->getReportedLatencySamples(), 14);
     EXPECT_TRUE (refitted());
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (locks, 0u);
+    EXPECT_EQ (allocations, 0u);
 }

@@ -206,7 +206,6 @@ TEST (HostReactivationThreaded, SameShapeReactivationOnTheAudioThreadIsCheapAndS
         allocations = counter.count(); });
     audio.join();
 
-    EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (ThreadCensus (*p) == before);
     EXPECT_EQ (p->getReportedLatencySamples(), 58);
 
@@ -217,4 +216,7 @@ TEST (HostReactivationThreaded, SameShapeReactivationOnTheAudioThreadIsCheapAndS
         ASSERT_EQ (out.left[(size_t) i], expected.left[(size_t) i]) << i;
         ASSERT_EQ (out.right[(size_t) i], expected.right[(size_t) i]) << i;
     }
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (allocations, 0u);
 }

@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
-void note() noexcept
+[[maybe_unused]] void note() noexcept
 {
     if (counting)
         ++allocations;
@@ -19,10 +20,10 @@ void note() noexcept
 
 // The C allocator is replaced too, so what reaches it without operator new (the framework's
 // audio buffers grow through malloc, calloc and realloc) is counted as well. Each forwards to
-// the C library's own allocator, which also frees what these return. Under ThreadSanitizer the
-// sanitizer owns the C allocator (a second replacement crashes the program before main), so
-// only operator new is counted there.
-#if ! defined(__SANITIZE_THREAD__)
+// the C library's own allocator, which also frees what these return. A sanitizer owns the C
+// allocator (a second replacement crashes the program before main, or hands the sanitizer
+// memory it never made), so its builds replace nothing here and count nothing.
+#if ! KORVANE_SANITIZER_BUILD
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -59,24 +60,6 @@ extern "C"
         *out = p;
         return 0;
     }
-}
-#endif
-
-ScopedAllocationCounter::ScopedAllocationCounter()
-    : startCount (allocations)
-    , wasCounting (counting)
-{
-    counting = true;
-}
-
-ScopedAllocationCounter::~ScopedAllocationCounter()
-{
-    counting = wasCounting;
-}
-
-std::size_t ScopedAllocationCounter::count() const noexcept
-{
-    return allocations - startCount;
 }
 
 namespace
@@ -123,3 +106,21 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif
+
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : startCount (allocations)
+    , wasCounting (counting)
+{
+    counting = true;
+}
+
+ScopedAllocationCounter::~ScopedAllocationCounter()
+{
+    counting = wasCounting;
+}
+
+std::size_t ScopedAllocationCounter::count() const noexcept
+{
+    return allocations - startCount;
+}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/SanitizerBuild.h"
+
 #include <cstddef>
 
 /** Counts heap allocations made by the current thread while a scope is open, so tests can
     check that audio-thread code allocates nothing. The test executable replaces the global
-    operator new and the C allocator's malloc, calloc, realloc and posix_memalign to feed it. */
+    operator new and the C allocator's malloc, calloc, realloc and posix_memalign to feed it;
+    sanitizer builds replace nothing and count nothing (see countersAvailable). */
 class ScopedAllocationCounter
 {
 public:

@@ -18,6 +18,7 @@ void* volatile sink = nullptr;
 // The no-allocation checks of the audio-thread code are only as good as this counter.
 TEST (AllocationCounter, CountsThisThreadsAllocationsOnly)
 {
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
     ScopedAllocationCounter counter;
     EXPECT_EQ (counter.count(), 0u);
 
@@ -36,6 +37,7 @@ TEST (AllocationCounter, CountsThisThreadsAllocationsOnly)
 // allocator) passing the audio-thread checks unseen.
 TEST (AllocationCounter, CountsTheCAllocatorAndBufferGrowth)
 {
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
     // Sized by setSize, as prepare does: the constructor reserves a few bytes less than
     // setSize asks for at the same shape, so growing back to it would allocate.
     juce::AudioBuffer<float> buffer;

@@ -1,4 +1,5 @@
 #include "support/LockCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <pthread.h>
 
@@ -7,7 +8,7 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t locks = 0;
 
-void note() noexcept
+[[maybe_unused]] void note() noexcept
 {
     if (counting)
         ++locks;
@@ -15,9 +16,9 @@ void note() noexcept
 } // namespace
 
 // The C library's own entry points under their other exported names, bound by version so
-// the replacements below can forward to them without looking anything up. Under
-// ThreadSanitizer the sanitizer must see every lock itself, so nothing is replaced there.
-#if ! defined(__SANITIZE_THREAD__)
+// the replacements below can forward to them without looking anything up. Sanitizer builds,
+// whose runtimes intercept these calls themselves, replace nothing and count nothing.
+#if ! KORVANE_SANITIZER_BUILD
 extern "C" int libcMutexLock (pthread_mutex_t*);
 extern "C" int libcMutexTryLock (pthread_mutex_t*);
 __asm__(".symver libcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");

@@ -10,6 +10,7 @@
 // The no-lock checks of the audio-thread code are only as good as this counter.
 TEST (LockCounter, CountsThisThreadsFrameworkAndStandardLocks)
 {
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
     juce::CriticalSection section;
     std::mutex mutex;
     ScopedLockCounter counter;

@@ -106,7 +106,6 @@ TEST_F (LabelComponentTest, LongTextsAreSplitInWholeRuns)
         allocations = counter.count();
     }
 
-    EXPECT_LT (allocations, 20u) << "a few per run, not one or more per character";
     ASSERT_EQ (plainRuns.size(), 1u);
     EXPECT_EQ (plainRuns[0].text, plain);
     ASSERT_EQ (mixedRuns.size(), 2u);
@@ -114,6 +113,9 @@ TEST_F (LabelComponentTest, LongTextsAreSplitInWholeRuns)
     EXPECT_FALSE (mixedRuns[0].bold);
     EXPECT_EQ (mixedRuns[1].text, juce::String::repeatedString ("y", 10000));
     EXPECT_TRUE (mixedRuns[1].bold);
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_LT (allocations, 20u) << "a few per run, not one or more per character";
 }
 
 TEST_F (LabelComponentTest, PreferredHeightFollowsWidthAndBoldRuns)
