@@ -178,7 +178,7 @@ void BottomBarPanel::resized()
         migrationPill->setBounds (area.removeFromRight (juce::jmax (textWidth + 28, 78)));
         area.removeFromRight (6);
     }
-    else
+    else if (migrationPill != nullptr) // a status shown while the bar is built lays it out before the pill exists
     {
         migrationPill->setBounds ({});
     }

@@ -294,6 +294,26 @@ TEST_F (BottomBar, PeakDetectionWarningShowsTheEngineReasonInCapitals)
     processor->releaseResources();
 }
 
+// Guards against the bar crashing as it is built while a status already shows (a state with the
+// internal player on, a sample rate that forces window peak detection): its layout reached the
+// migration pill before the pill existed.
+TEST_F (BottomBar, BuiltWhileStatusesAlreadyShow)
+{
+    parameters().getParameter ("demoPlayerEnabled")->setValueNotifyingHost (1.0f);
+    processor->prepareToPlay (200000.0, 64);
+
+    auto bar = make();
+    auto& player = bar->getPlayerStatusLabel();
+    auto& warning = bar->getPeakDetectionWarningLabel();
+    EXPECT_TRUE (player.isVisible());
+    EXPECT_TRUE (warning.isVisible());
+    EXPECT_EQ (player.getText(), text ("bottombar_internal_audio_player_enabled"));
+    EXPECT_GT (player.getWidth(), 0);
+    EXPECT_GT (warning.getWidth(), 0);
+    EXPECT_FALSE (player.getBounds().intersects (warning.getBounds()));
+    processor->releaseResources();
+}
+
 TEST_F (BottomBar, PlayerStatusFollowsAutomationFromAnotherThread)
 {
     auto bar = make();
