@@ -30,6 +30,10 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
              "standardThresholdL2S1", "enhancedThresholdL2S1" })
         pushInitialParameterValue (id);
 
+    // Until the first block, the time without audio counts from when the instance was made,
+    // not from when the machine started.
+    blockFigures.lastBlockTimeMs.store (juce::Time::getMillisecondCounter());
+
     createVisualizationHub();
     attachFeeds();
 

@@ -114,6 +114,26 @@ TEST_F (OptimizationPanelTest, LoadColoursChangeAtTheirThresholds)
     }
 }
 
+// Guards against a processor that never played reporting a stall as long as the machine's
+// uptime (the time of its last block was read as the counter's zero).
+TEST_F (OptimizationPanelTest, ANeverPlayedProcessorCountsItsStallFromWhenItWasMade)
+{
+    const auto before = juce::Time::getMillisecondCounter();
+    auto fresh = std::make_unique<YSRALimiterAudioProcessor>();
+    Panel neverPlayed (fresh->getParameters(), *fresh);
+    constexpr juce::uint32 later = 600;
+    neverPlayed.clock = []
+    { return juce::Time::getMillisecondCounter() + later; };
+    neverPlayed.updateMetrics();
+    const auto elapsed = (juce::int64) (juce::Time::getMillisecondCounter() + later - before);
+
+    const auto status = neverPlayed.getStatusLabel().getText();
+    ASSERT_TRUE (status.startsWith ("STALL! No audio for ")) << status;
+    const auto stalledFor = status.fromFirstOccurrenceOf ("for ", false, false).upToFirstOccurrenceOf ("ms", false, false).getLargeIntValue();
+    EXPECT_GT (stalledFor, 500);
+    EXPECT_LE (stalledFor, elapsed);
+}
+
 TEST_F (OptimizationPanelTest, StatusNamesStallsAndSilenceAtTheirBoundaries)
 {
     playSine (1000.0, -6.0f, 100);
