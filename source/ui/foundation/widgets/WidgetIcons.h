@@ -33,4 +33,6 @@ juce::String accountCircle();
 juce::String palette();
 /** A question mark in a ring (help, manual). */
 juce::String helpOutline();
+/** A cross (close). */
+juce::String close();
 } // namespace WidgetIcons
