@@ -146,7 +146,7 @@ void YSRALimiterAudioProcessorEditorV2::buildPanels()
                 editor->toggleMeterLayout(); });
 
     waveformContainer = std::make_unique<WaveformContainer> (apvts, audioProcessor);
-    multibandEditorPanel = std::make_unique<MultibandEditorPanel> (apvts, editorActions, dynamicBackground.get());
+    multibandEditorPanel = std::make_unique<MultibandEditorPanel> (apvts, audioProcessor, editorActions, dynamicBackground.get());
 
     createLibraryPanel();
 
@@ -170,7 +170,14 @@ void YSRALimiterAudioProcessorEditorV2::installCallbacks()
     {
         if (auto* editor = safe.getComponent())
         {
-            editor->writeNavParameter ("nav6_button", false);
+            // The close button is a user's click: one complete gesture, so the host records
+            // the touch and the history an entry.
+            if (auto* nav = editor->apvts.getParameter ("nav6_button"))
+            {
+                nav->beginChangeGesture();
+                nav->setValueNotifyingHost (0.0f);
+                nav->endChangeGesture();
+            }
             editor->setTestColumnOpen (false);
         }
     };

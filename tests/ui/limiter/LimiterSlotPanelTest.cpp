@@ -1,5 +1,6 @@
-#include "ui/limiter/ControlPanelTestSupport.h"
 #include "ui/limiter/LimiterSlotPanel.h"
+#include "support/BareProcessor.h"
+#include "ui/limiter/ControlPanelTestSupport.h"
 
 #include <thread>
 
@@ -139,8 +140,8 @@ TEST_F (LimiterSlotPanelTest, ControlPanelWidthFollowsTheWidthChoice)
     }
 
     // A tree without the parameter answers the default.
-    juce::AudioProcessor bare;
-    juce::AudioProcessorValueTreeState empty (bare, nullptr, "Parameters", { std::make_unique<juce::AudioParameterBool> ("x", "x", false) });
+    BareProcessor bare;
+    juce::AudioProcessorValueTreeState empty (bare, nullptr, "Parameters", { std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "x", 1 }, "x", false) });
     LimiterSlotPanel lonely (empty, *processor, nullptr);
     EXPECT_EQ (lonely.getControlPanelWidth(), 330);
 }
