@@ -16,6 +16,27 @@ float sampleAt (const std::vector<float>& capture, int index)
 {
     return capture[(size_t) juce::jlimit (0, (int) capture.size() - 1, index)];
 }
+
+/** A path that a non-finite value breaks: drawing resumes with a new sub-path after it. */
+struct GappedPath
+{
+    void add (float x, float y)
+    {
+        if (! std::isfinite (y))
+        {
+            drawing = false; // a gap instead of a spike
+            return;
+        }
+        if (drawing)
+            path.lineTo (x, y);
+        else
+            path.startNewSubPath (x, y);
+        drawing = true;
+    }
+
+    juce::Path path;
+    bool drawing = false;
+};
 } // namespace
 
 using View = ReservePanel::TestWaveformView;
@@ -202,8 +223,7 @@ void View::paintTrace (juce::Graphics& g, const std::vector<float>& capture, Win
 
     if (perPixel < 4.0)
     {
-        juce::Path path;
-        bool drawing = false;
+        GappedPath trace;
         for (int j = 0; j < width; ++j)
         {
             const auto p = w.start + j * perPixel;
@@ -219,20 +239,9 @@ void View::paintTrace (juce::Graphics& g, const std::vector<float>& capture, Win
                 value = capture[(size_t) i];
             }
 
-            const auto y = (float) middle - value * scale;
-            if (! std::isfinite (value) || ! std::isfinite (y))
-            {
-                drawing = false; // a gap instead of a spike
-                continue;
-            }
-            const juce::Point<float> point ((float) (plot.getX() + j), y);
-            if (drawing)
-                path.lineTo (point);
-            else
-                path.startNewSubPath (point);
-            drawing = true;
+            trace.add ((float) (plot.getX() + j), std::isfinite (value) ? (float) middle - value * scale : value);
         }
-        g.strokePath (path, juce::PathStrokeType (1.6f));
+        g.strokePath (trace.path, juce::PathStrokeType (1.6f));
         return;
     }
 
@@ -262,8 +271,7 @@ void View::paintRms (juce::Graphics& g, const std::vector<float>& capture, Windo
     const auto width = plot.getWidth();
     const auto perPixel = (double) w.count / width;
 
-    juce::Path path;
-    bool drawing = false;
+    GappedPath curve;
     for (int j = 0; j < width; ++j)
     {
         const auto centre = w.start + (int) std::floor (j * perPixel);
@@ -283,21 +291,10 @@ void View::paintRms (juce::Graphics& g, const std::vector<float>& capture, Windo
 
         // A stretch without any finite sample breaks the curve, as it breaks the trace.
         const auto rms = finite > 0 ? (float) std::sqrt (sum / finite) : std::numeric_limits<float>::quiet_NaN();
-        const auto y = (float) middle - rms * scale;
-        if (! std::isfinite (y))
-        {
-            drawing = false;
-            continue;
-        }
-        const juce::Point<float> point ((float) (plot.getX() + j), y);
-        if (drawing)
-            path.lineTo (point);
-        else
-            path.startNewSubPath (point);
-        drawing = true;
+        curve.add ((float) (plot.getX() + j), (float) middle - rms * scale);
     }
     g.setColour (WidgetColours::text.withAlpha ((juce::uint8) 0xf2));
-    g.strokePath (path, juce::PathStrokeType (2.2f));
+    g.strokePath (curve.path, juce::PathStrokeType (2.2f));
 }
 
 void View::paintMarker (juce::Graphics& g, int index, juce::Colour colour, juce::uint8 lineAlpha, const juce::String& label, int labelWidth,

@@ -91,6 +91,23 @@ protected:
     std::unique_ptr<ControlPanel> panel;
 };
 
+/** Counts a parameter's host notifications and change gestures. */
+struct ParameterTraffic : juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterTraffic (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
+    ~ParameterTraffic() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++writes; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
+
+    juce::AudioProcessorParameter& parameter;
+    int writes = 0, gestureStarts = 0, gestureEnds = 0;
+};
+
 inline void savePng (const juce::Image& image, const juce::String& name)
 {
     WidgetTest::savePng (image, name, "limiter");

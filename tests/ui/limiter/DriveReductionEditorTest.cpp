@@ -65,21 +65,6 @@ protected:
     std::unique_ptr<DriveReductionEditor> editor;
     std::unique_ptr<Window> window;
 };
-
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCounter() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float) override { ++writes; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? starts : ends); }
-
-    juce::AudioProcessorParameter& parameter;
-    int writes = 0, starts = 0, ends = 0;
-};
 } // namespace
 
 TEST_F (DriveReductionEditorTest, TypeZeroDefaultsAreDrawnAtTheirPoints)
@@ -188,8 +173,8 @@ TEST_F (DriveReductionEditorTest, DragsMoveAtThreeQuartersAndKeepTheSpacing)
 TEST_F (DriveReductionEditorTest, OneDragIsOneGestureAndOneHistoryEntry)
 {
     openWindow (0);
-    GestureCounter drive (*parameters().getParameter ("ysraPass1Point3Drive"));
-    GestureCounter value (*parameters().getParameter ("ysraPass1Point3Reduction"));
+    ParameterTraffic drive (*parameters().getParameter ("ysraPass1Point3Drive"));
+    ParameterTraffic value (*parameters().getParameter ("ysraPass1Point3Reduction"));
     auto& history = processor->getProductStateHistory();
     const auto entries = history.getNumEntries();
 
@@ -204,17 +189,17 @@ TEST_F (DriveReductionEditorTest, OneDragIsOneGestureAndOneHistoryEntry)
         500);
 
     EXPECT_GE (drive.writes, 3);
-    EXPECT_EQ (drive.starts, 1);
-    EXPECT_EQ (drive.ends, 1);
-    EXPECT_EQ (value.starts, 1);
-    EXPECT_EQ (value.ends, 1);
+    EXPECT_EQ (drive.gestureStarts, 1);
+    EXPECT_EQ (drive.gestureEnds, 1);
+    EXPECT_EQ (value.gestureStarts, 1);
+    EXPECT_EQ (value.gestureEnds, 1);
     EXPECT_EQ (history.getNumEntries(), entries + 1);
 
     // A press that moves nothing opens no gesture.
     window->press (pointPosition (3));
     window->release (pointPosition (3));
     settle();
-    EXPECT_EQ (drive.starts, 1);
+    EXPECT_EQ (drive.gestureStarts, 1);
 }
 
 TEST_F (DriveReductionEditorTest, PressesMissingEveryPointSelectNothing)

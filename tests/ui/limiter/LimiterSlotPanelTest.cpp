@@ -8,23 +8,6 @@ using namespace ControlPanelTest;
 
 namespace
 {
-/** Counts a parameter's host notifications and change gestures. */
-struct ParameterTraffic : juce::AudioProcessorParameter::Listener
-{
-    explicit ParameterTraffic (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~ParameterTraffic() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++writes; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
-
-    juce::AudioProcessorParameter& parameter;
-    int writes = 0, gestureStarts = 0, gestureEnds = 0;
-};
-
 class LimiterSlotPanelTest : public Fixture
 {
 protected:

@@ -69,26 +69,15 @@ TEST_F (MultibandEditorPanelTest, CloseWritesTheColumnParameterAsOneGestureAndCl
 {
     set ("nav3_button", 1.0f);
     auto& p = makePanel (parameters());
-    int starts = 0, ends = 0;
-    struct Gestures : juce::AudioProcessorParameter::Listener
-    {
-        int &s, &e;
-        Gestures (int& a, int& b)
-            : s (a)
-            , e (b) {}
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { ++(starting ? s : e); }
-    } gestures (starts, ends);
-    parameters().getParameter ("nav3_button")->addListener (&gestures);
+    ParameterTraffic traffic (*parameters().getParameter ("nav3_button"));
 
     p.getCloseButton().triggerClick();
     settle();
-    parameters().getParameter ("nav3_button")->removeListener (&gestures);
 
     EXPECT_FALSE (isOn ("nav3_button"));
     EXPECT_EQ (closeCalls, std::vector<bool> { false });
-    EXPECT_EQ (starts, 1);
-    EXPECT_EQ (ends, 1);
+    EXPECT_EQ (traffic.gestureStarts, 1);
+    EXPECT_EQ (traffic.gestureEnds, 1);
     EXPECT_FALSE (p.getCloseButton().getToggleState()) << "the close button does not toggle";
 }
 
