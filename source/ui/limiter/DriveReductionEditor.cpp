@@ -52,6 +52,7 @@ DriveReductionEditor::DriveReductionEditor (juce::AudioProcessorValueTreeState& 
     , limiterType (juce::jlimit (0, 3, type))
 {
     setName ("DriveReductionEditor");
+    setCardCached (true);
     for (auto& entry : cache)
         entry.store (0.0f);
 
@@ -419,7 +420,8 @@ void DriveReductionEditor::resized()
     const auto W = getWidth();
     const auto H = getHeight();
     const auto h1 = juce::jmin (H, 40);
-    titleLabel.setBounds (0, 0, W, h1);
+    // Centred as over the whole width, but clear of the hosting panel's close button.
+    titleLabel.setBounds (juce::Rectangle<int> (0, 0, W, h1).reduced (juce::jmin (42, W / 4), 0));
 
     const auto r = juce::jmin (H - h1, 35);
     const auto m = juce::jmin (W, 100);

@@ -123,6 +123,9 @@ private:
     void writePoint (int slot, float plainValue);
     void endDragGestures();
     void paintGridAndLabels (juce::Graphics&) const;
+    /** The wash, grid and axis labels, kept as a picture until the size, scale, text colour or
+        language changes: they are most of the text a repaint would otherwise draw. */
+    void drawGridLayer (juce::Graphics&);
     void paintPoints (juce::Graphics&) const;
     void paintProbe (juce::Graphics&) const;
     juce::Font labelFont (float height) const;
@@ -140,6 +143,8 @@ private:
     std::array<bool, numSlots> gestureOpen {};
 
     Probe shownProbe;
+    juce::Image gridLayer;
+    juce::String gridLayerKey;
     std::atomic<bool> repaintRequested { false };
 
     juce::Label titleLabel { "titleLabel" }, yAxisTitle { "yAxisTitle" }, xAxisTitle { "xAxisTitle" };

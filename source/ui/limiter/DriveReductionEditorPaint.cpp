@@ -65,10 +65,7 @@ void DriveReductionEditor::paintContent (juce::Graphics& g)
     for (auto* label : { &titleLabel, &yAxisTitle, &xAxisTitle })
         label->setColour (juce::Label::textColourId, WidgetColours::text);
 
-    g.setColour (backgroundWash);
-    g.fillRect (getLocalBounds());
-
-    paintGridAndLabels (g);
+    drawGridLayer (g);
 
     g.setColour (curveColour);
     g.strokePath (pathThrough (getCurvePoints()), juce::PathStrokeType (2.5f));
@@ -93,6 +90,25 @@ void DriveReductionEditor::paintContent (juce::Graphics& g)
     g.strokePath (formula, juce::PathStrokeType (1.7f));
 
     paintProbe (g);
+}
+
+void DriveReductionEditor::drawGridLayer (juce::Graphics& g)
+{
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale) + "/"
+                     + WidgetColours::text.get().toString() + "/" + yAxisTitle.getText();
+    if (key != gridLayerKey || ! gridLayer.isValid())
+    {
+        gridLayerKey = key;
+        gridLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+            juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
+        juce::Graphics layer (gridLayer);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        layer.setColour (backgroundWash);
+        layer.fillRect (getLocalBounds());
+        paintGridAndLabels (layer);
+    }
+    g.drawImage (gridLayer, getLocalBounds().toFloat());
 }
 
 void DriveReductionEditor::paintGridAndLabels (juce::Graphics& g) const

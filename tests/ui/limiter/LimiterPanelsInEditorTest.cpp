@@ -44,6 +44,23 @@ TEST_F (LimiterPanelsInEditor, EachPanelIsReachableAndItsCloseButtonsCloseTheirC
     auto& test = *e.getReservePanel();
     EXPECT_GT (test.getWidth(), 0);
 
+    // A test run in the editor with the limiter on again, so the pictures show its answer.
+    slot.getPowerToggle().triggerClick();
+    pumpUntil ([&]
+        { return ! parameterOn ("limiter_bypass"); });
+    EXPECT_FALSE (parameterOn ("limiter_bypass"));
+    processor->prepareToPlay (48000.0, 512);
+    test.getTestButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&]
+        { return ! test.getTestButton().isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return test.getTestButton().isEnabled(); },
+        30000));
+    EXPECT_TRUE (test.getLeftReadout().getText().endsWith (" dBFS"));
+    EXPECT_FALSE (test.getLeftReadout().getText().contains ("--"));
+    test.getSpanSlider().setValue (0.5, juce::sendNotificationSync);
+    test.getPositionSlider().setValue (1.0, juce::sendNotificationSync);
+
     // Pictures of the editor with every limiter panel, in the default and a bright theme.
     for (const bool bright : { false, true })
     {
@@ -73,4 +90,5 @@ TEST_F (LimiterPanelsInEditor, EachPanelIsReachableAndItsCloseButtonsCloseTheirC
     EXPECT_FALSE (test.isVisible());
 
     host.removeFromDesktop();
+    processor->releaseResources();
 }
