@@ -299,9 +299,10 @@ TEST_F (DriveReductionEditorTest, ProbeMarkerFollowsTheEngineWhileAudioPlays)
     const auto& settings = processor->getParameterUpdateManager().liveSettings;
     EXPECT_NEAR (e.getShownProbe().value, GainComputer::curvePointReduction (settings, 0, 6.0f), 1.0e-3f);
 
-    // The drive moved mid-stream, odd block sizes: the marker follows.
+    // The drive moved mid-stream, odd, empty and one-frame blocks: the marker follows.
     set ("drive", 12.0f);
     play (3, 333);
+    play (1, 0);
     play (1, 1);
     e.timerCallback();
     EXPECT_NEAR (e.getShownProbe().drive, 12.0f, 0.02f);
