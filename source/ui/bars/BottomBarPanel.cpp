@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int statusTimerMilliseconds = 500;
+constexpr int parameterPollMilliseconds = 10;
 constexpr int statusGap = 8;
 const juce::Colour hiddenStatusColour { 0x80FFFFFFu };
 
@@ -533,7 +534,8 @@ void BottomBarPanel::timerCallback()
 
 void BottomBarPanel::updateTimerState()
 {
-    // The statuses are read again when the bar shows, then every half second while it does.
+    // The statuses are read again when the bar shows, then every half second while it does;
+    // parameter changes made off the message thread likewise.
     if (isShowing())
     {
         if (! isTimerRunning())
@@ -541,10 +543,16 @@ void BottomBarPanel::updateTimerState()
             timerCallback();
             startTimer (statusTimerMilliseconds);
         }
+        if (! parameterPoll.isTimerRunning())
+        {
+            takePendingParameterChanges();
+            parameterPoll.startTimer (parameterPollMilliseconds);
+        }
     }
     else
     {
         stopTimer();
+        parameterPoll.stopTimer();
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/MessageThreadPoll.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/bars/BarMenuLookAndFeel.h"
 #include "ui/bars/BottomMenuComponent.h"
@@ -63,6 +62,10 @@ public:
     void setInternalAudioPlayerStatus (bool enabled);
     void updateMigrationPill();
     void showMigrationDialog();
+
+    /** Whether parameter changes made off the message thread are being taken: only while the
+        bar shows. */
+    bool isParameterPollRunning() const noexcept { return parameterPoll.isTimerRunning(); }
 
     /** After every layout of the editor: an open menu popup is placed again and raised. */
     void refreshMenuPopupPlacement();
@@ -131,16 +134,25 @@ private:
     bool listensToLanguage = false;
 
     // Host automation may change the parameters on the audio thread, which must not post: it
-    // raises these and the poll takes them on the message thread.
+    // raises these and the poll takes them on the message thread while the bar shows (what
+    // arrived while it did not is taken as it shows again).
     std::atomic<int> pendingPlayerStatus { -1 }; // -1 none, else 0 or 1
     std::atomic<bool> pendingLanguageSync { false };
     const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     void takePendingParameterChanges();
 
+    struct ParameterPoll : juce::Timer
+    {
+        explicit ParameterPoll (BottomBarPanel& b)
+            : bar (b)
+        {
+        }
+        ~ParameterPoll() override { stopTimer(); }
+        void timerCallback() override { bar.takePendingParameterChanges(); }
+        BottomBarPanel& bar;
+    };
     // Last, so it stops before what it reads goes.
-    MessageThreadPoll parameterPoll { [this]
-        { takePendingParameterChanges(); },
-        10 };
+    ParameterPoll parameterPoll { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomBarPanel)
 };

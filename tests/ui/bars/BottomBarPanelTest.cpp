@@ -317,6 +317,7 @@ TEST_F (BottomBar, BuiltWhileStatusesAlreadyShow)
 TEST_F (BottomBar, PlayerStatusFollowsAutomationFromAnotherThread)
 {
     auto bar = make();
+    auto window = std::make_unique<Window> (*bar);
     auto& player = bar->getPlayerStatusLabel();
     ASSERT_FALSE (player.isVisible());
 
@@ -333,8 +334,35 @@ TEST_F (BottomBar, PlayerStatusFollowsAutomationFromAnotherThread)
     std::thread ([&]
         { parameter->setValueNotifyingHost (0.0f); })
         .join();
+    window.reset();
     bar.reset();
     pump (20); // finds no bar
+}
+
+// Guards against the bar's poll of parameter changes made off the message thread running for the
+// bar's whole life, shown or not: a bar never shown woke the message thread every 10 ms.
+TEST_F (BottomBar, OffThreadChangesArePolledOnlyWhileTheBarShows)
+{
+    auto bar = make();
+    EXPECT_FALSE (bar->isParameterPollRunning());
+
+    auto* parameter = parameters().getParameter ("demoPlayerEnabled");
+    std::thread ([&]
+        { parameter->setValueNotifyingHost (1.0f); })
+        .join();
+    pump (50);
+    EXPECT_FALSE (bar->isParameterPollRunning());
+
+    {
+        Window window (*bar);
+        EXPECT_TRUE (bar->isParameterPollRunning());
+        EXPECT_TRUE (bar->getPlayerStatusLabel().isVisible()) << "what arrived while hidden is taken as the bar shows";
+        bar->setVisible (false);
+        EXPECT_FALSE (bar->isParameterPollRunning());
+        bar->setVisible (true);
+        EXPECT_TRUE (bar->isParameterPollRunning());
+    }
+    EXPECT_FALSE (bar->isParameterPollRunning());
 }
 
 //==============================================================================
