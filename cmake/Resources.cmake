@@ -11,5 +11,9 @@ if(KORVANE_RESOURCE_FILES)
         NAMESPACE BinaryData
         SOURCES ${KORVANE_RESOURCE_FILES})
     set_target_properties(KorvaneResources PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    # The framework's generator depends on its list of files only: an edited locale table or
+    # image would stay out of an incremental build.
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_KorvaneResources/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${KORVANE_RESOURCE_FILES})
     target_link_libraries(KorvaneLimiter PUBLIC KorvaneResources)
 endif()
