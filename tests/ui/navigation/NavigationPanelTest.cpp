@@ -392,3 +392,67 @@ TEST_F (NavigationPanelFixture, SeparatorRunsFromTheSecondaryToThePrimaryAccent)
     EXPECT_TRUE (WidgetTest::colourNear (image.getPixelAt (14, y), Theme::Colours::accentSecondary.get().interpolatedWith (Theme::Colours::accentPrimary, 14.0f / 180.0f), 12));
     EXPECT_TRUE (WidgetTest::colourNear (image.getPixelAt (165, y), Theme::Colours::accentSecondary.get().interpolatedWith (Theme::Colours::accentPrimary, 165.0f / 180.0f), 12));
 }
+
+//==============================================================================
+namespace
+{
+/** Whether a text fitted into an area as the framework draws it (shrunk down to the minimum
+    scale, then cut with dots) keeps all of its characters. */
+bool fitsUncut (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area, int maximumLines, float minimumScale)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centredLeft,
+        maximumLines, minimumScale);
+
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            drawn << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+    return drawn == text.removeCharacters (" \t");
+}
+} // namespace
+
+// Guards against card titles and readout captions cut with dots in a language whose texts were
+// longer than the rail's 180 px column holds.
+TEST_F (NavigationPanelFixture, EveryLanguageFitsTheRailUncut)
+{
+    setPlain ("inputLevelingEnabled", 1.0f);
+    make (180, 600);
+
+    for (int language = 0; language < 7; ++language)
+    {
+        setCurrentLanguageIndex (parameters(), language);
+        LocaleManager::getInstance().loadEmbeddedLanguage (LocaleManager::getAvailableLanguageCodes()[language]);
+        pump (10);
+        SCOPED_TRACE (LocaleManager::getInstance().getCurrentLanguage());
+
+        // List cards: a bold 14 px title row, 12 px in from each side, left of the side toggle's 31 px.
+        for (auto c : { Card::adaptiveDrive, Card::limiter, Card::graphs })
+        {
+            auto& button = card (c);
+            ASSERT_TRUE (button.isVisible());
+            const auto title = button.getSurface().getUpperTitle();
+            const auto width = (float) button.getWidth() - 24.0f - (button.showsToggle() ? 31.0f : 0.0f);
+            EXPECT_TRUE (fitsUncut (title, juce::Font (14.0f, juce::Font::bold), { 0.0f, 0.0f, width, 20.0f }, 1, 0.78f)) << title;
+        }
+
+        // Tiles: a bold 12 px title under the icon or toggle, 6 px in from each side.
+        for (auto c : { Card::meters, Card::help, Card::split })
+        {
+            auto& tile = card (c);
+            ASSERT_TRUE (tile.isVisible());
+            const auto title = tile.getSurface().getUpperTitle();
+            const auto box = juce::Rectangle<float> (0.0f, 0.0f, (float) tile.getWidth() - 12.0f, (float) tile.getHeight() - 7.0f - 27.0f);
+            EXPECT_TRUE (fitsUncut (title, juce::Font (12.0f, juce::Font::bold), box, 1, 0.6f)) << title;
+        }
+
+        // The readout's captions, in their labels' fonts and bounds.
+        for (auto* label : { &panel->getAdaptiveDriveCaption(), &panel->getCommitCaption() })
+        {
+            const auto lines = juce::jmax (1, (int) ((float) label->getHeight() / label->getFont().getHeight()));
+            EXPECT_TRUE (fitsUncut (label->getText(), label->getFont(), label->getLocalBounds().toFloat(), lines, label->getMinimumHorizontalScale()))
+                << label->getText();
+        }
+    }
+}
