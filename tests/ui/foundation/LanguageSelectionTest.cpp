@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -15,6 +16,15 @@ namespace
 void pumpMessages (int ms = 50)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Runs the message loop until the condition holds (or 5 s have passed): a poll's timer may be
+    late on a loaded machine. */
+void pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (5);
 }
 
 struct NormalisedRecorder : juce::AudioProcessorParameter::Listener
@@ -145,7 +155,9 @@ TEST (LanguageSelectionThreaded, ProcessorLanguageSwitchReachesListenersOnTheMes
     std::thread automation ([&]
         { setLanguageRaw (*p, 2.0f / 6.0f); });
     automation.join();
-    pumpMessages();
+    pumpMessagesUntil ([&]
+        { return first.calls > 0 && second.calls > 0; });
+    pumpMessages(); // a second notification would arrive meanwhile
 
     EXPECT_EQ (manager.getCurrentLanguage(), "jp");
     EXPECT_EQ (first.calls, 1);
