@@ -297,7 +297,8 @@ void DynamicBackgroundContainer::refreshTheme()
 void DynamicBackgroundContainer::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // Any thread: store, then post (message thread) or raise a flag for the poll (any other).
-    const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    // The framework's own message-thread test takes a mutex, which the audio thread must not.
+    const auto onMessageThread = juce::Thread::getCurrentThreadId() == messageThreadId;
     if (parameterID == styleParameterId)
     {
         const auto index = (int) newValue;

@@ -97,6 +97,8 @@ private:
     int snapshotCount = 0;
     std::atomic<bool> styleChangeRequested { false };
     std::atomic<bool> pauseChangeRequested { false };
+    /** Components are built on the message thread; comparing with it takes no lock. */
+    const juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
     MessageThreadPoll offThreadPoll { [this]
         { takeOffThreadRequests(); },
         50 };

@@ -1,6 +1,9 @@
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/backgrounds/AuroraBandsBackground.h"
 #include "ui/theme/backgrounds/BackgroundTestSupport.h"
+#include "ui/theme/backgrounds/BokehBlurBackground.h"
 #include "ui/theme/backgrounds/DiamondFieldBackground.h"
 #include "ui/theme/backgrounds/HexagonalGridBackgroundQuarn.h"
 #include "ui/theme/backgrounds/NoiseGrainBackgroundQuarn.h"
@@ -226,6 +229,51 @@ TEST_F (BackgroundContainer, AStyleChangeFromAnotherThreadLandsOnTheMessageThrea
     WidgetTest::pump (20);
     EXPECT_EQ (container->getStyleIndex(), 4);
     EXPECT_NE (dynamic_cast<AuroraBandsBackground*> (container->getStyle()), nullptr);
+}
+
+// Guards against the container's parameter listener locking or allocating on a host's audio
+// thread: the framework's own message-thread test takes a mutex.
+TEST_F (BackgroundContainer, AutomationOnTheAudioThreadAddsNoLockOrAllocation)
+{
+    auto* styleParameter = parameters.state.getParameter ("backgroundStyle");
+    auto* pausedParameter = parameters.state.getParameter ("bgAnimationPaused");
+
+    // What the framework's own notification costs there (its listener lists lock), per change.
+    const auto countOnAudioThread = [&] (int firstIndex)
+    {
+        std::pair<std::size_t, std::size_t> counted { 0, 0 };
+        std::thread audio ([&]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    const auto styleValue = styleParameter->convertTo0to1 ((float) ((firstIndex + i) % 11));
+                    const auto pausedValue = (float) (i % 2);
+                    styleParameter->setValue (styleValue);
+                    pausedParameter->setValue (pausedValue);
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    styleParameter->sendValueChangedMessageToListeners (styleValue);
+                    pausedParameter->sendValueChangedMessageToListeners (pausedValue);
+                    counted.first += allocations.count();
+                    counted.second += locks.count();
+                } });
+        audio.join();
+        return counted;
+    };
+
+    const auto withoutContainer = countOnAudioThread (0);
+    auto container = makeContainer (false);
+    const auto withContainer = countOnAudioThread (1); // ends on index 9 ("Bokeh"), paused
+    EXPECT_EQ (withContainer.first, withoutContainer.first) << "allocations";
+    EXPECT_EQ (withContainer.second, withoutContainer.second) << "locks";
+
+    // The message thread still builds the newest style.
+    for (int i = 0; i < 100 && container->getStyleIndex() != 9; ++i)
+        WidgetTest::pump (10);
+    for (int i = 0; i < 100 && dynamic_cast<BokehBlurBackground*> (container->getStyle()) == nullptr; ++i)
+        WidgetTest::pump (10);
+    EXPECT_NE (dynamic_cast<BokehBlurBackground*> (container->getStyle()), nullptr);
+    EXPECT_TRUE (container->isFrozen());
 }
 
 // A change posted to a container that left its parent, or was deleted, does nothing.
