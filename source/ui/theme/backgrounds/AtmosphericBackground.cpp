@@ -96,14 +96,18 @@ void AtmosphericBackground::paint (juce::Graphics& g)
 
     clipToRoundedRectangle (g, bounds, roundedCorners, cornerRadius);
 
-    g.setColour (p.base);
-    g.fillRect (bounds);
+    // Base, orbs, wash and veil are soft and drawn small; beams and lines, drawn full size after
+    // them, take the colour the wash (beams only: the lines lie above it) and the veil give.
+    auto& layer = soft.begin (getWidth(), getHeight());
+    const auto softBounds = soft.getSoftBounds();
+    layer.setColour (p.base);
+    layer.fillRect (softBounds);
 
     // Orbs: the gradient's clear end lies r * sqrt 2 out, so the disc edge keeps some light.
-    const auto orb = [&g] (juce::Colour c, float a, float cx, float cy, float r)
+    const auto orb = [&layer] (juce::Colour c, float a, float cx, float cy, float r)
     {
-        g.setGradientFill (juce::ColourGradient (alpha (c, a), cx, cy, c.withAlpha (0.0f), cx + r, cy + r, true));
-        g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+        layer.setGradientFill (juce::ColourGradient (alpha (c, a), cx, cy, c.withAlpha (0.0f), cx + r, cy + r, true));
+        layer.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
     };
 
     const auto s = std::sin (0.8f * T) * 0.5f + 0.5f;
@@ -137,12 +141,18 @@ void AtmosphericBackground::paint (juce::Graphics& g)
             (0.04f * std::cos (1.7f * T) + 0.09f) * w);
     }
 
+    const WashSpec washSpec { p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f } };
+    wash (layer, softBounds, washSpec);
+    veil (layer, softBounds);
+    soft.finish (g);
+
     // Light beams.
-    const auto beam = [&g] (juce::Colour c, float cx, float cy, float angle, float bw, float bh, float a1, float a2)
+    const auto beam = [&g, &washSpec] (juce::Colour c, float cx, float cy, float angle, float bw, float bh, float a1, float a2)
     {
         juce::Graphics::ScopedSaveState state (g);
+        const auto shown = underWashAndVeil (c, &washSpec, { cx, cy });
         g.addTransform (juce::AffineTransform::rotation (angle, cx, cy));
-        g.setGradientFill (juce::ColourGradient (alpha (c, a1), cx - bw / 2.0f, cy - bh / 2.0f, alpha (c, a2), cx + bw / 2.0f, cy + bh / 2.0f, false));
+        g.setGradientFill (juce::ColourGradient (alpha (shown, a1), cx - bw / 2.0f, cy - bh / 2.0f, alpha (shown, a2), cx + bw / 2.0f, cy + bh / 2.0f, false));
         g.fillRect (juce::Rectangle<float> (cx - bw / 2.0f, cy - bh / 2.0f, bw, bh));
     };
     {
@@ -157,8 +167,6 @@ void AtmosphericBackground::paint (juce::Graphics& g)
         beam (p.beam2, (0.15f * std::sin (0.5f * T) + 0.25f) * w * std::sin (0.7f * T) + 0.5f * w, (0.1f * std::cos (0.21f * T) + 0.7f) * h,
             -0.8f * 0.12f * T, (0.04f * std::cos (3.1f * T) + 0.08f) * w, (0.02f * std::sin (2.7f * T) + 0.04f) * h, a1, 0.3f * a1);
     }
-
-    wash (g, bounds, p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f });
 
     // Flowing lines.
     for (int d = 0; d < 3; ++d)
@@ -194,10 +202,8 @@ void AtmosphericBackground::paint (juce::Graphics& g)
 
             const auto thickness = 0.5f * std::sin (0.2f * fi + 2.3f * l) + 0.15f * fi + 0.8f;
             const auto a = clamp01 (wave01 (0.3f * fi + 1.2f * l + 0.8f * df) * (0.25f - 0.008f * fi - floorAlpha) + floorAlpha);
-            g.setColour (p.lines[d].withAlpha (a));
+            g.setColour (veiled (p.lines[d]).withAlpha (a));
             g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
-
-    veil (g, bounds);
 }

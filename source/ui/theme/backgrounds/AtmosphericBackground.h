@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/backgrounds/BackgroundStyleControls.h"
+#include "ui/theme/backgrounds/SoftLayer.h"
 
 /** The "Orbs" background: six drifting glowing discs, two rotated light beams, a corner wash
     and three bundles of flowing sine lines under a dark veil, in theme colours.
@@ -51,6 +52,7 @@ private:
     float phase = 0.0f;
     std::atomic<bool> paused;
     std::atomic<bool> staticFlag;
+    SoftLayer soft;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AtmosphericBackground)
 };

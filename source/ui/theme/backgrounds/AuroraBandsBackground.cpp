@@ -25,11 +25,13 @@ AuroraBandsBackground::Palette AuroraBandsBackgroundQuarn::getPalette() const
 void AuroraBandsBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, std::nullopt);
+    // Every layer here is soft (the bands are translucent washes of colour): all drawn small.
+    const auto frame = beginSoftFrame (g, std::nullopt);
     const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
-    g.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 79), 0.0f, h, false));
-    g.fillRect (bounds);
+    auto& layer = soft.getContext();
+    layer.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 79), 0.0f, h, false));
+    layer.fillRect (bounds);
 
     struct Band
     {
@@ -57,7 +59,7 @@ void AuroraBandsBackground::paint (juce::Graphics& g)
             juce::ColourGradient gradient (alpha (colourA, 0.3f * a), x0, y0, alpha (colourB, a), x1, y0 + bh / 2.0f, false);
             gradient.addColour (0.5, alpha (middle, 0.8f * a));
             gradient.addColour (1.0, alpha (colourA, 0.2f * a));
-            g.setGradientFill (gradient);
+            layer.setGradientFill (gradient);
 
             juce::Path segment;
             segment.startNewSubPath (x0, y0);
@@ -65,13 +67,14 @@ void AuroraBandsBackground::paint (juce::Graphics& g)
             segment.lineTo (x1, y1 + bh);
             segment.lineTo (x0, y0 + bh);
             segment.closeSubPath();
-            g.fillPath (segment);
+            layer.fillPath (segment);
         }
     }
 
-    g.setGradientFill (juce::ColourGradient (alpha (p.topGlow, 0.035f * std::sin (0.3f * T) + 0.06f), w / 2.0f, 0.0f, p.topGlow.withAlpha (0.0f),
+    layer.setGradientFill (juce::ColourGradient (alpha (p.topGlow, 0.035f * std::sin (0.3f * T) + 0.06f), w / 2.0f, 0.0f, p.topGlow.withAlpha (0.0f),
         w / 2.0f, 0.3f * h, false));
-    g.fillRect (bounds);
+    layer.fillRect (bounds);
 
-    veil (g, bounds);
+    veil (layer, bounds);
+    soft.finish (g);
 }

@@ -41,11 +41,56 @@ inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour
     g.fillRect (bounds);
 }
 
+/** A wash's two ends, so that shapes drawn after it can take its colour at their place. */
+struct WashSpec
+{
+    juce::Colour c1;
+    int b1;
+    juce::Point<float> p1;
+    juce::Colour c2;
+    int b2;
+    juce::Point<float> p2;
+
+    /** The wash's colour (with its alpha) at a point, as the linear gradient has it. */
+    juce::Colour at (juce::Point<float> p) const noexcept
+    {
+        const auto axis = p2 - p1;
+        const auto length2 = axis.x * axis.x + axis.y * axis.y;
+        const auto t = length2 > 0.0f ? clamp01 (((p.x - p1.x) * axis.x + (p.y - p1.y) * axis.y) / length2) : 0.0f;
+        return alphaByte (c1, b1).interpolatedWith (alphaByte (c2, b2), t);
+    }
+};
+
+inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, const WashSpec& w)
+{
+    wash (g, bounds, w.c1, w.b1, w.p1, w.c2, w.b2, w.p2);
+}
+
 /** The dark veil every style ends with. */
 inline void veil (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
     g.setColour (juce::Colour (0x40000000));
     g.fillRect (bounds);
+}
+
+/** A colour as the veil above it shows it: red, green and blue times 1 - 64/255, alpha kept.
+    Layers over any background and the veil are both "over" blends, so drawing the shape in
+    this colour after the veil gives what drawing it before the veil would. */
+inline juce::Colour veiled (juce::Colour c) noexcept
+{
+    const auto keep = [] (juce::uint8 v)
+    { return (juce::uint8) ((v * 191 + 127) / 255); };
+    return juce::Colour (keep (c.getRed()), keep (c.getGreen()), keep (c.getBlue()), c.getAlpha());
+}
+
+/** A shape's colour as the wash (if any) and the veil drawn over it turn it at point p, alpha
+    kept: both are affine in the colour beneath, so this is exact at p. */
+inline juce::Colour underWashAndVeil (juce::Colour c, const WashSpec* w, juce::Point<float> p) noexcept
+{
+    auto opaque = c.withAlpha ((juce::uint8) 255);
+    if (w != nullptr)
+        opaque = opaque.overlaidWith (w->at (p));
+    return veiled (opaque).withAlpha (c.getAlpha());
 }
 
 /** The twins' constant greys and slates. */

@@ -75,3 +75,16 @@ BackgroundStyleBase::Frame BackgroundStyleBase::beginFrame (juce::Graphics& g, s
     }
     return { bounds, bounds.getWidth(), bounds.getHeight(), getPhaseRadians() };
 }
+
+BackgroundStyleBase::Frame BackgroundStyleBase::beginSoftFrame (juce::Graphics& g, std::optional<juce::Colour> base)
+{
+    clipToRoundedBounds (g);
+    auto& layer = soft.begin (getWidth(), getHeight());
+    const auto bounds = soft.getSoftBounds();
+    if (base.has_value())
+    {
+        layer.setColour (*base);
+        layer.fillRect (bounds);
+    }
+    return { bounds, (float) getWidth(), (float) getHeight(), getPhaseRadians() };
+}

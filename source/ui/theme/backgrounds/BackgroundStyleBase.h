@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/backgrounds/BackgroundStyleControls.h"
+#include "ui/theme/backgrounds/SoftLayer.h"
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,10 @@ protected:
     /** Starts a frame: the rounded clip, then the base fill when one is given. */
     Frame beginFrame (juce::Graphics& g, std::optional<juce::Colour> base);
 
+    /** Starts a frame drawn through the soft layer: the rounded clip on g, and the layer's
+        context with the base filled when one is given. Frame.bounds is the layer's fill area. */
+    Frame beginSoftFrame (juce::Graphics& g, std::optional<juce::Colour> base);
+
     /** Reduces the clip to the rounded bounds when rounded corners are set. */
     void clipToRoundedBounds (juce::Graphics& g) const;
 
@@ -66,6 +71,8 @@ protected:
     void postRepaint();
 
     float animationTime = 0.0f;
+    /** The smooth layers of the frame (kept between frames). */
+    SoftLayer soft;
 
 private:
     BackgroundClock clock;

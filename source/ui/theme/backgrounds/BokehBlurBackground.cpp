@@ -26,11 +26,20 @@ BokehBlurBackground::Palette BokehBlurBackgroundQuarn::getPalette() const
 void BokehBlurBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, std::nullopt);
+    // Base, discs, vignette and veil are soft and drawn small; the disc outlines, drawn full
+    // size after them, take the colour the vignette (at the outline) and the veil would give.
+    const auto frame = beginSoftFrame (g, std::nullopt);
     const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
-    g.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 76), w, h, false));
-    g.fillRect (bounds);
+    auto& layer = soft.getContext();
+    layer.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 76), w, h, false));
+    layer.fillRect (bounds);
+    struct Outline
+    {
+        juce::Colour colour;
+        float x, y, r;
+    };
+    Outline outlines[5];
 
     struct Disc
     {
@@ -57,16 +66,26 @@ void BokehBlurBackground::paint (juce::Graphics& g)
         const auto y = (d.ySwing * std::cos (d.ySpeed * T + d.yPhase) + d.yBase) * h;
         const auto r = (0.2f * std::sin (0.5f * fk + 0.4f * T) + 0.9f) * d.share * w;
         const auto a = (wave01 (0.7f * fk + 0.3f * T) * 0.6f + 0.7f) * d.alpha;
-        disc (g, p.discs[k], a, x, y, r);
+        disc (layer, p.discs[k], a, x, y, r);
         if (k < 5)
-        {
-            g.setColour (alpha (p.discs[k], 0.3f * a));
-            g.drawEllipse (x - 0.8f * r, y - 0.8f * r, 1.6f * r, 1.6f * r, 1.5f);
-        }
+            outlines[k] = { alpha (p.discs[k], 0.3f * a), x, y, 0.8f * r };
     }
 
-    g.setGradientFill (juce::ColourGradient (p.vignetteCentre, w / 2.0f, h / 2.0f, p.vignetteEdge, w / 2.0f + 0.7f * juce::jmax (w, h), h / 2.0f, true));
-    g.fillRect (bounds);
+    const juce::ColourGradient vignette (p.vignetteCentre, w / 2.0f, h / 2.0f, p.vignetteEdge, w / 2.0f + 0.7f * juce::jmax (w, h), h / 2.0f, true);
+    layer.setGradientFill (vignette);
+    layer.fillRect (bounds);
+    veil (layer, bounds);
+    soft.finish (g);
 
-    veil (g, bounds);
+    // An outline sits under the discs drawn after it; those are faint and soft, so it is drawn
+    // over them here, under the vignette's colour at its centre.
+    const auto reach = 0.7f * juce::jmax (w, h);
+    for (const auto& o : outlines)
+    {
+        const auto t = reach > 0.0f ? clamp01 (juce::Point<float> (o.x, o.y).getDistanceFrom ({ w / 2.0f, h / 2.0f }) / reach) : 0.0f;
+        const auto over = vignette.getColourAtPosition ((double) t);
+        auto c = o.colour.withAlpha ((juce::uint8) 255).overlaidWith (over);
+        g.setColour (veiled (c).withAlpha (o.colour.getAlpha()));
+        g.drawEllipse (o.x - o.r, o.y - o.r, 2.0f * o.r, 2.0f * o.r, 1.5f);
+    }
 }

@@ -20,14 +20,19 @@ ConcentricRingsBackground::Palette ConcentricRingsBackgroundQuarn::getPalette() 
 void ConcentricRingsBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
+    // Base, glows and veil are smooth and drawn small; the rings, drawn full size after them,
+    // take the colour the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
 
-    glow (g, bounds, p.glow1, 0.12f * std::sin (0.4f * T) + 0.2f, (0.15f * std::sin (0.2f * T) + 0.35f) * w, (0.1f * std::cos (0.15f * T) + 0.45f) * h,
+    auto& layer = soft.getContext();
+    glow (layer, bounds, p.glow1, 0.12f * std::sin (0.4f * T) + 0.2f, (0.15f * std::sin (0.2f * T) + 0.35f) * w, (0.1f * std::cos (0.15f * T) + 0.45f) * h,
         0.35f * w);
-    glow (g, bounds, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
+    glow (layer, bounds, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
         0.3f * w);
+    veil (layer, bounds);
+    soft.finish (g);
 
     struct RingSet
     {
@@ -60,10 +65,8 @@ void ConcentricRingsBackground::paint (juce::Graphics& g)
             if (a <= 0.01f || r <= 5.0f)
                 continue;
 
-            g.setColour (alpha (p.sets[s], a));
+            g.setColour (veiled (alpha (p.sets[s], a)));
             g.drawEllipse (x - r, y - r, 2.0f * r, 2.0f * r, (1.0f - e) * 2.0f + 1.5f);
         }
     }
-
-    veil (g, bounds);
 }

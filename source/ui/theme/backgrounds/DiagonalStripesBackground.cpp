@@ -24,12 +24,22 @@ DiagonalStripesBackground::Palette DiagonalStripesBackgroundQuarn::getPalette() 
 void DiagonalStripesBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
-    const auto& bounds = frame.bounds;
+    // Base, glows, wash and veil are smooth and drawn small; stripes and hatch, drawn full size
+    // after them, take the colour the wash (at the middle) and the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
-
-    glow (g, bounds, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h, 0.5f * w);
-    glow (g, bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h, 0.45f * w);
+    const WashSpec washSpec { p.washTopLeft, 15, { 0.0f, 0.0f }, p.washBottomRight, 10, { w, h } };
+    const juce::Point<float> middle (w / 2.0f, h / 2.0f);
+    {
+        auto& layer = soft.getContext();
+        glow (layer, frame.bounds, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h,
+            0.5f * w);
+        glow (layer, frame.bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h,
+            0.45f * w);
+        wash (layer, frame.bounds, washSpec);
+        veil (layer, frame.bounds);
+        soft.finish (g);
+    }
 
     const auto angle = 0.08726647f * std::sin (0.1f * T) + 0.7853982f;
     const auto scroll = std::fmod (30.0f * T, 40.0f);
@@ -49,7 +59,7 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
                 width = 4.0f;
                 a *= 1.5f;
             }
-            g.setColour (alpha (p.stripes[(i + 100) % 5], a));
+            g.setColour (underWashAndVeil (alpha (p.stripes[(i + 100) % 5], a), &washSpec, middle));
             g.fillRect (juce::Rectangle<float> (x - width / 2.0f, -diagonal / 2.0f, width, 2.0f * diagonal));
         }
     }
@@ -61,11 +71,8 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
         for (int j = -half; j < half; ++j)
         {
             const auto x = 80.0f * (float) j + w / 2.0f - scroll / 2.0f - diagonal / 2.0f;
-            g.setColour (alpha (p.hatch, wave01 (0.4f * (float) j + 0.3f * T) * 0.06f + 0.04f));
+            g.setColour (underWashAndVeil (alpha (p.hatch, wave01 (0.4f * (float) j + 0.3f * T) * 0.06f + 0.04f), &washSpec, middle));
             g.fillRect (juce::Rectangle<float> (x - 1.0f, -diagonal / 2.0f, 2.0f, 2.0f * diagonal));
         }
     }
-
-    wash (g, bounds, p.washTopLeft, 15, { 0.0f, 0.0f }, p.washBottomRight, 10, { w, h });
-    veil (g, bounds);
 }

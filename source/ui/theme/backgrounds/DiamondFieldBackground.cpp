@@ -22,9 +22,17 @@ DiamondFieldBackground::Palette DiamondFieldBackgroundQuarn::getPalette() const
 void DiamondFieldBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
-    const auto& bounds = frame.bounds;
+    // Base, wash and veil are smooth and drawn small; the diamonds, drawn full size after them,
+    // take the colour the wash and the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
+    const WashSpec washSpec { p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f } };
+    {
+        auto& layer = soft.getContext();
+        wash (layer, frame.bounds, washSpec);
+        veil (layer, frame.bounds);
+        soft.finish (g);
+    }
 
     const auto cw = w / 12.0f, ch = h * 0.125f;
     const juce::Point<float> focus ((0.4f * std::sin (0.3f * T) + 0.5f) * w, (0.3f * std::cos (0.25f * T) + 0.5f) * h);
@@ -54,21 +62,19 @@ void DiamondFieldBackground::paint (juce::Graphics& g)
             diamond.lineTo (x - s, y);
             diamond.closeSubPath();
 
+            const juce::Point<float> centre (x, y);
             const auto& colour = colours[(r + i) % 5];
             if (p.brightened)
             {
-                g.setColour (alpha (p.shadow, 0.16f * A));
+                g.setColour (underWashAndVeil (alpha (p.shadow, 0.16f * A), &washSpec, centre));
                 g.fillPath (diamond, juce::AffineTransform::translation (0.08f * s, 0.11f * s));
-                g.setColour (alpha (colour, 1.18f * A));
+                g.setColour (underWashAndVeil (alpha (colour, 1.18f * A), &washSpec, centre));
             }
             else
             {
-                g.setColour (alpha (colour, A));
+                g.setColour (underWashAndVeil (alpha (colour, A), &washSpec, centre));
             }
             g.fillPath (diamond);
         }
     }
-
-    wash (g, bounds, p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f });
-    veil (g, bounds);
 }

@@ -3,6 +3,8 @@
 #include "ui/theme/ThemeColours.h"
 #include "ui/theme/backgrounds/BackgroundPainting.h"
 
+#include <vector>
+
 using namespace BackgroundPainting;
 
 DotMatrixBackground::Palette DotMatrixBackground::getPalette() const
@@ -20,15 +22,39 @@ DotMatrixBackground::Palette DotMatrixBackgroundQuarn::getPalette() const
 void DotMatrixBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
+    // Base, glows and veil are smooth and drawn small; the dots, drawn full size after them,
+    // take the colour the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> s1 ((wave01 (0.2f * T) * 0.4f + 0.3f) * w, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.2f + 0.4f) * h);
     const juce::Point<float> s2 (((0.5f * std::cos (0.25f * T) + 0.5f) * 0.2f + 0.7f) * w, (wave01 (0.18f * T) * 0.3f + 0.6f) * h);
 
-    glow (g, bounds, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
-    glow (g, bounds, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
+    {
+        auto& layer = soft.getContext();
+        glow (layer, bounds, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
+        glow (layer, bounds, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
+        veil (layer, bounds);
+    }
+    soft.scaleUpOnly();
+
+    // The dots are blended from sprites drawn once, one per step of 0.1 px of diameter.
+    static constexpr float smallest = 2.5f, stepSize = 0.1f;
+    static constexpr int steps = 14; // up to 3.8 px, past the largest 3.75
+    static const auto sprites = []
+    {
+        std::vector<SoftLayer::Sprite> made;
+        made.reserve ((size_t) steps);
+        for (int k = 0; k < steps; ++k)
+        {
+            const auto d = smallest + stepSize * (float) k;
+            juce::Path dot;
+            dot.addEllipse (-d / 2.0f, -d / 2.0f, d, d);
+            made.emplace_back (dot);
+        }
+        return made;
+    }();
 
     // An octagonal distance: cheap and close enough to round for the ripples.
     const auto octagonal = [] (float dx, float dy)
@@ -54,10 +80,9 @@ void DotMatrixBackground::paint (juce::Graphics& g)
             const auto mixC = diagonal > 0.0f ? (0.5f * std::cos ((d1 + d2) * 0.5f / diagonal * 6.28f + 0.08f * T) + 0.5f) * 0.4f : 0.0f;
             const auto colour = p.dotA.interpolatedWith (p.dotB, mixAB).interpolatedWith (p.dotC, mixC);
 
-            g.setColour (alpha (colour, 0.35f * I + 0.25f));
-            g.fillEllipse (x - N / 2.0f, y - N / 2.0f, N, N);
+            const auto k = juce::jlimit (0, steps - 1, juce::roundToInt ((N - smallest) / stepSize));
+            soft.blendSprite (sprites[(size_t) k], x, y, veiled (alpha (colour, 0.35f * I + 0.25f)));
         }
     }
-
-    veil (g, bounds);
+    soft.drawTo (g);
 }

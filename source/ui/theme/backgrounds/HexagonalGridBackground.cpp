@@ -17,39 +17,55 @@ void HexagonalGridBackground::paint (juce::Graphics& g)
 void HexagonalGridBackground::paintGrid (juce::Graphics& g, const GridColours& colours,
     const std::function<void (juce::Graphics&, const Cell&)>& afterCell)
 {
-    const auto frame = beginFrame (g, colours.base);
-    const auto& bounds = frame.bounds;
+    // Base, glow, wash and veil are smooth and drawn small; the cells are blended full size
+    // from two sprites drawn once (fill and outline), in the colour the wash at their centre
+    // and the veil above them give.
+    const auto frame = beginSoftFrame (g, colours.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> f1 ((0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h);
     const juce::Point<float> f2 ((0.4f * std::cos (0.18f * T) + 0.3f) * w, (0.25f * std::sin (0.22f * T) + 0.6f) * h);
     const juce::Point<float> f3 ((0.2f * std::sin (0.15f * T) + 0.7f) * w, (0.35f * std::cos (0.28f * T) + 0.4f) * h);
-    glow (g, bounds, colours.glow, 0.12f * std::sin (0.5f * T) + 0.18f, f1.x, f1.y, 0.4f * w);
+    const WashSpec washSpec { colours.washBottomLeft, 20, { 0.0f, h }, colours.washTopRight, 10, { w, 0.0f } };
+    {
+        auto& layer = soft.getContext();
+        glow (layer, frame.bounds, colours.glow, 0.12f * std::sin (0.5f * T) + 0.18f, f1.x, f1.y, 0.4f * w);
+        wash (layer, frame.bounds, washSpec);
+        veil (layer, frame.bounds);
+    }
+    soft.scaleUpOnly();
 
     const auto pitchX = cellSize * std::sqrt (3.0f);
     const auto pitchY = 1.5f * cellSize;
     const auto reach = 0.5f * w;
 
     // One hexagon at the origin, moved to each centre.
-    juce::Path unitCell;
-    for (int k = 0; k < 6; ++k)
+    static const auto unitCell = []
     {
-        const auto a = juce::degreesToRadians (60.0f * (float) k - 30.0f);
-        const juce::Point<float> corner (cellRadius * std::cos (a), cellRadius * std::sin (a));
-        if (k == 0)
-            unitCell.startNewSubPath (corner);
-        else
-            unitCell.lineTo (corner);
-    }
-    unitCell.closeSubPath();
+        juce::Path cell;
+        for (int k = 0; k < 6; ++k)
+        {
+            const auto a = juce::degreesToRadians (60.0f * (float) k - 30.0f);
+            const juce::Point<float> corner (cellRadius * std::cos (a), cellRadius * std::sin (a));
+            if (k == 0)
+                cell.startNewSubPath (corner);
+            else
+                cell.lineTo (corner);
+        }
+        cell.closeSubPath();
+        return cell;
+    }();
+    static const SoftLayer::Sprite fillSprite (unitCell), outlineSprite (unitCell, 1.0f);
 
     const auto weightOf = [reach] (juce::Point<float> centre, juce::Point<float> focus)
     {
         return reach > 0.0f ? juce::jmax (0.0f, 1.0f - centre.getDistanceFrom (focus) / reach) : 0.0f;
     };
 
+    auto& drawn = drawnCells;
+    drawn.clear();
+
     const auto lastColumn = (int) (w / pitchX) + 1, lastRow = (int) (h / pitchY) + 1;
-    juce::Path cellPath;
     for (int i = -1; i <= lastRow; ++i)
     {
         for (int j = -1; j <= lastColumn; ++j)
@@ -67,22 +83,23 @@ void HexagonalGridBackground::paintGrid (juce::Graphics& g, const GridColours& c
             if (L <= 0.02f)
                 continue;
 
-            cellPath = unitCell;
-            cellPath.applyTransform (juce::AffineTransform::translation (x, y));
             const auto& colour = colours.cells[((i + j) % 4 + 4) % 4];
-            g.setColour (alpha (colour, L));
-            g.fillPath (cellPath);
+            soft.blendSprite (fillSprite, x, y, underWashAndVeil (alpha (colour, L), &washSpec, centre));
             if (m > 0.25f)
-            {
-                g.setColour (alpha (colour, 0.7f * L));
-                g.strokePath (cellPath, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-            }
+                soft.blendSprite (outlineSprite, x, y, underWashAndVeil (alpha (colour, 0.7f * L), &washSpec, centre));
 
             if (afterCell)
-                afterCell (g, Cell { cellPath, x, y, i, j, m, pulse });
+                drawn.push_back ({ x, y, i, j, m, pulse });
         }
     }
+    soft.drawTo (g);
 
-    wash (g, bounds, colours.washBottomLeft, 20, { 0.0f, h }, colours.washTopRight, 10, { w, 0.0f });
-    veil (g, bounds);
+    // What is drawn on a cell stays inside it, so it may follow all the cells.
+    juce::Path cellPath;
+    for (const auto& d : drawn)
+    {
+        cellPath = unitCell;
+        cellPath.applyTransform (juce::AffineTransform::translation (std::floor (d.x) + 0.5f, std::floor (d.y) + 0.5f));
+        afterCell (g, Cell { cellPath, d.x, d.y, d.i, d.j, d.m, d.pulse, washSpec });
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/theme/backgrounds/BackgroundPainting.h"
 #include "ui/theme/backgrounds/BackgroundStyleBase.h"
 
 #include <functional>
+#include <vector>
 
 /** "Hexagons": a honeycomb of translucent cells that light up near moving foci, in theme
     colours. Its twin "Hexagons B" (HexagonalGridBackgroundQuarn) reacts to the audio.
@@ -25,15 +27,27 @@ protected:
         bool thirdFocus = false;
     };
 
-    /** One cell as drawn: its path, centre, row i and column j, focus weight m and pulse J. */
+    /** One cell as drawn: its path, centre, row i and column j, focus weight m and pulse J,
+        and the wash drawn over it (what is drawn on it takes the wash's and the veil's effect
+        with BackgroundPainting::underWashAndVeil). */
     struct Cell
     {
         const juce::Path& path;
         float x, y;
         int i, j;
         float m, pulse;
+        const BackgroundPainting::WashSpec& wash;
     };
 
     /** Base, glow, grid (calling afterCell once per drawn cell), wash and veil. */
     void paintGrid (juce::Graphics&, const GridColours&, const std::function<void (juce::Graphics&, const Cell&)>& afterCell);
+
+private:
+    struct DrawnCell
+    {
+        float x, y;
+        int i, j;
+        float m, pulse;
+    };
+    std::vector<DrawnCell> drawnCells; // kept between frames: no allocation per frame
 };

@@ -53,13 +53,16 @@ void HexagonalGridBackgroundQuarn::paint (juce::Graphics& g)
                 return;
 
             const auto k = clamp01 ((lit - t0) / (1.0f - t0));
-            gg.setGradientFill (juce::ColourGradient (alpha (spark, 0.8f * k * sparkLevel), cell.x, cell.y, spark.withAlpha (0.0f), cell.x + sparkRadius, cell.y, true));
+            const juce::Point<float> centre (cell.x, cell.y);
+            const auto shownSpark = underWashAndVeil (spark, &cell.wash, centre);
+            gg.setGradientFill (juce::ColourGradient (alpha (shownSpark, 0.8f * k * sparkLevel), cell.x, cell.y, shownSpark.withAlpha (0.0f), cell.x + sparkRadius, cell.y, true));
             gg.fillPath (cell.path);
 
             if (glowLevel > 0.02f)
             {
                 const auto r = (0.1f * glowSize + 0.7f) * sparkRadius;
-                gg.setGradientFill (juce::ColourGradient (alpha (glowColour, 0.6f * k * glowLevel), cell.x, cell.y, glowColour.withAlpha (0.0f), cell.x + r, cell.y, true));
+                const auto shownGlow = underWashAndVeil (glowColour, &cell.wash, centre);
+                gg.setGradientFill (juce::ColourGradient (alpha (shownGlow, 0.6f * k * glowLevel), cell.x, cell.y, shownGlow.withAlpha (0.0f), cell.x + r, cell.y, true));
                 gg.fillPath (cell.path);
             }
         });

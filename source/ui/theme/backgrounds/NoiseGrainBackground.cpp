@@ -31,7 +31,9 @@ void NoiseGrainBackground::renderGrain (juce::Image& image, int width, int heigh
         image = juce::Image (juce::Image::ARGB, width, height, true);
 
     namespace C = Theme::Colours;
-    const juce::Colour palette[5] = { C::secondaryViolet, C::primaryPurpleV2, C::secondaryIndigoV2, C::secondaryVioletV4, C::textPrimary };
+    // The grain lies under the veil: its colours are taken as the veil shows them.
+    const juce::Colour palette[5] = { veiled (C::secondaryViolet), veiled (C::primaryPurpleV2), veiled (C::secondaryIndigoV2),
+        veiled (C::secondaryVioletV4), veiled (C::textPrimary) };
 
     juce::Graphics g (image);
     auto x = seed;
@@ -70,9 +72,10 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
     const auto T = getPhaseRadians();
 
     namespace C = Theme::Colours;
-    clipToRoundedBounds (g);
-    g.setColour (C::surfaceDeepIndigoV2);
-    g.fillRect (bounds);
+    // Base, glows and veil are smooth and drawn small; grain and scan band are laid over them
+    // in the colours the veil shows.
+    const auto frame = beginSoftFrame (g, juce::Colour (C::surfaceDeepIndigoV2));
+    auto& layer = soft.getContext();
 
     struct Glow
     {
@@ -88,8 +91,11 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
         const auto& gl = glows[k];
         const auto u = gl.speed * T + gl.phase;
         const auto a = (wave01 (0.5f * (float) k + 0.3f * T) * 0.6f + 0.7f) * gl.alpha;
-        glow (g, bounds, glowColours[k], a, (gl.xSwing * std::sin (u) + gl.xBase) * w, (gl.ySwing * std::cos (0.8f * u) + gl.yBase) * h, gl.share * w);
+        glow (layer, frame.bounds, glowColours[k], a, (gl.xSwing * std::sin (u) + gl.xBase) * w, (gl.ySwing * std::cos (0.8f * u) + gl.yBase) * h, gl.share * w);
     }
+
+    veil (layer, frame.bounds);
+    soft.scaleUpOnly();
 
     const auto width = getWidth(), height = getHeight();
     if (width >= 1 && height >= 1)
@@ -123,22 +129,15 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
             frameB = e + 1;
         }
 
-        if (grainA.isValid() && c < 1.0f)
-        {
-            g.setOpacity (1.0f - c);
-            g.drawImageAt (grainA, 0, 0);
-        }
-        if (grainB.isValid() && c > 0.0f)
-        {
-            g.setOpacity (c);
-            g.drawImageAt (grainB, 0, 0);
-        }
-        g.setOpacity (1.0f);
+        if (c < 1.0f)
+            soft.blendOver (grainA, 1.0f - c);
+        if (c > 0.0f)
+            soft.blendOver (grainB, c);
     }
+    soft.drawTo (g);
 
     const auto yb = std::fmod (100.0f * T, h + 20.0f) - 10.0f;
-    g.setGradientFill (juce::ColourGradient (C::secondaryViolet.withAlpha (0.0f), 0.0f, yb - 10.0f, alphaByte (C::secondaryViolet, 8), 0.0f, yb, false));
+    const auto band = veiled (C::secondaryViolet);
+    g.setGradientFill (juce::ColourGradient (band.withAlpha (0.0f), 0.0f, yb - 10.0f, alphaByte (band, 8), 0.0f, yb, false));
     g.fillRect (0, (int) (yb - 10.0f), width, 20);
-
-    veil (g, bounds);
 }

@@ -132,13 +132,31 @@ void NoiseGrainBackgroundQuarn::computeBandValues (int numBands, float* out) con
 void NoiseGrainBackgroundQuarn::paint (juce::Graphics& g)
 {
     using namespace Slate;
-    const auto frame = beginFrame (g, juce::Colour (black));
-    const auto& bounds = frame.bounds;
+    // Base, glows, wash and veil are smooth and drawn small; the cells are blended full size
+    // from two sprites drawn once, in the colour the wash at their centre and the veil give.
+    const auto frame = beginSoftFrame (g, juce::Colour (black));
     const auto w = frame.w, h = frame.h, T = frame.T;
+    const WashSpec washSpec { juce::Colour (ink), 15, { 0.0f, h }, juce::Colour (slate800), 8, { w, 0.0f } };
+    {
+        auto& layer = soft.getContext();
+        const auto a = 0.08f * std::sin (0.5f * T) + 0.12f;
+        glow (layer, frame.bounds, juce::Colour (grey900), a, (0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h,
+            0.4f * w);
+        glow (layer, frame.bounds, juce::Colour (grey800), 0.6f * a, (0.2f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.3f) * h,
+            0.28f * w);
+        wash (layer, frame.bounds, washSpec);
+        veil (layer, frame.bounds);
+    }
+    soft.scaleUpOnly();
 
-    const auto a = 0.08f * std::sin (0.5f * T) + 0.12f;
-    glow (g, bounds, juce::Colour (grey900), a, (0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h, 0.4f * w);
-    glow (g, bounds, juce::Colour (grey800), 0.6f * a, (0.2f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.3f) * h, 0.28f * w);
+    // Cells of 28 x 10 around the origin, their edges on pixel edges once placed.
+    static const auto cellShape = [] (float corner)
+    {
+        juce::Path p;
+        p.addRoundedRectangle (-14.5f, -5.5f, 28.0f, 10.0f, corner);
+        return p;
+    };
+    static const SoftLayer::Sprite outlineSprite (cellShape (3.0f), 1.0f), fillSprite (cellShape (2.0f));
 
     const auto columns = 1 + (int) (w / 32.0f);
     const auto bands = juce::jmin (columns, maxBands);
@@ -164,32 +182,29 @@ void NoiseGrainBackgroundQuarn::paint (juce::Graphics& g)
 
         for (int j = 0; j < rows; ++j)
         {
-            const juce::Rectangle<float> cells[2] = { { 32.0f * (float) i, h / 2.0f - 13.0f * (float) (j + 1), 28.0f, 10.0f },
-                { 32.0f * (float) (columns - 1 - i), h / 2.0f + 13.0f * (float) j, 28.0f, 10.0f } };
+            const juce::Point<float> centres[2] = { { 32.0f * (float) i + 14.0f, h / 2.0f - 13.0f * (float) (j + 1) + 5.0f },
+                { 32.0f * (float) (columns - 1 - i) + 14.0f, h / 2.0f + 13.0f * (float) j + 5.0f } };
 
-            for (const auto& cell : cells)
+            for (const auto& c : centres)
             {
+                const auto shown = [&] (juce::Colour colour)
+                { return underWashAndVeil (colour, &washSpec, c); };
+
                 if (j >= lit)
                 {
-                    g.setColour (alpha (base, 0.1f * pulse + 0.15f));
-                    g.drawRoundedRectangle (cell, 3.0f, 1.0f);
+                    soft.blendSprite (outlineSprite, c.x, c.y, shown (alpha (base, 0.1f * pulse + 0.15f)));
                     continue;
                 }
 
                 const auto e = std::sqrt ((float) (j + 1) / (float) (lit + 1));
-                g.setColour (alpha (low.interpolatedWith (high, e), (0.6f * e * v + 0.5f) * 0.03f));
-                g.fillRoundedRectangle (cell, 2.0f);
+                soft.blendSprite (fillSprite, c.x, c.y, shown (alpha (low.interpolatedWith (high, e), (0.6f * e * v + 0.5f) * 0.03f)));
                 if (e > 0.2f)
                 {
-                    g.setColour (alpha (spark, 0.25f * e * level));
-                    g.fillRoundedRectangle (cell, 2.0f);
-                    g.setColour (alpha (glowColour, 0.15f * e * level));
-                    g.fillRoundedRectangle (cell, 2.0f);
+                    soft.blendSprite (fillSprite, c.x, c.y, shown (alpha (spark, 0.25f * e * level)));
+                    soft.blendSprite (fillSprite, c.x, c.y, shown (alpha (glowColour, 0.15f * e * level)));
                 }
             }
         }
     }
-
-    wash (g, bounds, juce::Colour (ink), 15, { 0.0f, h }, juce::Colour (slate800), 8, { w, 0.0f });
-    veil (g, bounds);
+    soft.drawTo (g);
 }

@@ -22,15 +22,21 @@ ScanlinesBackground::Palette ScanlinesBackgroundQuarn::getPalette() const
 void ScanlinesBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
-    const auto& bounds = frame.bounds;
+    // Base, glows and veil are smooth and drawn small; lines and sweep, drawn full size after
+    // them, take the colour the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
-
-    const auto gy = (wave01 (0.2f * T) * 0.4f + 0.3f) * h;
-    g.setGradientFill (juce::ColourGradient (alpha (p.glow1, 0.12f * std::sin (0.5f * T) + 0.18f), w / 2.0f, gy, p.glow1.withAlpha (0.0f), w / 2.0f,
-        gy + 0.4f * h, false));
-    g.fillRect (bounds);
-    glow (g, bounds, p.glow2, 0.1f * std::sin (0.4f * T) + 0.12f, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.6f + 0.2f) * w, h / 2.0f, 0.3f * w);
+    {
+        auto& layer = soft.getContext();
+        const auto gy = (wave01 (0.2f * T) * 0.4f + 0.3f) * h;
+        layer.setGradientFill (juce::ColourGradient (alpha (p.glow1, 0.12f * std::sin (0.5f * T) + 0.18f), w / 2.0f, gy, p.glow1.withAlpha (0.0f),
+            w / 2.0f, gy + 0.4f * h, false));
+        layer.fillRect (frame.bounds);
+        glow (layer, frame.bounds, p.glow2, 0.1f * std::sin (0.4f * T) + 0.12f, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.6f + 0.2f) * w, h / 2.0f,
+            0.3f * w);
+        veil (layer, frame.bounds);
+        soft.finish (g);
+    }
 
     // The brighter line steps on every half cycle; remainders keep the dividend's sign, so the
     // line of index -1 is never the bright one.
@@ -50,18 +56,17 @@ void ScanlinesBackground::paint (juce::Graphics& g)
 
         const auto t = std::fmod (q + 0.3f * T, 1.0f);
         const auto& colour = t < 0.33f ? p.lines[0] : (t < 0.66f ? p.lines[1] : p.lines[2]);
-        g.setColour (alpha (colour, a));
+        g.setColour (veiled (alpha (colour, a)));
         g.fillRect (juce::Rectangle<float> (0.0f, y, w, 2.0f));
     }
 
     // The sweep's gradient holds its last stop past y1, so only the upper half of the band shows.
     const auto y1 = std::fmod (50.0f * T, h + 40.0f) - 20.0f;
     const auto y0 = y1 - 20.0f;
-    juce::ColourGradient sweep (p.sweep.withAlpha (0.0f), 0.0f, y0, alphaByte (p.sweep, 38), 0.0f, y1, false);
-    sweep.addColour (0.5, alphaByte (p.sweep, 38));
-    sweep.addColour (1.0, p.sweep.withAlpha (0.0f));
+    const auto sweepColour = veiled (p.sweep);
+    juce::ColourGradient sweep (sweepColour.withAlpha (0.0f), 0.0f, y0, alphaByte (sweepColour, 38), 0.0f, y1, false);
+    sweep.addColour (0.5, alphaByte (sweepColour, 38));
+    sweep.addColour (1.0, sweepColour.withAlpha (0.0f));
     g.setGradientFill (sweep);
     g.fillRect (juce::Rectangle<float> (0.0f, y0, w, 40.0f));
-
-    veil (g, bounds);
 }

@@ -22,12 +22,26 @@ StarburstRaysBackground::Palette StarburstRaysBackgroundQuarn::getPalette() cons
 void StarburstRaysBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    const auto frame = beginFrame (g, p.base);
-    const auto& bounds = frame.bounds;
+    // Base, core, wash and veil are smooth and drawn small; the rays, drawn full size after
+    // them, take the colour the wash and the veil above them would give.
+    const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
+    const WashSpec washSpec { p.washTopLeft, 26, { 0.0f, 0.0f }, p.washBottomRight, 13, { w, h } };
 
     const juce::Point<float> c ((0.2f * std::sin (0.25f * T) + 0.5f) * w, (0.15f * std::cos (0.2f * T) + 0.5f) * h);
-    disc (g, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
+    {
+        auto& layer = soft.getContext();
+        disc (layer, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
+        wash (layer, frame.bounds, washSpec);
+        veil (layer, frame.bounds);
+        soft.finish (g);
+    }
+    // A ray's colour is taken at its middle inside the frame.
+    const auto rayColour = [&] (juce::Colour colour, float angle, float length)
+    {
+        const auto reach = juce::jmin (length, 0.5f * std::sqrt (w * w + h * h));
+        return underWashAndVeil (colour, &washSpec, { c.x + 0.5f * reach * std::cos (angle), c.y + 0.5f * reach * std::sin (angle) });
+    };
 
     const auto length = 1.5f * juce::jmax (w, h);
     const auto twoPi = juce::MathConstants<float>::twoPi;
@@ -35,17 +49,14 @@ void StarburstRaysBackground::paint (juce::Graphics& g)
     {
         const auto angle = (float) i / 24.0f * twoPi + 0.1f * T;
         const auto A = 0.2f * (float) i + 0.5f * T;
-        g.setColour (alpha (p.rays[i % 4], wave01 (A) * 0.18f + 0.12f));
+        g.setColour (rayColour (alpha (p.rays[i % 4], wave01 (A) * 0.18f + 0.12f), angle, length));
         g.drawLine (c.x, c.y, c.x + length * std::cos (angle), c.y + length * std::sin (angle), wave01 (0.7f * A) * 2.0f + 1.0f);
     }
 
     for (int j = 0; j < 12; ++j)
     {
         const auto angle = (float) j / 12.0f * twoPi + 0.05f * T + 0.1308997f;
-        g.setColour (alpha (p.fineRays, (0.5f * std::cos (0.3f * (float) j + 0.3f * T) + 0.5f) * 0.12f + 0.08f));
+        g.setColour (rayColour (alpha (p.fineRays, (0.5f * std::cos (0.3f * (float) j + 0.3f * T) + 0.5f) * 0.12f + 0.08f), angle, 0.8f * length));
         g.drawLine (c.x, c.y, c.x + 0.8f * length * std::cos (angle), c.y + 0.8f * length * std::sin (angle), 1.5f);
     }
-
-    wash (g, bounds, p.washTopLeft, 26, { 0.0f, 0.0f }, p.washBottomRight, 13, { w, h });
-    veil (g, bounds);
 }

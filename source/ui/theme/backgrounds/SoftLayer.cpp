@@ -1,0 +1,256 @@
+#include "ui/theme/backgrounds/SoftLayer.h"
+
+#include <cstring>
+
+namespace
+{
+// Full-size pixels are premultiplied ARGB words in native order.
+constexpr int stride = 4;
+
+inline juce::uint32 loadPixel (const juce::uint8* p) noexcept
+{
+    juce::uint32 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void storePixel (juce::uint8* p, juce::uint32 v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+constexpr juce::uint32 lanes = 0x00ff00ffu;
+
+/** dst = src + dst * (1 - alpha of src), both premultiplied, src given as its two lane words. */
+inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint32 d) noexcept
+{
+    const auto keep = 256u - (srcOdd >> 16);
+    return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
+}
+
+// A full-size pixel centre x + 0.5 lies at (2x - 3) / 8 in quarter-size pixels: between
+// source i0 and i0 + 1, with the right one's weight in eighths (1, 3, 5 or 7).
+void sourceOf (int x, int sourceCount, int& from, int& weight) noexcept
+{
+    const auto eighths = 2 * x - 3;
+    from = eighths >= 0 ? eighths / 8 : -1;
+    weight = eighths - 8 * from;
+    if (from < 0)
+    {
+        from = 0;
+        weight = 0;
+    }
+    if (from >= sourceCount - 1)
+    {
+        from = sourceCount - 1;
+        weight = 0;
+    }
+}
+} // namespace
+
+juce::Graphics& SoftLayer::begin (int w, int h)
+{
+    context.reset();
+    width = juce::jmax (0, w);
+    height = juce::jmax (0, h);
+    const auto smallWidth = width / factor + 2, smallHeight = height / factor + 2;
+
+    if (! small.isValid() || small.getWidth() != smallWidth || small.getHeight() != smallHeight)
+        small = juce::Image (juce::Image::ARGB, smallWidth, smallHeight, true, juce::SoftwareImageType());
+    else
+        small.clear (small.getBounds());
+
+    if (width > 0 && height > 0 && (! large.isValid() || large.getWidth() != width || large.getHeight() != height))
+    {
+        large = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        columnFrom.resize ((size_t) width);
+        columnWeight.resize ((size_t) width);
+        for (int x = 0; x < width; ++x)
+            sourceOf (x, smallWidth, columnFrom[(size_t) x], columnWeight[(size_t) x]);
+        rowEven.resize ((size_t) smallWidth);
+        rowOdd.resize ((size_t) smallWidth);
+    }
+
+    softBounds = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).expanded ((float) (2 * factor));
+    context.emplace (small);
+    context->addTransform (juce::AffineTransform::scale (1.0f / (float) factor));
+    return *context;
+}
+
+void SoftLayer::finish (juce::Graphics& g)
+{
+    scaleUpOnly();
+    drawTo (g);
+}
+
+juce::Image& SoftLayer::scaleUpOnly()
+{
+    context.reset();
+    if (width > 0 && height > 0)
+        scaleUp();
+    return large;
+}
+
+void SoftLayer::drawTo (juce::Graphics& g)
+{
+    if (width > 0 && height > 0)
+        g.drawImageAt (large, 0, 0);
+}
+
+void SoftLayer::scaleUp()
+{
+    // Premultiplied ARGB, two channels per 32-bit word (red and blue, alpha and green) with a
+    // 16-bit lane each: eighths times eighths of a byte still fit a lane.
+    const juce::Image::BitmapData from (small, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::writeOnly);
+    const auto sourceWidth = small.getWidth();
+    const auto* const cFrom = columnFrom.data();
+    const auto* const cWeight = columnWeight.data();
+
+    for (int y = 0; y < height; ++y)
+    {
+        int top = 0, down = 0;
+        sourceOf (y, small.getHeight(), top, down);
+        const auto* a = reinterpret_cast<const juce::uint32*> (from.getLinePointer (top));
+        const auto* b = reinterpret_cast<const juce::uint32*> (from.getLinePointer (juce::jmin (top + 1, small.getHeight() - 1)));
+        const auto up = (juce::uint32) (8 - down), dn = (juce::uint32) down;
+
+        for (int i = 0; i < sourceWidth; ++i)
+        {
+            const auto pa = a[i], pb = b[i];
+            rowEven[(size_t) i] = (pa & lanes) * up + (pb & lanes) * dn;
+            rowOdd[(size_t) i] = ((pa >> 8) & lanes) * up + ((pb >> 8) & lanes) * dn;
+        }
+
+        auto* const out = to.getLinePointer (y);
+        const auto put = [out] (int x, juce::uint32 v) noexcept
+        { storePixel (out + x * stride, v); };
+        const auto* even = rowEven.data();
+        const auto* odd = rowOdd.data();
+        const auto mix = [even, odd] (int i, int i1, juce::uint32 r) noexcept
+        {
+            const auto l = 8u - r;
+            const auto e = ((even[i] * l + even[i1] * r + 0x00200020u) >> 6) & lanes;
+            const auto o = ((odd[i] * l + odd[i1] * r + 0x00200020u) >> 6) & lanes;
+            return e | (o << 8);
+        };
+
+        // Inside, pixels 4i + 2 ... 4i + 5 lie between sources i and i + 1 at 1, 3, 5 and 7
+        // eighths; the edges clamp (the tables).
+        const auto groups = juce::jmax (0, juce::jmin ((width - 2) / 4, sourceWidth - 1));
+        for (int x = 0; x < juce::jmin (2, width); ++x)
+            put (x, mix (cFrom[x], cFrom[x], 0));
+        for (int i = 0; i < groups; ++i)
+        {
+            const auto x = 4 * i + 2;
+            put (x, mix (i, i + 1, 1));
+            put (x + 1, mix (i, i + 1, 3));
+            put (x + 2, mix (i, i + 1, 5));
+            put (x + 3, mix (i, i + 1, 7));
+        }
+        for (int x = 4 * groups + 2; x < width; ++x)
+        {
+            const auto i = cFrom[x];
+            const auto r = (juce::uint32) cWeight[x];
+            put (x, mix (i, i + (r != 0 ? 1 : 0), r));
+        }
+    }
+}
+
+void SoftLayer::blendOver (const juce::Image& image, float opacity)
+{
+    const auto level = (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (opacity * 256.0f));
+    if (level == 0 || width <= 0 || height <= 0 || ! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::readWrite);
+    const auto w = juce::jmin (width, image.getWidth()), h = juce::jmin (height, image.getHeight());
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* src = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
+        auto* dst = to.getLinePointer (y);
+        for (int x = 0; x < w; ++x)
+        {
+            const auto s = src[x];
+            if (s == 0)
+                continue;
+
+            const auto even = (((s & lanes) * level) >> 8) & lanes;
+            const auto odd = ((((s >> 8) & lanes) * level) >> 8) & lanes;
+            auto* p = dst + x * stride;
+            storePixel (p, over (even, odd, loadPixel (p)));
+        }
+    }
+}
+
+SoftLayer::Sprite::Sprite (const juce::Path& shape, float strokeWidth)
+{
+    const auto box = shape.getBounds().expanded (strokeWidth + 2.0f);
+    centre = (int) std::ceil (juce::jmax (std::abs (box.getX()), std::abs (box.getY()), std::abs (box.getRight()), std::abs (box.getBottom())));
+    size = 2 * centre + 1;
+
+    juce::Image mask (juce::Image::SingleChannel, size, size, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (mask);
+        g.setColour (juce::Colours::white);
+        const auto placed = juce::AffineTransform::translation ((float) centre + 0.5f, (float) centre + 0.5f);
+        if (strokeWidth > 0.0f)
+            g.strokePath (shape, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt), placed);
+        else
+            g.fillPath (shape, placed);
+    }
+
+    coverage.resize ((size_t) (size * size));
+    rowSpans.resize ((size_t) size);
+    const juce::Image::BitmapData data (mask, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < size; ++y)
+    {
+        auto first = size, last = 0;
+        for (int x = 0; x < size; ++x)
+        {
+            const auto v = *data.getPixelPointer (x, y);
+            coverage[(size_t) (y * size + x)] = v;
+            if (v != 0)
+            {
+                first = juce::jmin (first, x);
+                last = x + 1;
+            }
+        }
+        rowSpans[(size_t) y] = { first, juce::jmax (first, last) };
+    }
+}
+
+void SoftLayer::blendSprite (const Sprite& sprite, float x, float y, juce::Colour colour)
+{
+    if (width <= 0 || height <= 0 || colour.getAlpha() == 0)
+        return;
+
+    const auto premultiplied = colour.getPixelARGB().getNativeARGB();
+    const auto colourEven = premultiplied & lanes, colourOdd = (premultiplied >> 8) & lanes;
+
+    // The pixel whose centre is nearest (x, y) takes the sprite's centre (the sprite was drawn
+    // with its centre in the middle of a pixel).
+    const auto left = (int) std::floor (x) - sprite.centre, top = (int) std::floor (y) - sprite.centre;
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::readWrite);
+    for (int row = juce::jmax (0, -top); row < sprite.size && top + row < height; ++row)
+    {
+        const auto span = sprite.rowSpans[(size_t) row];
+        const auto first = juce::jmax (span.first, -left), end = juce::jmin (span.second, width - left);
+        if (first >= end)
+            continue;
+
+        const auto* cover = sprite.coverage.data() + row * sprite.size;
+        auto* line = to.getLinePointer (top + row) + left * stride;
+        for (int i = first; i < end; ++i)
+        {
+            const auto m = (juce::uint32) cover[i];
+            if (m == 0)
+                continue;
+
+            const auto level = m + (m >> 7);
+            auto* p = line + i * stride;
+            storePixel (p, over (((colourEven * level) >> 8) & lanes, ((colourOdd * level) >> 8) & lanes, loadPixel (p)));
+        }
+    }
+}
