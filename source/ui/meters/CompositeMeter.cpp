@@ -79,8 +79,13 @@ void CompositeMeter::paintChannel (juce::Graphics& g, Channel& c)
     if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
         return;
 
+    // A non-finite target would leave the ballistics non-finite for good: NaN and -inf count
+    // as no value, +inf as the top of the scale.
     const auto valueOf = [this] (const std::function<float()>& source)
-    { return source ? source() : minDb; };
+    {
+        const auto v = source ? source() : minDb;
+        return std::isfinite (v) ? v : (v > 0.0f ? maxDb : minDb);
+    };
 
     c.bar.step (valueOf (c.sources.primary));
     paintPass (g, c, c.bar, Pass::bar);

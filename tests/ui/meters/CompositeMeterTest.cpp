@@ -133,6 +133,32 @@ TEST_F (CompositeMeterTest, SixDecibelsFill96PixelsOfA100PixelBar)
     EXPECT_NEAR (filled.getY(), 2, 1);
 }
 
+// Guards against one non-finite value from a callback making the ballistics non-finite for
+// good, so that the meter never drew a bar or a number again.
+TEST_F (CompositeMeterTest, ANonFiniteValueDoesNotSilenceTheMeterForGood)
+{
+    for (const auto bad : { NAN, INFINITY, -INFINITY })
+    {
+        SCOPED_TRACE (bad);
+        auto meter = makeLevelMeter();
+        meter->setSize (40, 130);
+        meter->setBarArea (0, { 0, 0, 20, 100 });
+        left = bad;
+        paint (*meter);
+        left = -6.0f;
+        for (int i = 0; i < 200; ++i)
+            paint (*meter);
+
+        const auto& channel = meter->getChannel (0);
+        EXPECT_NEAR (channel.bar.smoothed, -6.0f, 0.1f);
+        EXPECT_NEAR (channel.number.shown, -6.0f, 0.5f);
+        const auto image = paint (*meter);
+        const auto filled = WidgetTest::boundsOf (image.getClippedImage ({ 0, 0, 20, 100 }), [] (juce::Colour c)
+            { return c.getAlpha() > 40; });
+        EXPECT_GT (filled.getHeight(), 80) << "the bar of -6 dB is drawn again";
+    }
+}
+
 TEST_F (CompositeMeterTest, HeldNumberTurnsToTheWarningColourAboveOneHundredthOfADecibel)
 {
     for (const auto& [level, warns] : { std::pair { 0.02f, true }, std::pair { 0.01f, false } })
