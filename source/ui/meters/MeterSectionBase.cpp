@@ -223,7 +223,7 @@ void MeterSectionBase::updateValueDisplay (bool force)
         titleLabel.setText (title, juce::dontSendNotification);
 
     const auto valueText = juce::String (slider->getValue(), 1);
-    const auto adaptiveText = showAdaptive ? "A " + juce::String (adaptiveValue(), 1) : juce::String();
+    const auto adaptiveText = showAdaptive ? "A " + formatAdaptiveValue (adaptiveValue()) : juce::String();
 
     const auto valueChanged = ! valueLabel.isBeingEdited() && (valueText != cachedValueText || valueLabel.getText() != valueText);
     const auto adaptiveChanged = adaptiveText != cachedAdaptiveText || adaptiveLabel.getText() != adaptiveText;
@@ -250,13 +250,25 @@ void MeterSectionBase::updateValueDisplay (bool force)
         resized();
 }
 
+bool MeterSectionBase::startsWithNumber (const juce::String& text)
+{
+    // Text that holds no number ("-.", "+-", "--5") would read as 0 and jump the gain there.
+    const auto body = text.substring (text.startsWithChar ('-') || text.startsWithChar ('+') ? 1 : 0);
+    return juce::CharacterFunctions::isDigit (body[0]) || (body[0] == '.' && juce::CharacterFunctions::isDigit (body[1]));
+}
+
+juce::String MeterSectionBase::formatAdaptiveValue (float value)
+{
+    return std::isfinite (value) ? juce::String (value, 1) : juce::String ("---");
+}
+
 void MeterSectionBase::applyTypedValue()
 {
     if (slider == nullptr || ! hasSlider)
         return;
 
     const auto typed = valueLabel.getText().trim().replaceCharacter (',', '.').retainCharacters ("0123456789.-+");
-    if (typed.isNotEmpty() && typed != "-" && typed != "+" && typed != ".")
+    if (startsWithNumber (typed))
     {
         const auto value = juce::jlimit (slider->getMinimum(), slider->getMaximum(), typed.getDoubleValue());
         slider->setValue (value, juce::sendNotificationSync);

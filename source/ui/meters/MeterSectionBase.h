@@ -79,6 +79,11 @@ protected:
     /** The refresh tick: the throttled readout update (with adaptive sources), then the meter. */
     void refreshTick();
 
+    /** True when a typed text, after an optional sign, begins with a digit or a point and a digit. */
+    static bool startsWithNumber (const juce::String& text);
+    /** The adaptive readout's number: one decimal, "---" for a value that is not finite. */
+    static juce::String formatAdaptiveValue (float value);
+
     /** The width of a text in a label's font, rounded up. */
     static int textWidth (const juce::Label& label, const juce::String& text);
 

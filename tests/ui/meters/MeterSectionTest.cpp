@@ -85,6 +85,29 @@ TEST_F (MeterSectionTest, TypedValuesReachTheParameterThroughTheSlider)
     }
 }
 
+// Guards against typed text that holds no number ("-.", "+-", "--5") reading as 0 and
+// jumping the gain to 0 dB.
+TEST_F (MeterSectionTest, TypedTextWithoutANumberChangesNothing)
+{
+    for (const auto* typed : { "-.", "+-", "..", ".-", "--5", "+.", "-,", "-+3" })
+    {
+        SCOPED_TRACE (typed);
+        auto section = makeSection ("input");
+        setParameter ("input", -3.0f);
+        type (*section, typed);
+        EXPECT_NEAR (plainValue ("input"), -3.0f, 1.0e-4f);
+        EXPECT_EQ (section->getValueLabel().getText(), "-3.0");
+    }
+
+    // A leading sign or point before the digits still reads as usual.
+    auto section = makeSection ("input");
+    for (const auto& [typed, expected] : { std::pair { "-.5", -0.5f }, std::pair { "+.25", 0.25f }, std::pair { "5-", 5.0f } })
+    {
+        type (*section, typed);
+        EXPECT_NEAR (plainValue ("input"), expected, 1.0e-4f) << typed;
+    }
+}
+
 TEST_F (MeterSectionTest, EditorRefusesLettersAndLongTexts)
 {
     auto section = makeSection ("input");
@@ -203,6 +226,24 @@ TEST_F (MeterSectionTest, AdaptiveReadoutShowsBelowTheValueWhileEnabled)
     juce::Thread::sleep (110);
     section->repaintMeter();
     EXPECT_FALSE (section->getAdaptiveLabel().isVisible());
+}
+
+// Guards against a non-finite adaptive drive offset being shown as "A nan" or "A inf".
+TEST_F (MeterSectionTest, NonFiniteAdaptiveOffsetShowsDashes)
+{
+    auto section = makeSection ("drive");
+    float offset = NAN;
+    section->setAdaptiveDriveSources ([]
+        { return true; },
+        [&]
+        { return offset; });
+    for (const auto value : { NAN, INFINITY, -INFINITY, -1.5f })
+    {
+        offset = value;
+        section->updateValueDisplay (true);
+        EXPECT_EQ (section->getAdaptiveLabel().getText(), std::isfinite (value) ? "A -1.5" : "A ---") << value;
+        EXPECT_TRUE (section->getAdaptiveLabel().isVisible());
+    }
 }
 
 TEST_F (MeterSectionTest, RowToggleArrowAppearsOnlyWithACallback)
