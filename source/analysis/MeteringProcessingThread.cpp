@@ -5,6 +5,11 @@
 
 namespace YSRAVisualization
 {
+namespace
+{
+    constexpr int windowMs = 300; // the span of the RMS and mean windows
+} // namespace
+
 MeteringProcessingThread::MeteringProcessingThread (int slot, MeterBlock& target)
     : juce::Thread ("MeteringProcessing")
     , readerSlot (slot)
@@ -49,6 +54,7 @@ void MeteringProcessingThread::run()
     MeterSmoother smoother;
     analyser.prepare (MeterWindowAnalyser::windowLengthFor (getSampleRate()));
     windowLength.store (analyser.getWindowLength(), std::memory_order_release);
+    auto lastRecordsMs = juce::Time::getMillisecondCounter();
 
     while (running.load (std::memory_order_acquire) && ! threadShouldExit())
     {
@@ -75,6 +81,17 @@ void MeteringProcessingThread::run()
             wait (idleWaitMs);
             continue;
         }
+
+        // Records after a pause longer than the window (no audio came, or no display was open
+        // so the ring was not written): what the window holds is older than it spans. Start
+        // afresh rather than mix those levels into the new ones.
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now - lastRecordsMs > (juce::uint32) windowMs)
+        {
+            analyser.prepare (analyser.getWindowLength());
+            smoother.reset();
+        }
+        lastRecordsMs = now;
 
         analyser.beginPass();
 

@@ -212,6 +212,38 @@ TEST (VisualizationHub, ThreadedMeterFiguresReachTheDisplayState)
     EXPECT_EQ (fifo->getReadIndex (0), 0);
 }
 
+// Guards against the window keeping records from before a pause (no audio, or no display open
+// so nothing was written): the first levels after it mixed in what played minutes ago.
+TEST (VisualizationHub, ThreadedWindowStartsAfreshAfterAPauseLongerThanItself)
+{
+    auto fifo = std::make_unique<MeterFifo>();
+    MeterBlock block;
+    YSRAVisualization::MeteringProcessingThread thread (6, block);
+    thread.setMeterSource (fifo.get());
+    thread.prepare (1000.0); // a 300-record window
+    {
+        Feeder feeder ([&]
+            {
+            for (int i = 0; i < 20; ++i)
+                fifo->push (1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f); });
+        ASSERT_TRUE (eventually ([&]
+            { return std::abs (block.get (MeterBlock::rmsInputLeft)) < 1.0e-3f; }))
+            << "full scale fills the window";
+    }
+    ASSERT_TRUE (eventually ([&]
+        { return fifo->getNumReady (6) == 0; }));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    const auto before = block.timestamp.load();
+    for (int i = 0; i < 10; ++i)
+        fifo->push (0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE (eventually ([&]
+        { return block.timestamp.load() != before; }));
+    EXPECT_LT (block.get (MeterBlock::rmsInputLeft), -90.0f) << "the full-scale records before the pause are gone";
+    EXPECT_EQ (block.get (MeterBlock::peakInputLeft), -100.0f);
+    thread.stop();
+}
+
 TEST (VisualizationHub, ThreadedPolarFiguresOfTheInputPairs)
 {
     VisualizationHub hub;
