@@ -17,7 +17,7 @@ void MeterLevelCache::reset() noexcept
         levels[i] = i < (size_t) (2 * valuesPerGroup) ? -100.0f : 0.0f;
 }
 
-bool MeterLevelCache::refresh (YSRALimiterAudioProcessor& processor, int blockIndex, int readerSlot) noexcept
+bool MeterLevelCache::refresh (YSRALimiterAudioProcessor& processor, int blockIndex, int readerSlot, juce::int64 notBeforeTicks) noexcept
 {
     auto* hub = processor.getVisualizationHub();
     auto* display = hub != nullptr ? hub->getDisplayState() : nullptr;
@@ -25,7 +25,7 @@ bool MeterLevelCache::refresh (YSRALimiterAudioProcessor& processor, int blockIn
     if (display != nullptr)
     {
         const auto& block = display->blocks[(size_t) juce::jlimit (0, 1, blockIndex)];
-        if (block.fresh.load (std::memory_order_acquire))
+        if (block.fresh.load (std::memory_order_acquire) && block.timestamp.load (std::memory_order_relaxed) >= notBeforeTicks)
         {
             const auto copyGroup = [this, &block] (Group group, MeterBlock::Level peakL, MeterBlock::Level peakR,
                                        MeterBlock::Level rmsL, MeterBlock::Level rmsR)

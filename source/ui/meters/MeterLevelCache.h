@@ -41,10 +41,11 @@ public:
     /** Input and output at -100 dB, drive at 0 dB. */
     void reset() noexcept;
 
-    /** Copies block `blockIndex` of the hub's display state when it is fresh (true); otherwise
-        reads at most 1024 records of the metering ring on `readerSlot` into the input and output
-        peaks, leaving every other value as it was (false). */
-    bool refresh (YSRALimiterAudioProcessor& processor, int blockIndex, int readerSlot) noexcept;
+    /** Copies block `blockIndex` of the hub's display state when it is fresh and was published
+        at or after `notBeforeTicks` (high-resolution ticks) (true); otherwise reads at most 1024
+        records of the metering ring on `readerSlot` into the input and output peaks, leaving
+        every other value as it was (false). */
+    bool refresh (YSRALimiterAudioProcessor& processor, int blockIndex, int readerSlot, juce::int64 notBeforeTicks = 0) noexcept;
 
     float get (Group group, Entry entry) const noexcept { return levels[(size_t) (group * valuesPerGroup + entry)]; }
     void set (Group group, Entry entry, float value) noexcept { levels[(size_t) (group * valuesPerGroup + entry)] = value; }

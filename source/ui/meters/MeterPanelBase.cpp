@@ -116,7 +116,7 @@ std::function<float()> MeterPanelBase::adaptiveValueSource() const
 //==============================================================================
 void MeterPanelBase::refreshMeterValues()
 {
-    levels.refresh (processor, source == Source::editor ? 0 : 1, fallbackReaderSlot);
+    levels.refresh (processor, source == Source::editor ? 0 : 1, fallbackReaderSlot, showingSinceTicks);
 }
 
 void MeterPanelBase::resetMeters()
@@ -159,6 +159,7 @@ void MeterPanelBase::updateShowingState()
     {
         displayConsumer.emplace (processor);
         processor.getDisplayRings().meterFifo.skipReady (fallbackReaderSlot);
+        showingSinceTicks = juce::Time::getHighResolutionTicks();
     }
     else if (! showing)
         displayConsumer.reset();

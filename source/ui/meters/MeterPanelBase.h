@@ -26,8 +26,9 @@ enum class MeterPanelSource
 
     The editor's panels are refreshed by the editor's 16 ms timer; a window's panel runs its own
     16 ms timer while it is showing. A panel holds a display consumer while it is showing, and
-    skips the ring's backlog when it starts showing. Message thread only (localeChanged posts
-    itself there).
+    skips the ring's backlog when it starts showing; a block published before that (while no
+    display was open its thread did not run, so it may be minutes old) is not shown. Message
+    thread only (localeChanged posts itself there).
 */
 class MeterPanelBase : public RoundedPanelBase,
                        public juce::Timer,
@@ -133,6 +134,7 @@ private:
     std::array<std::unique_ptr<LockButtonComponent>, 3> locks;
     bool metersActive = false;
     std::optional<YSRALimiterAudioProcessor::DisplayConsumer> displayConsumer;
+    juce::int64 showingSinceTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanelBase)
 };

@@ -184,6 +184,33 @@ TEST_F (MeterPanels, BeforeAnythingIsPublishedThePeaksComeFromTheRing)
     EXPECT_EQ (ring.getNumReady (1), 2) << "the row's slot is its own";
 }
 
+// Guards against a panel that starts showing copying a block published before it did: with no
+// display open the metering thread stops publishing, so that block may hold the levels of
+// minutes ago, which flashed up on a silent track when the editor was opened again.
+TEST_F (MeterPanels, APanelThatStartsShowingIgnoresBlocksPublishedBeforeIt)
+{
+    MeterLevels loud {};
+    loud.fill (-6.0f);
+    auto* display = processor->getDisplayState();
+    ASSERT_NE (display, nullptr);
+    display->blocks[0].publish (loud, juce::Time::getHighResolutionTicks());
+
+    auto panel = makeContainer();
+    panel->setSize (315, 400);
+    WidgetTest::Window window (*panel);
+    ASSERT_TRUE (panel->isShowing());
+    panel->refreshMeterValues();
+    auto& levels = panel->getLevels();
+    EXPECT_EQ (levels.get (Levels::input, Levels::leftPeak), -100.0f) << "nothing has come since it shows";
+    EXPECT_EQ (levels.get (Levels::output, Levels::rightRms), -100.0f);
+    EXPECT_EQ (levels.get (Levels::drive, Levels::leftPeak), 0.0f);
+
+    display->blocks[0].publish (loud, juce::Time::getHighResolutionTicks());
+    panel->refreshMeterValues();
+    EXPECT_EQ (levels.get (Levels::input, Levels::leftPeak), -6.0f) << "a publication made while it shows is copied";
+    EXPECT_EQ (levels.get (Levels::output, Levels::rightRms), -6.0f);
+}
+
 TEST_F (MeterPanels, HardResetOfTheProcessorResetsTheRegisteredPanels)
 {
     juce::Component parent;
