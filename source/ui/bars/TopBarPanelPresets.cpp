@@ -94,7 +94,11 @@ void TopBarPanel::rebuildPresetCategoryList()
 juce::String TopBarPanel::getSelectedPresetCategory() const
 {
     const auto index = presetCategoryDropDown != nullptr ? presetCategoryDropDown->getSelectedIndex() : -1;
-    return juce::isPositiveAndBelow (index, categoryIds.size()) ? categoryIds[index] : getDefaultPresetCategory();
+    // A category this version does not list (a state from another version) leaves the drop-down on
+    // its first entry, a section header: the default stands for it.
+    if (juce::isPositiveAndBelow (index, categoryIds.size()) && ! isSectionMarker (categoryIds[index]))
+        return categoryIds[index];
+    return getDefaultPresetCategory();
 }
 
 void TopBarPanel::selectPresetCategory (const juce::String& categoryId)

@@ -579,6 +579,40 @@ TEST_F (TopBar, CategoryMenuListsSectionsAndTicksTheSelection)
     EXPECT_EQ (state().getProperty ("selectedPresetCategory").toString(), "SOFT_MVP2") << "a result past the list";
 }
 
+// Guards against a category this version does not list (a state saved by another version, a
+// section header's id) making the bar show and step the "-- LIMITER --" header as its category.
+TEST_F (TopBar, AnUnknownStoredCategoryFallsBackToTheDefault)
+{
+    struct Case
+    {
+        const char* current;
+        const char* selected;
+    };
+    const Case cases[] = { { "NEWER_GROUP", "" }, { "", "--GRAPHS--" }, { "--LIMITER--", "NEWER_GROUP" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " / " + c.selected);
+        state().setProperty ("currentPresetCategory", c.current, nullptr);
+        state().setProperty ("selectedPresetCategory", c.selected, nullptr);
+        state().setProperty ("currentPresetName", "Elsewhere", nullptr);
+
+        auto bar = make();
+        EXPECT_EQ (bar->getSelectedPresetCategory(), "FULL_STATE");
+        EXPECT_EQ (bar->getPresetControl().getButtonText(), "Limiter Full State:");
+
+        juce::String ticked;
+        auto menu = bar->buildPresetCategoryMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ticked = it.getItem().text;
+        EXPECT_EQ (ticked, "Limiter Full State");
+
+        setLanguage (4); // the list is built again in German
+        EXPECT_EQ (bar->getSelectedPresetCategory(), "FULL_STATE");
+        setLanguage (0);
+    }
+}
+
 TEST_F (TopBarMenuFocus, CategoryArrowOpensTheMenuAndClosesItWhenPressedAgain)
 {
     juce::Component editor;
