@@ -83,9 +83,12 @@ TEST_F (OptimizationPanelTest, LatencyLineShowsItsPartsAndThePendingValue)
         panel->updateMetrics();
         EXPECT_TRUE (value (Panel::latency).endsWith (" -> " + juce::String (processor->getTargetLatencySamples())));
         EXPECT_EQ (valueColour (Panel::latency), Theme::Colours::fixedOrangeV3.get());
-        pump (100);
-        panel->updateMetrics();
-        EXPECT_FALSE (value (Panel::latency).contains ("->")) << "gone once the host took it";
+        // The host takes it on the message thread, later than a fixed wait on a loaded machine.
+        EXPECT_TRUE (pumpUntil ([&]
+            {
+                panel->updateMetrics();
+                return ! value (Panel::latency).contains ("->"); }))
+            << "gone once the host took it";
     }
     else
         ADD_FAILURE() << "the lookahead change did not move the latency";
