@@ -174,8 +174,8 @@ namespace
         malformed
     };
 
-    /** Moves past a start tag at its '<'. */
-    TagEnd skipStartTag (Pointer& p) noexcept
+    /** Moves past a start tag at its '<', counting its attributes. */
+    TagEnd skipStartTag (Pointer& p, int& attributes) noexcept
     {
         ++p;
         if (! isNameChar (*p) && ! skipSpace (p))
@@ -213,6 +213,7 @@ namespace
 
             if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p))
                 return TagEnd::malformed;
+            ++attributes;
         }
     }
 } // namespace
@@ -272,12 +273,15 @@ juce::Result checkXml (const juce::String& text, Limits limits)
         return juce::Result::fail ("not XML: no root element");
 
     int depth = 0;
+    int attributes = 0;
     for (;;)
     {
         // At the '<' of a start tag.
-        const auto end = skipStartTag (p);
+        const auto end = skipStartTag (p, attributes);
         if (end == TagEnd::malformed)
             return notWellFormed ("bad tag");
+        if (attributes > limits.maxAttributes)
+            return juce::Result::fail ("more than " + juce::String (limits.maxAttributes) + " attributes");
 
         // An empty element is a level of the tree too, though the parser does not recurse for it.
         if (depth + 1 > limits.maxDepth)

@@ -20,6 +20,10 @@ struct Limits
     int maxDepth = 64;
     /** Largest text accepted, in bytes of UTF-8 (for files: their size on disk). */
     juce::int64 maxBytes = 16 * 1024 * 1024;
+    /** Most attributes accepted in one XML document. The framework pools every attribute name
+        in one sorted array, so a document of many distinct names costs time quadratic in their
+        number (160,000 took over a second). Our own state blocks hold a few hundred. */
+    int maxAttributes = 65536;
 };
 
 /** Fails, saying why, when the JSON text is larger or nests deeper than the limits. */

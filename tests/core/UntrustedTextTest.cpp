@@ -114,6 +114,9 @@ TEST (UntrustedText, XmlDeeperThanTheLimitIsRefusedWhateverHidesTheNesting)
         { "text before the root", "abc<a/>", false },
         { "empty", "", false },
         { "trailing content is not read", "<a/>" + repeated ("<b>", 1000), true },
+        { "attributes at the limit, spread over elements", "<r k='v'>" + repeated ("<a x='1'/>", 65535) + "</r>", true },
+        { "one attribute past the limit", "<r k='v'>" + repeated ("<a x='1'/>", 65536) + "</r>", false },
+        { "one element past the limit", "<a" + repeated (" x=\"\"", 65537) + "/>", false },
     };
 
     for (const auto& c : cases)
@@ -124,6 +127,9 @@ TEST (UntrustedText, XmlDeeperThanTheLimitIsRefusedWhateverHidesTheNesting)
     }
 
     EXPECT_TRUE (UntrustedText::checkXml (nestedXml (10), { 64, 20 }).getErrorMessage().contains ("larger than 20 bytes"));
+    // Guards against a wide block holding the host's thread: the parser's cost grows with the
+    // square of the distinct attribute names.
+    EXPECT_TRUE (UntrustedText::checkXml ("<a x='1' y='2' z='3'/>", { 64, 1 << 20, 2 }).getErrorMessage().contains ("more than 2 attributes"));
 }
 
 // Guards against the check and the parser reading a text differently: whatever the check
