@@ -1,6 +1,8 @@
 #include "../support/AudioRunHelpers.h"
 #include "../support/ProcessCost.h"
 
+#include "support/SanitizerBuild.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@ TEST (IdleInstanceThreaded, ThreadsSleepWhileNothingIsShownOrMeasured)
 // instance at construction, whether or not a window ever opens.
 TEST (IdleInstanceThreaded, AnInstanceWithoutADisplayHoldsNoDisplayStorage)
 {
+    SKIP_IN_SANITIZER_BUILD ("resident memory includes the sanitizer's shadow memory");
     const auto before = residentBytes();
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     p->prepareToPlay (48000.0, 512);

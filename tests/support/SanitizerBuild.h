@@ -28,3 +28,12 @@ inline constexpr bool countersAvailable = KORVANE_SANITIZER_BUILD == 0;
     }                                    \
     else                                 \
         GTEST_SKIP() << "allocation and lock counting is off in sanitizer builds (the sanitizer owns malloc and the mutexes); the plain build checks it"
+
+/** Ends the test here as skipped in sanitizer builds, for checks of time or memory that the
+    sanitizer's own slowdown and shadow memory make meaningless. */
+#define SKIP_IN_SANITIZER_BUILD(why)  \
+    if (KORVANE_SANITIZER_BUILD == 0) \
+    {                                 \
+    }                                 \
+    else                              \
+        GTEST_SKIP() << why
