@@ -233,11 +233,16 @@ bool AnalysisWorker::process()
     {
         // A preparation handed over by prepare(): the new rate, then a fresh measurement.
         sampleRateHz = pendingRateHz.load (std::memory_order_relaxed);
-        resetRequested.store (false, std::memory_order_relaxed);
         carryOutReset();
+        resetRequested.store (false, std::memory_order_release);
     }
-    else if (resetRequested.exchange (false, std::memory_order_acq_rel))
+    else if (resetRequested.load (std::memory_order_acquire))
+    {
+        // Cleared only once done: reset() returns when it sees the request gone, and the start
+        // figures must be published by then.
         carryOutReset();
+        resetRequested.store (false, std::memory_order_release);
+    }
 
     if (! running.load (std::memory_order_acquire))
         return false;

@@ -175,3 +175,28 @@ TEST (AnalysisWorkerThreaded, KeepsUpWithAudioAt384k)
     EXPECT_LT (worker.getDroppedBlocks(), blocks / 20) << "of " << blocks;
     EXPECT_NEAR (worker.getFigures().momentaryLufs, -23.0, 0.1);
 }
+
+// Guards against reset() returning while the worker still publishes the old figures: the worker
+// cleared the request before it carried the reset out, and the waiting caller went on at once.
+TEST (AnalysisWorkerThreaded, ResetReturnsOnlyOnceTheStartFiguresArePublished)
+{
+    const double fs = 48000.0;
+    AnalysisWorker worker;
+    worker.prepare (fs, 512);
+    const auto loop = loopOfSine (-12.0, fs);
+
+    int stale = 0;
+    for (int round = 0; round < 80; ++round)
+    {
+        // Half a second of the sine, then wait until the worker has measured it.
+        for (size_t position = 0; position < loop.size() / 2; position += 512)
+            worker.pushStereo (loop.data() + position, loop.data() + position, 512);
+        for (int i = 0; i < 1000 && worker.getFigures().truePeakLeftDb < -20.0f; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_GT (worker.getFigures().truePeakLeftDb, -20.0f) << "round " << round;
+
+        worker.reset();
+        stale += worker.getFigures().truePeakLeftDb > -99.0f ? 1 : 0;
+    }
+    EXPECT_EQ (stale, 0) << "resets that returned before the start figures were published";
+}
