@@ -1,5 +1,6 @@
 #include "engine/PeakDetectionForcing.h"
 
+#include <algorithm>
 #include <cmath>
 
 int PeakDetectionForcing::reasonFor (const EngineSettings& s, double rate) noexcept
@@ -53,6 +54,21 @@ void PeakDetectionForcing::startSettling() noexcept
 {
     forceReason.store (settling);
     settlingState.store (1);
+}
+
+int PeakDetectionForcing::framesBeforeSettlingEnds (double rate) const noexcept
+{
+    // A block ends the settling when its frames bring the count to the length: run one frame
+    // at a time, the last forced frame is the one before the count's last.
+    switch (settlingState.load())
+    {
+        case 1:
+            return std::max (1, (int) std::lround (rate * 1.5)) - 1;
+        case 2:
+            return std::max (0, settlingLength.load() - 1 - settlingCounter.load());
+        default:
+            return 0;
+    }
 }
 
 bool PeakDetectionForcing::advance (int blockSamples, const EngineSettings& s, double rate) noexcept

@@ -45,6 +45,11 @@ public:
         reset (a settling began or ended). */
     bool advance (int blockSamples, const EngineSettings& settings, double sampleRate) noexcept;
 
+    /** How many frames a block may hold before the settling ends at the start of the next
+        one: a block cut there ends it on the same frame whatever the host's block sizes.
+        0 when no settling runs or it ends with the next block whatever its size. */
+    int framesBeforeSettlingEnds (double sampleRate) const noexcept;
+
     int reason() const noexcept { return forceReason.load(); }
     bool isForced() const noexcept { return forceReason.load() != 0; }
     int settlingStateValue() const noexcept { return settlingState.load(); }

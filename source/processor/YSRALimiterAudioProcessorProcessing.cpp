@@ -122,16 +122,22 @@ void YSRALimiterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         return;
     }
 
-    if (total <= chunk)
+    for (int start = 0; start < total;)
     {
-        processChunk (buffer);
-        return;
-    }
+        auto n = std::min (chunk, total - start);
+        // A settling ends at the start of a block: cut there, it ends on the same frame
+        // whatever sizes the host sends.
+        if (const auto settle = limiterChain.forcing.framesBeforeSettlingEnds (engine.sampleRate); settle > 0 && settle < n)
+            n = settle;
 
-    for (int start = 0; start < total; start += chunk)
-    {
-        referToFrames (hostChunkView, buffer, start, std::min (chunk, total - start));
-        processChunk (hostChunkView);
+        if (n == total)
+            processChunk (buffer);
+        else
+        {
+            referToFrames (hostChunkView, buffer, start, n);
+            processChunk (hostChunkView);
+        }
+        start += n;
     }
 }
 
