@@ -506,7 +506,9 @@ private:
 
     void resizeLatencyDelay (double sampleRate, int blockSize, int numChannels);
     void clearLatencyDelay() noexcept;
-    void applyLatencyDelay (const juce::AudioBuffer<float>& block) noexcept;
+    /** Writes the block into the latency line; with `readOut`, also the block's delayed frames
+        into latencyDelayOutput. */
+    void applyLatencyDelay (const juce::AudioBuffer<float>& block, bool readOut) noexcept;
     void processChunk (juce::AudioBuffer<float>& hostChunk) noexcept;
     /** Audio thread: copies the live settings into blockSettings when they changed since the
         last copy. */

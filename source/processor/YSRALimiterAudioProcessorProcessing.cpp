@@ -186,9 +186,6 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     for (int c = 0; c < workView.getNumChannels(); ++c)
         inPeak = std::max (inPeak, copyChannelWithPeak<true> (workView.getWritePointer (c), buffer.getReadPointer (c), n));
 
-    applyLatencyDelay (workView);
-    const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
-
     // Bypass crossfade: after bypass ends, 20 ms dry, then 50 ms fade to the processed signal.
     const auto bypass = snapshot.bypass.load();
     auto crossfading = false;
@@ -204,16 +201,22 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
             crossfadePosition = 0;
         }
         crossfading = crossfadeSamples > 0 && crossfadePosition < crossfadeHoldSamples + crossfadeSamples;
-        if (crossfading)
+    }
+
+    // The delayed dry signal is heard only while bypassed or fading in from it; the line
+    // takes every block all the same.
+    applyLatencyDelay (workView, bypass || crossfading);
+    const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
+
+    if (crossfading)
+    {
+        const auto lastDelayChannel = latencyDelayOutput.getNumChannels() - 1;
+        for (int c = 0; c < std::min (workView.getNumChannels(), bypassDryCopy.getNumChannels()); ++c)
         {
-            const auto lastDelayChannel = latencyDelayOutput.getNumChannels() - 1;
-            for (int c = 0; c < std::min (workView.getNumChannels(), bypassDryCopy.getNumChannels()); ++c)
-            {
-                if (delayReady && lastDelayChannel >= 0)
-                    bypassDryCopy.copyFrom (c, 0, latencyDelayOutput, std::min (c, lastDelayChannel), 0, n);
-                else
-                    bypassDryCopy.copyFrom (c, 0, workView, c, 0, n);
-            }
+            if (delayReady && lastDelayChannel >= 0)
+                bypassDryCopy.copyFrom (c, 0, latencyDelayOutput, std::min (c, lastDelayChannel), 0, n);
+            else
+                bypassDryCopy.copyFrom (c, 0, workView, c, 0, n);
         }
     }
 
@@ -410,7 +413,7 @@ void YSRALimiterAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& 
     }
 
     replaceNonFinite (buffer, n);
-    applyLatencyDelay (buffer);
+    applyLatencyDelay (buffer, true);
     if (latencyDelayOutput.getNumSamples() < n)
         return;
 
@@ -424,7 +427,7 @@ void YSRALimiterAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& 
     }
 }
 
-void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float>& block) noexcept
+void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float>& block, bool readOut) noexcept
 {
     const auto length = latencyDelayLength;
     const auto frames = block.getNumSamples();
@@ -457,7 +460,7 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
                 done += count;
                 write = write + count == length ? 0 : write + count;
             }
-            for (int done = 0, read = readStart; done < frames;)
+            for (int done = 0, read = readStart; readOut && done < frames;)
             {
                 const auto count = std::min (frames - done, length - read);
                 FrameCopy::copy (out + done, line + read, count);
@@ -469,6 +472,17 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
 
         auto write = writeStart;
         auto read = readStart;
+        if (! readOut)
+        {
+            for (int done = 0; done < frames;)
+            {
+                const auto count = std::min (frames - done, length - write);
+                FrameCopy::copy (line + write, in + done, count);
+                done += count;
+                write = write + count == length ? 0 : write + count;
+            }
+            continue;
+        }
         for (int i = 0; i < frames; ++i)
         {
             line[write] = in[i];
@@ -480,7 +494,7 @@ void YSRALimiterAudioProcessor::applyLatencyDelay (const juce::AudioBuffer<float
         }
     }
 
-    for (int c = channels; c < latencyDelayOutput.getNumChannels(); ++c)
+    for (int c = channels; readOut && c < latencyDelayOutput.getNumChannels(); ++c)
         latencyDelayOutput.clear (c, 0, frames);
 
     latencyDelayWritePosition = (writeStart + frames) % length;
