@@ -440,7 +440,10 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     const auto mono = numChannels < 2;
 
     findBlockFilters();
-    ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
+    // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
+    // below; the full-band times would only be overwritten.
+    if (! (multiband && v.type1 == 0))
+        ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
     ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
 
     // The drive reduction and the stage timings read only this block's settings: once per

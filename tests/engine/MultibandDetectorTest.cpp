@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -195,6 +197,59 @@ TEST (YsraPass1Multiband, FullBandTimesAfterBandTimesAreSetAgain)
     expectFullBand (96000.0, 3.0f, 60.0f);
     st.setEnvelopeTimes (96000.0, 3.0f, 25.0f);
     expectFullBand (96000.0, 3.0f, 25.0f);
+}
+
+// Guards against band times being skipped as unchanged when a band's time, the scaling or the
+// rate moved, or when full-band times were set between: each setting leaves every channel at
+// e^(-1/(ms·0.001·fs)) of its band's times (band 0's when not scaled).
+TEST (YsraPass1Multiband, BandTimesAreSetAgainWhenAnythingTheyReadMoved)
+{
+    auto coefficient = [] (float ms, double fs)
+    { return (float) std::exp (-1.0 / ((double) ms * 0.001 * fs)); };
+    YsraPass1Limiter::State st;
+    auto expectBands = [&] (const StageTimings& t, double fs, bool scaled)
+    {
+        for (size_t k = 0; k < 8; ++k)
+        {
+            const auto band = scaled ? k / 2 : 0;
+            EXPECT_FLOAT_EQ (st.envelope[k].attackCoef, coefficient (t.attackMs[band], fs)) << "channel " << k;
+            EXPECT_FLOAT_EQ (st.envelope[k].releaseCoef, coefficient (t.releaseMs[band], fs)) << "channel " << k;
+        }
+    };
+
+    StageTimings t;
+    t.attackMs = { 0.3f, 0.6f, 1.2f, 2.4f };
+    t.releaseMs = { 20.0f, 40.0f, 80.0f, 160.0f };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double fs;
+        bool scaled;
+    };
+    const Step steps[] = {
+        { "first", [] {}, 48000.0, true },
+        { "unchanged", [] {}, 48000.0, true },
+        { "one band's attack", [&]
+            { t.attackMs[2] = 5.0f; },
+            48000.0, true },
+        { "one band's release", [&]
+            { t.releaseMs[3] = 300.0f; },
+            48000.0, true },
+        { "not scaled", [] {}, 48000.0, false },
+        { "scaled again", [] {}, 48000.0, true },
+        { "rate", [] {}, 96000.0, true },
+        { "after full-band times", [&]
+            { st.setEnvelopeTimes (96000.0, 1.5f, 60.0f); },
+            96000.0, true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        st.setBandEnvelopeTimes (step.fs, t, step.scaled);
+        expectBands (t, step.fs, step.scaled);
+    }
 }
 
 TEST (SimpleMultibandDetector, ReductionGainIsThePowerRoundedToFloat)

@@ -36,11 +36,18 @@ void YsraPass1Limiter::State::setEnvelopeTimes (double fs, float attackMs, float
 
 void YsraPass1Limiter::State::setBandEnvelopeTimes (double fs, const StageTimings& timings, bool scaledTimes) noexcept
 {
+    // Every multiband block sets them: the same times again leave every coefficient as it is.
+    auto& last = bandEnvelopeTimes;
+    if (last.valid && last.sampleRate == fs && last.scaled == scaledTimes && last.attackMs == timings.attackMs
+        && last.releaseMs == timings.releaseMs)
+        return;
+
     for (int k = 0; k < 8; ++k)
     {
         const auto band = scaledTimes ? k / 2 : 0;
         setCoefficients (*this, k, fs, timings.attackMs[(size_t) band], timings.releaseMs[(size_t) band]);
     }
+    last = { fs, timings.attackMs, timings.releaseMs, scaledTimes, true };
 }
 
 namespace

@@ -39,6 +39,15 @@ struct YsraPass1Limiter
             float attackMs = 0.0f, releaseMs = 0.0f;
             bool valid = false;
         } envelopeTimes;
+
+        /** The same for the band times setBandEnvelopeTimes last set every coefficient from. */
+        struct SetBandTimes
+        {
+            double sampleRate = 0.0;
+            std::array<float, 4> attackMs {}, releaseMs {};
+            bool scaled = false;
+            bool valid = false;
+        } bandEnvelopeTimes;
     };
 
     /** Everything a pass needs besides its input and threshold. */
@@ -110,6 +119,7 @@ inline float envelopeGain (EnvelopeRecord& e, float level) noexcept
 inline void setCoefficients (YsraPass1Limiter::State& st, int k, double fs, float attackMs, float releaseMs) noexcept
 {
     st.envelopeTimes.valid = false;
+    st.bandEnvelopeTimes.valid = false;
     auto& e = st.envelope[(size_t) k];
     st.attackCache[(size_t) k].get (attackMs, fs, 1.0f, e.attackCoef);
     st.releaseCache[(size_t) k].get (releaseMs, fs, 1.0f, e.releaseCoef);
