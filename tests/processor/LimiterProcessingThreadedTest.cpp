@@ -49,5 +49,9 @@ TEST (LimiterProcessingThreaded, ParameterChangesWhileProcessingKeepTheOutputCle
     changer.join();
 
     EXPECT_TRUE (finite);
-    EXPECT_EQ (p->getBlockFigures().processedBlockCount.load(), 400u);
+    // Every block ran: a settling that ends inside one (1.5 s of audio without a new request,
+    // which a starved changer thread can leave) cuts that block in two.
+    const auto passes = p->getBlockFigures().processedBlockCount.load();
+    EXPECT_GE (passes, 400u);
+    EXPECT_LE (passes, 401u);
 }
