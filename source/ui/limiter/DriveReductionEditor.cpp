@@ -277,10 +277,23 @@ void DriveReductionEditor::endDragGestures()
 
 void DriveReductionEditor::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+void DriveReductionEditor::endDrag()
+{
+    const auto wasDragging = dragging.exchange (false);
     endDragGestures();
-    dragging.store (false);
     selectedPoint = 0;
     setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    // Host changes were kept out of the cache while the point was held; the parameters also
+    // hold the drag's own writes.
+    if (wasDragging)
+    {
+        refreshPointsFromParameters();
+        repaint();
+    }
 }
 
 void DriveReductionEditor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -337,6 +350,10 @@ void DriveReductionEditor::selectType (int type)
 
 void DriveReductionEditor::updatePolling()
 {
+    // A drag does not outlive the editor's showing: no gesture is left open for the host.
+    if (! isShowing() && selectedPoint != 0)
+        endDrag();
+
     if (isShowing())
     {
         if (! isTimerRunning())

@@ -121,6 +121,7 @@ private:
 
     void selectType (int type);
     void writePoint (int slot, float plainValue);
+    void endDrag();
     void endDragGestures();
     void paintGridAndLabels (juce::Graphics&) const;
     /** The wash, grid and axis labels, kept as a picture until the size, scale, text colour or

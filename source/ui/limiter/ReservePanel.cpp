@@ -148,6 +148,9 @@ void ReservePanel::timerCallback()
     if (getParentComponent() == nullptr)
         return;
 
+    // Busy is read before the result: a run publishes its result before it clears busy, so a
+    // run seen ended has its result ready here, if it made one.
+    const auto busy = processor.isTestToneBusy();
     TestToneResult result;
     if (processor.fetchTestToneResult (result))
     {
@@ -156,16 +159,18 @@ void ReservePanel::timerCallback()
         testButton->setSelected (false);
         stopTimer();
     }
-    else if (processor.isTestToneBusy())
+    else if (busy)
     {
         testButton->setEnabled (false);
         testButton->setSelected (true);
     }
     else
     {
-        // The run ended without a result (no sample rate yet, or stages not configured).
+        // The run ended without a result (no sample rate yet, or stages not configured):
+        // nothing more will come, so the panel stops asking.
         testButton->setEnabled (true);
         testButton->setSelected (false);
+        stopTimer();
     }
 }
 

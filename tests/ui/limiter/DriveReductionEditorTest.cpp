@@ -346,3 +346,53 @@ TEST_F (DriveReductionEditorTest, TabsSwitchTheTypeAndTextsFollowTheLanguage)
     e.setSize (300, 300);
     EXPECT_EQ (e.getPlotWidth(), 340);
 }
+
+// Guards against a host change that arrived during a drag staying out of the editor after it:
+// the point was drawn where its parameter no longer was, and the next drag spaced its
+// neighbours from the stale drive.
+TEST_F (DriveReductionEditorTest, HostChangeDuringADragShowsOnceTheDragEnds)
+{
+    openWindow (2);
+    const auto from = pointPosition (1);
+    window->press (from);
+    window->drag (from + juce::Point<float> (0.0f, -10.0f));
+    ASSERT_TRUE (editor->isDragging());
+    set ("standardPoint3Drive", 10.5f);
+    set ("standardPoint5Reduction", -0.25f);
+    EXPECT_FLOAT_EQ (editor->getPointDrive (3), 12.0f) << "ignored while the point is held";
+    window->release (from + juce::Point<float> (0.0f, -10.0f));
+    settle();
+
+    EXPECT_FLOAT_EQ (editor->getPointDrive (3), 10.5f);
+    EXPECT_FLOAT_EQ (editor->getPointValue (5), -0.25f);
+    EXPECT_NEAR (editor->getPointValue (1), plain ("standardPoint1Reduction"), 1.0e-6f) << "the drag's own value kept";
+}
+
+// Guards against a drag left open when the curve editor disappears under the pointer: the
+// host kept an open gesture and the editor ignored every later host change.
+TEST_F (DriveReductionEditorTest, HidingTheEditorMidDragEndsTheDrag)
+{
+    openWindow (0);
+    ParameterTraffic value (*parameters().getParameter ("ysraPass1Point2Reduction"));
+    const auto from = pointPosition (2);
+    window->press (from);
+    window->drag (from + juce::Point<float> (0.0f, -20.0f));
+    ASSERT_TRUE (editor->isDragging());
+    ASSERT_EQ (value.gestureStarts, 1);
+
+    editor->setVisible (false);
+    settle();
+    EXPECT_EQ (value.gestureEnds, 1) << "no gesture left open";
+    EXPECT_FALSE (editor->isDragging());
+
+    set ("ysraPass1Point3Drive", 13.0f);
+    EXPECT_FLOAT_EQ (editor->getPointDrive (3), 13.0f);
+
+    // The release that follows somewhere else changes nothing more.
+    const auto written = plain ("ysraPass1Point2Reduction");
+    window->drag (from + juce::Point<float> (0.0f, -60.0f));
+    window->release (from + juce::Point<float> (300.0f, -60.0f));
+    settle();
+    EXPECT_FLOAT_EQ (plain ("ysraPass1Point2Reduction"), written);
+    EXPECT_EQ (value.gestureEnds, 1);
+}

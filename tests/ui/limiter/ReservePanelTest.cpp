@@ -349,3 +349,27 @@ TEST_F (ReservePanelTest, LayoutAndLanguage)
     EXPECT_EQ (panel.getTestButton().getButtonText(), "TESTE");
     EXPECT_EQ (panel.getModeButton().getButtonText(), juce::String::fromUTF8 ("ESTÉREO"));
 }
+
+// Guards against the panel polling every 33 ms for ever after a run that made no result.
+TEST_F (ReservePanelTest, ARunWithoutAResultStopsThePanelsTimer)
+{
+    auto& panel = makeReserve();
+    panel.getTestButton().triggerClick();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return ! panel.getTestButton().isEnabled(); },
+        1000));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return panel.getTestButton().isEnabled(); },
+        2000));
+    EXPECT_FALSE (panel.isTimerRunning());
+    EXPECT_EQ (panel.getLeftReadout().getText(), "L: -- dBFS");
+
+    // A later run on a prepared processor still shows its result.
+    processor->prepareToPlay (48000.0, 256);
+    panel.getTestButton().triggerClick();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return ! panel.getLeftReadout().getText().contains ("--"); },
+        30000));
+    EXPECT_FALSE (panel.isTimerRunning());
+    processor->releaseResources();
+}
