@@ -111,6 +111,18 @@ ReservePanel::ReservePanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAu
     parameters.addParameterListener ("reserveStereoMode", this);
 
     localeChanged();
+
+    // A run started from an editor that has since closed: this panel shows its end and its
+    // result. (A run publishes its result before it clears busy.)
+    if (processor.isTestToneBusy())
+    {
+        testButton->setEnabled (false);
+        startTimer (33);
+    }
+    else if (TestToneResult result; processor.fetchTestToneResult (result))
+    {
+        applyResult (result);
+    }
 }
 
 ReservePanel::~ReservePanel()

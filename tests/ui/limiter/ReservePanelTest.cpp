@@ -373,3 +373,25 @@ TEST_F (ReservePanelTest, ARunWithoutAResultStopsThePanelsTimer)
     EXPECT_FALSE (panel.isTimerRunning());
     processor->releaseResources();
 }
+
+// Guards against a panel opened during a run left showing "TESTING..." for good, and without
+// the result: the run of an editor that had closed meanwhile gave neither back.
+TEST_F (ReservePanelTest, APanelOpenedDuringARunShowsItsEndAndItsResult)
+{
+    processor->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor->startOfflineTestToneAnalysis (4000.0f)); // the closed editor's run
+    reserve = std::make_unique<ReservePanel> (parameters(), *processor);
+    parent.addAndMakeVisible (*reserve);
+    reserve->setBounds (0, 0, 420, 720);
+    auto& panel = *reserve;
+
+    // Whether the run is still going now or has just ended, the panel ends up with the result.
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return ! processor->isTestToneBusy() && panel.getTestButton().isEnabled() && ! panel.getLeftReadout().getText().contains ("--"); },
+        30000))
+        << panel.getTestButton().getButtonText() << " / " << panel.getLeftReadout().getText();
+    EXPECT_EQ (panel.getTestButton().getButtonText(), "TEST");
+    EXPECT_EQ (panel.getLeftView().getShownCapture().size(), 96000u);
+    EXPECT_FALSE (panel.isTimerRunning());
+    processor->releaseResources();
+}
