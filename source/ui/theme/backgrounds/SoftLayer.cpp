@@ -7,6 +7,20 @@ namespace
 // Full-size pixels are premultiplied ARGB words in native order.
 constexpr int stride = 4;
 
+/** Whether the first three bytes of an ARGB pixel are an RGB pixel of the same colour (the
+    layouts differ between platforms). */
+bool rgbLeadsArgb() noexcept
+{
+    static const bool leads = []
+    {
+        const juce::PixelARGB argb (255, 10, 20, 30);
+        juce::PixelRGB rgb;
+        std::memcpy (&rgb, &argb, 3);
+        return rgb.getRed() == 10 && rgb.getGreen() == 20 && rgb.getBlue() == 30;
+    }();
+    return leads;
+}
+
 inline juce::uint32 loadPixel (const juce::uint8* p) noexcept
 {
     juce::uint32 v;
@@ -20,6 +34,58 @@ inline void storePixel (juce::uint8* p, juce::uint32 v) noexcept
 }
 
 constexpr juce::uint32 lanes = 0x00ff00ffu;
+
+/** An opaque premultiplied ARGB picture shown to the renderer as RGB pixels 4 bytes apart.
+    Where the first three bytes of an ARGB pixel are laid out as an RGB pixel, the renderer,
+    stepping by the pixel stride, reads the colours and takes them as opaque: a copy instead
+    of a blend per pixel. */
+class OpaqueView : public juce::ImagePixelData
+{
+public:
+    explicit OpaqueView (const juce::Image& argb)
+        : juce::ImagePixelData (juce::Image::RGB, argb.getWidth(), argb.getHeight())
+        , source (argb)
+    {
+        const juce::Image::BitmapData data (source, juce::Image::BitmapData::readOnly);
+        pixels = data.data;
+        lineStride = data.lineStride;
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = (size_t) x * (size_t) stride + (size_t) y * (size_t) lineStride;
+        bitmap.data = pixels + offset;
+        bitmap.size = (size_t) (height * lineStride) - offset;
+        bitmap.pixelFormat = juce::Image::RGB;
+        bitmap.lineStride = lineStride;
+        bitmap.pixelStride = stride;
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    juce::ImagePixelData::Ptr clone() override
+    {
+        juce::Image copy (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::memcpy (to.getPixelPointer (x, y), pixels + (size_t) y * (size_t) lineStride + (size_t) x * stride, 3);
+        return copy.getPixelData();
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    juce::Image source; // keeps the pixels alive
+    juce::uint8* pixels = nullptr;
+    int lineStride = 0;
+};
 
 /** dst = src + dst * (1 - alpha of src), both premultiplied, src given as its two lane words. */
 inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint32 d) noexcept
@@ -51,6 +117,7 @@ void sourceOf (int x, int sourceCount, int& from, int& weight) noexcept
 juce::Graphics& SoftLayer::begin (int w, int h)
 {
     context.reset();
+    opaque = false;
     width = juce::jmax (0, w);
     height = juce::jmax (0, h);
     const auto smallWidth = width / factor + 2, smallHeight = height / factor + 2;
@@ -63,6 +130,7 @@ juce::Graphics& SoftLayer::begin (int w, int h)
     if (width > 0 && height > 0 && (! large.isValid() || large.getWidth() != width || large.getHeight() != height))
     {
         large = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        opaqueView = juce::Image (new OpaqueView (large));
         columnFrom.resize ((size_t) width);
         columnWeight.resize ((size_t) width);
         for (int x = 0; x < width; ++x)
@@ -94,7 +162,7 @@ juce::Image& SoftLayer::scaleUpOnly()
 void SoftLayer::drawTo (juce::Graphics& g)
 {
     if (width > 0 && height > 0)
-        g.drawImageAt (large, 0, 0);
+        g.drawImageAt (opaque && rgbLeadsArgb() ? opaqueView : large, 0, 0);
 }
 
 void SoftLayer::scaleUp()
@@ -106,6 +174,9 @@ void SoftLayer::scaleUp()
     const auto sourceWidth = small.getWidth();
     const auto* const cFrom = columnFrom.data();
     const auto* const cWeight = columnWeight.data();
+    // Fully opaque sources give fully opaque pixels (the weights sum to 64), and the blends
+    // after the scale-up keep them so.
+    auto alphas = 0xffffffffu;
 
     for (int y = 0; y < height; ++y)
     {
@@ -118,6 +189,7 @@ void SoftLayer::scaleUp()
         for (int i = 0; i < sourceWidth; ++i)
         {
             const auto pa = a[i], pb = b[i];
+            alphas &= pa & pb;
             rowEven[(size_t) i] = (pa & lanes) * up + (pb & lanes) * dn;
             rowOdd[(size_t) i] = ((pa >> 8) & lanes) * up + ((pb >> 8) & lanes) * dn;
         }
@@ -155,6 +227,7 @@ void SoftLayer::scaleUp()
             put (x, mix (i, i + (r != 0 ? 1 : 0), r));
         }
     }
+    opaque = (alphas >> 24) == 0xffu;
 }
 
 void SoftLayer::blendOver (const juce::Image& image, float opacity)

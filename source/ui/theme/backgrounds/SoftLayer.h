@@ -65,6 +65,10 @@ private:
     void scaleUp();
 
     juce::Image small, large;
+    // The full-size picture as the renderer sees it when it is opaque: the same words read as
+    // RGB with a stride of 4, so drawing it copies pixels instead of blending them.
+    juce::Image opaqueView;
+    bool opaque = false;
     std::optional<juce::Graphics> context;
     juce::Rectangle<float> softBounds;
     int width = 0, height = 0;

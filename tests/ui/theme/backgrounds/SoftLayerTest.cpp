@@ -105,3 +105,64 @@ TEST (SoftLayer, SpritesBlendInTheirColourAndClipAtTheEdges)
     EXPECT_EQ (picture.getPixelAt (0, 29), juce::Colours::red);
     EXPECT_EQ (picture.getPixelAt (3, 29), juce::Colours::black);
 }
+
+// Guards against the opaque picture's fast draw reading the wrong bytes (channels swapped,
+// the wrong stride or row), painting outside the clip or past the component's place, and
+// against a layer with transparent parts being drawn as if opaque.
+TEST (SoftLayer, TheDrawnPictureIsTheLayerInEveryTargetFormatOffsetAndClip)
+{
+    constexpr int width = 37, height = 23, left = 5, top = 3;
+    struct Case
+    {
+        juce::Image::PixelFormat format;
+        bool roundedClip;
+        juce::uint8 layerAlpha;
+    };
+    const Case cases[] = { { juce::Image::ARGB, false, 255 }, { juce::Image::RGB, false, 255 }, { juce::Image::ARGB, true, 255 },
+        { juce::Image::RGB, true, 255 }, { juce::Image::ARGB, false, 128 } };
+    const auto beneath = juce::Colour (0xff3060f0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "format " << (int) c.format << ", rounded " << c.roundedClip << ", alpha " << (int) c.layerAlpha);
+        SoftLayer layer;
+        auto& g = layer.begin (width, height);
+        // Every channel changes along a different direction, so a shifted or swapped read shows.
+        g.setGradientFill (juce::ColourGradient (juce::Colour ((juce::uint8) 0x10, (juce::uint8) 0xe0, (juce::uint8) 0x40, c.layerAlpha), 0.0f, 0.0f, juce::Colour ((juce::uint8) 0xf0, (juce::uint8) 0x20, (juce::uint8) 0xb0, c.layerAlpha),
+            (float) width, (float) height, false));
+        g.fillRect (layer.getSoftBounds());
+        layer.scaleUpOnly();
+        const auto picture = layer.getFullSize().createCopy();
+
+        juce::Image target (c.format, width + 2 * left, height + 2 * top, false);
+        target.clear (target.getBounds(), beneath);
+        juce::Path clip;
+        clip.addRoundedRectangle (juce::Rectangle<float> ((float) left, (float) top, (float) width, (float) height), 8.0f);
+        {
+            juce::Graphics tg (target);
+            tg.reduceClipRegion (juce::Rectangle<int> (left, top, width - 1, height));
+            if (c.roundedClip)
+                tg.reduceClipRegion (clip);
+            tg.setOrigin (left, top);
+            layer.drawTo (tg);
+        }
+
+        // A translucent layer goes through unpremultiplied colours here: a level more of rounding.
+        const auto tolerance = c.layerAlpha == 255 ? 1 : 2;
+        auto wrong = 0;
+        for (int y = 0; y < target.getHeight(); ++y)
+        {
+            for (int x = 0; x < target.getWidth(); ++x)
+            {
+                const auto inside = x >= left && x < left + width - 1 && y >= top && y < top + height;
+                const auto fully = inside && (! c.roundedClip || clip.getBounds().reduced (8.0f).contains ((float) x + 0.5f, (float) y + 0.5f));
+                const auto drawn = target.getPixelAt (x, y);
+                if (! inside)
+                    wrong += drawn != beneath ? 1 : 0;
+                else if (fully)
+                    wrong += largestChannelDifference (drawn, beneath.overlaidWith (picture.getPixelAt (x - left, y - top))) > tolerance ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (wrong, 0);
+    }
+}
