@@ -20,8 +20,8 @@ ConcentricRingsBackground::Palette ConcentricRingsBackgroundQuarn::getPalette() 
 void ConcentricRingsBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    // Base, glows and veil are smooth and drawn small; the rings, drawn full size after them,
-    // take the colour the veil above them would give.
+    // Base, glows and veil are smooth and drawn small; the rings, blended full size after them
+    // (a stroked path of this size costs far more), take the colour the veil above them would give.
     const auto frame = beginSoftFrame (g, p.base);
     const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
@@ -32,7 +32,7 @@ void ConcentricRingsBackground::paint (juce::Graphics& g)
     glow (layer, bounds, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
         0.3f * w);
     veil (layer, bounds);
-    soft.finish (g);
+    soft.scaleUpOnly();
 
     struct RingSet
     {
@@ -65,8 +65,8 @@ void ConcentricRingsBackground::paint (juce::Graphics& g)
             if (a <= 0.01f || r <= 5.0f)
                 continue;
 
-            g.setColour (veiled (alpha (p.sets[s], a)));
-            g.drawEllipse (x - r, y - r, 2.0f * r, 2.0f * r, (1.0f - e) * 2.0f + 1.5f);
+            soft.blendRing ({ x, y }, r, (1.0f - e) * 2.0f + 1.5f, veiled (alpha (p.sets[s], a)));
         }
     }
+    soft.drawTo (g);
 }

@@ -24,7 +24,7 @@ DiagonalStripesBackground::Palette DiagonalStripesBackgroundQuarn::getPalette() 
 void DiagonalStripesBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    // Base, glows, wash and veil are smooth and drawn small; stripes and hatch, drawn full size
+    // Base, glows, wash and veil are smooth and drawn small; stripes and hatch, blended full size
     // after them, take the colour the wash (at the middle) and the veil above them would give.
     const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
@@ -38,7 +38,7 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
             0.45f * w);
         wash (layer, frame.bounds, washSpec);
         veil (layer, frame.bounds);
-        soft.finish (g);
+        soft.scaleUpOnly();
     }
 
     const auto angle = 0.08726647f * std::sin (0.1f * T) + 0.7853982f;
@@ -46,33 +46,33 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
     const auto diagonal = std::sqrt (w * w + h * h);
     const auto count = 4 + (int) (diagonal / 40.0f);
 
+    // The stripes and the hatch are long thin rectangles turned about the middle, blended as
+    // lines on the full-size picture.
+    const auto turnedLine = [&] (float turn, float x)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::rotation (angle, w / 2.0f, h / 2.0f));
-        for (int i = -(count / 2); i < count / 2; ++i)
+        const auto about = juce::AffineTransform::rotation (turn, w / 2.0f, h / 2.0f);
+        return juce::Line<float> (juce::Point<float> (x, -diagonal / 2.0f).transformedBy (about), juce::Point<float> (x, 1.5f * diagonal).transformedBy (about));
+    };
+
+    for (int i = -(count / 2); i < count / 2; ++i)
+    {
+        const auto x = 40.0f * (float) i + w / 2.0f + scroll - diagonal / 2.0f;
+        auto a = wave01 ((float) (i + count / 2) / (float) count * 6.0f + 0.5f * T) * 0.12f + 0.06f;
+        auto width = 2.0f;
+        if (i % 4 == 0)
         {
-            const auto x = 40.0f * (float) i + w / 2.0f + scroll - diagonal / 2.0f;
-            auto a = wave01 ((float) (i + count / 2) / (float) count * 6.0f + 0.5f * T) * 0.12f + 0.06f;
-            auto width = 2.0f;
-            if (i % 4 == 0)
-            {
-                width = 4.0f;
-                a *= 1.5f;
-            }
-            g.setColour (underWashAndVeil (alpha (p.stripes[(i + 100) % 5], a), &washSpec, middle));
-            g.fillRect (juce::Rectangle<float> (x - width / 2.0f, -diagonal / 2.0f, width, 2.0f * diagonal));
+            width = 4.0f;
+            a *= 1.5f;
         }
+        soft.blendLine (turnedLine (angle, x), width, underWashAndVeil (alpha (p.stripes[(i + 100) % 5], a), &washSpec, middle));
     }
 
+    const auto half = count / 4;
+    for (int j = -half; j < half; ++j)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi - angle, w / 2.0f, h / 2.0f));
-        const auto half = count / 4;
-        for (int j = -half; j < half; ++j)
-        {
-            const auto x = 80.0f * (float) j + w / 2.0f - scroll / 2.0f - diagonal / 2.0f;
-            g.setColour (underWashAndVeil (alpha (p.hatch, wave01 (0.4f * (float) j + 0.3f * T) * 0.06f + 0.04f), &washSpec, middle));
-            g.fillRect (juce::Rectangle<float> (x - 1.0f, -diagonal / 2.0f, 2.0f, 2.0f * diagonal));
-        }
+        const auto x = 80.0f * (float) j + w / 2.0f - scroll / 2.0f - diagonal / 2.0f;
+        soft.blendLine (turnedLine (juce::MathConstants<float>::halfPi - angle, x), 2.0f,
+            underWashAndVeil (alpha (p.hatch, wave01 (0.4f * (float) j + 0.3f * T) * 0.06f + 0.04f), &washSpec, middle));
     }
+    soft.drawTo (g);
 }

@@ -1,5 +1,6 @@
 #include "ui/theme/backgrounds/SoftLayer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -15,7 +16,7 @@ bool rgbLeadsArgb() noexcept
     {
         const juce::PixelARGB argb (255, 10, 20, 30);
         juce::PixelRGB rgb;
-        std::memcpy (&rgb, &argb, 3);
+        std::memcpy (static_cast<void*> (&rgb), &argb, 3);
         return rgb.getRed() == 10 && rgb.getGreen() == 20 && rgb.getBlue() == 30;
     }();
     return leads;
@@ -92,6 +93,48 @@ inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint3
 {
     const auto keep = 256u - (srcOdd >> 16);
     return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
+}
+
+/** How much of the unit interval around d lies within [from, to]. */
+inline float overlap (float d, float from, float to) noexcept
+{
+    return juce::jmax (0.0f, juce::jmin (d + 0.5f, to) - juce::jmax (d - 0.5f, from));
+}
+
+/** One colour, premultiplied and split into lanes, blended at a coverage of 0..1. */
+struct LaneColour
+{
+    explicit LaneColour (juce::Colour c) noexcept
+    {
+        const auto premultiplied = c.getPixelARGB().getNativeARGB();
+        even = premultiplied & lanes;
+        odd = (premultiplied >> 8) & lanes;
+    }
+
+    void blend (juce::uint8* p, float coverage) const noexcept
+    {
+        const auto level = (juce::uint32) (coverage * 256.0f + 0.5f);
+        if (level != 0)
+            storePixel (p, over (((even * level) >> 8) & lanes, ((odd * level) >> 8) & lanes, loadPixel (p)));
+    }
+
+    juce::uint32 even, odd;
+};
+
+/** Narrows [from, to] to the pixel centres X with low <= k X + c <= high. */
+void narrowToSlab (double k, double c, double low, double high, double& from, double& to) noexcept
+{
+    if (std::abs (k) < 1.0e-9)
+    {
+        if (c < low || c > high)
+            to = from - 1.0;
+        return;
+    }
+    auto a = (low - c) / k, b = (high - c) / k;
+    if (a > b)
+        std::swap (a, b);
+    from = juce::jmax (from, a);
+    to = juce::jmin (to, b);
 }
 
 // A full-size pixel centre x + 0.5 lies at (2x - 3) / 8 in quarter-size pixels: between
@@ -253,6 +296,90 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
             const auto odd = ((((s >> 8) & lanes) * level) >> 8) & lanes;
             auto* p = dst + x * stride;
             storePixel (p, over (even, odd, loadPixel (p)));
+        }
+    }
+}
+
+void SoftLayer::blendRing (juce::Point<float> centre, float radius, float thickness, juce::Colour colour)
+{
+    if (width <= 0 || height <= 0 || colour.getAlpha() == 0 || ! (thickness > 0.0f) || ! std::isfinite (radius) || ! std::isfinite (thickness)
+        || ! centre.isFinite())
+        return;
+
+    const LaneColour paint (colour);
+    const auto inner = radius - 0.5f * thickness, outer = radius + 0.5f * thickness;
+    // Pixels whose centre lies within half a pixel of the stroke's band (in double: a huge
+    // ring's squares lose the band's width in float).
+    const auto reachOut = (double) outer + 0.5, reachIn = juce::jmax (0.0, (double) inner - 0.5);
+    const auto cx = (double) centre.x, cy = (double) centre.y;
+    const auto rowFrom = (int) juce::jlimit (0.0, (double) height, std::floor (cy - reachOut));
+    const auto rowTo = (int) juce::jlimit (0.0, (double) height, std::ceil (cy + reachOut) + 1.0);
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::readWrite);
+
+    const auto blendSpan = [&] (juce::uint8* line, double dy, double from, double past)
+    {
+        const auto first = (int) juce::jlimit (0.0, (double) width, std::floor (from - 0.5));
+        const auto end = (int) juce::jlimit (0.0, (double) width, std::ceil (past + 0.5));
+        const auto dy2 = (float) (dy * dy);
+        auto dx = (float) ((double) first + 0.5 - cx);
+        for (int x = first; x < end; ++x, dx += 1.0f)
+            paint.blend (line + x * stride, overlap (std::sqrt (dx * dx + dy2), inner, outer));
+    };
+
+    for (int y = rowFrom; y < rowTo; ++y)
+    {
+        const auto dy = (double) y + 0.5 - cy;
+        const auto outside = reachOut * reachOut - dy * dy;
+        if (outside < 0.0)
+            continue;
+
+        auto* line = to.getLinePointer (y);
+        const auto halfOut = std::sqrt (outside);
+        const auto inside = reachIn * reachIn - dy * dy;
+        if (inside <= 0.0)
+        {
+            blendSpan (line, dy, cx - halfOut, cx + halfOut);
+            continue;
+        }
+        // Two arcs: left and right of the hole.
+        const auto halfIn = std::sqrt (inside);
+        blendSpan (line, dy, cx - halfOut, juce::jmin (cx, cx - halfIn));
+        blendSpan (line, dy, juce::jmax (cx, cx + halfIn), cx + halfOut);
+    }
+}
+
+void SoftLayer::blendLine (juce::Line<float> line, float thickness, juce::Colour colour)
+{
+    const auto length = line.getLength();
+    if (width <= 0 || height <= 0 || colour.getAlpha() == 0 || ! (thickness > 0.0f) || ! std::isfinite (thickness) || ! (length > 0.0f)
+        || ! std::isfinite (length))
+        return;
+
+    const LaneColour paint (colour);
+    const auto start = line.getStart();
+    // Along the line and across it, in pixels.
+    const auto ux = (line.getEndX() - start.x) / length, uy = (line.getEndY() - start.y) / length;
+    const auto half = 0.5f * thickness;
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto py = (double) y + 0.5 - start.y;
+        double from = 0.0, past = (double) width;
+        // across = -uy (X - sx) + ux py, along = ux (X - sx) + uy py, X the pixel centre.
+        narrowToSlab (-uy, uy * start.x + ux * py, -half - 0.5, half + 0.5, from, past);
+        narrowToSlab (ux, -ux * start.x + uy * py, -0.5, length + 0.5, from, past);
+        if (past < from)
+            continue;
+
+        auto* row = to.getLinePointer (y);
+        const auto first = (int) juce::jlimit (0.0, (double) width, std::floor (from - 0.5));
+        const auto end = (int) juce::jlimit (0.0, (double) width, std::ceil (past + 0.5));
+        for (int x = first; x < end; ++x)
+        {
+            const auto px = (float) ((double) x + 0.5 - start.x);
+            const auto across = -uy * px + ux * (float) py, along = ux * px + uy * (float) py;
+            paint.blend (row + x * stride, overlap (across, -half, half) * overlap (along, 0.0f, length));
         }
     }
 }

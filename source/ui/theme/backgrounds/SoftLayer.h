@@ -54,6 +54,16 @@ public:
         picture with its centre at the nearest pixel to (x, y). Between scaleUpOnly and drawTo. */
     void blendSprite (const Sprite& sprite, float x, float y, juce::Colour colour);
 
+    /** Blends the stroke of a circle (centre, radius and stroke width in pixels) in one colour
+        over the full-size picture, anti-aliased by the share of each pixel the stroke covers
+        across it. Between scaleUpOnly and drawTo. */
+    void blendRing (juce::Point<float> centre, float radius, float thickness, juce::Colour colour);
+
+    /** Blends a straight stroke with square-cut ends (a rectangle along the line) in one
+        colour over the full-size picture, anti-aliased the same way. Between scaleUpOnly and
+        drawTo. */
+    void blendLine (juce::Line<float> line, float thickness, juce::Colour colour);
+
     /** Blends an image of the full size (premultiplied) at the given opacity over the
         full-size picture, skipping its clear pixels. */
     void blendOver (const juce::Image& image, float opacity);

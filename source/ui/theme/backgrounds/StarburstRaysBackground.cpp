@@ -22,7 +22,7 @@ StarburstRaysBackground::Palette StarburstRaysBackgroundQuarn::getPalette() cons
 void StarburstRaysBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    // Base, core, wash and veil are smooth and drawn small; the rays, drawn full size after
+    // Base, core, wash and veil are smooth and drawn small; the rays, blended full size after
     // them, take the colour the wash and the veil above them would give.
     const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
@@ -34,7 +34,7 @@ void StarburstRaysBackground::paint (juce::Graphics& g)
         disc (layer, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
         wash (layer, frame.bounds, washSpec);
         veil (layer, frame.bounds);
-        soft.finish (g);
+        soft.scaleUpOnly();
     }
     // A ray's colour is taken at its middle inside the frame.
     const auto rayColour = [&] (juce::Colour colour, float angle, float length)
@@ -49,14 +49,15 @@ void StarburstRaysBackground::paint (juce::Graphics& g)
     {
         const auto angle = (float) i / 24.0f * twoPi + 0.1f * T;
         const auto A = 0.2f * (float) i + 0.5f * T;
-        g.setColour (rayColour (alpha (p.rays[i % 4], wave01 (A) * 0.18f + 0.12f), angle, length));
-        g.drawLine (c.x, c.y, c.x + length * std::cos (angle), c.y + length * std::sin (angle), wave01 (0.7f * A) * 2.0f + 1.0f);
+        soft.blendLine ({ c.x, c.y, c.x + length * std::cos (angle), c.y + length * std::sin (angle) }, wave01 (0.7f * A) * 2.0f + 1.0f,
+            rayColour (alpha (p.rays[i % 4], wave01 (A) * 0.18f + 0.12f), angle, length));
     }
 
     for (int j = 0; j < 12; ++j)
     {
         const auto angle = (float) j / 12.0f * twoPi + 0.05f * T + 0.1308997f;
-        g.setColour (rayColour (alpha (p.fineRays, (0.5f * std::cos (0.3f * (float) j + 0.3f * T) + 0.5f) * 0.12f + 0.08f), angle, 0.8f * length));
-        g.drawLine (c.x, c.y, c.x + 0.8f * length * std::cos (angle), c.y + 0.8f * length * std::sin (angle), 1.5f);
+        soft.blendLine ({ c.x, c.y, c.x + 0.8f * length * std::cos (angle), c.y + 0.8f * length * std::sin (angle) }, 1.5f,
+            rayColour (alpha (p.fineRays, (0.5f * std::cos (0.3f * (float) j + 0.3f * T) + 0.5f) * 0.12f + 0.08f), angle, 0.8f * length));
     }
+    soft.drawTo (g);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -165,4 +167,148 @@ TEST (SoftLayer, TheDrawnPictureIsTheLayerInEveryTargetFormatOffsetAndClip)
         }
         EXPECT_EQ (wrong, 0);
     }
+}
+
+namespace
+{
+/** A black layer of the size, scaled up, ready for strokes. */
+void beginBlack (SoftLayer& layer, int width, int height)
+{
+    auto& g = layer.begin (width, height);
+    g.setColour (juce::Colours::black);
+    g.fillRect (layer.getSoftBounds());
+    layer.scaleUpOnly();
+}
+
+/** The framework's stroke of the same shape in white on black, full size. */
+juce::Image referenceStroke (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image reference (juce::Image::ARGB, width, height, false);
+    reference.clear (reference.getBounds(), juce::Colours::black);
+    juce::Graphics g (reference);
+    g.setColour (juce::Colours::white);
+    draw (g);
+    return reference;
+}
+
+struct StrokeComparison
+{
+    int worstPixel = 0;
+    double inkRatio = 0.0;
+};
+
+/** Largest difference of a pixel's green and the ratio of the total brightness. */
+StrokeComparison compareStrokes (const juce::Image& blended, const juce::Image& reference)
+{
+    StrokeComparison result;
+    double ink = 0.0, referenceInk = 0.0;
+    for (int y = 0; y < reference.getHeight(); ++y)
+    {
+        for (int x = 0; x < reference.getWidth(); ++x)
+        {
+            const auto a = blended.getPixelAt (x, y).getGreen(), b = reference.getPixelAt (x, y).getGreen();
+            result.worstPixel = juce::jmax (result.worstPixel, std::abs (a - b));
+            ink += a;
+            referenceInk += b;
+        }
+    }
+    result.inkRatio = referenceInk > 0.0 ? ink / referenceInk : (ink > 0.0 ? 2.0 : 1.0);
+    return result;
+}
+} // namespace
+
+// Guards against the blended rings and lines leaving the shape the framework strokes: a ring
+// or line drawn the wrong size, off by half a pixel, too thick or thin, or with gaps, on
+// sizes that put it across the edges.
+TEST (SoftLayer, RingsAndLinesCoverWhatTheFrameworkStrokes)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool ring;
+        float x1, y1, x2OrRadius, y2, thickness;
+    };
+    const Case cases[] = {
+        { "ring inside", 97, 81, true, 48.3f, 40.6f, 30.0f, 0.0f, 1.5f },
+        { "thick ring across the edges", 61, 43, true, 10.0f, 35.0f, 40.0f, 0.0f, 3.5f },
+        { "ring round a tiny picture", 3, 5, true, 1.5f, 2.5f, 2.0f, 0.0f, 1.0f },
+        { "diagonal line past the edges", 75, 53, false, -20.0f, -30.0f, 90.0f, 80.0f, 2.0f },
+        { "ray from inside", 80, 60, false, 33.2f, 27.7f, 150.0f, 10.0f, 2.6f },
+        { "thin steep line", 41, 67, false, 20.0f, -5.0f, 23.0f, 70.0f, 1.0f },
+        { "horizontal line with ends inside", 64, 16, false, 5.5f, 8.0f, 50.0f, 8.0f, 4.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SoftLayer layer;
+        beginBlack (layer, c.width, c.height);
+        if (c.ring)
+            layer.blendRing ({ c.x1, c.y1 }, c.x2OrRadius, c.thickness, juce::Colours::white);
+        else
+            layer.blendLine ({ c.x1, c.y1, c.x2OrRadius, c.y2 }, c.thickness, juce::Colours::white);
+
+        const auto reference = referenceStroke (c.width, c.height,
+            [&c] (juce::Graphics& g)
+            {
+                if (c.ring)
+                    g.drawEllipse (c.x1 - c.x2OrRadius, c.y1 - c.x2OrRadius, 2.0f * c.x2OrRadius, 2.0f * c.x2OrRadius, c.thickness);
+                else
+                    g.drawLine (c.x1, c.y1, c.x2OrRadius, c.y2, c.thickness);
+            });
+        const auto comparison = compareStrokes (layer.getFullSize(), reference);
+        // The blend takes a pixel's share across the stroke; the framework's exact area differs
+        // most where a ring's curve crosses a pixel diagonally. Half a pixel off gives about 128.
+        EXPECT_LE (comparison.worstPixel, c.ring ? 64 : 16) << c.name;
+        EXPECT_NEAR (comparison.inkRatio, 1.0, 0.05) << c.name;
+    }
+}
+
+// Guards against strokes written outside the picture or stroke maths that breaks down:
+// empty and one-pixel pictures, shapes far away, huge, degenerate or not finite.
+TEST (SoftLayer, StrokesOutsideOrDegenerateLeaveThePictureAlone)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool ring;
+        float x1, y1, x2OrRadius, y2, thickness;
+    };
+    const Case cases[] = {
+        { "ring far left", 20, 10, true, -500.0f, 5.0f, 100.0f, 0.0f, 2.0f },
+        { "huge ring passing by", 20, 10, true, 1.0e6f, 5.0f, 1.0e6f - 50.0f, 0.0f, 2.0f },
+        { "ring of zero width", 20, 10, true, 10.0f, 5.0f, 4.0f, 0.0f, 0.0f },
+        { "ring with no number", 20, 10, true, nan, 5.0f, 4.0f, 0.0f, 2.0f },
+        { "ring of infinite radius", 20, 10, true, 10.0f, 5.0f, inf, 0.0f, 2.0f },
+        { "line below", 20, 10, false, -50.0f, 30.0f, 70.0f, 30.0f, 3.0f },
+        { "line of no length", 20, 10, false, 10.0f, 5.0f, 10.0f, 5.0f, 3.0f },
+        { "line with no number", 20, 10, false, 10.0f, nan, 12.0f, 5.0f, 3.0f },
+        { "infinite line", 20, 10, false, -inf, 5.0f, inf, 5.0f, 3.0f },
+        { "ring on an empty picture", 0, 0, true, 0.0f, 0.0f, 3.0f, 0.0f, 2.0f },
+        { "line on an empty picture", 0, 7, false, 0.0f, 0.0f, 3.0f, 3.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SoftLayer layer;
+        beginBlack (layer, c.width, c.height);
+        if (c.ring)
+            layer.blendRing ({ c.x1, c.y1 }, c.x2OrRadius, c.thickness, juce::Colours::white);
+        else
+            layer.blendLine ({ c.x1, c.y1, c.x2OrRadius, c.y2 }, c.thickness, juce::Colours::white);
+
+        auto lit = 0;
+        const auto& picture = layer.getFullSize();
+        if (c.width > 0 && c.height > 0)
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    lit += picture.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
+        EXPECT_EQ (lit, 0) << c.name;
+    }
+
+    // A one-pixel picture under a ring through it takes the ring's colour.
+    SoftLayer layer;
+    beginBlack (layer, 1, 1);
+    layer.blendRing ({ 0.5f, 10.5f }, 10.0f, 3.0f, juce::Colours::white);
+    EXPECT_EQ (layer.getFullSize().getPixelAt (0, 0), juce::Colours::white);
 }
