@@ -23,7 +23,8 @@ inline float wave01 (float x) noexcept { return 0.5f * std::sin (x) + 0.5f; }
 inline void glow (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour c, float a, float x, float y, float r)
 {
     g.setGradientFill (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
-    g.fillRect (bounds);
+    // Beyond the radius the gradient is clear and changes nothing: fill only the square round it.
+    g.fillRect (bounds.getIntersection (juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r).expanded (1.0f)));
 }
 
 /** The same gradient, only inside the disc of radius r. */

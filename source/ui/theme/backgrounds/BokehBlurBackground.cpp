@@ -26,7 +26,7 @@ BokehBlurBackground::Palette BokehBlurBackgroundQuarn::getPalette() const
 void BokehBlurBackground::paint (juce::Graphics& g)
 {
     const auto p = getPalette();
-    // Base, discs, vignette and veil are soft and drawn small; the disc outlines, drawn full
+    // Base, discs, vignette and veil are soft and drawn small; the disc outlines, blended full
     // size after them, take the colour the vignette (at the outline) and the veil would give.
     const auto frame = beginSoftFrame (g, std::nullopt);
     const auto& bounds = frame.bounds;
@@ -75,7 +75,7 @@ void BokehBlurBackground::paint (juce::Graphics& g)
     layer.setGradientFill (vignette);
     layer.fillRect (bounds);
     veil (layer, bounds);
-    soft.finish (g);
+    soft.scaleUpOnly();
 
     // An outline sits under the discs drawn after it; those are faint and soft, so it is drawn
     // over them here, under the vignette's colour at its centre.
@@ -85,7 +85,7 @@ void BokehBlurBackground::paint (juce::Graphics& g)
         const auto t = reach > 0.0f ? clamp01 (juce::Point<float> (o.x, o.y).getDistanceFrom ({ w / 2.0f, h / 2.0f }) / reach) : 0.0f;
         const auto over = vignette.getColourAtPosition ((double) t);
         auto c = o.colour.withAlpha ((juce::uint8) 255).overlaidWith (over);
-        g.setColour (veiled (c).withAlpha (o.colour.getAlpha()));
-        g.drawEllipse (o.x - o.r, o.y - o.r, 2.0f * o.r, 2.0f * o.r, 1.5f);
+        soft.blendRing ({ o.x, o.y }, o.r, 1.5f, veiled (c).withAlpha (o.colour.getAlpha()));
     }
+    soft.drawTo (g);
 }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 // Full-size pixels are premultiplied ARGB words in native order.
@@ -93,6 +97,29 @@ inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint3
 {
     const auto keep = 256u - (srcOdd >> 16);
     return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
+}
+
+/** count pixels from p = one premultiplied colour over them (the inside of a sprite). */
+void overRun (juce::uint8* p, int count, juce::uint32 premultiplied) noexcept
+{
+    const auto srcEven = premultiplied & lanes, srcOdd = (premultiplied >> 8) & lanes;
+    int n = 0;
+#if defined(__SSE2__)
+    // The same sums on four pixels at once: every channel times the share kept, in 16 bits.
+    const auto keep = _mm_set1_epi16 ((short) (256u - (premultiplied >> 24)));
+    const auto colour = _mm_set1_epi32 ((int) premultiplied);
+    const auto zero = _mm_setzero_si128();
+    for (; n + 4 <= count; n += 4)
+    {
+        auto* at = reinterpret_cast<__m128i*> (p + n * stride);
+        const auto d = _mm_loadu_si128 (at);
+        const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keep), 8);
+        const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keep), 8);
+        _mm_storeu_si128 (at, _mm_add_epi8 (_mm_packus_epi16 (low, high), colour));
+    }
+#endif
+    for (; n < count; ++n)
+        storePixel (p + n * stride, over (srcEven, srcOdd, loadPixel (p + n * stride)));
 }
 
 /** How much of the unit interval around d lies within [from, to]. */
@@ -288,6 +315,17 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
         auto* dst = to.getLinePointer (y);
         for (int x = 0; x < w; ++x)
         {
+            // Grain is sparse: skip clear pixels four at a time.
+            if ((x & 3) == 0 && x + 4 <= w)
+            {
+                juce::uint64 quad[2];
+                std::memcpy (quad, src + x, sizeof (quad));
+                if ((quad[0] | quad[1]) == 0)
+                {
+                    x += 3;
+                    continue;
+                }
+            }
             const auto s = src[x];
             if (s == 0)
                 continue;
@@ -447,6 +485,16 @@ void SoftLayer::blendSprite (const Sprite& sprite, float x, float y, juce::Colou
             const auto m = (juce::uint32) cover[i];
             if (m == 0)
                 continue;
+
+            if (m == 255)
+            {
+                auto run = i + 1;
+                while (run < end && cover[run] == 255)
+                    ++run;
+                overRun (line + i * stride, run - i, premultiplied);
+                i = run - 1;
+                continue;
+            }
 
             const auto level = m + (m >> 7);
             auto* p = line + i * stride;
