@@ -191,6 +191,26 @@ juce::Image referenceStroke (int width, int height, const std::function<void (ju
     return reference;
 }
 
+/** A ring (centre x1, y1 and radius x2OrRadius) or a line (x1, y1 to x2OrRadius, y2) on a
+    picture of the size. */
+struct StrokeCase
+{
+    const char* name;
+    int width, height;
+    bool ring;
+    float x1, y1, x2OrRadius, y2, thickness;
+};
+
+/** The case's stroke blended in white on a black layer of its size. */
+void blendWhiteOnBlack (SoftLayer& layer, const StrokeCase& c)
+{
+    beginBlack (layer, c.width, c.height);
+    if (c.ring)
+        layer.blendRing ({ c.x1, c.y1 }, c.x2OrRadius, c.thickness, juce::Colours::white);
+    else
+        layer.blendLine ({ c.x1, c.y1, c.x2OrRadius, c.y2 }, c.thickness, juce::Colours::white);
+}
+
 struct StrokeComparison
 {
     int worstPixel = 0;
@@ -222,14 +242,7 @@ StrokeComparison compareStrokes (const juce::Image& blended, const juce::Image& 
 // sizes that put it across the edges.
 TEST (SoftLayer, RingsAndLinesCoverWhatTheFrameworkStrokes)
 {
-    struct Case
-    {
-        const char* name;
-        int width, height;
-        bool ring;
-        float x1, y1, x2OrRadius, y2, thickness;
-    };
-    const Case cases[] = {
+    const StrokeCase cases[] = {
         { "ring inside", 97, 81, true, 48.3f, 40.6f, 30.0f, 0.0f, 1.5f },
         { "thick ring across the edges", 61, 43, true, 10.0f, 35.0f, 40.0f, 0.0f, 3.5f },
         { "ring round a tiny picture", 3, 5, true, 1.5f, 2.5f, 2.0f, 0.0f, 1.0f },
@@ -241,11 +254,7 @@ TEST (SoftLayer, RingsAndLinesCoverWhatTheFrameworkStrokes)
     for (const auto& c : cases)
     {
         SoftLayer layer;
-        beginBlack (layer, c.width, c.height);
-        if (c.ring)
-            layer.blendRing ({ c.x1, c.y1 }, c.x2OrRadius, c.thickness, juce::Colours::white);
-        else
-            layer.blendLine ({ c.x1, c.y1, c.x2OrRadius, c.y2 }, c.thickness, juce::Colours::white);
+        blendWhiteOnBlack (layer, c);
 
         const auto reference = referenceStroke (c.width, c.height,
             [&c] (juce::Graphics& g)
@@ -268,14 +277,7 @@ TEST (SoftLayer, RingsAndLinesCoverWhatTheFrameworkStrokes)
 TEST (SoftLayer, StrokesOutsideOrDegenerateLeaveThePictureAlone)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case
-    {
-        const char* name;
-        int width, height;
-        bool ring;
-        float x1, y1, x2OrRadius, y2, thickness;
-    };
-    const Case cases[] = {
+    const StrokeCase cases[] = {
         { "ring far left", 20, 10, true, -500.0f, 5.0f, 100.0f, 0.0f, 2.0f },
         { "huge ring passing by", 20, 10, true, 1.0e6f, 5.0f, 1.0e6f - 50.0f, 0.0f, 2.0f },
         { "ring of zero width", 20, 10, true, 10.0f, 5.0f, 4.0f, 0.0f, 0.0f },
@@ -291,11 +293,7 @@ TEST (SoftLayer, StrokesOutsideOrDegenerateLeaveThePictureAlone)
     for (const auto& c : cases)
     {
         SoftLayer layer;
-        beginBlack (layer, c.width, c.height);
-        if (c.ring)
-            layer.blendRing ({ c.x1, c.y1 }, c.x2OrRadius, c.thickness, juce::Colours::white);
-        else
-            layer.blendLine ({ c.x1, c.y1, c.x2OrRadius, c.y2 }, c.thickness, juce::Colours::white);
+        blendWhiteOnBlack (layer, c);
 
         auto lit = 0;
         const auto& picture = layer.getFullSize();
