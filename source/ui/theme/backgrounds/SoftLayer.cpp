@@ -99,27 +99,50 @@ inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint3
     return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
 }
 
-/** count pixels from p = one premultiplied colour over them (the inside of a sprite). */
-void overRun (juce::uint8* p, int count, juce::uint32 premultiplied) noexcept
+/** count pixels from p = one premultiplied colour, times each pixel's coverage (0..255),
+    over them. */
+void overCovered (juce::uint8* p, const juce::uint8* cover, int count, juce::uint32 premultiplied) noexcept
 {
-    const auto srcEven = premultiplied & lanes, srcOdd = (premultiplied >> 8) & lanes;
+    const auto colourEven = premultiplied & lanes, colourOdd = (premultiplied >> 8) & lanes;
     int n = 0;
 #if defined(__SSE2__)
-    // The same sums on four pixels at once: every channel times the share kept, in 16 bits.
-    const auto keep = _mm_set1_epi16 ((short) (256u - (premultiplied >> 24)));
-    const auto colour = _mm_set1_epi32 ((int) premultiplied);
+    // The same sums on four pixels at once, every channel in 16 bits: the colour times the
+    // coverage, then the pixel beneath times what the colour's alpha leaves of it.
     const auto zero = _mm_setzero_si128();
+    const auto colour = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) premultiplied), zero);
+    const auto full = _mm_set1_epi16 (256);
     for (; n + 4 <= count; n += 4)
     {
+        juce::uint32 four;
+        std::memcpy (&four, cover + n, sizeof (four));
+        if (four == 0)
+            continue;
+
+        auto level = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
+        level = _mm_add_epi16 (level, _mm_srli_epi16 (level, 7));
+        level = _mm_unpacklo_epi16 (level, level);
+        const auto srcLow = _mm_srli_epi16 (_mm_mullo_epi16 (colour, _mm_unpacklo_epi32 (level, level)), 8);
+        const auto srcHigh = _mm_srli_epi16 (_mm_mullo_epi16 (colour, _mm_unpackhi_epi32 (level, level)), 8);
+        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
+        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+
         auto* at = reinterpret_cast<__m128i*> (p + n * stride);
         const auto d = _mm_loadu_si128 (at);
-        const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keep), 8);
-        const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keep), 8);
-        _mm_storeu_si128 (at, _mm_add_epi8 (_mm_packus_epi16 (low, high), colour));
+        const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
     }
 #endif
     for (; n < count; ++n)
-        storePixel (p + n * stride, over (srcEven, srcOdd, loadPixel (p + n * stride)));
+    {
+        const auto m = (juce::uint32) cover[n];
+        if (m == 0)
+            continue;
+
+        const auto level = m + (m >> 7);
+        auto* at = p + n * stride;
+        storePixel (at, over (((colourEven * level) >> 8) & lanes, ((colourOdd * level) >> 8) & lanes, loadPixel (at)));
+    }
 }
 
 /** How much of the unit interval around d lies within [from, to]. */
@@ -313,19 +336,32 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
     {
         const auto* src = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
         auto* dst = to.getLinePointer (y);
-        for (int x = 0; x < w; ++x)
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at once, as overCovered does, each source pixel times the opacity.
+        const auto zero = _mm_setzero_si128();
+        const auto opacity16 = _mm_set1_epi16 ((short) level);
+        const auto full = _mm_set1_epi16 (256);
+        for (; x + 4 <= w; x += 4)
         {
-            // Grain is sparse: skip clear pixels four at a time.
-            if ((x & 3) == 0 && x + 4 <= w)
-            {
-                juce::uint64 quad[2];
-                std::memcpy (quad, src + x, sizeof (quad));
-                if ((quad[0] | quad[1]) == 0)
-                {
-                    x += 3;
-                    continue;
-                }
-            }
+            const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (s, zero)) == 0xffff)
+                continue; // grain is sparse
+
+            const auto srcLow = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (s, zero), opacity16), 8);
+            const auto srcHigh = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (s, zero), opacity16), 8);
+            const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
+            const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+
+            auto* at = reinterpret_cast<__m128i*> (dst + x * stride);
+            const auto d = _mm_loadu_si128 (at);
+            const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+            const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+            _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+        }
+#endif
+        for (; x < w; ++x)
+        {
             const auto s = src[x];
             if (s == 0)
                 continue;
@@ -465,7 +501,6 @@ void SoftLayer::blendSprite (const Sprite& sprite, float x, float y, juce::Colou
         return;
 
     const auto premultiplied = colour.getPixelARGB().getNativeARGB();
-    const auto colourEven = premultiplied & lanes, colourOdd = (premultiplied >> 8) & lanes;
 
     // The pixel whose centre is nearest (x, y) takes the sprite's centre (the sprite was drawn
     // with its centre in the middle of a pixel).
@@ -480,25 +515,6 @@ void SoftLayer::blendSprite (const Sprite& sprite, float x, float y, juce::Colou
 
         const auto* cover = sprite.coverage.data() + row * sprite.size;
         auto* line = to.getLinePointer (top + row) + left * stride;
-        for (int i = first; i < end; ++i)
-        {
-            const auto m = (juce::uint32) cover[i];
-            if (m == 0)
-                continue;
-
-            if (m == 255)
-            {
-                auto run = i + 1;
-                while (run < end && cover[run] == 255)
-                    ++run;
-                overRun (line + i * stride, run - i, premultiplied);
-                i = run - 1;
-                continue;
-            }
-
-            const auto level = m + (m >> 7);
-            auto* p = line + i * stride;
-            storePixel (p, over (((colourEven * level) >> 8) & lanes, ((colourOdd * level) >> 8) & lanes, loadPixel (p)));
-        }
+        overCovered (line + first * stride, cover + first, end - first, premultiplied);
     }
 }

@@ -310,3 +310,35 @@ TEST (SoftLayer, StrokesOutsideOrDegenerateLeaveThePictureAlone)
     layer.blendRing ({ 0.5f, 10.5f }, 10.0f, 3.0f, juce::Colours::white);
     EXPECT_EQ (layer.getFullSize().getPixelAt (0, 0), juce::Colours::white);
 }
+
+// Guards against the grain's blend mixing pixels up across its groups of four or its tail,
+// or dropping the cross-fade opacity: each pixel lands over its own place at that opacity.
+TEST (SoftLayer, AnImageBlendsOverAtItsOpacityPixelByPixel)
+{
+    constexpr int width = 11, height = 3;
+    juce::Image grain (juce::Image::ARGB, width, height, true);
+    grain.setPixelAt (2, 0, juce::Colours::white); // inside the first four
+    grain.setPixelAt (5, 1, juce::Colour (0x80ff0000)); // half-clear red, second four
+    grain.setPixelAt (9, 2, juce::Colour (0xff00ff00)); // in the tail
+    grain.setPixelAt (7, 2, juce::Colour (0xff0000ff)); // last of the second four
+
+    SoftLayer layer;
+    auto& g = layer.begin (width, height);
+    g.setColour (juce::Colour (0xff202020));
+    g.fillRect (layer.getSoftBounds());
+    layer.scaleUpOnly();
+    layer.blendOver (grain, 0.5f);
+    const auto& picture = layer.getFullSize();
+
+    const auto grey = juce::Colour (0xff202020);
+    const auto expect = [&] (int x, int y, juce::Colour over)
+    {
+        EXPECT_LE (largestChannelDifference (picture.getPixelAt (x, y), grey.overlaidWith (over)), 1) << x << ", " << y;
+    };
+    expect (2, 0, juce::Colours::white.withAlpha (0.5f));
+    expect (5, 1, juce::Colours::red.withAlpha (0.25f));
+    expect (9, 2, juce::Colours::lime.withAlpha (0.5f));
+    expect (7, 2, juce::Colours::blue.withAlpha (0.5f));
+    for (const auto& clear : { juce::Point<int> (0, 0), juce::Point<int> (3, 0), juce::Point<int> (4, 1), juce::Point<int> (8, 2), juce::Point<int> (10, 2) })
+        EXPECT_EQ (picture.getPixelAt (clear.x, clear.y), grey) << clear.toString();
+}
