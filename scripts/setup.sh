@@ -12,6 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libqrcodegencpp-dev
     libsodium-dev
+    jackd2 libjack-jackd2-dev dbus-daemon libglib2.0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-vlgothic
     locales
@@ -39,6 +40,15 @@ if [[ ${#apt_cmd[@]} -eq 0 ]]; then
     echo "setup: cannot run apt-get (not root and no password-less sudo)." >&2
     echo "setup: please install: ${missing[*]}" >&2
     exit 1
+fi
+
+# jackd2 asks whether to allow realtime priority: answered here, so nothing waits for a reply.
+if command -v debconf-set-selections >/dev/null 2>&1; then
+    if [[ $(id -u) -eq 0 ]]; then
+        echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
+    else
+        echo "jackd2 jackd/tweak_rt_limits boolean false" | sudo debconf-set-selections
+    fi
 fi
 
 "${apt_cmd[@]}" update -qq

@@ -93,6 +93,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Whether setStateInformation would find a state of this product in the block (any thread). */
+    static bool isLoadableStateBlock (const void* data, int sizeInBytes);
 
     //==============================================================================
     // Parameter listeners

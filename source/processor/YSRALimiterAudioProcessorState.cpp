@@ -142,6 +142,11 @@ juce::ValueTree YSRALimiterAudioProcessor::parseStateBlock (const void* data, in
     return tree.hasType (parametersTreeType) ? tree : juce::ValueTree();
 }
 
+bool YSRALimiterAudioProcessor::isLoadableStateBlock (const void* data, int sizeInBytes)
+{
+    return parseStateBlock (data, sizeInBytes).isValid();
+}
+
 void YSRALimiterAudioProcessor::sanitiseLoadedTree (juce::ValueTree& tree) const
 {
     // Values from a project file are untrusted: anything non-finite falls back to the

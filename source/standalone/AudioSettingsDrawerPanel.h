@@ -1,14 +1,22 @@
 #pragma once
 
+#include "standalone/CompactAudioSettingsPanel.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/theme/ThemeRefreshable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
-/** The audio settings drawer's page: the device settings and, in the stand-alone program, the
-    input mute and the desktop output volume. An empty page until its sections exist.
-    Message thread only. */
-class AudioSettingsDrawerPanel : public juce::Component
+/** The audio settings drawer's page: in the stand-alone program the desktop output volume above
+    the compact device card; in a plug-in only the card (header and an empty viewport).
+    The volume is read while the drawer shows: every 500 ms and when the device changes.
+    Message thread; prepareToShow / prepareToHide post themselves there when called elsewhere. */
+class AudioSettingsDrawerPanel : public juce::Component,
+                                 public Theme::ThemeRefreshable,
+                                 public LocaleListener
 {
 public:
     explicit AudioSettingsDrawerPanel (juce::AudioProcessorValueTreeState& parameters);
@@ -24,8 +32,72 @@ public:
     /** Run by the page's close control. */
     std::function<void()> onCloseRequested;
 
+    void resized() override;
+    void refreshTheme() override;
+    void localeChanged() override;
+
+    /** The desktop output volume: the output device's name and a slider for the system's own
+        volume of that device, disabled when there is none (unless "force_volume_slider"). */
+    class DesktopOutputVolumeSection : public juce::Component,
+                                       public Theme::ThemeRefreshable,
+                                       private juce::Timer,
+                                       private juce::ChangeListener
+    {
+    public:
+        explicit DesktopOutputVolumeSection (juce::AudioProcessorValueTreeState* parameters);
+        ~DesktopOutputVolumeSection() override;
+
+        void updateTexts();
+        void refreshFromSystem();
+        void updateDeviceLabel();
+        void setActive (bool shouldBeActive);
+        void restartPollTimer();
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        void visibilityChanged() override { restartPollTimer(); }
+        void parentHierarchyChanged() override { restartPollTimer(); }
+        void refreshTheme() override;
+
+        juce::Slider* getSlider() const noexcept { return slider.get(); }
+        juce::Label& getTitleLabel() noexcept { return titleLabel; }
+        juce::Label& getDeviceLabel() noexcept { return deviceLabel; }
+        bool isActive() const noexcept { return active; }
+        bool isPolling() const noexcept { return isTimerRunning(); }
+        bool hasEndpoint() const noexcept { return endpoint; }
+        bool isMutedOnSystem() const noexcept { return muted; }
+
+        class VolumeSliderLookAndFeel : public juce::LookAndFeel_V4
+        {
+        public:
+            void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+            juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+        };
+
+    private:
+        void timerCallback() override;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        juce::AudioDeviceManager* findDeviceManager() const;
+
+        juce::AudioProcessorValueTreeState* parameters;
+        juce::Label titleLabel, deviceLabel;
+        std::unique_ptr<juce::Slider> slider;
+        std::unique_ptr<VolumeSliderLookAndFeel> sliderLookAndFeel;
+        juce::String deviceName;
+        juce::AudioDeviceManager* listenedManager = nullptr;
+        bool forceSlider = false, endpoint = false, updatingFromSystem = false, muted = false, active = false, nameIsFallback = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DesktopOutputVolumeSection)
+    };
+
+    CompactAudioSettingsPanel& getCompactPanel() noexcept { return *compactPanel; }
+    DesktopOutputVolumeSection* getVolumeSection() const noexcept { return volumeSection.get(); }
+
 private:
     juce::AudioProcessorValueTreeState& parameters;
+    std::unique_ptr<CompactAudioSettingsPanel> compactPanel;
+    std::unique_ptr<DesktopOutputVolumeSection> volumeSection;
     bool preparedToShow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSettingsDrawerPanel)

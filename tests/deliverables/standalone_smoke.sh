@@ -5,20 +5,26 @@ set -u
 program=$1
 shot=${2:-}
 
-"$program" >/tmp/korvane-standalone.log 2>&1 &
+# A data folder of its own: the program's state files go there, not into the user's.
+data=$(mktemp -d)
+log="$data/standalone.log"
+trap 'rm -rf "$data"' EXIT
+
+XDG_DATA_HOME="$data" "$program" >"$log" 2>&1 &
 pid=$!
 
 found=""
 for _ in $(seq 1 40); do
     sleep 0.5
     if ! kill -0 "$pid" 2>/dev/null; then
-        echo "stand-alone program exited early"; cat /tmp/korvane-standalone.log; exit 1
+        echo "stand-alone program exited early"; cat "$log"; exit 1
     fi
     if xwininfo -root -tree | grep -q '"Korvane Limiter"'; then
         found=yes; break
     fi
 done
 
+sleep 1
 [ -n "$shot" ] && command -v import >/dev/null && import -window root "$shot" 2>/dev/null
 
 alive=no
@@ -29,4 +35,7 @@ wait "$pid" 2>/dev/null
 
 if [ -z "$found" ]; then echo "no window titled Korvane Limiter appeared"; exit 1; fi
 if [ "$alive" != yes ]; then echo "stand-alone program died after showing its window"; exit 1; fi
+if [ ! -f "$data/Korvane/product/KORVANE_LIMITER/state/window_state.xml" ]; then
+    echo "the program did not save its window state on exit"; cat "$log"; exit 1
+fi
 echo "stand-alone window shown"

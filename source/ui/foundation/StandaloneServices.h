@@ -23,6 +23,8 @@ public:
     virtual ~StandaloneServices() = default;
 
     virtual bool isInputMuted() const = 0;
+    /** Sets the mute; the listeners hear of a change. */
+    virtual void setInputMuted (bool muted) = 0;
 
     /** Any thread, no duplicates; listeners are told on the message thread. */
     virtual void addMuteInputListener (MuteInputListener* listener) = 0;

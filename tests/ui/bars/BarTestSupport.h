@@ -83,6 +83,7 @@ public:
     ~FakeStandaloneServices() override { setInstance (nullptr); }
 
     bool isInputMuted() const override { return muted; }
+    void setInputMuted (bool shouldBeMuted) override { setMuted (shouldBeMuted); }
     void addMuteInputListener (MuteInputListener* l) override { listeners.add (l); }
     void removeMuteInputListener (MuteInputListener* l) override { listeners.remove (l); }
     void showNativeAudioSettingsDialog (juce::Component&, juce::AudioProcessorValueTreeState&) override { ++dialogsShown; }

@@ -1,0 +1,155 @@
+#include "standalone/CustomStandaloneFilterWindow.h"
+#include "standalone/PrivateJackServer.h"
+#include "standalone/StandaloneTestSupport.h"
+#include "support/AllocationCounter.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+using namespace StandaloneTest;
+
+namespace
+{
+/** Counts what each device callback allocates, once the test says so. */
+class CountingHolder : public CustomStandalonePluginHolder
+{
+public:
+    using CustomStandalonePluginHolder::CustomStandalonePluginHolder;
+
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
+        const juce::AudioIODeviceCallbackContext& context) override
+    {
+        if (! counting.load())
+        {
+            CustomStandalonePluginHolder::audioDeviceIOCallbackWithContext (in, numIn, out, numOut, n, context);
+            return;
+        }
+
+        ScopedAllocationCounter counter;
+        CustomStandalonePluginHolder::audioDeviceIOCallbackWithContext (in, numIn, out, numOut, n, context);
+        allocations.fetch_add (counter.count());
+        callbacks.fetch_add (1);
+    }
+
+    std::atomic<bool> counting { false };
+    std::atomic<std::size_t> allocations { 0 };
+    std::atomic<int> callbacks { 0 };
+};
+
+class JackAudioTest : public DataFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (! PrivateJackServer::isAvailable())
+            GTEST_FAIL() << "jackd is not installed (scripts/setup.sh installs jackd2)";
+    }
+
+    static void setMuted (CustomStandalonePluginHolder& h, bool muted)
+    {
+        h.shouldMuteInput = muted;
+        WidgetTest::pumpUntil ([&]
+            { return h.muteInput.load() == muted; });
+    }
+
+    /** Lets the limiter's lookahead pass, then measures. */
+    static void measure (JackProbe& probe)
+    {
+        probe.resetAndWait (30);
+        probe.resetAndWait (30);
+    }
+};
+} // namespace
+
+TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARateChange)
+{
+    PrivateJackServer at44 (44100, 256, 1, 2);
+    PrivateJackServer at48 (48000, 256, 1, 2);
+    ASSERT_TRUE (at44.isRunning() && at48.isRunning());
+    at44.makeDefault();
+
+    auto holder = std::make_unique<CountingHolder>();
+    ASSERT_TRUE (holder->hasOpenDevice()) << holder->getDeviceError();
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 44100.0);
+    EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 44100.0);
+
+    auto probeHolder = std::make_unique<JackProbe> (at44.getName(), 0.25f);
+    auto& probe = *probeHolder;
+    ASSERT_TRUE (probe.isOpen());
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return probe.connectTo ("Korvane Limiter"); }));
+
+    // Muted (the first-run default): the processor hears silence.
+    measure (probe);
+    EXPECT_GT (probe.blocksMeasured(), 20);
+    EXPECT_LT (probe.peakLeft(), 1e-6f);
+    EXPECT_LT (probe.peakRight(), 1e-6f);
+
+    setMuted (*holder, false);
+    holder->counting.store (true);
+    measure (probe);
+    EXPECT_GT (probe.peakLeft(), 0.05f);
+    EXPECT_NEAR (probe.peakRight(), probe.peakLeft(), 0.02f * probe.peakLeft());
+
+    setMuted (*holder, true);
+    measure (probe);
+    EXPECT_LT (probe.peakLeft(), 1e-6f);
+    EXPECT_LT (probe.peakRight(), 1e-6f);
+    holder->counting.store (false);
+    EXPECT_GT (holder->callbacks.load(), 50);
+    EXPECT_EQ (holder->allocations.load(), 0u);
+
+    // The same device on a server running at 48 kHz: released and prepared again. (The JACK
+    // library serves one server per process at a time: every client of the first goes first.)
+    setMuted (*holder, false);
+    probeHolder.reset();
+    holder->deviceManager.closeAudioDevice();
+    at48.makeDefault();
+    holder->deviceManager.restartLastAudioDevice();
+    ASSERT_TRUE (holder->hasOpenDevice());
+    EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 48000.0);
+    EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 48000.0);
+
+    JackProbe probe48 (at48.getName(), 0.25f);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return probe48.connectTo ("Korvane Limiter"); }));
+    measure (probe48);
+    EXPECT_GT (probe48.peakLeft(), 0.05f);
+    EXPECT_GT (probe48.peakRight(), 0.05f);
+
+    holder.reset();
+}
+
+TEST_F (JackAudioTest, ResetToDefaultStateKeepsTheAudioRunning)
+{
+    PrivateJackServer server (48000, 128, 2, 2);
+    ASSERT_TRUE (server.isRunning());
+    server.makeDefault();
+
+    auto window = std::make_unique<CustomStandaloneFilterWindow> ("Korvane Limiter", juce::Colours::black);
+    window->onQuitRequested = [] {};
+    auto& holder = *window->getPluginHolder();
+    ASSERT_TRUE (holder.hasOpenDevice());
+    EXPECT_FALSE (window->deviceNotice.isVisible());
+    window->setInputMuted (false);
+    WidgetTest::pumpUntil ([&]
+        { return ! holder.muteInput.load(); });
+
+    JackProbe probe (server.getName(), 0.25f);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return probe.connectTo ("Korvane Limiter"); }));
+    measure (probe);
+    EXPECT_GT (probe.peakLeft(), 0.05f);
+
+    holder.savePluginState();
+    window->resetToDefaultState();
+    EXPECT_FALSE (pluginStateFile().existsAsFile());
+    EXPECT_TRUE (holder.isPrepared());
+    EXPECT_EQ (holder.deviceManager.getCurrentAudioDevice()->getTypeName(), "JACK");
+    measure (probe);
+    EXPECT_GT (probe.peakLeft(), 0.05f);
+
+    window.reset();
+    WidgetTest::pump (10);
+}
