@@ -138,10 +138,8 @@ void CustomStandalonePluginHolder::reportLoadFailure (const juce::String& title,
 }
 
 //==============================================================================
-void CustomStandalonePluginHolder::stopPlaying()
+void CustomStandalonePluginHolder::releaseLocked()
 {
-    const juce::ScopedLock sl (lock);
-
     if (processor != nullptr && prepared)
         processor->releaseResources();
 
@@ -150,17 +148,16 @@ void CustomStandalonePluginHolder::stopPlaying()
     preparedBlockSize = 0;
 }
 
+void CustomStandalonePluginHolder::stopPlaying()
+{
+    const juce::ScopedLock sl (lock);
+    releaseLocked();
+}
+
 void CustomStandalonePluginHolder::startPlaying()
 {
     const juce::ScopedLock sl (lock);
-
-    if (processor != nullptr && prepared)
-        processor->releaseResources();
-
-    prepared = false;
-    preparedRate = 0.0;
-    preparedBlockSize = 0;
-
+    releaseLocked();
     prepareForDevice (deviceManager.getCurrentAudioDevice());
 }
 
@@ -291,13 +288,7 @@ void CustomStandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice*
 void CustomStandalonePluginHolder::audioDeviceStopped()
 {
     const juce::ScopedLock sl (lock);
-
-    if (processor != nullptr && prepared)
-        processor->releaseResources();
-
-    prepared = false;
-    preparedRate = 0.0;
-    preparedBlockSize = 0;
+    releaseLocked();
     workBuffer.setSize (0, 0);
 }
 

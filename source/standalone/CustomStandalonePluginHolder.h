@@ -117,6 +117,8 @@ public:
 
 private:
     void prepareForDevice (juce::AudioIODevice* device);
+    /** Releases the processor if prepared and clears what it was prepared for; lock held. */
+    void releaseLocked();
     void timerCallback() override;
     void valueChanged (juce::Value& value) override;
     void reportLoadFailure (const juce::String& title, const juce::String& message);
