@@ -458,8 +458,9 @@ private:
     struct SessionProperties;
     SessionProperties captureSessionProperties() const;
     void restoreSessionProperties (const SessionProperties& saved);
-    /** Brings everything that follows the parameter tree in line after the tree was replaced. */
-    void resyncAfterStateChange();
+    /** Brings everything that follows the parameter tree in line after the tree was replaced;
+        without `settleEngine` (a tree the engine already runs on) the engine is not settled. */
+    void resyncAfterStateChange (bool settleEngine = true);
     void restartHistoryAfterLoad();
 
     enum GraphWindowKind
@@ -486,7 +487,7 @@ private:
     /** Brings a loaded tree from an older version up to date, before it goes live. */
     void migrateLoadedTree (juce::ValueTree& tree) const;
     /** Message thread: the loaded tree goes live, with everything that follows the tree. */
-    void installLoadedState (const juce::ValueTree& tree);
+    void installLoadedState (const juce::ValueTree& tree, bool settleEngine = true);
     /** Sets every parameter the tree holds a value for through its thread-safe setter. */
     void setParametersFromTree (const juce::ValueTree& tree);
     /** Writes every parameter's current value into a tree that is not the live one. */

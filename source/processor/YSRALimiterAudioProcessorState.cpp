@@ -242,12 +242,14 @@ void YSRALimiterAudioProcessor::applyPendingStateLoad()
     if (! tree.isValid())
         return;
 
-    // The parameters hold the loaded values and whatever the host changed since.
+    // The parameters hold the loaded values and whatever the host changed since. The engine
+    // settled on them when the host loaded the block and has played them since: settling again
+    // would clear its delay lines mid-play.
     writeParameterValuesInto (tree);
-    installLoadedState (tree);
+    installLoadedState (tree, false);
 }
 
-void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree)
+void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree, bool settleEngine)
 {
     // Nothing this load changes is a user action.
     ProductStateHistory::ScopedSuppress suppress (productStateHistory);
@@ -256,7 +258,7 @@ void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree)
 
     parameters.replaceState (tree);
     Migration::postAutomaticMigrations (migrations, aliveToken);
-    resyncAfterStateChange();
+    resyncAfterStateChange (settleEngine);
     restartHistoryAfterLoad();
     applyPendingLatency();
     publishState();
@@ -329,9 +331,10 @@ void YSRALimiterAudioProcessor::restartHistoryAfterLoad()
     notifyProductStateListeners();
 }
 
-void YSRALimiterAudioProcessor::resyncAfterStateChange()
+void YSRALimiterAudioProcessor::resyncAfterStateChange (bool settleEngine)
 {
-    requestEngineSettle();
+    if (settleEngine)
+        requestEngineSettle();
     // The engine reads only its settings record: every value of the new state goes there.
     redispatchAllParameters();
 

@@ -88,3 +88,44 @@ TEST (HostThreadStateLoad, AStateLoadedBetweenBlocksFromAHostThreadGivesTheSameA
     EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
         { return onHostThread.getLatencySamples() == latency; }));
 }
+
+// Guards against the message thread's later install of a host-thread load settling the engine a
+// second time: it cleared the delay lines while audio played, a dropout of a lookahead at some
+// moment after the load, and restarted the settling.
+TEST (HostThreadStateLoad, TheMessageThreadsInstallOfAHostThreadLoadLeavesTheAudioAlone)
+{
+    const auto state = savedState ({ { "typeLimiter1Slot1", 2.0f }, { "threshold", -10.0f }, { "standardLookaheadL1S1", 3.0f } });
+    const auto in = noise (12000, 1.2f, 22);
+    auto part = [&] (int from, int to)
+    { return Signal { { in.left.begin() + from, in.left.begin() + to }, { in.right.begin() + from, in.right.begin() + to } }; };
+
+    YSRALimiterAudioProcessor onMessageThread, onHostThread;
+    for (auto* p : { &onMessageThread, &onHostThread })
+    {
+        p->prepareToPlay (48000.0, 256);
+        run (*p, part (0, 2000), 256);
+    }
+
+    onMessageThread.setStateInformation (state.getData(), (int) state.getSize());
+    std::thread host ([&]
+        { onHostThread.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    std::size_t unused = 0;
+    for (auto [from, to] : { std::pair { 2000, 6000 }, std::pair { 6000, 12000 } })
+    {
+        const auto expected = runCounted (onMessageThread, part (from, to), 256, unused, unused);
+        const auto loadedThere = runCounted (onHostThread, part (from, to), 256, unused, unused);
+        // Bit for bit until the install; after it within -80 dB, as the install takes the values
+        // through the tree once more. A second settling there cleared the delay lines: 0.04 off.
+        const auto tolerance = from == 2000 ? 0.0f : 1.0e-4f;
+        for (int i = 0; i < to - from; ++i)
+        {
+            ASSERT_NEAR (loadedThere.left[(size_t) i], expected.left[(size_t) i], tolerance) << "frame " << from + i;
+            ASSERT_NEAR (loadedThere.right[(size_t) i], expected.right[(size_t) i], tolerance) << "frame " << from + i;
+        }
+        // Between the two parts the message thread installs the host thread's load.
+        ASSERT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+            { return onHostThread.getLatencySamples() == onMessageThread.getLatencySamples(); }));
+    }
+}
