@@ -35,8 +35,13 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
 
     levelingReference.setSize (2, std::max (1, blockSize), false, true, false);
     simpleFullBandPeaks.setSize (2, std::max (1, blockSize), false, true, false);
+    // The SIMPLE window never outgrows its input-copy ring (its capacity is the larger of the
+    // prepared and the working length), so the filters need no worst-case room: zeroing that
+    // made every instance resident for it.
+    const auto copyCapacity = std::max (LimiterEngine::preparedRingLength (engine.sampleRate, engine.blockSize),
+        LimiterEngine::workingLength (engine.sampleRate, engine.blockSize));
     for (auto& f : simpleFullBandMax)
-        f.prepare (LimiterEngine::ringCapacityFrames + 1);
+        f.prepare (copyCapacity + 1);
     restartPreparedStages (s, false);
 }
 

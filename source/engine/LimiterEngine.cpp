@@ -7,9 +7,19 @@
 namespace
 {
 /** Gives a buffer `frames` frames while making sure it holds at least `capacityFrames`, so a
-    later resize up to the capacity reuses the storage. Clears it. */
-void shapeWithCapacity (juce::AudioBuffer<float>& buffer, int channels, int frames, int capacityFrames)
+    later resize up to the capacity reuses the storage. Clears it.
+
+    With `freshStorage` the old storage is let go and the new one comes zeroed from the
+    allocator instead of being written: the system maps zero pages only when first touched,
+    so the part of a worst-case capacity that no pass reaches at this rate costs no resident
+    memory. Allocates; never on the audio thread. */
+void shapeWithCapacity (juce::AudioBuffer<float>& buffer, int channels, int frames, int capacityFrames, bool freshStorage)
 {
+    if (freshStorage)
+    {
+        buffer = juce::AudioBuffer<float>();
+        buffer.clear(); // an empty buffer marked clear takes zeroed storage, so nothing is written
+    }
     buffer.setSize (channels, std::max (frames, capacityFrames), false, false, true);
     buffer.setSize (channels, frames, false, false, true);
     buffer.clear();
@@ -103,6 +113,10 @@ void LimiterEngine::publishLookaheads (const EngineSettings& s) noexcept
 
 void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumChannels, const EngineSettings& settings)
 {
+    // A host re-activating at the same shape (perhaps from its audio thread) keeps every
+    // buffer's storage; a new shape is a preparation that allocates anyway.
+    const auto freshStorage = newSampleRate != sampleRate || std::max (1, newBlockSize) != blockSize
+                              || std::max (1, newNumChannels) != numChannels || ysraPass1Ring1.buffer.getNumChannels() == 0;
     sampleRate = newSampleRate;
     blockSize = std::max (1, newBlockSize);
     numChannels = std::max (1, newNumChannels);
@@ -118,7 +132,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     };
     for (auto [ring, channels] : detectorRings)
     {
-        shapeWithCapacity (ring->buffer, channels, ringCapacityFrames, ringCapacityFrames);
+        shapeWithCapacity (ring->buffer, channels, ringCapacityFrames, ringCapacityFrames, freshStorage);
         ring->zeroPositions();
     }
     publishLookaheads (settings);
@@ -127,7 +141,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     // the prepared length at rates where fs·0.02 has a fraction of one half or more.
     for (auto& r : inputCopyRings)
     {
-        shapeWithCapacity (r.buffer, inputCopyChannels (numChannels), ringLength, std::max (ringLength, d));
+        shapeWithCapacity (r.buffer, inputCopyChannels (numChannels), ringLength, std::max (ringLength, d), freshStorage);
         r.writeIndex = 0;
     }
 
@@ -135,7 +149,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     crossoverInput.clear();
     for (auto& b : bandBuffers.bands)
         b.clear();
-    shapeWithCapacity (blockScratch, 2, blockSize, blockSize);
+    shapeWithCapacity (blockScratch, 2, blockSize, blockSize, freshStorage);
 
     // 4. Group resets and the peak holds of the YSRA PASS1 and STANDARD passes.
     resetYsraPass1Limiter1();
@@ -147,7 +161,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     configureHolds (ysraPass1BandPeakHolds1, 64, 48);
     configureHolds (ysraPass1PeakHolds2, 64, 48);
     resetYsraPass1Limiter1Multiband();
-    shapeWithCapacity (ysraPass1BandRing1.buffer, 8, d, ringCapacityFrames);
+    shapeWithCapacity (ysraPass1BandRing1.buffer, 8, d, ringCapacityFrames, false);
     resetSimple();
     resetStandardLimiter1();
     resetStandardLimiter1Multiband();
@@ -159,11 +173,11 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
     // 5. ENHANCED rings; sliding maxima sized once here, so the passes never grow the pool.
     for (auto* rings : { &enhancedFullBand1, &enhancedLimiter2 })
     {
-        shapeWithCapacity (rings->holdMax, 2, ringLength, std::max (ringLength, d));
-        shapeWithCapacity (rings->runningAverage, 2, ringLength, std::max (ringLength, d));
+        shapeWithCapacity (rings->holdMax, 2, ringLength, std::max (ringLength, d), freshStorage);
+        shapeWithCapacity (rings->runningAverage, 2, ringLength, std::max (ringLength, d), freshStorage);
     }
-    shapeWithCapacity (enhancedMultiband1.holdMax, 8, ringLength, std::max (ringLength, d));
-    shapeWithCapacity (enhancedMultiband1.runningAverage, 8, ringLength, std::max (ringLength, d));
+    shapeWithCapacity (enhancedMultiband1.holdMax, 8, ringLength, std::max (ringLength, d), freshStorage);
+    shapeWithCapacity (enhancedMultiband1.runningAverage, 8, ringLength, std::max (ringLength, d), freshStorage);
 
     for (auto [ring, channels] : detectorRings)
         slidingMaxPool.setLengths (ring->owner(), channels, detectorWindowCapacity (sampleRate));

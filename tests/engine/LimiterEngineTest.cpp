@@ -143,6 +143,41 @@ TEST (LimiterEngine, PrepareTwiceKeepsLengthsAndStorageAndClearsState)
     EXPECT_EQ (e.outputLeveling.ceiling, 1.0f);
 }
 
+TEST (LimiterEngine, PrepareAtANewShapeStartsEveryBufferEmpty)
+{
+    // Guards against new storage that is taken as clear without being so, at either rate.
+    PreparedEngine p (48000.0, 512);
+    auto& e = *p.engine;
+    std::vector<juce::AudioBuffer<float>*> buffers { &e.blockScratch, &e.enhancedFullBand1.holdMax,
+        &e.enhancedLimiter2.runningAverage, &e.enhancedMultiband1.holdMax, &e.enhancedMultiband1.runningAverage };
+    for (auto& r : e.inputCopyRings)
+        buffers.push_back (&r.buffer);
+    for (auto* ring : detectorRings (e))
+        buffers.push_back (const_cast<juce::AudioBuffer<float>*> (&ring->buffer));
+
+    const struct
+    {
+        double fs;
+        int block, channels;
+    } shapes[] = { { 44100.0, 256, 2 }, { 96000.0, 2048, 1 }, { 48000.0, 512, 2 } };
+    for (const auto& shape : shapes)
+    {
+        for (auto* b : buffers)
+            for (int c = 0; c < b->getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (b->getWritePointer (c), 0.25f, b->getNumSamples());
+
+        e.prepare (shape.fs, shape.block, shape.channels, p.settings);
+
+        EXPECT_EQ (e.blockScratch.getNumSamples(), shape.block);
+        EXPECT_EQ (e.inputCopyRings[0].buffer.getNumSamples(), LimiterEngine::preparedRingLength (shape.fs, shape.block));
+        for (auto* ring : detectorRings (e))
+            EXPECT_EQ (ring->buffer.getNumSamples(),
+                ring == &e.ysraPass1BandRing1 ? LimiterEngine::workingLength (shape.fs, shape.block) : LimiterEngine::ringCapacityFrames);
+        for (const auto* b : buffers)
+            EXPECT_TRUE (isAllZero (*b)) << shape.fs << " Hz, a buffer of " << b->getNumChannels() << " channels";
+    }
+}
+
 TEST (LimiterEngine, WorkingLengthNeedsNoNewStorageAfterPreparation)
 {
     // At 11025 Hz the working length is one frame longer than the prepared ring length.
