@@ -8,7 +8,7 @@
 #endif
 
 AnalysisWorker::AnalysisWorker()
-    : core (std::make_unique<GeneratedAnalysisCore>()), ring ((size_t) ringCapacityFloats, 0.0f), sliceLeft ((size_t) sliceFrames, 0.0), sliceRight ((size_t) sliceFrames, 0.0)
+    : core (std::make_unique<GeneratedAnalysisCore>()), ring (new float[(size_t) ringCapacityFloats]), sliceLeft ((size_t) sliceFrames, 0.0), sliceRight ((size_t) sliceFrames, 0.0)
 {
 }
 

@@ -136,7 +136,9 @@ private:
     std::atomic<int> readPosition { 0 };
     std::atomic<int> writePosition { 0 };
     std::atomic<int> droppedBlocks { 0 };
-    std::vector<float> ring;
+    // Read only between the positions, so written before it is read: left unfilled, it costs
+    // resident memory only where audio has been, none while loudness metering is off.
+    std::unique_ptr<float[]> ring;
     std::vector<double> sliceLeft, sliceRight;
 
     std::atomic<float> momentaryLufs { initialLoudnessLufs };

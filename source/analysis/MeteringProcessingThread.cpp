@@ -50,10 +50,11 @@ void MeteringProcessingThread::run()
 {
     setShortOsThreadName (getThreadName());
 
+    // The windows are sized on the first pass somebody looks at, so an instance whose window
+    // stays closed never holds them.
     MeterWindowAnalyser analyser;
     MeterSmoother smoother;
-    analyser.prepare (MeterWindowAnalyser::windowLengthFor (getSampleRate()));
-    windowLength.store (analyser.getWindowLength(), std::memory_order_release);
+    windowLength.store (MeterWindowAnalyser::windowLengthFor (getSampleRate()), std::memory_order_release);
     auto lastRecordsMs = juce::Time::getMillisecondCounter();
 
     while (running.load (std::memory_order_acquire) && ! threadShouldExit())
