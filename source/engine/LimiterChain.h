@@ -104,6 +104,9 @@ public:
     /** Zeroes the warm-up counters of the YSRA PASS1, SIMPLE and STANDARD groups. */
     void resetWindowPeakHolds() noexcept;
 
+    /** The leveling reference buffer cleared (an input-leveling reset). */
+    void clearLevelingReference() noexcept { levelingReference.clear(); }
+
     /** Starts the block: advances a settling transition. */
     void beginBlock (int frames, const EngineSettings& settings) noexcept;
 
@@ -112,6 +115,16 @@ public:
     const juce::AudioBuffer<float>& getGainTrace() const noexcept { return engine.blockScratch; }
 
     PeakDetectionForcing forcing;
+
+    /** A shadow processor's copy of the chain: its detectors always run in hold mode (window
+        peak detection, no warm-up counted), its peak holds are configured on every stage
+        configuration, and its settling lasts 0.75 s. Set before preparing. */
+    void setShadowCopy (bool isShadow) noexcept
+    {
+        shadowCopy = isShadow;
+        forcing.setSettlingSeconds (isShadow ? 0.75 : 1.5);
+    }
+    bool isShadowCopy() const noexcept { return shadowCopy; }
 
     // Typed stage states: limiter 1 (shared by its multiband and full-band passes) and limiter 2.
     YsraPass1Limiter::State ysraPass1State1, ysraPass1State2;
@@ -146,6 +159,7 @@ private:
     void resetPassStates() noexcept;
 
     LimiterEngine& engine;
+    bool shadowCopy = false;
     juce::AudioBuffer<float> levelingReference;
 
     // Per block: the YSRA PASS1 full-band sliding maxima of limiter 1 and 2, and whether

@@ -35,7 +35,7 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.link = s.ch_link.load();
     v.type1 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
     v.type2 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter2Slot1.load());
-    v.holdMode = s.isYsraMaxFilter.load() || forcing.isForced();
+    v.holdMode = shadowCopy || s.isYsraMaxFilter.load() || forcing.isForced();
 
     v.lookahead1[0] = GainMath::millisecondsToSamples (s.lookaheadLimiter1Slot1.load(), fs);
     v.lookahead1[1] = GainMath::millisecondsToSamples (s.lookaheadSimpleLimiter1Slot1.load(), fs);

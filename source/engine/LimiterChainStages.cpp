@@ -215,7 +215,7 @@ void LimiterChain::configureEngineStages (const EngineSettings& s) noexcept
     // 5. Peak-hold windows in hold mode; within the reserve the engine made, so no allocation.
     const auto window = std::clamp ((int) s.ysraMaxFilterBufferLength.load(), 1, LimiterEngine::peakHoldReserveSamples);
     const auto hold = std::max (1, (int) s.ysraMaxFilterHoldSamples.load());
-    if (s.isYsraMaxFilter.load() || forcing.isForced())
+    if (shadowCopy || s.isYsraMaxFilter.load() || forcing.isForced())
     {
         configureHolds (engine.ysraPass1PeakHolds1, window, hold);
         configureHolds (engine.ysraPass1BandPeakHolds1, window, hold);

@@ -82,7 +82,7 @@ bool PeakDetectionForcing::advance (int blockSamples, const EngineSettings& s, d
     {
         forceReason.store (settling);
         settlingCounter.store (0);
-        settlingLength.store (std::max (1, (int) std::lround (rate * 1.5)));
+        settlingLength.store (std::max (1, (int) std::lround (rate * settlingSeconds)));
         settlingState.store (2);
         resetHolds = true;
     }

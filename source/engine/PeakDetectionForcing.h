@@ -55,6 +55,9 @@ public:
     int settlingStateValue() const noexcept { return settlingState.load(); }
     int settlingLengthSamples() const noexcept { return settlingLength.load(); }
 
+    /** How long a settling lasts (1.5 s; a shadow's copy 0.75 s). Before processing starts. */
+    void setSettlingSeconds (double seconds) noexcept { settlingSeconds = seconds; }
+
     /** Back to no reason and no settling. */
     void clear() noexcept;
 
@@ -63,4 +66,5 @@ private:
     std::atomic<int32_t> settlingState { 0 }; // 0 idle, 1 requested, 2 counting
     std::atomic<int32_t> settlingCounter { 0 };
     std::atomic<int32_t> settlingLength { 0 };
+    double settlingSeconds = 1.5;
 };

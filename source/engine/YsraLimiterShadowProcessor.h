@@ -1,0 +1,161 @@
+#pragma once
+
+#include "analysis/LoudnessMeter.h"
+#include "engine/LimiterChain.h"
+#include "engine/LimiterEngine.h"
+#include "engine/ParameterUpdateManager.h"
+#include "engine/adaptive/AdaptiveDriveAnalyzer.h"
+#include "engine/adaptive/EvidenceCurves.h"
+#include "engine/adaptive/ShadowAnalysisSummary.h"
+#include "engine/adaptive/ShadowRmsWindow.h"
+#include "engine/adaptive/ShadowSettingsFifo.h"
+#include "engine/adaptive/ShadowSharedState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** A hidden copy of the limiter chain that tries the adaptive drive on copies of the
+    processor's blocks: it runs the chain with its own trial drive offset, measures levels and
+    loudness before and after it, feeds two analysers and hands evidence to the processor's
+    evaluation thread through its shared slots. No audio of it reaches the host.
+
+    Construction, prepareToPlay and destruction run where the processor's do. Everything else
+    runs on the audio thread inside the processor's block, one shadow after the other; the
+    processor carries requests from other threads there. Nothing here locks, and after
+    prepareToPlay nothing allocates.
+*/
+class YsraLimiterShadowProcessor : public juce::AudioProcessor
+{
+public:
+    YsraLimiterShadowProcessor();
+    ~YsraLimiterShadowProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Korvane Limiter"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override { resetEngine (false, true); }
+    /** Runs the pass on the buffer in place; blocks longer than prepared, a shadow being
+        prepared or never prepared leave it as it is. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.02; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override { destData.reset(); }
+    void setStateInformation (const void*, int) override {}
+
+    //==============================================================================
+    // Audio thread (or while it is stopped).
+
+    /** The engine pass over one block in place (at most the prepared block size). */
+    void runEngine (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** 1 clears the work buffers, 2 also resets the engine, 3 also restarts it as prepared
+        (on its own storage); every level above 0 empties the settings ring. */
+    void applyResetLevel (bool keepSafetyState, int level) noexcept;
+
+    /** The engine reset; with full also the meters, the level window, the analysis and the
+        trial drive. Empties the settings ring. */
+    void resetEngine (bool keepSafetyState, bool full) noexcept;
+
+    /** Ends any run and clears the evaluation state; the trial drive stays. */
+    void resetAnalysis() noexcept;
+
+    /** Clears the engine's running state and begins a settling transition. */
+    void clearAnalysisState() noexcept;
+
+    /** Clears analysis, measurement and engine running state without starting a run. */
+    void restartAnalysisWarm() noexcept;
+
+    /** As restartAnalysisWarm, then starts a lane-1 run under a new run number. */
+    void restartAnalysisNewRun() noexcept;
+
+    /** Starts a follow-up run of lane 2 (analysers straight in RAMP) or lane 3 (from
+        BASELINE) under a new run number, leaving the engine and the meters as they are. */
+    void beginFollowUpRun (int lane) noexcept;
+
+    /** Clears everything the input leveling depends on. */
+    void resetInputLevelingState() noexcept;
+
+    /** Any thread: a settling transition of the shadow's chain (atomics only). */
+    void startSettling() noexcept { chain.forcing.startSettling(); }
+
+    ShadowAnalysisSummary getAnalysisSummary() const noexcept;
+
+    ShadowSettingsFifo* getSettingsFifo() noexcept { return settingsFifo.get(); }
+    ShadowSharedState& getSharedState() noexcept { return sharedState; }
+
+    /** Whether a settings record arrived since the ring was last emptied. */
+    bool hasReceivedSettings() const noexcept { return settingsReceived.load (std::memory_order_relaxed); }
+
+    /** -1 no run, 2 a new evidence run on the first shadow (written by the processor). */
+    std::atomic<int32_t> runMode { -1 };
+
+    std::atomic<uint64_t> runCounter { 0 };
+
+    const ShadowTrendHistory& getHistory (int analyser) const noexcept { return histories[(size_t) (analyser & 1)]; }
+    const AdaptiveDriveAnalyzer& getAnalyser (int analyser) const noexcept { return analysers[(size_t) (analyser & 1)]; }
+    float getTrialDriveDb() const noexcept { return trialDriveDb; }
+    uint64_t getRunSamplePosition() const noexcept { return runSamplePosition; }
+    const LimiterChain& getChain() const noexcept { return chain; }
+    const LoudnessMeter& getLoudnessMeter (int side) const noexcept { return loudnessMeters[(size_t) (side & 1)]; }
+    const ShadowRmsWindow& getLevelWindow() const noexcept { return levelWindow; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+private:
+    void emptySettingsRing() noexcept;
+    void resetAnalysers() noexcept;
+    void clearPublished (int32_t phase, bool active) noexcept;
+    void clearMeasurements() noexcept;
+    void applySettingsChange() noexcept;
+    void evaluate (int frames, float inputPeak, uint64_t blockStart) noexcept;
+    EvidenceParameters parametersFromSettings() const noexcept;
+
+    LimiterEngine engine;
+    LimiterChain chain { engine };
+    ParameterUpdateManager updateManager;
+    std::unique_ptr<ShadowSettingsFifo> settingsFifo;
+    EngineSettings& settings; // the live record of updateManager
+    ShadowRmsWindow levelWindow;
+    std::array<LoudnessMeter, 2> loudnessMeters; // chain input, chain output
+    std::array<AdaptiveDriveAnalyzer, 2> analysers; // A: window RMS, B: momentary loudness
+    std::array<ShadowTrendHistory, 2> histories;
+    ShadowSharedState sharedState;
+
+    juce::AudioBuffer<float> inputCopyStorage, inputCopyView;
+    double sampleRate = 0.0;
+    int preparedBlockSize = 0;
+    uint64_t settingsGeneration = 0;
+    uint64_t stageConfigHash = 0, typeToneHash = 0;
+    bool hashesValid = false;
+    float trialDriveDb = 0.0f;
+    uint64_t runSamplePosition = 0;
+
+    std::atomic<bool> preparing { false };
+    std::atomic<bool> settingsReceived { false };
+
+    // Published figures, read by the processor after each run of the shadow.
+    struct Published
+    {
+        std::atomic<bool> active { false }, finished { false }, handoverReady { false };
+        std::atomic<float> offsetDb { 0.0f }, progress { 0.0f }, auxLevelDb { -100.0f };
+        std::atomic<int32_t> auxValue { 0 }, stage { 0 }, phase { 0 };
+        std::atomic<uint64_t> runNumber { 0 };
+        std::array<std::atomic<float>, 6> results {};
+        std::atomic<bool> dropEvent { false };
+    } published;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YsraLimiterShadowProcessor)
+};

@@ -1,0 +1,275 @@
+#include "engine/YsraLimiterShadowProcessor.h"
+
+#include "core/ScopedFlushDenormals.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+uint64_t combine (uint64_t h, uint64_t v) noexcept
+{
+    return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+
+uint64_t valueOf (const std::atomic<float>& f) noexcept
+{
+    const auto x = f.load (std::memory_order_relaxed);
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+uint64_t valueOf (const std::atomic<int32_t>& i) noexcept
+{
+    return (uint64_t) (uint32_t) i.load (std::memory_order_relaxed);
+}
+
+uint64_t valueOf (const std::atomic<bool>& b) noexcept
+{
+    return b.load (std::memory_order_relaxed) ? 1u : 0u;
+}
+
+uint64_t typeValue (const std::atomic<int32_t>& i) noexcept
+{
+    return (uint64_t) (int64_t) i.load (std::memory_order_relaxed);
+}
+
+uint64_t stageHashOf (const EngineSettings& s) noexcept
+{
+    uint64_t h = 0;
+    h = combine (h, typeValue (s.typeLimiter1Slot1));
+    h = combine (h, typeValue (s.typeLimiter2Slot1));
+    for (const auto* f : { &s.lookaheadLimiter1Slot1, &s.lookaheadLimiter2Slot1, &s.lookaheadSimpleLimiter1Slot1, &s.lookaheadSimpleLimiter2Slot1 })
+        h = combine (h, valueOf (*f));
+    h = combine (h, valueOf (s.enabledSimpleLimiter1Slot1));
+    h = combine (h, valueOf (s.enabledSimpleLimiter2Slot1));
+    for (const auto* f : { &s.standardLookaheadL1S1, &s.standardLookaheadL2S1, &s.enhancedLookaheadL1S1, &s.enhancedLookaheadL2S1 })
+        h = combine (h, valueOf (*f));
+    h = combine (h, valueOf (s.enhancedRunningAvgSizeL1S1));
+    h = combine (h, valueOf (s.enhancedRunningAvgSizeL2S1));
+    h = combine (h, valueOf (s.enhancedMaxFilterLengthL1S1));
+    h = combine (h, valueOf (s.enhancedMaxFilterLengthL2S1));
+    h = combine (h, valueOf (s.enhancedMaxFilterHoldL1S1));
+    h = combine (h, valueOf (s.enhancedMaxFilterHoldL2S1));
+    h = combine (h, valueOf (s.tone));
+    h = combine (h, valueOf (s.maxFilterEnableLimiter1Slot1));
+    h = combine (h, valueOf (s.maxFilterEnableLimiter2Slot1));
+    h = combine (h, valueOf (s.maxFilterCutoffLimiter1Slot1));
+    h = combine (h, valueOf (s.maxFilterCutoffLimiter2Slot1));
+    h = combine (h, valueOf (s.maxFilterSlopeLimiter1Slot1));
+    h = combine (h, valueOf (s.maxFilterSlopeLimiter2Slot1));
+    return h;
+}
+
+uint64_t typeToneHashOf (const EngineSettings& s) noexcept
+{
+    return combine (combine (0, typeValue (s.typeLimiter1Slot1)), valueOf (s.tone));
+}
+
+float finiteOr (float x, float fallback) noexcept
+{
+    return std::isfinite (x) ? x : fallback;
+}
+} // namespace
+
+void YsraLimiterShadowProcessor::applySettingsChange() noexcept
+{
+    const auto stage = stageHashOf (settings);
+    const auto typeTone = typeToneHashOf (settings);
+    const auto typeToneChanged = hashesValid && typeTone != typeToneHash;
+    const auto stageChanged = ! hashesValid || stage != stageConfigHash;
+    stageConfigHash = stage;
+    typeToneHash = typeTone;
+    hashesValid = true;
+
+    // What the processor does through a reset request when the type or tone changes: the
+    // stage state of the old configuration goes.
+    if (typeToneChanged)
+        chain.resetEngine (settings, true, false);
+    if (stageChanged || typeToneChanged)
+        chain.configureEngineStages (settings);
+}
+
+EvidenceParameters YsraLimiterShadowProcessor::parametersFromSettings() const noexcept
+{
+    EvidenceParameters p;
+    p.targetPercent = settings.adaptTargetPercent.load();
+    p.evalIntervalMs = settings.adaptEvalIntervalMs.load();
+    p.rampRateDbSec = settings.adaptRampRateDbSec.load();
+    p.velocityFloor = settings.adaptVelocityFloor.load();
+    p.maxDriveDb = settings.adaptMaxDriveDb.load();
+    p.peakThreshold = settings.peakAdaptThreshold.load();
+    p.peakGateMode = (uint8_t) juce::jlimit (0, 255, (int) settings.adaptPeakGateMode.load());
+    p.baselineMs = settings.adaptBaselineMs.load();
+    p.accelThreshold = settings.adaptAccelThreshold.load();
+    p.engagementEvals = std::max (1, (int) settings.adaptGrEngagementEvals.load());
+    p.engagementDb = settings.adaptGrEngagementDb.load();
+    return p; // lane weights, settle count, drop fraction and hold mode keep their fixed values
+}
+
+void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const ScopedFlushDenormals noDenormals;
+    const auto n = buffer.getNumSamples();
+    if (n > preparedBlockSize || n < 1 || buffer.getNumChannels() < 1)
+        return;
+
+    if (engine.applyPendingPeakHoldReset())
+        chain.resetWindowPeakHolds();
+    chain.beginBlock (n, settings);
+
+    // The newest waiting record wins; without one since the last emptying, nothing is processed.
+    if (settingsFifo->drainInto (settings))
+    {
+        settingsReceived.store (true, std::memory_order_relaxed);
+        ++settingsGeneration;
+        applySettingsChange();
+    }
+    else if (! hashesValid && settingsReceived.load (std::memory_order_relaxed))
+        applySettingsChange();
+
+    if (! settingsReceived.load (std::memory_order_relaxed))
+        return;
+
+    const auto leveling = settings.inputLevelingEnabled.load();
+    const auto bypass = settings.bypass.load();
+
+    const auto channels = std::min (buffer.getNumChannels(), 2);
+    float* copyChannels[2] {};
+    for (int c = 0; c < channels; ++c)
+    {
+        copyChannels[c] = inputCopyStorage.getWritePointer (c);
+        std::memcpy (copyChannels[c], buffer.getReadPointer (c), sizeof (float) * (size_t) n);
+    }
+    inputCopyView.setDataToReferTo (copyChannels, channels, n);
+    const auto* inLeft = copyChannels[0];
+    const auto* inRight = channels > 1 ? copyChannels[1] : nullptr;
+
+    if (leveling)
+        loudnessMeters[0].process (inLeft, inRight, n);
+
+    const auto blockStart = runSamplePosition;
+    runSamplePosition += (uint64_t) n;
+
+    auto inputPeak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        inputPeak = std::max (inputPeak, buffer.getMagnitude (c, 0, n));
+
+    if (bypass)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto r = inRight != nullptr ? inRight[i] : 0.0f;
+            levelWindow.push (inLeft[i], r, inLeft[i], r);
+        }
+        return;
+    }
+
+    if (settings.limiter_bypass.load())
+        chain.processLimiterBypass (buffer, settings);
+    else
+        chain.process (buffer, inputCopyView, settings, trialDriveDb, settingsGeneration);
+
+    const auto* outLeft = buffer.getReadPointer (0);
+    const auto* outRight = channels > 1 ? buffer.getReadPointer (1) : outLeft;
+    const auto* inSecond = inRight != nullptr ? inRight : inLeft;
+    for (int i = 0; i < n; ++i)
+        levelWindow.push (inLeft[i], inSecond[i], outLeft[i], outRight[i]);
+
+    if (leveling)
+    {
+        loudnessMeters[1].process (outLeft, channels > 1 ? outRight : nullptr, n);
+        evaluate (n, inputPeak, blockStart);
+    }
+}
+
+void YsraLimiterShadowProcessor::evaluate (int n, float inputPeak, uint64_t blockStart) noexcept
+{
+    const auto parameters = parametersFromSettings();
+    for (auto& a : analysers)
+        a.configure (parameters);
+
+    if (! published.active.load (std::memory_order_relaxed))
+        return;
+
+    auto& a = analysers[0];
+    auto& b = analysers[1];
+    a.sampleCounter += n;
+    if (a.sampleCounter < a.windowSamples)
+        return;
+    a.sampleCounter = 0;
+
+    const auto v = finiteOr (loudnessMeters[0].getReading(), -100.0f);
+    const auto u = finiteOr (loudnessMeters[1].getReading(), -100.0f);
+    const auto filled = levelWindow.isFilled();
+    const auto w = filled ? std::max (levelWindow.levelDb (0), levelWindow.levelDb (1)) : v;
+    const auto x = filled ? std::max (levelWindow.levelDb (2), levelWindow.levelDb (3)) : u;
+
+    const auto& trace = engine.blockScratch;
+    auto smallest = 1.0f;
+    const auto frames = std::min (trace.getNumSamples(), n);
+    for (int c = 0; c < trace.getNumChannels(); ++c)
+        for (int i = 0; i < frames; ++i)
+            smallest = std::min (smallest, trace.getSample (c, i));
+    const auto g = smallest < 1.0f ? -20.0f * std::log10 (std::max (smallest, 1.0e-6f)) : 0.0f;
+
+    // The peak as the chain was driven with it: the replay of these records sees what the
+    // live analysers saw.
+    const auto p = inputPeak * std::pow (10.0f, trialDriveDb / 20.0f);
+
+    EvidenceRecord record;
+    record.runNumber = runCounter.load (std::memory_order_relaxed);
+    record.samplePosition = blockStart;
+    record.evaluationCounter = sharedState.takeSequence();
+    record.lane = sharedState.getRunLane();
+    record.inputRmsDb = w;
+    record.outputRmsDb = x;
+    record.inputMomentaryDb = v;
+    record.outputMomentaryDb = u;
+    record.peak = p;
+    record.gainReductionDb = g;
+    record.driveA = a.driveOffsetDb;
+    record.driveB = b.driveOffsetDb;
+    record.parameters = parameters;
+    sharedState.write (record);
+
+    a.updateLoudnessTrend (w, x, p, g);
+    b.updateLoudnessTrend (v, u, p, g);
+
+    auto& pub = published;
+    if (a.takeSustainedDropEvent())
+        pub.dropEvent.store (true);
+    pub.handoverReady.store (a.takePeakGateEvent());
+
+    trialDriveDb = a.driveOffsetDb;
+    pub.offsetDb.store (a.driveOffsetDb);
+    pub.auxValue.store (a.rampHoldEvaluations);
+    pub.auxLevelDb.store (w);
+    pub.stage.store (a.phase);
+    pub.results[0].store (b.driveOffsetDb);
+    pub.results[1].store ((float) b.phase);
+    pub.results[2].store (a.velocity);
+    pub.results[3].store (a.acceleration);
+    pub.results[4].store (b.velocity);
+    pub.results[5].store (b.acceleration);
+
+    histories[0].append (a.driveOffsetDb, a.acceleration);
+    histories[1].append (b.driveOffsetDb, b.acceleration);
+
+    if (a.phase == AdaptiveDriveAnalyzer::hold && b.phase == AdaptiveDriveAnalyzer::hold)
+    {
+        histories[0].finalDriveDb = a.driveOffsetDb;
+        histories[1].finalDriveDb = b.driveOffsetDb;
+        sharedState.publishFillingBatch();
+        pub.finished.store (true);
+        pub.progress.store (1.0f);
+        pub.active.store (false);
+        pub.phase.store (3);
+    }
+    else
+    {
+        pub.progress.store (std::min (0.95f, (float) a.rampHoldEvaluations * 0.0625f));
+        pub.phase.store (1);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+/** A 300 ms window over four channels (input left and right, output left and right) with
+    running sums of squares, for the RMS levels of a shadow's evidence.
+
+    prepare() allocates; everything else runs on the audio thread and allocates nothing.
+*/
+class ShadowRmsWindow
+{
+public:
+    /** Length = round(0.3 · rate), at least 1; storage kept when large enough; cleared. */
+    void prepare (double sampleRate);
+
+    /** Samples, sums, position and the filled mark back to zero; the storage stays. */
+    void clear() noexcept;
+
+    void push (float inLeft, float inRight, float outLeft, float outRight) noexcept;
+
+    /** The channel's RMS level over the whole window length in dB; -100 at or below 1e-6. */
+    float levelDb (int channel) const noexcept;
+
+    bool isFilled() const noexcept { return filled; }
+    int getLength() const noexcept { return length; }
+
+private:
+    std::vector<float> samples; // four channels of `length`, one after the other
+    std::array<double, 4> sums {};
+    int length = 0;
+    int index = 0;
+    bool filled = false;
+};

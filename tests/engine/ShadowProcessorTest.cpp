@@ -1,0 +1,217 @@
+#include "engine/YsraLimiterShadowProcessor.h"
+#include "engine/adaptive/EvidenceList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+struct ShadowRun
+{
+    YsraLimiterShadowProcessor shadow;
+    EngineSettings settings;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::Random random { 11 };
+
+    ShadowRun()
+    {
+        shadow.prepareToPlay (rate, blockSize);
+        settings.inputLevelingEnabled.store (true);
+        settings.adaptEvalIntervalMs.store (50.0f);
+        settings.adaptRampRateDbSec.store (5.0f);
+        settings.adaptBaselineMs.store (500.0f);
+        settings.threshold.store (-6.0f);
+    }
+
+    /** Noise at a fixed level whose peak is exactly `peak`. */
+    void fill (float peak)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * peak);
+        block.setSample (0, 0, peak);
+    }
+
+    void process (float peak, bool push = true)
+    {
+        if (push)
+            shadow.getSettingsFifo()->push (settings);
+        fill (peak);
+        shadow.processBlock (block, midi);
+    }
+};
+} // namespace
+
+TEST (ShadowProcessor, WithoutSettingsItPassesTheBlockUnchanged)
+{
+    ShadowRun run;
+    run.fill (0.9f);
+    juce::AudioBuffer<float> before;
+    before.makeCopyOf (run.block);
+    run.shadow.processBlock (run.block, run.midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (run.block.getSample (c, i), before.getSample (c, i));
+    EXPECT_FALSE (run.shadow.hasReceivedSettings());
+
+    // With settings the chain runs and limits what exceeds its ceiling.
+    run.process (0.9f);
+    EXPECT_TRUE (run.shadow.hasReceivedSettings());
+    run.process (0.9f, false);
+    EXPECT_LT (run.block.getMagnitude (0, 0, blockSize), 0.8f) << "the newest record stays in use";
+
+    // A reset empties the ring: the next block passes unchanged again.
+    run.shadow.resetAnalysis();
+    run.fill (0.9f);
+    before.makeCopyOf (run.block);
+    run.shadow.processBlock (run.block, run.midi);
+    EXPECT_EQ (run.block.getSample (1, 7), before.getSample (1, 7));
+}
+
+TEST (ShadowProcessor, ARunRampsWritesDrivenPeaksAndFinishesInHold)
+{
+    ShadowRun run;
+    run.settings.adaptMaxDriveDb.store (3.0f);
+    run.process (0.1f);
+    run.shadow.restartAnalysisNewRun();
+    EXPECT_EQ (run.shadow.runCounter.load(), 1u);
+    EXPECT_TRUE (run.shadow.getAnalysisSummary().active);
+
+    std::vector<EvidenceRecord> records;
+    auto take = [&] (int count, const EvidenceRecord* r)
+    { records.insert (records.end(), r, r + count); };
+    for (int b = 0; b < 400 && ! run.shadow.getAnalysisSummary().finished; ++b)
+    {
+        run.process (0.25f);
+        run.shadow.getSharedState().drain (take);
+    }
+    run.shadow.getSharedState().drain (take);
+
+    const auto s = run.shadow.getAnalysisSummary();
+    ASSERT_TRUE (s.finished);
+    EXPECT_FALSE (s.active);
+    EXPECT_FLOAT_EQ (s.progress, 1.0f);
+    EXPECT_FLOAT_EQ (s.offsetDb, 3.0f);
+    EXPECT_EQ (s.stage, AdaptiveDriveAnalyzer::hold);
+    EXPECT_EQ (s.runNumber, 1u);
+    EXPECT_FLOAT_EQ (run.shadow.getTrialDriveDb(), 3.0f);
+
+    // 50 ms at 48 kHz: one evaluation per 2400 samples, one record each.
+    ASSERT_FALSE (records.empty());
+    EXPECT_EQ ((int) records.size(), run.shadow.getHistory (0).count);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const auto& r = records[i];
+        EXPECT_EQ (r.lane, 1);
+        EXPECT_EQ (r.runNumber, 1u);
+        EXPECT_EQ (r.evaluationCounter, (int32_t) i);
+        // The peak the analysers saw: the block's input peak as the trial drive raised it.
+        EXPECT_NEAR (r.peak, 0.25f * std::pow (10.0f, r.driveA / 20.0f), 1.0e-5f) << i;
+        EXPECT_FLOAT_EQ (r.parameters.rampRateDbSec, 5.0f);
+    }
+    EXPECT_GT (records.back().driveA, 2.0f);
+    EXPECT_GT (records.back().samplePosition, records.front().samplePosition);
+}
+
+// Guards against the worker's replay diverging from the live run: the records carry exactly
+// what the live analysers were fed, so a replay lands on the same drives and hold reason.
+TEST (ShadowProcessor, ReplayingTheRecordsReproducesTheLiveRun)
+{
+    ShadowRun run;
+    run.process (0.3f);
+    run.shadow.restartAnalysisNewRun();
+
+    EvidenceList list;
+    auto take = [&] (int count, const EvidenceRecord* r)
+    { list.append (count, r); };
+    for (int b = 0; b < 2000 && ! run.shadow.getAnalysisSummary().finished; ++b)
+    {
+        // Level steps move the loudness trend the analysers follow.
+        run.process (b % 200 < 100 ? 0.3f : 0.6f);
+        run.shadow.getSharedState().drain (take);
+    }
+    run.shadow.getSharedState().drain (take);
+    ASSERT_TRUE (run.shadow.getAnalysisSummary().finished);
+    ASSERT_FALSE (list.empty());
+
+    const auto& p = list.back().parameters;
+    const auto rms = list.replayLane (1, false, p, rate);
+    const auto momentary = list.replayLane (1, true, p, rate);
+    EXPECT_TRUE (rms.finished);
+    EXPECT_FLOAT_EQ (rms.driveDb, run.shadow.getAnalyser (0).driveOffsetDb);
+    EXPECT_EQ (rms.holdReason, run.shadow.getAnalyser (0).holdReason);
+    EXPECT_FLOAT_EQ (momentary.driveDb, run.shadow.getAnalyser (1).driveOffsetDb);
+}
+
+TEST (ShadowProcessor, FollowUpRunsStartWhereTheirLaneDoes)
+{
+    ShadowRun run;
+    run.process (0.2f);
+    run.shadow.restartAnalysisWarm();
+    EXPECT_FALSE (run.shadow.getAnalysisSummary().active) << "warm: the chain runs, nothing is evaluated";
+    for (int b = 0; b < 20; ++b)
+        run.process (0.2f);
+    EXPECT_EQ (run.shadow.getHistory (0).count, 0);
+
+    run.shadow.beginFollowUpRun (2);
+    EXPECT_EQ (run.shadow.getAnalyser (0).phase, AdaptiveDriveAnalyzer::ramp);
+    EXPECT_EQ (run.shadow.getAnalysisSummary().stage, 1);
+    EXPECT_EQ (run.shadow.getSharedState().getRunLane(), 2);
+    for (int b = 0; b < 10; ++b)
+        run.process (0.2f);
+    EXPECT_GT (run.shadow.getTrialDriveDb(), 0.0f) << "no baseline in lane 2";
+
+    run.shadow.beginFollowUpRun (3);
+    EXPECT_EQ (run.shadow.getRunSamplePosition(), 0u);
+    EXPECT_EQ (run.shadow.getAnalyser (0).phase, AdaptiveDriveAnalyzer::baseline);
+    EXPECT_EQ (run.shadow.runCounter.load(), 2u);
+    EXPECT_EQ (run.shadow.getTrialDriveDb(), 0.0f);
+}
+
+TEST (ShadowProcessor, ItsChainHoldsWindowPeaksAndSettlesInThreeQuartersOfASecond)
+{
+    ShadowRun run;
+    EXPECT_TRUE (run.shadow.getChain().isShadowCopy());
+    run.process (0.2f);
+    run.shadow.startSettling();
+    run.process (0.2f);
+    EXPECT_EQ (run.shadow.getChain().forcing.settlingLengthSamples(), 36000);
+}
+
+TEST (ShadowProcessor, ResetsKeepTheirStorageAndClearWhatTheyName)
+{
+    ShadowRun run;
+    run.process (0.5f);
+    run.shadow.restartAnalysisNewRun();
+    for (int b = 0; b < 60; ++b)
+        run.process (0.5f);
+    ASSERT_GT (run.shadow.getTrialDriveDb(), 0.0f);
+    ASSERT_TRUE (run.shadow.getLevelWindow().isFilled());
+
+    run.shadow.resetAnalysis();
+    EXPECT_GT (run.shadow.getTrialDriveDb(), 0.0f) << "an analysis reset keeps the trial drive";
+    EXPECT_FALSE (run.shadow.getAnalysisSummary().active);
+
+    run.shadow.resetInputLevelingState();
+    EXPECT_EQ (run.shadow.getTrialDriveDb(), 0.0f);
+    EXPECT_FALSE (run.shadow.getLevelWindow().isFilled());
+
+    run.process (0.5f);
+    run.shadow.resetEngine (false, true);
+    EXPECT_EQ (run.shadow.getLevelWindow().getLength(), 14400) << "a full reset clears the window, keeping it";
+    EXPECT_FALSE (run.shadow.hasReceivedSettings());
+
+    run.process (0.5f);
+    run.shadow.applyResetLevel (false, 0);
+    EXPECT_TRUE (run.shadow.hasReceivedSettings()) << "level 0 changes nothing";
+    run.shadow.applyResetLevel (false, 3);
+    EXPECT_FALSE (run.shadow.hasReceivedSettings());
+    run.process (0.9f);
+    EXPECT_LT (run.block.getMagnitude (0, 0, blockSize), 0.6f) << "the restarted chain limits again";
+}

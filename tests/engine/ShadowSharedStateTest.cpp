@@ -1,0 +1,187 @@
+#include "engine/adaptive/ShadowSharedState.h"
+#include "engine/adaptive/ShadowRmsWindow.h"
+#include "engine/adaptive/ShadowSettingsFifo.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+EvidenceRecord numbered (int i)
+{
+    EvidenceRecord r;
+    r.samplePosition = (uint64_t) i;
+    r.peak = (float) i;
+    r.gainReductionDb = (float) (i * 2);
+    return r;
+}
+
+std::vector<EvidenceRecord> drainAll (ShadowSharedState& state)
+{
+    std::vector<EvidenceRecord> out;
+    state.drain ([&] (int count, const EvidenceRecord* records)
+        { out.insert (out.end(), records, records + count); });
+    return out;
+}
+} // namespace
+
+TEST (ShadowSharedState, TheSixtyFifthRecordPublishesTheFirstSlot)
+{
+    ShadowSharedState state;
+    EXPECT_EQ (state.getSlotState (0), ShadowSharedState::slotFilling) << "a new store holds slot 0";
+    state.beginRun (1, 5);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE (state.write (numbered (i)));
+    EXPECT_EQ (state.getSlotState (0), ShadowSharedState::slotFilling);
+    EXPECT_TRUE (drainAll (state).empty()) << "a slot being filled is not drained";
+
+    ASSERT_TRUE (state.write (numbered (64)));
+    EXPECT_EQ (state.getSlotState (0), ShadowSharedState::slotReady);
+    EXPECT_EQ (state.getFillingBatch(), 1);
+
+    const auto drained = drainAll (state);
+    ASSERT_EQ (drained.size(), 64u);
+    EXPECT_EQ (drained.front().samplePosition, 0u);
+    EXPECT_EQ (drained.back().samplePosition, 63u);
+    EXPECT_EQ (drained.back().runNumber, 5u) << "a record without a run number takes the run's";
+    EXPECT_EQ (state.getSlotState (0), ShadowSharedState::slotFree);
+}
+
+TEST (ShadowSharedState, RecordsBeyondFourUndrainedSlotsAreDroppedAndCounted)
+{
+    ShadowSharedState state;
+    state.beginRun (1, 1);
+    for (int i = 0; i < 4 * 64; ++i)
+        ASSERT_TRUE (state.write (numbered (i)));
+    EXPECT_FALSE (state.write (numbered (1000)));
+    EXPECT_FALSE (state.write (numbered (1001)));
+    EXPECT_EQ (state.getDroppedRecords(), 2);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (state.getSlotState (s), ShadowSharedState::slotReady) << s;
+
+    // Once drained, the next record finds room again.
+    EXPECT_EQ (drainAll (state).size(), 4u * 64u);
+    EXPECT_TRUE (state.write (numbered (2000)));
+    EXPECT_EQ (state.getDroppedRecords(), 2);
+}
+
+TEST (ShadowSharedState, ARunStartDiscardsUnpublishedRecordsAndAnEmptyFinishFreesTheSlot)
+{
+    ShadowSharedState state;
+    state.beginRun (1, 1);
+    for (int i = 0; i < 10; ++i)
+        state.write (numbered (i));
+    state.beginRun (3, 2);
+    EXPECT_EQ (state.getFillingBatch(), 0) << "the slot is kept";
+    EXPECT_EQ (state.getFillingCount(), 0);
+    EXPECT_EQ (state.getRunLane(), 3);
+
+    state.publishFillingBatch();
+    EXPECT_EQ (state.getSlotState (0), ShadowSharedState::slotFree) << "nothing to read: straight back to free";
+    EXPECT_TRUE (drainAll (state).empty());
+
+    state.write (numbered (7));
+    state.publishFillingBatch();
+    const auto drained = drainAll (state);
+    ASSERT_EQ (drained.size(), 1u);
+    EXPECT_EQ (drained[0].runNumber, 2u);
+}
+
+// Guards the slot protocol against a reader on another thread: every record arrives whole,
+// once and in order, or is counted as dropped.
+TEST (ShadowSharedStateThreaded, AConcurrentDrainerSeesEveryRecordOnceAndWhole)
+{
+    ShadowSharedState state;
+    state.beginRun (1, 9);
+    constexpr int total = 200000;
+    std::atomic<bool> done { false };
+    std::vector<EvidenceRecord> received;
+    received.reserve (total);
+
+    std::thread reader ([&]
+        {
+        auto take = [&] (int count, const EvidenceRecord* records) { received.insert (received.end(), records, records + count); };
+        while (! done.load())
+            state.drain (take);
+        state.drain (take); });
+
+    for (int i = 0; i < total; ++i)
+    {
+        state.write (numbered (i));
+        if (i % 5000 == 4999)
+            std::this_thread::yield();
+    }
+    state.publishFillingBatch();
+    done.store (true);
+    reader.join();
+
+    EXPECT_EQ ((int64_t) received.size() + state.getDroppedRecords(), total);
+    EXPECT_GT (received.size(), (size_t) total / 100);
+    uint64_t last = 0;
+    for (size_t i = 0; i < received.size(); ++i)
+    {
+        const auto& r = received[i];
+        ASSERT_EQ (r.peak, (float) r.samplePosition) << i;
+        ASSERT_EQ (r.gainReductionDb, (float) (r.samplePosition * 2)) << i;
+        ASSERT_EQ (r.runNumber, 9u);
+        if (i > 0)
+            ASSERT_GT (r.samplePosition, last) << "in order, none twice";
+        last = r.samplePosition;
+    }
+}
+
+//==============================================================================
+TEST (ShadowRmsWindow, HoldsThreeTenthsOfASecondAndCountsUnwrittenSamplesAsSilence)
+{
+    ShadowRmsWindow w;
+    w.prepare (48000.0);
+    EXPECT_EQ (w.getLength(), 14400);
+    w.prepare (44100.0);
+    EXPECT_EQ (w.getLength(), 13230);
+    EXPECT_FALSE (w.isFilled());
+    EXPECT_EQ (w.levelDb (0), -100.0f);
+
+    // Half the window at full scale: a mean square of one half.
+    for (int i = 0; i < 13230 / 2; ++i)
+        w.push (1.0f, 0.5f, -1.0f, 0.0f);
+    EXPECT_TRUE (w.isFilled());
+    EXPECT_NEAR (w.levelDb (0), 10.0f * std::log10 (0.5f), 1.0e-3f);
+    EXPECT_NEAR (w.levelDb (1), 10.0f * std::log10 (0.125f), 1.0e-3f);
+    EXPECT_NEAR (w.levelDb (2), w.levelDb (0), 1.0e-6f);
+    EXPECT_EQ (w.levelDb (3), -100.0f);
+
+    // A full wrap of quieter samples replaces the old ones completely.
+    for (int i = 0; i < 13230; ++i)
+        w.push (0.1f, 0.1f, 0.1f, 0.1f);
+    EXPECT_NEAR (w.levelDb (0), -20.0f, 1.0e-3f);
+
+    w.clear();
+    EXPECT_FALSE (w.isFilled());
+    w.push (0.1f, 0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR (w.levelDb (0), 10.0f * std::log10 (0.01f / 13230.0f), 1.0e-3f) << "old samples went with the sums";
+}
+
+TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)
+{
+    ShadowSettingsFifo fifo;
+    EngineSettings s;
+    for (int i = 0; i < 7; ++i)
+    {
+        s.drive.store ((float) i);
+        EXPECT_TRUE (fifo.push (s)) << i;
+    }
+    s.drive.store (99.0f);
+    EXPECT_FALSE (fifo.push (s)) << "an eighth does not fit";
+    EXPECT_EQ (fifo.pending(), 7);
+
+    EngineSettings out;
+    EXPECT_TRUE (fifo.drainInto (out));
+    EXPECT_EQ (out.drive.load(), 6.0f);
+    EXPECT_TRUE (fifo.isEmpty());
+    EXPECT_FALSE (fifo.drainInto (out));
+}
