@@ -46,3 +46,40 @@ BENCHMARK (processorRealTime)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->UseRealTime();
+
+namespace
+{
+// The same with input leveling on: one shadow (single lane) or all three (three lanes)
+// running on copies of every block throughout. A 60 s baseline keeps the evaluation from
+// finishing, so the shadows never stop; the third joins after its 1.25 s warm-up.
+void processorRealTimeWithShadows (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int seconds = 60;
+    const auto lanes = (int) state.range (0);
+    const auto block = (int) state.range (1);
+
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    ProcessorBench::setPlain (*p, "threshold", -6.0f);
+    ProcessorBench::setPlain (*p, "inputLevelingEnabled", 1.0f);
+    ProcessorBench::setPlain (*p, "adaptShadowAnalysisMode", (float) lanes);
+    ProcessorBench::setPlain (*p, "adaptBaselineMs", 60000.0f);
+    p->prepareToPlay (rate, block);
+
+    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds, block >= 512);
+
+    auto running = 0;
+    for (int i = 0; i < 3; ++i)
+        running += p->getShadowProcessor (i)->getRunSamplePosition() > 0 ? 1 : 0;
+    state.counters["shadowsRunning"] = running;
+    state.SetLabel (lanes == 0 ? "input leveling, one shadow" : "input leveling, three shadows");
+}
+} // namespace
+
+BENCHMARK (processorRealTimeWithShadows)
+    ->ArgsProduct ({ { 0, 1 }, { 512 } })
+    ->ArgsProduct ({ { 1 }, { 1, 64, 4096 } })
+    ->ArgNames ({ "lanes", "block" })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->UseRealTime();

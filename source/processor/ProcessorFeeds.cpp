@@ -90,9 +90,14 @@ void ProcessorFeeds::feedBlock (const juce::AudioBuffer<float>& input, const juc
     const float* gainLeft = traceUsable && gainTrace.getNumChannels() > 0 ? gainTrace.getReadPointer (0) : nullptr;
     const float* gainRight = traceUsable && gainTrace.getNumChannels() > 1 ? gainTrace.getReadPointer (1) : gainLeft;
 
-    // The processor's own drive analysers are never fed, so only the offset itself is known.
     DspStateRecord snapshot;
-    snapshot.adaptiveDriveOffsetDb = targets.adaptiveDriveOffsetDb.load (std::memory_order_relaxed);
+    if (adaptiveSnapshotSet)
+    {
+        snapshot = adaptiveSnapshot;
+        adaptiveSnapshotSet = false;
+    }
+    else
+        snapshot.adaptiveDriveOffsetDb = targets.adaptiveDriveOffsetDb.load (std::memory_order_relaxed);
 
     DisplayFeed::writeProcessedBlock (targets.rings, input.getArrayOfReadPointers(), output.getArrayOfReadPointers(),
         channels, gainLeft, gainRight, n, snapshot, (float) adaptiveStateCode, hub);

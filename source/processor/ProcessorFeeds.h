@@ -74,6 +74,14 @@ public:
 
     void analyseBlock (const juce::AudioBuffer<float>& block, int numFrames) noexcept override;
 
+    /** The adaptive evaluation's state for the next feedBlock's trace records (audio thread).
+        Without one, the trace carries the adaptive drive offset alone. */
+    void setAdaptiveSnapshot (const DspStateRecord& snapshot) noexcept
+    {
+        adaptiveSnapshot = snapshot;
+        adaptiveSnapshotSet = true;
+    }
+
     /** Which loudness road a block takes. */
     enum class LoudnessRoad
     {
@@ -93,6 +101,8 @@ private:
     // Audio thread only: the road feedInput took, so that both sides of a block agree even
     // when a switch flips in between.
     LoudnessRoad blockRoad = LoudnessRoad::none;
+    DspStateRecord adaptiveSnapshot;
+    bool adaptiveSnapshotSet = false;
     bool blockRoadTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorFeeds)

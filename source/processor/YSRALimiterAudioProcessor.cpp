@@ -15,6 +15,11 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
 {
     SharedDispatchers::instance().acquire();
 
+    createShadowProcessors();
+    for (auto& a : ownAnalysers)
+        a.reset();
+    startAdaptiveEvaluationThread();
+
     nowPlaying.onMetadataChanged = [this] (const NowPlayingInfo::Metadata& m)
     { onNowPlayingChanged (m); };
 
@@ -71,6 +76,7 @@ YSRALimiterAudioProcessor::~YSRALimiterAudioProcessor()
     closeAllGraphWindows();
 
     nowPlaying.onMetadataChanged = nullptr;
+    destroyShadowProcessors();
     SharedDispatchers::instance().release();
 
     // The members then go down in reverse: loudness meters, analysis workers (each joining its

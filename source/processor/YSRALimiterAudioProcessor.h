@@ -12,15 +12,20 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/TestToneAnalysis.h"
+#include "engine/YsraLimiterShadowProcessor.h"
+#include "engine/adaptive/EvidenceList.h"
 #include "platform/NowPlayingInfo.h"
+#include "processor/AdaptiveEvaluationState.h"
 #include "processor/EngineFeeds.h"
 #include "processor/MeterPanelRegistry.h"
 #include "processor/ProcessorFeeds.h"
 #include "processor/ProductState.h"
+#include "processor/ShadowLifecycleTargets.h"
 #include "settings/MigrationRegistry.h"
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -248,7 +253,11 @@ public:
     void requestEngineSettle() noexcept { engineSettleRequested.store (true); }
 
     /** Any thread: a settling transition of the limiters (window peak detection for 1.5 s). */
-    void startSettling() noexcept { limiterChain.forcing.startSettling(); }
+    void startSettling() noexcept
+    {
+        limiterChain.forcing.startSettling();
+        shadowSettleRequested.store (true);
+    }
 
     int getPeakDetectionForceReason() const noexcept { return limiterChain.forcing.reason(); }
     juce::String getPeakDetectionForceText() const { return limiterChain.forcing.statusText(); }
@@ -368,12 +377,82 @@ public:
     // thread and the editor reads it without a lock. Until the evaluation runs, nothing sets
     // them: it never reads as busy.
 
-    /** The evaluation's stage: 0 idle, 5 finished, anything else under way. */
+    /** The evaluation's stage: 0 single-lane or idle, 1 lane A, 2 lane B, 3 lane C, 5 complete. */
     std::atomic<int> adaptivePhase { 0 };
-    /** A run is collecting its first evidence. */
+    /** A run is collecting evidence. */
     std::atomic<bool> adaptiveRunActive { false };
     /** The second lane is collecting evidence. */
     std::atomic<bool> laneBCollecting { false };
+
+    /** The offset shown while evaluating, the unscaled committed value, and the run number
+        of the last finalised evidence (0 when none). */
+    std::atomic<float> adaptiveDriveOffsetCopy { 0.0f };
+    std::atomic<float> adaptiveEvidenceMeanDb { 0.0f };
+    std::atomic<uint64_t> adaptiveFinalisedStamp { 0 };
+    /** An evaluation began with the first shadow and was not cancelled; it stays set after
+        completion, so no new evaluation is requested automatically. */
+    std::atomic<bool> adaptiveShadowReady { false };
+    /** 0 idle, 1 collecting, 2 finalised, 3 evaluated by the worker. */
+    std::atomic<int32_t> evaluationState { 0 };
+    std::atomic<bool> evaluationResultReady { false };
+    std::atomic<float> evaluationResultDb { 0.0f };
+    std::atomic<uint64_t> evaluationResultRun { 0 };
+    std::atomic<int64_t> evaluatedEvidenceCount { 0 };
+    /** The evaluation thread empties its evidence at its next pass. */
+    std::atomic<bool> evidenceResetRequested { false };
+
+    AdaptiveLaneFigures lanes;
+    ShadowParityReport adaptiveStatus;
+
+    /** The three shadow processors (0 to 2); they live as long as the processor. */
+    YsraLimiterShadowProcessor* getShadowProcessor (int index) const noexcept
+    {
+        return index >= 0 && index < 3 ? shadowProcessors[(size_t) index].get() : nullptr;
+    }
+
+    /** Builds the seven shadow hooks over the given shadows (the second and third may be
+        null); a null first shadow clears them. Message thread, while not processing. */
+    void setShadowLifecycleTargets (YsraLimiterShadowProcessor* first, YsraLimiterShadowProcessor* second,
+        YsraLimiterShadowProcessor* third);
+    void clearShadowLifecycleTargets();
+
+    /** Any thread: the next block starts a new adaptive run when input leveling is on. */
+    void requestAdaptiveRestart() noexcept;
+    /** Any thread: the next block runs resetInputLeveling. */
+    void requestInputLevelingReset() noexcept { inputLevelingResetRequested.store (true); }
+    /** Any thread: the next block cancels the evaluation (resetAdaptiveGainState). */
+    void requestAdaptiveGainReset() noexcept { adaptiveGainResetRequested.store (true); }
+    /** Any thread: the evaluation thread evaluates the evidence again at its next pass. */
+    void requestAdaptiveEvaluation() noexcept { adaptiveEvaluationRequested.store (true); }
+    void clearEvaluationResult() noexcept;
+
+    // Audio thread, or while it is stopped (preparation, release).
+    void startAdaptiveRun (bool useShadowLanes) noexcept;
+    void resetAdaptiveGainState() noexcept;
+    void applyEvaluationResult (const EngineSettings& settings) noexcept;
+    void resetInputLeveling() noexcept;
+    void clearShadowSettingsFifos() noexcept;
+    void resetAdaptiveStatus (bool enabled) noexcept;
+    void recordEvidenceLaneA (float offsetDb, float momentaryDb, uint64_t runNumber) noexcept;
+    void startEvidenceLaneC() noexcept;
+    /** Combines the three lanes' evidence once all three are in; false before. */
+    bool finaliseAdaptiveEvidence (const EngineSettings& settings) noexcept;
+
+    /** "BASELINE", "RAMP", "HOLD" (by the first shadow's stage while an evaluation that began
+        with it runs, else by the processor's own analyser), or "???". */
+    const char* getAdaptiveGainStateName() const noexcept;
+
+    /** The evidence curve of the last committed run; false when it could not be read whole. */
+    bool readEvidenceCurve (EvidenceCurves& destination) const noexcept { return evidenceCurve.read (destination); }
+
+    /** The processor's own analysers: reset and given the rate, never fed. */
+    const AdaptiveDriveAnalyzer& getOwnAnalyser (int index) const noexcept { return ownAnalysers[(size_t) (index & 1)]; }
+
+    /** The evaluation thread's evidence (read it only while that thread is stopped). */
+    const EvidenceList& getAdaptiveEvidence() const noexcept { return adaptiveEvidence; }
+    bool isAdaptiveEvaluationThreadRunning() const noexcept { return adaptiveEvaluationThread.joinable(); }
+    void startAdaptiveEvaluationThread();
+    void stopAdaptiveEvaluationThread();
 
     /** True while an evaluation is under way: the stage is neither idle nor finished, or a run
         or the second lane is collecting. Any thread. */
@@ -526,6 +605,33 @@ private:
         juce::int64 startTicks) noexcept;
     void noteEngineParameterChange (const juce::String& id, float value, const EngineSettings& local) noexcept;
 
+    // Adaptive drive
+    void createShadowProcessors();
+    void destroyShadowProcessors();
+    void adaptiveEvaluationLoop();
+    /** Audio thread, start of a block: carries out what other threads asked of the shadows. */
+    void takeAdaptiveRequests (const EngineSettings& settings) noexcept;
+    /** The offset this block adds; during a commit's hand-over, the old offset only until the
+        raised drive has arrived. */
+    float adaptiveOffsetForBlock (const EngineSettings& settings) noexcept;
+    struct ShadowPlan
+    {
+        bool first = false, second = false, third = false;
+    };
+    ShadowPlan planShadows (const juce::AudioBuffer<float>& work, const EngineSettings& settings) noexcept;
+    void runShadows (const ShadowPlan& plan, const juce::AudioBuffer<float>& mainOutput, const EngineSettings& settings) noexcept;
+    void followFirstShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;
+    void followSecondShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;
+    void followThirdShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;
+    void publishParity (const juce::AudioBuffer<float>& mainOutput, const juce::AudioBuffer<float>& shadowOutput,
+        float shadowInputPeak, bool enabled) noexcept;
+    void clearThreeLaneState() noexcept;
+    void setShadowRunModes (int first, int others) noexcept;
+    void takeCurveFrom (int shadow, uint64_t runNumber) noexcept;
+    void pushSettingsToShadows (const EngineSettings& settings) noexcept;
+    void adaptiveEpilogue (const EngineSettings& settings) noexcept;
+    DspStateRecord adaptiveTraceSnapshot() noexcept;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -654,6 +760,40 @@ private:
     LoudnessReadings loudnessReadings;
     ProcessorFeeds feeds { ProcessorFeeds::Targets { displayRings, meterReadouts, analysisWorkers, loudnessMeters,
         loudnessReadings, audioHealth, parameterUpdateManager.liveSettings, adaptiveDriveOffsetDb } };
+
+    // Adaptive drive: the shadows (deleted third first, after the evaluation thread joined),
+    // their settings rings, hooks and block copies, all sized before processing.
+    std::array<std::unique_ptr<YsraLimiterShadowProcessor>, 3> shadowProcessors;
+    std::array<ShadowSettingsFifo*, 3> shadowSettingsFifos {};
+    std::array<uint64_t, 3> shadowPushedGeneration {};
+    ShadowLifecycleTargets shadowLifecycle;
+    std::array<juce::AudioBuffer<float>, 3> shadowBlockStorage;
+    std::array<juce::AudioBuffer<float>, 3> shadowBlockViews;
+    std::array<AdaptiveDriveAnalyzer, 2> ownAnalysers;
+    PublishedEvidenceCurve evidenceCurve;
+    float shadowInputPeak = 0.0f;
+    juce::MidiBuffer shadowMidi;
+
+    // Requests from other threads, carried out by the audio thread at its next block.
+    std::atomic<bool> adaptiveGainResetRequested { false };
+    std::atomic<bool> shadowSettleRequested { false };
+    std::atomic<bool> shadowFifoClearRequested { false };
+
+    // A commit's hand-over: the drive it raised to and the offset it folded in. The audio
+    // thread keeps adding that offset until a block's settings carry the raised drive.
+    std::atomic<bool> commitHandoverPending { false };
+    std::atomic<float> commitHandoverDriveDb { 0.0f }, commitHandoverFromDb { 0.0f }, commitHandoverOffsetDb { 0.0f };
+
+    // The evaluation thread and what only it touches.
+    EvidenceList adaptiveEvidence;
+    // Per shadow: records of runs numbered below this belong to an evaluation that was reset.
+    std::array<std::atomic<uint64_t>, 3> evidenceRunFloor {};
+    /** Audio thread: records of the runs so far no longer count. */
+    void raiseEvidenceFloors() noexcept;
+    std::thread adaptiveEvaluationThread;
+    std::atomic<bool> stopAdaptiveEvaluation { false };
+    std::mutex adaptiveEvaluationWakeLock; // the evaluation thread's sleep only; never the audio thread
+    std::condition_variable adaptiveEvaluationWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YSRALimiterAudioProcessor)
 };

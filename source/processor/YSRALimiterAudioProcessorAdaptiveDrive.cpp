@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+namespace
+{
+float clampedTarget (const EngineSettings& s) noexcept
+{
+    const auto t = s.adaptTargetPercent.load();
+    return std::isfinite (t) ? juce::jlimit (0.0f, 2.0f, t) : 0.0f;
+}
+} // namespace
+
 bool YSRALimiterAudioProcessor::isAdaptiveEvaluationBusy() const noexcept
 {
     const auto phase = adaptivePhase.load (std::memory_order_relaxed);
@@ -9,6 +18,240 @@ bool YSRALimiterAudioProcessor::isAdaptiveEvaluationBusy() const noexcept
            || laneBCollecting.load (std::memory_order_relaxed);
 }
 
+//==============================================================================
+void YSRALimiterAudioProcessor::createShadowProcessors()
+{
+    for (auto& s : shadowProcessors)
+        s = std::make_unique<YsraLimiterShadowProcessor>();
+    setShadowLifecycleTargets (shadowProcessors[0].get(), shadowProcessors[1].get(), shadowProcessors[2].get());
+    for (size_t i = 0; i < shadowProcessors.size(); ++i)
+        shadowSettingsFifos[i] = shadowProcessors[i]->getSettingsFifo();
+}
+
+void YSRALimiterAudioProcessor::destroyShadowProcessors()
+{
+    // The evaluation thread drains the shadows' slots: it is joined before they go.
+    stopAdaptiveEvaluationThread();
+    clearShadowLifecycleTargets();
+    shadowSettingsFifos.fill (nullptr);
+    for (int i = 2; i >= 0; --i)
+        shadowProcessors[(size_t) i].reset();
+}
+
+void YSRALimiterAudioProcessor::setShadowLifecycleTargets (YsraLimiterShadowProcessor* first,
+    YsraLimiterShadowProcessor* second, YsraLimiterShadowProcessor* third)
+{
+    if (first == nullptr)
+    {
+        clearShadowLifecycleTargets();
+        return;
+    }
+
+    const std::array<YsraLimiterShadowProcessor*, 3> all { first, second, third };
+    auto each = [all] (auto&& call)
+    {
+        for (auto* s : all)
+            if (s != nullptr)
+                call (*s);
+    };
+
+    ShadowLifecycleTargets t;
+    t.prepareAll = [each] (double fs, int block)
+    { each ([&] (YsraLimiterShadowProcessor& s)
+          { s.prepareToPlay (fs, block); }); };
+    t.resetEngineAll = [each] (bool keep, bool full)
+    { each ([&] (YsraLimiterShadowProcessor& s)
+          { s.resetEngine (keep, full); }); };
+    t.applyResetLevelAll = [each] (bool keep, int level)
+    { each ([&] (YsraLimiterShadowProcessor& s)
+          { s.applyResetLevel (keep, level); }); };
+    t.resetInputLevelingAll = [each]
+    { each ([] (YsraLimiterShadowProcessor& s)
+          { s.resetInputLevelingState(); }); };
+    t.startSettlingAll = [each]
+    { each ([] (YsraLimiterShadowProcessor& s)
+          { s.startSettling(); }); };
+    t.restartFirstNewRun = [first]
+    { first->restartAnalysisNewRun(); };
+    t.resetAnalysisAll = [each]
+    { each ([] (YsraLimiterShadowProcessor& s)
+          { s.resetAnalysis(); }); };
+    shadowLifecycle = std::move (t);
+}
+
+void YSRALimiterAudioProcessor::clearShadowLifecycleTargets()
+{
+    shadowLifecycle = ShadowLifecycleTargets {};
+}
+
+//==============================================================================
+void YSRALimiterAudioProcessor::requestAdaptiveRestart() noexcept
+{
+    if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
+        adaptiveRestartRequested.store (true);
+}
+
+void YSRALimiterAudioProcessor::raiseEvidenceFloors() noexcept
+{
+    for (size_t i = 0; i < shadowProcessors.size(); ++i)
+        if (auto* s = shadowProcessors[i].get())
+            evidenceRunFloor[i].store (s->runCounter.load() + 1);
+}
+
+void YSRALimiterAudioProcessor::clearEvaluationResult() noexcept
+{
+    evaluationResultReady.store (false);
+    evaluationResultDb.store (0.0f);
+    evaluationResultRun.store (0);
+    evaluatedEvidenceCount.store (0);
+    evidenceResetRequested.store (true);
+}
+
+void YSRALimiterAudioProcessor::clearShadowSettingsFifos() noexcept
+{
+    for (auto* fifo : shadowSettingsFifos)
+        if (fifo != nullptr)
+            fifo->clear();
+    // An emptied ring is filled again by the next block whatever its settings.
+    shadowPushedGeneration.fill (0);
+}
+
+void YSRALimiterAudioProcessor::resetAdaptiveStatus (bool enabled) noexcept
+{
+    auto& r = adaptiveStatus;
+    r.inputLevelingEnabled.store (enabled);
+    r.valid.store (false);
+    r.validCopy.store (false);
+    r.comparisonCount.store (0);
+    r.timeMs.store (0);
+    for (auto* f : { &r.shadowInputPeak, &r.mainOutputPeak, &r.shadowOutputPeak, &r.maxDifference, &r.rmsDifference })
+        f->store (0.0f);
+    r.comparedValues.store (0);
+}
+
+void YSRALimiterAudioProcessor::setShadowRunModes (int first, int others) noexcept
+{
+    for (size_t i = 0; i < shadowProcessors.size(); ++i)
+        if (auto* s = shadowProcessors[i].get())
+            s->runMode.store (i == 0 ? first : others);
+}
+
+void YSRALimiterAudioProcessor::startAdaptiveRun (bool useShadowLanes) noexcept
+{
+    clearShadowSettingsFifos();
+
+    const auto fs = engine.sampleRate;
+    auto& second = ownAnalysers[1];
+    second.reset();
+    if (fs > 0.0)
+        second.setSampleRate (fs);
+
+    adaptiveShadowReady.store (shadowProcessors[0] != nullptr);
+    adaptiveFinalisedStamp.store (0);
+    adaptiveEvidenceMeanDb.store (0.0f);
+
+    adaptiveEvaluationRequested.store (false);
+    evaluationState.store (1);
+    evidenceCurve.working().clear();
+    evidenceCurve.publish();
+    raiseEvidenceFloors();
+    clearEvaluationResult();
+
+    lanes.clear();
+    const auto lanesUsed = useShadowLanes && shadowProcessors[1] != nullptr && shadowProcessors[2] != nullptr && fs > 0.0;
+    lanes.shadowLaneDelaySamples.store (lanesUsed ? (int32_t) std::lround (0.25 * fs) : 0);
+    lanes.shadowLaneSpanSamples.store (lanesUsed ? (int32_t) std::lround (1.25 * fs) : 0);
+    laneBCollecting.store (false);
+    adaptivePhase.store (useShadowLanes ? 1 : 0);
+    adaptiveDriveOffsetCopy.store (0.0f);
+    adaptiveRunActive.store (true);
+    lanes.displayEvent.store (1);
+
+    setShadowRunModes (useShadowLanes ? 2 : -1, -1);
+
+    if (! suppressShadowLifecycle && shadowLifecycle.restartFirstNewRun)
+        shadowLifecycle.restartFirstNewRun();
+}
+
+void YSRALimiterAudioProcessor::resetAdaptiveGainState() noexcept
+{
+    clearShadowSettingsFifos();
+    ownAnalysers[1].reset();
+
+    adaptiveRestartRequested.store (false);
+    adaptiveRunActive.store (false);
+    adaptiveShadowReady.store (false);
+    adaptiveFinalisedStamp.store (0);
+    adaptiveEvidenceMeanDb.store (0.0f);
+
+    adaptiveEvaluationRequested.store (false);
+    evaluationState.store (0);
+    evidenceCurve.working().clear();
+    evidenceCurve.publish();
+    raiseEvidenceFloors();
+    clearEvaluationResult();
+
+    lanes.clear();
+    laneBCollecting.store (false);
+    adaptivePhase.store (0);
+    adaptiveDriveOffsetCopy.store (0.0f);
+
+    if (! suppressShadowLifecycle && shadowLifecycle.resetAnalysisAll)
+        shadowLifecycle.resetAnalysisAll();
+    setShadowRunModes (-1, -1);
+}
+
+void YSRALimiterAudioProcessor::applyEvaluationResult (const EngineSettings& s) noexcept
+{
+    if (! evaluationResultReady.load (std::memory_order_relaxed) || ! evaluationResultReady.exchange (false))
+        return;
+    if (adaptiveFinalisedStamp.load() == 0)
+        return;
+
+    auto a = evaluationResultDb.load();
+    if (! (a > 0.0f))
+        a = adaptiveEvidenceMeanDb.load();
+
+    const auto offset = clampedTarget (s) * a;
+    adaptiveDriveOffsetDb.store (offset);
+    adaptiveDriveOffsetCopy.store (offset);
+    adaptiveEvidenceMeanDb.store (a);
+}
+
+void YSRALimiterAudioProcessor::resetInputLeveling() noexcept
+{
+    const auto on = parameterUpdateManager.liveSettings.inputLevelingEnabled.load();
+
+    for (auto& a : ownAnalysers)
+        a.reset();
+
+    const auto wasSuppressed = suppressShadowLifecycle;
+    suppressShadowLifecycle = true;
+    resetAdaptiveGainState();
+    suppressShadowLifecycle = wasSuppressed;
+
+    engine.inputLeveling.reset();
+    adaptiveDriveOffsetDb.store (0.0f);
+
+    // The request forms: the workers reset on their own threads and the meters before their
+    // next block, so nothing here waits.
+    for (auto& worker : analysisWorkers)
+        worker.requestReset();
+    for (auto& meter : loudnessMeters)
+        meter.requestReset();
+    limiterChain.clearLevelingReference();
+    engine.blockScratch.clear();
+
+    resetAdaptiveStatus (on);
+
+    if (! suppressShadowLifecycle && shadowLifecycle.resetInputLevelingAll)
+        shadowLifecycle.resetInputLevelingAll();
+
+    if (on)
+        adaptiveRestartRequested.store (true);
+}
+
+//==============================================================================
 bool YSRALimiterAudioProcessor::commitAdaptiveDrive()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
@@ -32,15 +275,61 @@ bool YSRALimiterAudioProcessor::commitAdaptiveDrive()
         queueHistoryLabel ("Commit adaptive drive");
 
     if (changed)
+    {
+        // The audio thread keeps adding the old offset until a block's settings hold the
+        // raised drive, and drops it in that same block: no block plays both, none neither.
+        const auto& range = drive->getNormalisableRange();
+        const auto arriving = range.snapToLegalValue (juce::jlimit (range.start, range.end, committed));
+        commitHandoverDriveDb.store (arriving);
+        commitHandoverFromDb.store (current);
+        commitHandoverOffsetDb.store (rawOffset);
+        commitHandoverPending.store (true);
         setParameterPlain ("drive", committed);
+    }
 
-    // The least form of the hand-over: the offset goes to 0 right after the raised drive, so
-    // one block may still play both. The evaluation's own hand-over is to close that gap.
     adaptiveDriveOffsetDb.store (0.0f);
+    adaptiveDriveOffsetCopy.store (0.0f);
+    adaptiveEvidenceMeanDb.store (0.0f);
+    adaptiveFinalisedStamp.store (0);
 
     if (levelingOn)
         setParameterPlain ("inputLevelingEnabled", 0.0f);
 
     inputLevelingResetRequested.store (true);
     return true;
+}
+
+float YSRALimiterAudioProcessor::adaptiveOffsetForBlock (const EngineSettings& s) noexcept
+{
+    if (commitHandoverPending.load (std::memory_order_acquire))
+    {
+        const auto drive = s.drive.load();
+        const auto raised = commitHandoverDriveDb.load();
+        if (std::abs (drive - raised) <= 1.0e-4f)
+        {
+            // The raised drive carries the offset now; the message thread's own zeroing may
+            // still be on its way.
+            commitHandoverPending.store (false);
+            adaptiveDriveOffsetDb.store (0.0f);
+            return 0.0f;
+        }
+        else if (std::abs (drive - commitHandoverFromDb.load()) <= 1.0e-4f)
+            return commitHandoverOffsetDb.load(); // not arrived yet: the old pair plays on
+        else
+            commitHandoverPending.store (false); // the drive moved elsewhere meanwhile
+    }
+    return adaptiveDriveOffsetDb.load();
+}
+
+const char* YSRALimiterAudioProcessor::getAdaptiveGainStateName() const noexcept
+{
+    static constexpr const char* names[] = { "BASELINE", "RAMP", "HOLD" };
+    if (adaptiveShadowReady.load())
+    {
+        const auto stage = lanes.laneA.stage.load();
+        if (stage >= 0 && stage <= 2)
+            return names[stage];
+    }
+    const auto phase = ownAnalysers[0].phase;
+    return phase >= 0 && phase <= 2 ? names[phase] : "???";
 }

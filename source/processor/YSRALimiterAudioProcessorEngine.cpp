@@ -3,6 +3,8 @@
 #include "core/FrameCopy.h"
 #include "core/ScopedFlushDenormals.h"
 
+#include <cstring>
+
 void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
     const ScopedFlushDenormals noDenormals;
@@ -12,7 +14,11 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
         return;
 
     if (CheapAtomics::takeFlag (engineSettleRequested))
+    {
         limiterChain.settleAfterStateChange();
+        if (! suppressShadowLifecycle && shadowLifecycle.startSettlingAll)
+            shadowLifecycle.startSettlingAll();
+    }
     if (CheapAtomics::takeFlag (safetyResetRequested))
         limiterChain.safetySmoother.reset();
     if (engine.applyPendingPeakHoldReset())
@@ -59,13 +65,23 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     {
         if (! testToneBusy.load())
             publishEngineLatency (engineLatencyFor (s));
-        limiterChain.process (buffer, inputCopy, s, adaptiveDriveOffsetDb.load(), &s == &blockSettings ? blockSettingsGeneration : 0);
+        limiterChain.process (buffer, inputCopy, s, adaptiveOffsetForBlock (s), &s == &blockSettings ? blockSettingsGeneration : 0);
     }
 
     if (displayFeed != nullptr)
-        displayFeed->feedBlock (inputCopy, buffer, engine.blockScratch, n, 3);
+    {
+        const auto* name = getAdaptiveGainStateName();
+        const auto stateCode = std::strcmp (name, "RAMP") == 0 ? 0 : (std::strcmp (name, "HOLD") == 0 ? 1 : 3);
+        if (feeds.hasDisplayConsumer())
+            feeds.setAdaptiveSnapshot (adaptiveTraceSnapshot());
+        else if (lanes.commitPending.load (std::memory_order_relaxed))
+            lanes.commitPending.store (false);
+        displayFeed->feedBlock (inputCopy, buffer, engine.blockScratch, n, stateCode);
+    }
     if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
         loudnessFeed->feedOutput (buffer, n);
+
+    adaptiveEpilogue (s);
 
     if (timed)
     {
@@ -154,6 +170,8 @@ void YSRALimiterAudioProcessor::applyResetLevel (bool keepSafetyState, int level
     }
 
     suppressShadowLifecycle = wasSuppressed;
+    if (! suppressShadowLifecycle && shadowLifecycle.applyResetLevelAll)
+        shadowLifecycle.applyResetLevelAll (keepSafetyState, level);
 }
 
 void YSRALimiterAudioProcessor::resetEngine (bool keepSafetyState, bool full) noexcept
@@ -178,6 +196,9 @@ void YSRALimiterAudioProcessor::resetEngine (bool keepSafetyState, bool full) no
 
     if (full)
         adaptiveDriveOffsetDb.store (0.0f);
+
+    if (! suppressShadowLifecycle && shadowLifecycle.resetEngineAll)
+        shadowLifecycle.resetEngineAll (keepSafetyState, full);
 }
 
 //==============================================================================

@@ -55,12 +55,29 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
     preparedBlockSize = block;
     preparedChannels = channels;
 
+    clearShadowSettingsFifos();
+    for (auto& a : ownAnalysers)
+    {
+        a.setSampleRate (sampleRate);
+        a.reset();
+    }
     adaptiveDriveOffsetDb.exchange (0.0f);
+    commitHandoverPending.store (false);
+    resetAdaptiveGainState();
     if (auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled"); leveling != nullptr && leveling->load() > 0.5f)
         adaptiveRestartRequested.exchange (true);
 
     // Still inside the reconfiguring window, so no block runs the meters meanwhile.
     prepareFeeds (sampleRate, block);
+
+    // Every shadow block copy is sized here, so the shadows never make the audio thread allocate.
+    for (auto& b : shadowBlockStorage)
+    {
+        b.setSize (2, block, false, true, true);
+        b.clear();
+    }
+    if (! suppressShadowLifecycle && shadowLifecycle.prepareAll)
+        shadowLifecycle.prepareAll (sampleRate, block);
 
     preparedSampleRate.store (sampleRate);
     publishLatency (computeLatencyForRate (sampleRate));

@@ -145,6 +145,8 @@ void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float 
     {
         if (value > 0.5f && readPlain (parameters, "inputLevelingEnabled") > 0.5f)
             adaptiveRestartRequested.exchange (true);
+        else if (value <= 0.5f)
+            requestAdaptiveGainReset(); // the shadows belong to the audio thread
     }
 
     engine.stageConfigPending.exchange (true);

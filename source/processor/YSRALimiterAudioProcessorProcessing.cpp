@@ -157,6 +157,8 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     const auto request = resetRequest.take();
     if (request.pending && request.level != None)
         applyResetLevel (request.keepSafetyState, request.level);
+    if (inputLevelingResetRequested.load (std::memory_order_relaxed) && CheapAtomics::takeFlag (inputLevelingResetRequested))
+        resetInputLeveling();
 
     const auto& rings = engine.inputCopyRings;
     const auto prepared = preparedBlockSize.load() > 0 && latencyDelayLength > 0
@@ -220,6 +222,9 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         }
     }
 
+    takeAdaptiveRequests (snapshot);
+    const auto shadows = planShadows (workView, snapshot);
+
     runEngine (workView, snapshot, configureStages);
 
     if (bypass && delayReady)
@@ -232,6 +237,8 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
                 workView.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
         }
     }
+
+    runShadows (shadows, workView, snapshot);
 
     if (crossfading && bypassDryCopy.getNumSamples() >= n)
     {

@@ -97,3 +97,66 @@ TEST_F (AdaptiveDriveCommit, BusyWhileAStageRunsOrALaneCollects)
     p->laneBCollecting.store (true);
     EXPECT_TRUE (p->isAdaptiveEvaluationBusy());
 }
+
+TEST_F (AdaptiveDriveCommit, EighteenPlusThreeAndAHalfCommitsTwentyAsOneEntry)
+{
+    levelingOnWithOffset (18.0f, 3.5f);
+    const auto entriesBefore = history().getNumEntries();
+    EXPECT_TRUE (p->commitAdaptiveDrive());
+    pumpMessages (20);
+    EXPECT_NEAR (plain (*p, "drive"), 20.0f, 0.01f);
+    EXPECT_LT (plain (*p, "inputLevelingEnabled"), 0.5f);
+    EXPECT_EQ (p->adaptiveDriveOffsetDb.load(), 0.0f);
+    EXPECT_EQ (history().getNumEntries(), entriesBefore + 1);
+    EXPECT_EQ (currentLabel(), "Commit adaptive drive");
+}
+
+// Guards against the block that plays the raised drive with the old offset still added: a
+// block processed at the moment the raised drive arrives (leveling still on) keeps the level.
+TEST_F (AdaptiveDriveCommit, NoBlockPlaysTheRaisedDriveWithTheOldOffset)
+{
+    p->prepareToPlay (48000.0, 512);
+    levelingOnWithOffset (6.0f, 3.5f);
+
+    // A quiet sine far below the ceiling: its output level follows the total drive.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    auto process = [&]
+    {
+        for (int i = 0; i < 512; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0)
+            block.setSample (0, i, 0.001f * (float) std::sin (phase));
+        block.copyFrom (1, 0, block, 0, 0, 512);
+        p->processBlock (block, midi);
+        return block.getMagnitude (0, 256, 256);
+    };
+    for (int b = 0; b < 20; ++b)
+        process();
+    const auto before = process();
+    // Leveling off just now: the offset would drop out while drive is unchanged, so measure
+    // what the pair (6 + 3.5) gives.
+    ASSERT_GT (before, 0.001f * 2.5f);
+
+    struct DriveListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        std::function<void()> onDrive;
+        void parameterChanged (const juce::String&, float) override { onDrive(); }
+    } listener;
+    float during = 0.0f;
+    bool levelingWasOn = false;
+    listener.onDrive = [&]
+    {
+        // The raised drive is in the live settings, leveling not yet switched off.
+        levelingWasOn = plain (*p, "inputLevelingEnabled") > 0.5f;
+        process();
+        during = process();
+    };
+    p->getParameters().addParameterListener ("drive", &listener);
+    ASSERT_TRUE (p->commitAdaptiveDrive());
+    p->getParameters().removeParameterListener ("drive", &listener);
+    const auto after = process();
+
+    EXPECT_TRUE (levelingWasOn);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (during / before), 0.0f, 0.3f) << "not 3.5 dB louder";
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (after / before), 0.0f, 0.3f);
+}

@@ -1,8 +1,11 @@
 #include "support/AudioRunHelpers.h"
 
+#include "AdaptiveEvaluationSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
@@ -156,4 +159,48 @@ TEST (AudioThreadAllocation, LatencyChangesAndCurveRefitsPostNothingFromTheAudio
     SKIP_UNLESS_COUNTERS_AVAILABLE();
     EXPECT_EQ (locks, 0u);
     EXPECT_EQ (allocations, 0u);
+}
+
+// Guards the adaptive drive's audio-thread work: shadows running on their block copies, lane
+// hand-overs, input-leveling and full resets while they run, leveling switched by automation.
+TEST (AudioThreadAllocation, ShadowsAndTheirHandOversAllocateNothing)
+{
+    for (const auto mode : { 0, 1 })
+    {
+        SCOPED_TRACE (mode == 0 ? "single lane" : "three lanes");
+        AdaptiveTest::LevelingRun run (mode);
+        auto& p = *run.p;
+        juce::AudioBuffer<float> block (2, 512);
+        std::size_t allocations = 0, locks = 0;
+        std::set<int> phases;
+        const int sizes[] = { 512, 512, 1, 512, 37, 0, 511, 300, 212 };
+
+        for (int b = 0; b < 3000; ++b)
+        {
+            const auto n = sizes[b % 9];
+            block.setSize (2, n, false, false, true);
+            run.noise.fill (block);
+            if (b == 1200)
+                p.requestInputLevelingReset();
+            if (b == 1800)
+                p.getResetRequest().raise (3, false);
+            {
+                ScopedAllocationCounter counter;
+                ScopedLockCounter lockCounter;
+                p.processBlock (block, run.midi);
+                allocations += counter.count();
+                locks += lockCounter.count();
+                if (b == 2400)
+                    setPlain (p, "inputLevelingEnabled", 0.0f);
+                if (b == 2500)
+                    setPlain (p, "inputLevelingEnabled", 1.0f);
+            }
+            phases.insert (p.adaptivePhase.load());
+        }
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (locks, 0u);
+        EXPECT_GT (p.getShadowProcessor (0)->runCounter.load(), 2u) << "runs restarted after the resets";
+        if (mode == 1)
+            EXPECT_TRUE (phases.count (2) == 1 && phases.count (3) == 1) << "lanes B and C ran";
+    }
 }

@@ -77,3 +77,32 @@ TEST (ProcessorLifetimeThreaded, CreatedAndDestroyedManyTimes)
 
     EXPECT_EQ (SharedDispatchers::instance().getUserCount(), usersBefore);
 }
+
+// Guards against the adaptive evaluation thread outliving its processor or hanging its
+// destruction: processors destroyed with runs active join it every time.
+TEST (ProcessorLifetimeThreaded, DestroyedWithAdaptiveRunsActiveJoinsTheEvaluationThread)
+{
+    TempFolder temp;
+    ScopedDataRootOverride root { temp.folder };
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        auto p = makeProcessor();
+        setPlain (*p, "inputLevelingEnabled", 1.0f);
+        setPlain (*p, "adaptShadowAnalysisMode", (float) (i % 2));
+        p->prepareToPlay (48000.0, 512);
+        for (int b = 0; b < 3; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 512; ++s)
+                    buffer.setSample (c, s, random.nextFloat() * 0.2f - 0.1f);
+            p->processBlock (buffer, midi);
+        }
+        ASSERT_TRUE (p->adaptiveRunActive.load()) << i;
+        ASSERT_TRUE (p->isAdaptiveEvaluationThreadRunning()) << i;
+        p.reset();
+    }
+}
