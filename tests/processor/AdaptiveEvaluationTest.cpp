@@ -205,6 +205,9 @@ TEST (AdaptiveEvaluationThreaded, ATargetChangedAfterARunIsEvaluatedAndAppliedAt
     const auto mean = run.p->adaptiveEvidenceMeanDb.load();
     ASSERT_GT (mean, 0.0f);
 
+    // The worker first takes the run start's reset (which drops requests made before it).
+    for (int i = 0; i < 600 && run.p->evidenceResetRequested.load(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     setPlain (*run.p, "adaptTargetPercent", 0.5f);
     for (int i = 0; i < 600 && ! run.p->evaluationResultReady.load(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));

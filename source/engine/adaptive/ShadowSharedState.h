@@ -54,13 +54,22 @@ public:
     template <typename Take>
     int drain (Take&& take)
     {
+        // Passes until one takes nothing new: a slot published during that pass is newer than
+        // every slot taken, so the taken ones can be handed over in order.
         std::array<int, numSlots> taken {};
         auto count = 0;
-        for (int i = 0; i < numSlots; ++i)
+        for (auto found = true; found;)
         {
-            auto expected = (uint8_t) slotReady;
-            if (batchStates[(size_t) i].compare_exchange_strong (expected, (uint8_t) slotDraining))
-                taken[(size_t) count++] = i;
+            found = false;
+            for (int i = 0; i < numSlots; ++i)
+            {
+                auto expected = (uint8_t) slotReady;
+                if (batchStates[(size_t) i].compare_exchange_strong (expected, (uint8_t) slotDraining))
+                {
+                    taken[(size_t) count++] = i;
+                    found = true;
+                }
+            }
         }
         std::sort (taken.begin(), taken.begin() + count, [this] (int a, int b)
             { return publishOrder[(size_t) a] < publishOrder[(size_t) b]; });
