@@ -770,6 +770,19 @@ private:
     std::array<juce::AudioBuffer<float>, 3> shadowBlockStorage;
     std::array<juce::AudioBuffer<float>, 3> shadowBlockViews;
     std::array<AdaptiveDriveAnalyzer, 2> ownAnalysers;
+    // Set once the shadows are prepared; until then the audio thread never touches them.
+    std::atomic<bool> shadowsPrepared { false };
+    // Preparation on the message thread against prepareToPlay; the processBlock path never takes it.
+    std::mutex shadowPreparationLock;
+    double shadowPreparationRate = 0.0; // guarded by shadowPreparationLock
+    int shadowPreparationBlock = 0; // guarded by shadowPreparationLock
+    void prepareShadowsLocked();
+    void prepareShadowsWhenLevelingStarts();
+    bool isInputLevelingParameterOn() const noexcept;
+    YsraLimiterShadowProcessor* liveShadow (int index) const noexcept
+    {
+        return shadowsPrepared.load (std::memory_order_acquire) ? shadowProcessors[(size_t) index].get() : nullptr;
+    }
     PublishedEvidenceCurve evidenceCurve;
     float shadowInputPeak = 0.0f;
     juce::MidiBuffer shadowMidi;

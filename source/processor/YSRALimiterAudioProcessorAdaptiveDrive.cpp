@@ -48,7 +48,17 @@ void YSRALimiterAudioProcessor::setShadowLifecycleTargets (YsraLimiterShadowProc
     }
 
     const std::array<YsraLimiterShadowProcessor*, 3> all { first, second, third };
-    auto each = [all] (auto&& call)
+    // Until they are prepared (input leveling first on) no hook but preparation reaches them.
+    const auto* prepared = &shadowsPrepared;
+    auto each = [all, prepared] (auto&& call)
+    {
+        if (! prepared->load (std::memory_order_acquire))
+            return;
+        for (auto* s : all)
+            if (s != nullptr)
+                call (*s);
+    };
+    auto everyShadow = [all] (auto&& call)
     {
         for (auto* s : all)
             if (s != nullptr)
@@ -56,8 +66,9 @@ void YSRALimiterAudioProcessor::setShadowLifecycleTargets (YsraLimiterShadowProc
     };
 
     ShadowLifecycleTargets t;
-    t.prepareAll = [each] (double fs, int block)
-    { each ([&] (YsraLimiterShadowProcessor& s)
+    // Preparation is what makes them usable, so it alone reaches unprepared shadows.
+    t.prepareAll = [everyShadow] (double fs, int block)
+    { everyShadow ([&] (YsraLimiterShadowProcessor& s)
           { s.prepareToPlay (fs, block); }); };
     t.resetEngineAll = [each] (bool keep, bool full)
     { each ([&] (YsraLimiterShadowProcessor& s)
@@ -71,8 +82,11 @@ void YSRALimiterAudioProcessor::setShadowLifecycleTargets (YsraLimiterShadowProc
     t.startSettlingAll = [each]
     { each ([] (YsraLimiterShadowProcessor& s)
           { s.startSettling(); }); };
-    t.restartFirstNewRun = [first]
-    { first->restartAnalysisNewRun(); };
+    t.restartFirstNewRun = [first, prepared]
+    {
+        if (prepared->load (std::memory_order_acquire))
+            first->restartAnalysisNewRun();
+    };
     t.resetAnalysisAll = [each]
     { each ([] (YsraLimiterShadowProcessor& s)
           { s.resetAnalysis(); }); };
@@ -82,6 +96,36 @@ void YSRALimiterAudioProcessor::setShadowLifecycleTargets (YsraLimiterShadowProc
 void YSRALimiterAudioProcessor::clearShadowLifecycleTargets()
 {
     shadowLifecycle = ShadowLifecycleTargets {};
+}
+
+void YSRALimiterAudioProcessor::prepareShadowsLocked()
+{
+    if (shadowLifecycle.prepareAll)
+        shadowLifecycle.prepareAll (shadowPreparationRate, shadowPreparationBlock);
+    // Publishes the prepared shadows: the audio thread's acquire sees them whole.
+    shadowsPrepared.store (true, std::memory_order_release);
+}
+
+bool YSRALimiterAudioProcessor::isInputLevelingParameterOn() const noexcept
+{
+    // The parameter itself: the live settings follow it only once a block has run.
+    const auto* leveling = parameters.getRawParameterValue ("inputLevelingEnabled");
+    return leveling != nullptr && leveling->load() > 0.5f;
+}
+
+void YSRALimiterAudioProcessor::prepareShadowsWhenLevelingStarts()
+{
+    // Message thread. The shadows' engines (about 10 MB each) are made only once input
+    // leveling is used; until then the audio thread leaves them alone.
+    if (shadowsPrepared.load (std::memory_order_acquire) || ! isInputLevelingParameterOn())
+        return;
+
+    // The shape is read under the lock, so a prepareToPlay on a host thread meanwhile is
+    // either seen whole or prepares the shadows itself.
+    const std::lock_guard<std::mutex> lock (shadowPreparationLock);
+    if (shadowsPrepared.load (std::memory_order_relaxed) || shadowPreparationRate <= 0.0 || shadowPreparationBlock < 1)
+        return;
+    prepareShadowsLocked();
 }
 
 //==============================================================================
@@ -146,7 +190,7 @@ void YSRALimiterAudioProcessor::startAdaptiveRun (bool useShadowLanes) noexcept
     if (fs > 0.0)
         second.setSampleRate (fs);
 
-    adaptiveShadowReady.store (shadowProcessors[0] != nullptr);
+    adaptiveShadowReady.store (liveShadow (0) != nullptr);
     adaptiveFinalisedStamp.store (0);
     adaptiveEvidenceMeanDb.store (0.0f);
 
@@ -158,7 +202,7 @@ void YSRALimiterAudioProcessor::startAdaptiveRun (bool useShadowLanes) noexcept
     clearEvaluationResult();
 
     lanes.clear();
-    const auto lanesUsed = useShadowLanes && shadowProcessors[1] != nullptr && shadowProcessors[2] != nullptr && fs > 0.0;
+    const auto lanesUsed = useShadowLanes && liveShadow (1) != nullptr && liveShadow (2) != nullptr && fs > 0.0;
     lanes.shadowLaneDelaySamples.store (lanesUsed ? (int32_t) std::lround (0.25 * fs) : 0);
     lanes.shadowLaneSpanSamples.store (lanesUsed ? (int32_t) std::lround (1.25 * fs) : 0);
     laneBCollecting.store (false);

@@ -76,8 +76,16 @@ void YSRALimiterAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
         b.setSize (2, block, false, true, true);
         b.clear();
     }
-    if (! suppressShadowLifecycle && shadowLifecycle.prepareAll)
-        shadowLifecycle.prepareAll (sampleRate, block);
+    // The shadows are prepared now only when input leveling is on; otherwise the message
+    // thread prepares them when it comes on.
+    {
+        const std::lock_guard<std::mutex> lock (shadowPreparationLock);
+        shadowsPrepared.store (false);
+        shadowPreparationRate = sampleRate;
+        shadowPreparationBlock = block;
+        if (! suppressShadowLifecycle && isInputLevelingParameterOn())
+            prepareShadowsLocked();
+    }
 
     preparedSampleRate.store (sampleRate);
     publishLatency (computeLatencyForRate (sampleRate));
@@ -118,6 +126,7 @@ void YSRALimiterAudioProcessor::publishLatency (int latency)
 
 void YSRALimiterAudioProcessor::pollMessageThreadRequests()
 {
+    prepareShadowsWhenLevelingStarts();
     applyPendingStateLoad();
     if (publishedStateStale.load())
         publishState();

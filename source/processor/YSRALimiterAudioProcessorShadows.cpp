@@ -39,7 +39,7 @@ void YSRALimiterAudioProcessor::pushSettingsToShadows (const EngineSettings& s) 
     for (size_t i = 0; i < shadowProcessors.size(); ++i)
     {
         auto* fifo = shadowSettingsFifos[i];
-        auto* shadow = shadowProcessors[i].get();
+        auto* shadow = liveShadow ((int) i);
         if (fifo == nullptr || shadow == nullptr)
             continue;
         const auto stale = shadowPushedGeneration[i] != blockSettingsGeneration;
@@ -59,13 +59,15 @@ YSRALimiterAudioProcessor::ShadowPlan YSRALimiterAudioProcessor::planShadows (co
     const EngineSettings& s) noexcept
 {
     ShadowPlan plan;
-    auto* first = shadowProcessors[0].get();
-    auto* second = shadowProcessors[1].get();
-    auto* third = shadowProcessors[2].get();
+    auto* first = liveShadow (0);
+    auto* second = liveShadow (1);
+    auto* third = liveShadow (2);
     const auto n = work.getNumSamples();
     const auto leveling = s.inputLevelingEnabled.load();
 
-    if (leveling && first != nullptr && ! adaptiveRestartRequested.load() && ! adaptiveRunActive.load() && ! adaptiveShadowReady.load())
+    // A run without the first shadow (none was prepared when it started, as when leveling
+    // comes on while playing) starts again once the message thread has prepared them.
+    if (leveling && first != nullptr && ! adaptiveRestartRequested.load() && ! adaptiveShadowReady.load())
         adaptiveRestartRequested.store (true);
 
     const auto threeLane = s.adaptShadowAnalysisMode.load() >= 1;
@@ -142,14 +144,14 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (! plan.first)
         return;
 
-    auto& first = *shadowProcessors[0];
+    auto& first = *liveShadow (0);
     first.processBlock (shadowBlockViews[0], shadowMidi);
     if (adaptiveShadowReady.load())
         followFirstShadow (first.getAnalysisSummary(), s);
 
     if (plan.second)
     {
-        auto& second = *shadowProcessors[1];
+        auto& second = *liveShadow (1);
         second.processBlock (shadowBlockViews[1], shadowMidi);
         if (laneBCollecting.load())
             followSecondShadow (second.getAnalysisSummary(), s);
@@ -157,7 +159,7 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
 
     if (plan.third)
     {
-        auto& third = *shadowProcessors[2];
+        auto& third = *liveShadow (2);
         third.processBlock (shadowBlockViews[2], shadowMidi);
         if (adaptivePhase.load() == 3)
             followThirdShadow (third.getAnalysisSummary(), s);
@@ -206,7 +208,7 @@ void YSRALimiterAudioProcessor::followFirstShadow (const ShadowAnalysisSummary& 
             {
                 lanes.laneBWarm.store (false);
                 for (int i = 1; i < 3; ++i)
-                    if (auto* shadow = shadowProcessors[(size_t) i].get())
+                    if (auto* shadow = liveShadow (i))
                         shadow->resetAnalysis();
             }
         }
@@ -221,7 +223,7 @@ void YSRALimiterAudioProcessor::followFirstShadow (const ShadowAnalysisSummary& 
 
     if (phase == 1)
     {
-        auto* second = shadowProcessors[1].get();
+        auto* second = liveShadow (1);
         if (s.handoverReady && second != nullptr && lanes.laneBWarm.load() && ! laneBCollecting.load())
         {
             // Lane B takes over from the peak-gate event, ramping at once.
@@ -256,7 +258,7 @@ void YSRALimiterAudioProcessor::followFirstShadow (const ShadowAnalysisSummary& 
             adaptivePhase.store (5);
             lanes.laneBWarm.store (false);
             for (int i = 1; i < 3; ++i)
-                if (auto* shadow = shadowProcessors[(size_t) i].get())
+                if (auto* shadow = liveShadow (i))
                     shadow->resetAnalysis();
         }
     }
@@ -288,8 +290,8 @@ void YSRALimiterAudioProcessor::followSecondShadow (const ShadowAnalysisSummary&
         adaptiveDriveOffsetCopy.store (s.offsetDb);
         takeCurveFrom (1, s.runNumber);
         adaptiveFinalisedStamp.store (s.runNumber);
-        for (auto& shadow : shadowProcessors)
-            if (shadow != nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (auto* shadow = liveShadow (i))
                 shadow->resetAnalysis();
         adaptiveRestartRequested.store (false);
         adaptiveRunActive.store (false);
@@ -384,7 +386,7 @@ void YSRALimiterAudioProcessor::recordEvidenceLaneA (float offsetDb, float momen
 
 void YSRALimiterAudioProcessor::startEvidenceLaneC() noexcept
 {
-    auto* third = shadowProcessors[2].get();
+    auto* third = liveShadow (2);
     if (third == nullptr)
         return;
 
@@ -431,12 +433,10 @@ bool YSRALimiterAudioProcessor::finaliseAdaptiveEvidence (const EngineSettings& 
     adaptiveFinalisedStamp.store (run);
     adaptivePhase.store (5);
     evaluationState.store (2);
-    for (auto& shadow : shadowProcessors)
-        if (shadow != nullptr)
-        {
-            shadow->runMode.store (-1);
+    setShadowRunModes (-1, -1);
+    for (int i = 0; i < 3; ++i)
+        if (auto* shadow = liveShadow (i))
             shadow->resetAnalysis();
-        }
     adaptiveRestartRequested.store (false);
     lanes.laneBWarm.store (false);
     laneBCollecting.store (false);
@@ -462,7 +462,7 @@ void YSRALimiterAudioProcessor::clearThreeLaneState() noexcept
     evidenceCurve.publish();
     setShadowRunModes (-1, -1);
     for (int i = 1; i < 3; ++i)
-        if (auto* shadow = shadowProcessors[(size_t) i].get())
+        if (auto* shadow = liveShadow (i))
             shadow->resetAnalysis();
 }
 
@@ -487,7 +487,7 @@ void YSRALimiterAudioProcessor::publishParity (const juce::AudioBuffer<float>& w
         }
     }
     const auto count = channels * frames;
-    const auto valid = shadowProcessors[0]->hasReceivedSettings();
+    const auto valid = liveShadow (0)->hasReceivedSettings();
 
     auto& r = adaptiveStatus;
     r.inputLevelingEnabled.store (enabled);

@@ -1,4 +1,6 @@
 #include "AdaptiveEvaluationSupport.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +276,96 @@ TEST (AdaptiveEvaluation, TheTraceCarriesTheLaneFieldsDuringARun)
         ++checked;
     }
     EXPECT_EQ (checked, 20);
+}
+
+// Guards the idle cost: the shadows' engines are made only once input leveling is used, and
+// then by the message thread, never the audio thread.
+TEST (AdaptiveEvaluation, ShadowsArePreparedOnlyOnceLevelingComesOn)
+{
+    LevelingRun run (1, false);
+    run.runUntil ([]
+        { return false; },
+        0.5);
+    EXPECT_EQ (run.p->getShadowProcessor (0)->getPreparedBlockSize(), 0);
+
+    setPlain (*run.p, "inputLevelingEnabled", 1.0f);
+    pumpMessages (60);
+    EXPECT_EQ (run.p->getShadowProcessor (2)->getPreparedBlockSize(), blockSize);
+    ASSERT_TRUE (run.runUntil ([&]
+        { return run.p->getShadowProcessor (0)->getRunSamplePosition() > 0; },
+        1.0));
+    EXPECT_TRUE (run.p->adaptiveRunActive.load());
+}
+
+// Guards against the audio thread allocating, locking or running unprepared shadows when input
+// leveling is switched on while it plays: the shadows start only after the message thread
+// prepared them, and switching off and on again needs no second preparation.
+TEST (AdaptiveEvaluationThreaded, LevelingSwitchedOnMidStreamStartsTheShadowsOnlyAfterTheMessageThreadPreparedThem)
+{
+    LevelingRun run (1, false);
+    auto& p = *run.p;
+    auto* first = p.getShadowProcessor (0);
+    std::atomic<bool> stop { false };
+    std::atomic<int64_t> blocks { 0 };
+    std::atomic<std::size_t> allocations { 0 }, locks { 0 };
+
+    std::thread audio ([&]
+        {
+        const int sizes[] = { 512, 1, 37, 0, 511, 300 };
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int64_t b = 0; ! stop.load(); ++b)
+        {
+            block.setSize (2, sizes[b % 6], false, false, true);
+            run.noise.fill (block);
+            {
+                ScopedAllocationCounter counter;
+                ScopedLockCounter lockCounter;
+                p.processBlock (block, run.midi);
+                allocations += counter.count();
+                locks += lockCounter.count();
+            }
+            blocks.store (b + 1);
+        } });
+
+    auto waitForBlocks = [&] (int64_t count)
+    {
+        const auto target = blocks.load() + count;
+        for (int i = 0; i < 2000 && blocks.load() < target; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        return blocks.load() >= target;
+    };
+    auto waitFor = [] (auto&& condition, bool pump)
+    {
+        for (int i = 0; i < 2000 && ! condition(); ++i)
+            pump ? pumpMessages (5) : std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        return condition();
+    };
+
+    EXPECT_TRUE (waitForBlocks (50));
+    setPlain (p, "inputLevelingEnabled", 1.0f);
+    EXPECT_TRUE (waitForBlocks (200));
+    EXPECT_EQ (first->getPreparedBlockSize(), 0) << "the audio thread prepared nothing";
+    EXPECT_EQ (first->runCounter.load(), 0u) << "no shadow ran before the message thread prepared it";
+
+    EXPECT_TRUE (waitFor ([&]
+        { return p.getShadowProcessor (2)->getPreparedBlockSize() == blockSize; },
+        true));
+    EXPECT_TRUE (waitFor ([&]
+        { return first->runCounter.load() > 0; },
+        false))
+        << "the shadows start once prepared";
+
+    // Off and on again: the shadows stay prepared, so the audio thread restarts them alone.
+    setPlain (p, "inputLevelingEnabled", 0.0f);
+    EXPECT_TRUE (waitForBlocks (20));
+    const auto runs = first->runCounter.load();
+    setPlain (p, "inputLevelingEnabled", 1.0f);
+    EXPECT_TRUE (waitFor ([&]
+        { return first->runCounter.load() > runs; },
+        false));
+
+    stop.store (true);
+    audio.join();
+    EXPECT_EQ (allocations.load(), 0u);
+    EXPECT_EQ (locks.load(), 0u);
 }
