@@ -81,8 +81,10 @@ void YSRALimiterAudioProcessor::adaptiveEvaluationLoop()
         }
 
         const auto busy = adaptiveRestartRequested.load() || adaptiveRunActive.load();
+        // With leveling off nothing arrives: an idle instance wakes only a few times a second.
+        const auto idleMs = parameterUpdateManager.liveSettings.inputLevelingEnabled.load() ? 50 : 250;
         std::unique_lock<std::mutex> lock (adaptiveEvaluationWakeLock);
-        adaptiveEvaluationWake.wait_for (lock, std::chrono::milliseconds (busy ? 5 : 50), [this]
+        adaptiveEvaluationWake.wait_for (lock, std::chrono::milliseconds (busy ? 5 : idleMs), [this]
             { return stopAdaptiveEvaluation.load(); });
     }
 }
