@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 /** Calls a function on the message thread at a fixed interval for as long as it lives.
 
@@ -16,6 +17,10 @@ class MessageThreadPoll : private juce::Timer
 public:
     MessageThreadPoll (std::function<void()> poll, int intervalMs);
     ~MessageThreadPoll() override;
+
+    /** Makes `poll` exist exactly while `wanted` holds: created with the function and interval
+        when missing, destroyed when not wanted. */
+    static void keepWhile (std::unique_ptr<MessageThreadPoll>& poll, bool wanted, const std::function<void()>& function, int intervalMs);
 
 private:
     void timerCallback() override;

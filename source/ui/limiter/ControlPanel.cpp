@@ -183,12 +183,10 @@ void ControlPanel::parentHierarchyChanged()
     RoundedPanelBase::parentHierarchyChanged();
 
     // Changes raised while the panel has no parent are applied once it has one again.
-    if (getParentComponent() == nullptr)
-        parameterChangePoll.reset();
-    else if (parameterChangePoll == nullptr)
-        parameterChangePoll = std::make_unique<MessageThreadPoll> ([this]
-            { takePendingParameterChanges(); },
-            10);
+    MessageThreadPoll::keepWhile (
+        parameterChangePoll, getParentComponent() != nullptr, [this]
+        { takePendingParameterChanges(); },
+        10);
 }
 
 void ControlPanel::refreshTheme()

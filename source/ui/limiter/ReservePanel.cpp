@@ -294,12 +294,10 @@ void ReservePanel::parentHierarchyChanged()
 {
     RoundedPanelBase::parentHierarchyChanged();
 
-    if (getParentComponent() == nullptr)
-        parameterChangePoll.reset();
-    else if (parameterChangePoll == nullptr)
-        parameterChangePoll = std::make_unique<MessageThreadPoll> ([this]
-            { takePendingParameterChanges(); },
-            10);
+    MessageThreadPoll::keepWhile (
+        parameterChangePoll, getParentComponent() != nullptr, [this]
+        { takePendingParameterChanges(); },
+        10);
 }
 
 void ReservePanel::sliderValueChanged (juce::Slider* slider)
