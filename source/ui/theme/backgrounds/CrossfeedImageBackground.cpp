@@ -125,6 +125,8 @@ void CrossfeedImageBackground::changeListenerCallback (juce::ChangeBroadcaster* 
     remapRequested = true;
     if (isShowing())
         repaint();
+    else if (onContentChanged)
+        onContentChanged(); // a frozen container shows a snapshot of this hidden style: it paints it again
 }
 
 void CrossfeedImageBackground::paint (juce::Graphics& g)

@@ -197,3 +197,35 @@ TEST_F (PictureBackground, CrossfeedRecoloursAtThePaintAfterAThemeChange)
     frame (style, 0, 0);
     EXPECT_FALSE (style.getComposite().isValid());
 }
+
+// Guards against the crossfeed of a frozen container (the editor's default: paused) never
+// recolouring: its style is hidden, so nothing would paint it after a theme change.
+TEST_F (PictureBackground, AFrozenCrossfeedRecoloursAfterAThemeChange)
+{
+    Parameters parameters;
+    parameters.set ("backgroundStyle", 22.0f);
+    juce::Component parent;
+    DynamicBackgroundContainer container (parameters.state, false);
+    parent.addAndMakeVisible (container);
+    container.setBounds (0, 0, 380, 340);
+    auto* crossfeed = dynamic_cast<CrossfeedImageBackground*> (container.getStyle());
+    ASSERT_NE (crossfeed, nullptr);
+    ASSERT_TRUE (container.isFrozen());
+    EXPECT_EQ (crossfeed->getJobsStarted(), 0);
+
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (4));
+    const auto snapshots = container.getSnapshotCount();
+    ASSERT_TRUE (pumpUntil ([&]
+        { return crossfeed->getJobsStarted() == 1 && ! crossfeed->isRemapRunning(); }));
+    WidgetTest::pump (10);
+    EXPECT_GE (container.getSnapshotCount(), snapshots + 2) << "asked for when the theme changed and again when the picture came";
+
+    // A live container's hidden style still waits for its next paint.
+    parameters.set ("bgAnimationPaused", 0.0f);
+    WidgetTest::pump (20);
+    ASSERT_FALSE (container.isFrozen());
+    parent.setVisible (false);
+    Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (6));
+    WidgetTest::pump (50);
+    EXPECT_EQ (crossfeed->getJobsStarted(), 1);
+}
