@@ -30,12 +30,13 @@ void NoiseGrainBackgroundQuarn::captureAudio (double nowMs)
     if (ring == nullptr)
         return;
 
-    // The ring holds 8192 pairs: after a long gap the reader's index may have been lapped and
-    // would read wrapped data, and a backlog beyond one transform is old audio anyway.
-    const auto elapsedPairs = lastReadMs < 0.0 ? (double) StereoPairFifo::capacity : (nowMs - lastReadMs) * getSampleRate() / 1000.0;
-    lastReadMs = nowMs;
+    // The ring holds 8192 pairs. A writer that came round it since the last read (a long gap,
+    // a fast rate, or one host block of the whole ring, which leaves the distance at 0) has
+    // overwritten the slot read last: the reader would read wrapped data. A backlog beyond one
+    // transform is old audio anyway. Either way the reader starts again from the newest pairs.
+    const auto overwritten = lastReadSlot < 0 || ring->getSlotSequence (lastReadSlot) != lastReadSequence;
     auto available = ring->getNumReady (readerSlot);
-    if (elapsedPairs >= (double) (StereoPairFifo::capacity - fftSize) || available > fftSize - fill)
+    if (overwritten || available > fftSize - fill)
     {
         ring->skipToNewest (readerSlot, fftSize);
         fill = 0;
@@ -44,7 +45,13 @@ void NoiseGrainBackgroundQuarn::captureAudio (double nowMs)
 
     const auto n = juce::jmin (available, fftSize - fill);
     if (n <= 0 || ! ring->read (readerSlot, pairs.data(), n))
+    {
+        releaseWhenSilent (nowMs);
         return;
+    }
+    lastAudioMs = nowMs;
+    lastReadSlot = (ring->getReadIndex (readerSlot) + StereoPairFifo::capacity - 1) % StereoPairFifo::capacity;
+    lastReadSequence = ring->getSlotSequence (lastReadSlot);
 
     for (int i = 0; i < n; ++i)
         samples[(size_t) fill++] = 0.5f * (pairs[(size_t) i].left + pairs[(size_t) i].right);
@@ -54,6 +61,19 @@ void NoiseGrainBackgroundQuarn::captureAudio (double nowMs)
         runTransform();
         fill = 0;
     }
+}
+
+void NoiseGrainBackgroundQuarn::releaseWhenSilent (double nowMs)
+{
+    // Nothing arrives while a host stops processing or a stand-alone program has no device:
+    // the bars fall as a silent transform would let them, once per tick. Shorter gaps are
+    // a host's large blocks and hold the bars.
+    if (! spectrumReady || lastAudioMs < 0.0 || nowMs - lastAudioMs < silenceAfterMs)
+        return;
+
+    fill = 0;
+    for (auto& s : spectrum)
+        s += (-100.0f - s) * 0.15f;
 }
 
 void NoiseGrainBackgroundQuarn::runTransform()

@@ -14,7 +14,8 @@
     ring as reader 1. Each tick takes the newest audio: a reader that fell behind, or was away
     so long that the ring may have lapped it, starts again from the newest 1024 pairs. Bands
     are mapped with the actual sample rate. The tick slows to 500 ms while the spectrum is
-    quiet. Without a ring every bar shows its idle value. Message thread. */
+    quiet, and the spectrum falls to silence once no audio has arrived for 300 ms. Without a
+    ring every bar shows its idle value. Message thread. */
 class NoiseGrainBackgroundQuarn : public BackgroundStyleBase
 {
 public:
@@ -24,6 +25,8 @@ public:
     static constexpr int maxBands = 64;
     static constexpr int readerSlot = 1;
     static constexpr int quietIntervalMs = 500;
+    /** Without audio for this long the spectrum falls towards silence. */
+    static constexpr double silenceAfterMs = 300.0;
 
     explicit NoiseGrainBackgroundQuarn (bool staticMode);
 
@@ -53,6 +56,7 @@ public:
 
 private:
     void runTransform();
+    void releaseWhenSilent (double nowMs);
 
     const DisplayState* displayState = nullptr;
     StereoPairFifo* ring = nullptr;
@@ -69,5 +73,7 @@ private:
     int fill = 0;
     bool spectrumReady = false;
     int tickInterval = BackgroundClock::tickIntervalMs;
-    double lastReadMs = -1.0;
+    double lastAudioMs = -1.0;
+    int lastReadSlot = -1;
+    int32_t lastReadSequence = 0;
 };

@@ -115,8 +115,11 @@ TEST_F (AudioReactiveBackground, SpectrumLightsTheBandOfAToneAtTheActualRate)
     for (int k = 0; k < 30; ++k)
         EXPECT_EQ (values[k], 0.01f);
 
-    for (const auto rate : { 44100.0, 96000.0 })
+    // At 192 kHz a bin is 187.5 Hz wide: a tone there needs a band of several bins.
+    const std::pair<double, double> cases[] = { { 44100.0, 955.0 }, { 96000.0, 955.0 }, { 192000.0, 5000.0 } };
+    for (const auto& c : cases)
     {
+        const auto rate = c.first, tone = c.second;
         StereoPairFifo ring (5);
         NoiseGrainBackgroundQuarn style (true);
         style.setRing (&ring);
@@ -126,7 +129,7 @@ TEST_F (AudioReactiveBackground, SpectrumLightsTheBandOfAToneAtTheActualRate)
         double now = 1000.0;
         for (int tick = 0; tick < 12; ++tick)
         {
-            pushSine (ring, 955.0, rate, (int) (rate / 10.0));
+            pushSine (ring, tone, rate, (int) (rate / 10.0));
             style.captureAudio (now);
             now += 100.0;
         }
@@ -135,7 +138,7 @@ TEST_F (AudioReactiveBackground, SpectrumLightsTheBandOfAToneAtTheActualRate)
         const int bands = 30;
         style.computeBandValues (bands, values);
         const auto loudest = (int) (std::max_element (values, values + bands) - values);
-        EXPECT_EQ (loudest, bandOf (955.0, bands)) << rate;
+        EXPECT_EQ (loudest, bandOf (tone, bands)) << rate;
         EXPECT_NEAR (values[loudest], 0.8f, 0.001f);
     }
 }
@@ -167,6 +170,58 @@ TEST_F (AudioReactiveBackground, ALappedReaderResumesFromTheNewestAudio)
     style.computeBandValues (30, values);
     const auto loudest = (int) (std::max_element (values, values + 30) - values);
     EXPECT_EQ (loudest, bandOf (700.0, 30));
+}
+
+// Guards against the bars staying lit for ever once the audio stops (a host that stops
+// processing, a stand-alone program without a device), and against a reader at 96 kHz and
+// above reading the last audio again on every tick: with nothing arriving the bars fall to
+// silence, while the gaps between a host's large blocks hold them.
+TEST_F (AudioReactiveBackground, BarsFallWhenTheAudioStops)
+{
+    for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        StereoPairFifo ring (5);
+        NoiseGrainBackgroundQuarn style (true);
+        style.setRing (&ring);
+        style.setSampleRateSource ([rate]
+            { return rate; });
+        float values[30];
+        const auto loudest = [&]
+        {
+            style.computeBandValues (30, values);
+            return *std::max_element (values, values + 30);
+        };
+
+        // Host blocks of 8192 pairs, a whole ring: at 44.1 kHz every other tick finds none
+        // and the writer stands where the reader left it.
+        double now = 1000.0, written = 0.0;
+        for (int tick = 0; tick < 16; ++tick)
+        {
+            for (; written + 8192.0 <= (tick + 1) * rate / 10.0; written += 8192.0)
+                pushSine (ring, 1000.0, rate, 8192);
+            style.captureAudio (now);
+            now += 100.0;
+            if (tick >= 4)
+                EXPECT_NEAR (loudest(), 0.8f, 0.001f) << rate << " tick " << tick;
+        }
+
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            style.captureAudio (now);
+            now += 100.0;
+        }
+        EXPECT_EQ (loudest(), 0.0f) << rate;
+        EXPECT_LT (*std::max_element (style.getSpectrum().begin(), style.getSpectrum().end()), -35.0f) << rate << ": quiet, so the ticks slow down";
+
+        // Sound again: the bars come back.
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            pushSine (ring, 1000.0, rate, (int) (rate / 10.0));
+            style.captureAudio (now);
+            now += 100.0;
+        }
+        EXPECT_NEAR (loudest(), 0.8f, 0.001f) << rate;
+    }
 }
 
 // The bars follow the spectrum on screen: lit cells appear for a tone, none while idle.
