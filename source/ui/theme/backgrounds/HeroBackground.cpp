@@ -187,7 +187,7 @@ void Renderer::render (juce::Graphics& g, juce::Rectangle<float> area, const Sty
         auto onScreen = scaleX * sx;
         while (onScreen < 0.5f && picture.getWidth() > 64 && picture.getHeight() > 16)
         {
-            picture = picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
+            picture = halve (picture);
             onScreen *= 2.0f;
         }
         const auto undivided = (float) wave.getWidth() / (float) picture.getWidth();
@@ -224,6 +224,35 @@ void Renderer::render (juce::Graphics& g, juce::Rectangle<float> area, const Sty
             brightened (style.logoColourB, style.brightness).withAlpha (alphaByte), to, false));
         g.fillPath (logo, transform);
     }
+}
+
+juce::Image Renderer::halve (const juce::Image& picture)
+{
+    // Not the framework's rescale: it leaves the last column of its result partly unwritten,
+    // and an opaque result is not even cleared first. Each byte (premultiplied for ARGB) is
+    // the mean of its block, so every format halves alike.
+    const auto w = picture.getWidth() / 2, h = picture.getHeight() / 2;
+    if (w < 1 || h < 1)
+        return {};
+
+    juce::Image result (picture.getFormat(), w, h, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData in (picture, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    const auto stride = in.pixelStride;
+    jassert (out.pixelStride == stride);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* top = in.getLinePointer (2 * y);
+        const auto* bottom = in.getLinePointer (2 * y + 1);
+        auto* line = out.getLinePointer (y);
+        for (int x = 0; x < w; ++x)
+        {
+            const auto left = 2 * x * stride, right = left + stride;
+            for (int k = 0; k < stride; ++k)
+                line[x * stride + k] = (juce::uint8) ((top[left + k] + top[right + k] + bottom[left + k] + bottom[right + k] + 2) >> 2);
+        }
+    }
+    return result;
 }
 
 const juce::Path& Renderer::getLogoMarkPath()

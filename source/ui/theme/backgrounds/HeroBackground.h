@@ -64,6 +64,10 @@ struct Renderer
 {
     static void render (juce::Graphics& g, juce::Rectangle<float> area, const Style& style, const juce::Image& wave);
 
+    /** The picture at half its size (odd last rows and columns dropped), each pixel the mean
+        of a block of 2 x 2; every pixel of the result is written. */
+    static juce::Image halve (const juce::Image& picture);
+
     /** The logo mark: the largest path of the embedded logo; built once, thread-safe. */
     static const juce::Path& getLogoMarkPath();
 };

@@ -198,6 +198,32 @@ TEST_F (PictureBackground, CrossfeedRecoloursAtThePaintAfterAThemeChange)
     EXPECT_FALSE (style.getComposite().isValid());
 }
 
+// Guards against the halving of a large picture leaving pixels at its edges to whatever the
+// memory held (the framework's rescale does not clear an opaque image, and its resampling
+// does not reach the last column): the hero pictures differed from run to run.
+TEST_F (PictureBackground, AHalvedPictureIsWhollyWritten)
+{
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        SCOPED_TRACE (format == juce::Image::RGB ? "RGB" : "ARGB");
+        juce::Image picture (format, 401, 203, false);
+        picture.clear (picture.getBounds(), juce::Colour (0xff336699));
+        const auto half = HeroBackground::Renderer::halve (picture);
+        ASSERT_EQ (half.getFormat(), format);
+        ASSERT_EQ (half.getBounds(), juce::Rectangle<int> (200, 101));
+        EXPECT_EQ (WidgetTest::countPixels (half, [] (juce::Colour c)
+                       { return c != juce::Colour (0xff336699); }),
+            0);
+
+        // Stripes of two colours, a pixel wide, become their mean.
+        for (int x = 0; x < picture.getWidth(); x += 2)
+            picture.clear ({ x, 0, 1, picture.getHeight() }, juce::Colour (0xff103050));
+        const auto mean = HeroBackground::Renderer::halve (picture).getPixelAt (57, 33);
+        EXPECT_NEAR (mean.getRed(), (0x33 + 0x10) / 2, 1);
+        EXPECT_NEAR (mean.getBlue(), (0x99 + 0x50) / 2, 1);
+    }
+}
+
 // Guards against the crossfeed of a frozen container (the editor's default: paused) never
 // recolouring: its style is hidden, so nothing would paint it after a theme change.
 TEST_F (PictureBackground, AFrozenCrossfeedRecoloursAfterAThemeChange)
