@@ -1,0 +1,296 @@
+#include "platform/DesktopOutputVolume.h"
+#include "platform/PrivateSessionBus.h"
+#include "platform/linux/AlsaOutputVolume.h"
+#include "standalone/AudioSettingsDrawerPanel.h"
+#include "standalone/CustomStandaloneFilterWindow.h"
+#include "standalone/NowPlayingStatusPanel.h"
+#include "standalone/StandaloneTestSupport.h"
+#include "ui/bars/TopBarPanel.h"
+#include "ui/editor/MasterEditor.h"
+#include "ui/editor/RightSlidePanelHost.h"
+#include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+using namespace StandaloneTest;
+
+namespace
+{
+/** A desktop volume the test owns: value, mute and whether there is one. */
+struct FakeDesktopVolume
+{
+    struct Control final : DesktopOutputVolume
+    {
+        explicit Control (FakeDesktopVolume& o)
+            : owner (o) {}
+        bool isAvailable() override { return owner.available; }
+        float getVolume() override { return owner.volume; }
+        void setVolume (float v) override
+        {
+            owner.volume = v;
+            ++owner.writes;
+        }
+        bool isMuted() override { return owner.muted; }
+        FakeDesktopVolume& owner;
+    };
+
+    bool available = true, muted = false;
+    float volume = 0.5f;
+    int writes = 0;
+    ScopedDesktopOutputVolumeOverride useIt { [this] (const juce::String&)
+        { return std::make_unique<Control> (*this); } };
+};
+
+std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+class StandalonePanels : public DataFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::useDefaultTheme();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        WidgetTest::pump (20);
+    }
+    void TearDown() override { WidgetTest::pump (10); }
+};
+} // namespace
+
+TEST_F (StandalonePanels, ThePlugInsDrawerHasOnlyTheCardHeaderAndAnEmptyViewport)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    AudioSettingsDrawerPanel drawer (processor->getParameters());
+    drawer.setSize (320, 600);
+
+    EXPECT_EQ (drawer.getVolumeSection(), nullptr);
+    auto& card = drawer.getCompactPanel();
+    EXPECT_EQ (card.getBounds(), juce::Rectangle<int> (0, 0, 320, 600));
+    EXPECT_TRUE (card.isEmbedded());
+    EXPECT_EQ (card.getDeviceSelector(), nullptr);
+    EXPECT_FALSE (card.getMuteToggle().isVisible());
+    EXPECT_EQ (card.getTitleLabel().getText(), "Audio Settings");
+    // c = 296, b = 30, d = 576, t = 38, g1 = 12: the viewport takes all below the header.
+    EXPECT_EQ (card.getViewport().getBounds(), juce::Rectangle<int> (12, 62, 296, 526));
+    EXPECT_EQ (card.getCloseButton().getBounds(), juce::Rectangle<int> (280, 14, 26, 34));
+
+    int closes = 0;
+    drawer.onCloseRequested = [&]
+    { ++closes; };
+    card.getCloseButton().triggerClick();
+    WidgetTest::pumpUntil ([&]
+        { return closes > 0; });
+    EXPECT_EQ (closes, 1);
+    drawer.prepareToShow();
+    drawer.prepareToHide();
+}
+
+TEST_F (StandalonePanels, TheCardLaysOutWithoutNegativeSizes)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    CompactAudioSettingsPanel card (&processor->getParameters());
+    for (auto size : { juce::Point<int> (320, 600), juce::Point<int> (20, 20), juce::Point<int> (0, 0), juce::Point<int> (300, 70) })
+    {
+        card.setSize (size.x, size.y);
+        for (auto* c : card.getChildren())
+            EXPECT_TRUE (c->getWidth() >= 0 && c->getHeight() >= 0) << c->getName() << " at " << size.toString();
+    }
+    card.setSize (320, 600);
+    EXPECT_EQ (card.getMuteToggle().getBounds(), juce::Rectangle<int> (12, 62, 296, 30));
+    EXPECT_EQ (card.getViewport().getBounds(), juce::Rectangle<int> (12, 100, 296, 488));
+    EXPECT_FALSE (card.getViewport().getVerticalScrollBar().isVisible());
+
+    // Stand alone it draws its card; embedded only the divider under the header.
+    EXPECT_TRUE (card.getBackground()->isVisible());
+    card.setEmbedded (true);
+    EXPECT_FALSE (card.getBackground()->isVisible());
+    EXPECT_TRUE (card.isOutlineOnly());
+    EXPECT_EQ (card.getBorderThickness(), 0.0f);
+    auto image = WidgetTest::snapshot (card);
+    EXPECT_GT (image.getPixelAt (160, 50).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (160, 300).getAlpha(), 0);
+}
+
+TEST_F (StandalonePanels, TheVolumeSectionFollowsTheDesktopWhileTheDrawerShows)
+{
+    FakeDesktopVolume desktop;
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    AudioSettingsDrawerPanel drawer (processor->getParameters());
+    drawer.setSize (320, 600);
+    auto* section = drawer.getVolumeSection();
+    ASSERT_NE (section, nullptr);
+    EXPECT_EQ (section->getBounds(), juce::Rectangle<int> (12, 12, 296, 74));
+    EXPECT_EQ (drawer.getCompactPanel().getBounds(), juce::Rectangle<int> (0, 86, 320, 514));
+    EXPECT_EQ (section->getTitleLabel().getText(), "Output Volume");
+    EXPECT_EQ (section->getDeviceLabel().getText(), "System Output");
+
+    auto* slider = section->getSlider();
+    ASSERT_NE (slider, nullptr);
+    EXPECT_TRUE (slider->isEnabled());
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.5);
+
+    // The user's move sets the desktop's volume; the desktop's own change moves the slider back
+    // without being written again; a change under 0.005 moves nothing.
+    slider->setValue (0.37, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (desktop.volume, 0.37f);
+    const int writes = desktop.writes;
+    desktop.volume = 0.8f;
+    section->refreshFromSystem();
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.8);
+    desktop.volume = 0.803f;
+    section->refreshFromSystem();
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.8);
+    EXPECT_EQ (desktop.writes, writes);
+
+    // Polls only while the drawer shows it.
+    WidgetTest::Window window (drawer);
+    EXPECT_FALSE (section->isPolling());
+    drawer.prepareToShow();
+    EXPECT_TRUE (section->isPolling());
+    desktop.muted = true;
+    desktop.volume = 0.2f;
+    WidgetTest::pumpUntil ([&]
+        { return section->isMutedOnSystem(); },
+        2000);
+    EXPECT_TRUE (section->isMutedOnSystem());
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.2);
+    drawer.prepareToHide();
+    EXPECT_FALSE (section->isPolling());
+
+    desktop.available = false;
+    section->refreshFromSystem();
+    EXPECT_FALSE (slider->isEnabled());
+}
+
+TEST_F (StandalonePanels, WithoutADesktopVolumeTheSliderIsOffUnlessForced)
+{
+    FakeDesktopVolume desktop;
+    desktop.available = false;
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    {
+        AudioSettingsDrawerPanel drawer (processor->getParameters());
+        EXPECT_FALSE (drawer.getVolumeSection()->getSlider()->isEnabled());
+    }
+    processor->getParameters().state.setProperty ("force_volume_slider", true, nullptr);
+    AudioSettingsDrawerPanel drawer (processor->getParameters());
+    auto* slider = drawer.getVolumeSection()->getSlider();
+    EXPECT_TRUE (slider->isEnabled());
+    EXPECT_DOUBLE_EQ (slider->getValue(), 0.0);
+}
+
+TEST_F (StandalonePanels, NowPlayingLineShowsNoMediaAndFollowsTheLanguage)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    NowPlayingStatusPanel line (*processor);
+    line.setSize (180, 46);
+    EXPECT_EQ (line.getHeadingLabel().getText(), "NOW PLAYING");
+    EXPECT_EQ (line.getValueLabel().getText(), "No media playing");
+    EXPECT_FALSE (line.hasMedia());
+    EXPECT_EQ (line.getHeadingLabel().getBounds(), juce::Rectangle<int> (8, 5, 164, 13));
+    EXPECT_EQ (line.getValueLabel().getBounds(), juce::Rectangle<int> (8, 18, 164, 23));
+    EXPECT_FALSE (line.isPolling()); // not on screen
+
+    LocaleManager::getInstance().loadEmbeddedLanguage ("de");
+    WidgetTest::pump (20);
+    EXPECT_NE (line.getHeadingLabel().getText(), "NOW PLAYING");
+    EXPECT_NE (line.getValueLabel().getText(), "No media playing");
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    WidgetTest::pump (20);
+
+    line.setSize (12, 12);
+    EXPECT_EQ (line.getHeadingLabel().getBounds(), juce::Rectangle<int> (8, 5, 0, 2));
+    EXPECT_EQ (line.getValueLabel().getHeight(), 0);
+}
+
+TEST_F (StandalonePanels, NowPlayingLineShowsThePlayersTrackFromTheSessionBus)
+{
+    NowPlayingTest::PrivateSessionBus bus;
+    ASSERT_TRUE (bus.isRunning());
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("DBUS_SESSION_BUS_ADDRESS", {});
+    bus.makeSessionBus();
+
+    NowPlayingTest::TestPlayer::State state;
+    state.title = "  Blue Hour  ";
+    NowPlayingTest::TestPlayer player (bus.getAddress(), "korvaneline", state);
+    ASSERT_TRUE (player.isPublished());
+
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    NowPlayingStatusPanel line (*processor);
+    line.setSize (180, 46);
+    WidgetTest::Window window (line);
+    ASSERT_TRUE (line.isPolling());
+
+    const juce::String note (juce::CharPointer_UTF8 ("\xe2\x99\xab  "));
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return line.hasMedia(); },
+        5000));
+    EXPECT_EQ (line.getValueLabel().getText(), note + "Blue Hour");
+
+    state.artists = { "Mira" };
+    player.setState (state);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return line.getValueLabel().getText() == note + "Mira - Blue Hour"; },
+        5000));
+
+    // A language switch while media plays changes only the heading.
+    LocaleManager::getInstance().loadEmbeddedLanguage ("fr");
+    WidgetTest::pump (20);
+    EXPECT_EQ (line.getValueLabel().getText(), note + "Mira - Blue Hour");
+    EXPECT_NE (line.getHeadingLabel().getText(), "NOW PLAYING");
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    WidgetTest::pump (20);
+
+    setenv ("DBUS_SESSION_BUS_ADDRESS", previous.toRawUTF8(), 1);
+}
+
+TEST_F (StandalonePanels, TheDrawerInTheProgramsWindowDrivesTheDeviceAndTheMute)
+{
+    FakeDesktopVolume desktop;
+    CustomStandaloneFilterWindow window ("Korvane Limiter", juce::Colours::black);
+    window.onQuitRequested = [] {};
+    auto* editor = dynamic_cast<MasterEditor*> (window.getEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& full = *editor->getFullEditor();
+
+    full.openAudioSettingsDrawer();
+    WidgetTest::pumpUntil ([&]
+        { return full.getAudioSettingsPanel() != nullptr; });
+    if (auto* host = full.getAudioSettingsHost())
+        while (host->isTimerRunning())
+            WidgetTest::pump (10);
+    auto* drawer = full.getAudioSettingsPanel();
+    ASSERT_NE (drawer, nullptr);
+    ASSERT_NE (drawer->getVolumeSection(), nullptr);
+    EXPECT_TRUE (drawer->isPreparedToShow());
+
+    auto& card = drawer->getCompactPanel();
+    ASSERT_NE (card.getDeviceSelector(), nullptr);
+    WidgetTest::pump (20);
+    EXPECT_EQ (card.getDeviceSelector()->getWidth(), card.getViewport().getWidth() - 16);
+    EXPECT_FALSE (card.getViewport().getVerticalScrollBar().isVisible());
+
+    auto* indicator = full.getTopBar()->getMuteIndicator();
+    ASSERT_NE (indicator, nullptr);
+    EXPECT_TRUE (card.getMuteToggle().getToggleState());
+    EXPECT_TRUE (indicator->isVisible());
+    card.getMuteToggle().triggerClick();
+    WidgetTest::pumpUntil ([&]
+        { return ! window.isInputMuted(); });
+    EXPECT_FALSE (window.isInputMuted());
+    EXPECT_FALSE (indicator->isVisible());
+    window.setInputMuted (true);
+    EXPECT_TRUE (card.getMuteToggle().getToggleState());
+
+    WidgetTest::useBrightTheme();
+    full.repaint();
+    WidgetTest::pump (50);
+    WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-bright", "editor");
+    WidgetTest::useDefaultTheme();
+    WidgetTest::pump (50);
+    WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-default", "editor");
+}
