@@ -2,6 +2,7 @@
 
 #include "standalone/CompactAudioSettingsPanel.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ShowingWatcher.h"
 #include "ui/theme/ThemeRefreshable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -55,8 +56,6 @@ public:
 
         void paint (juce::Graphics&) override;
         void resized() override;
-        void visibilityChanged() override { restartPollTimer(); }
-        void parentHierarchyChanged() override { restartPollTimer(); }
         void refreshTheme() override;
 
         juce::Slider* getSlider() const noexcept { return slider.get(); }
@@ -87,6 +86,8 @@ public:
         juce::String deviceName;
         juce::AudioDeviceManager* listenedManager = nullptr;
         bool forceSlider = false, endpoint = false, updatingFromSystem = false, muted = false, active = false, nameIsFallback = false;
+        ShowingWatcher showingWatcher { *this, [this] (bool)
+            { restartPollTimer(); } };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DesktopOutputVolumeSection)
     };

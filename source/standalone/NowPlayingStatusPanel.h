@@ -2,6 +2,7 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/theme/ThemeRefreshable.h"
 
@@ -25,8 +26,6 @@ public:
     void paintContent (juce::Graphics&) override;
     void refreshTheme() override;
     void localeChanged() override;
-    void visibilityChanged() override { updateTimer(); }
-    void parentHierarchyChanged() override { updateTimer(); }
 
     juce::Label& getHeadingLabel() noexcept { return headingLabel; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
@@ -43,6 +42,8 @@ private:
     juce::Label headingLabel, valueLabel;
     juce::String lastShownText;
     bool media = false;
+    ShowingWatcher showingWatcher { *this, [this] (bool)
+        { updateTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NowPlayingStatusPanel)
 };

@@ -167,6 +167,39 @@ TEST_F (StandalonePanels, TheVolumeSectionFollowsTheDesktopWhileTheDrawerShows)
     EXPECT_FALSE (slider->isEnabled());
 }
 
+// The volume poll went on while the page holding the drawer was hidden, and stayed off once
+// it was shown again (until the drawer was reopened).
+TEST_F (StandalonePanels, TheVolumePollFollowsThePageTheDrawerSitsIn)
+{
+    FakeDesktopVolume desktop;
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    juce::Component root, page;
+    root.setSize (320, 600);
+    page.setBounds (0, 0, 320, 600);
+    AudioSettingsDrawerPanel drawer (processor->getParameters());
+    drawer.setBounds (0, 0, 320, 600);
+    page.addAndMakeVisible (drawer);
+    root.addAndMakeVisible (page);
+    WidgetTest::Window window (root);
+    auto& section = *drawer.getVolumeSection();
+
+    drawer.prepareToShow();
+    EXPECT_TRUE (section.isPolling());
+    page.setVisible (false);
+    EXPECT_FALSE (section.isPolling());
+    desktop.volume = 0.9f;
+    page.setVisible (true);
+    EXPECT_TRUE (section.isPolling());
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return section.getSlider()->getValue() == 0.9; },
+        2000));
+
+    drawer.prepareToHide();
+    page.setVisible (false);
+    page.setVisible (true);
+    EXPECT_FALSE (section.isPolling()); // a closed drawer stays quiet
+}
+
 TEST_F (StandalonePanels, WithoutADesktopVolumeTheSliderIsOffUnlessForced)
 {
     FakeDesktopVolume desktop;
@@ -205,6 +238,35 @@ TEST_F (StandalonePanels, NowPlayingLineShowsNoMediaAndFollowsTheLanguage)
     line.setSize (12, 12);
     EXPECT_EQ (line.getHeadingLabel().getBounds(), juce::Rectangle<int> (8, 5, 0, 2));
     EXPECT_EQ (line.getValueLabel().getHeight(), 0);
+}
+
+// The line's poll did not follow its ancestors: it went on polling inside a hidden column, and
+// never started in a column that was hidden as the window opened and shown later.
+TEST_F (StandalonePanels, NowPlayingLinePollsExactlyWhileItsColumnShows)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    juce::Component page, column;
+    page.setSize (200, 60);
+    column.setBounds (0, 0, 200, 60);
+    NowPlayingStatusPanel line (*processor);
+    line.setBounds (0, 0, 180, 46);
+    column.addAndMakeVisible (line);
+    page.addChildComponent (column);
+    WidgetTest::Window window (page);
+    EXPECT_FALSE (line.isPolling());
+
+    column.setVisible (true);
+    EXPECT_TRUE (line.isPolling());
+    column.setVisible (false);
+    EXPECT_FALSE (line.isPolling());
+    column.setVisible (true);
+    EXPECT_TRUE (line.isPolling());
+    window.getHost().setVisible (false);
+    EXPECT_FALSE (line.isPolling());
+    window.getHost().setVisible (true);
+    EXPECT_TRUE (line.isPolling());
+    column.removeChildComponent (&line);
+    EXPECT_FALSE (line.isPolling());
 }
 
 TEST_F (StandalonePanels, NowPlayingLineShowsThePlayersTrackFromTheSessionBus)
@@ -267,6 +329,7 @@ TEST_F (StandalonePanels, TheDrawerInTheProgramsWindowDrivesTheDeviceAndTheMute)
     ASSERT_NE (drawer, nullptr);
     ASSERT_NE (drawer->getVolumeSection(), nullptr);
     EXPECT_TRUE (drawer->isPreparedToShow());
+    EXPECT_TRUE (drawer->getVolumeSection()->isPolling());
 
     auto& card = drawer->getCompactPanel();
     ASSERT_NE (card.getDeviceSelector(), nullptr);
