@@ -3,6 +3,7 @@
 #include "standalone/NativeAudioSettingsDialog.h"
 #include "standalone/StandaloneStateFiles.h"
 #include "ui/foundation/widgets/WidgetColours.h"
+#include "ui/theme/ThemeManager.h"
 
 namespace
 {
@@ -31,7 +32,8 @@ int readPosition (const juce::XmlElement* xml, const char* name)
 /** The options strip and the editor below it. Follows the editor's size, and gives the editor
     the window's size less the strip when the user resizes the window. */
 class CustomStandaloneFilterWindow::ContentComponent : public juce::Component,
-                                                       private juce::ComponentListener
+                                                       private juce::ComponentListener,
+                                                       private juce::ChangeListener
 {
 public:
     ContentComponent (CustomStandaloneFilterWindow& w, std::unique_ptr<juce::AudioProcessorEditor> e)
@@ -48,10 +50,14 @@ public:
             editor->addComponentListener (this);
             followEditor();
         }
+
+        // The strip lies outside the editor's theme walk.
+        Theme::ThemeManager::getInstance().addChangeListener (this);
     }
 
     ~ContentComponent() override
     {
+        Theme::ThemeManager::getInstance().removeChangeListener (this);
         if (editor != nullptr)
             editor->removeComponentListener (this);
     }
@@ -90,6 +96,12 @@ public:
     }
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        window.applyStripColours();
+        repaint();
+    }
+
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
         if (wasResized)
@@ -138,6 +150,7 @@ CustomStandaloneFilterWindow::CustomStandaloneFilterWindow (const juce::String& 
     setUsingNativeTitleBar (true);
 
     createEditorAndSetContent();
+    applyStripColours();
     updateDeviceNotice();
 
     const auto bounds = restoreWindowPosition();
@@ -315,6 +328,7 @@ void CustomStandaloneFilterWindow::resetToDefaultState()
 
     pluginHolder->createPlugin();
     createEditorAndSetContent();
+    applyStripColours();
     updateDeviceNotice();
     pluginHolder->startPlaying();
 }
@@ -466,8 +480,16 @@ void CustomStandaloneFilterWindow::updateDeviceNotice()
     const bool noDevice = pluginHolder == nullptr || ! pluginHolder->hasOpenDevice();
     deviceNotice.setText (noDevice ? TRANS ("No audio device is open. Choose one under Options > Audio/MIDI Settings.") : juce::String(),
         juce::dontSendNotification);
-    deviceNotice.setColour (juce::Label::textColourId, WidgetColours::text.get().withAlpha (0.8f));
     deviceNotice.setVisible (noDevice);
+}
+
+void CustomStandaloneFilterWindow::applyStripColours()
+{
+    deviceNotice.setColour (juce::Label::textColourId, WidgetColours::text.get().withAlpha (0.8f));
+    optionsButton.setColour (juce::TextButton::buttonColourId, WidgetColours::buttonBase.get());
+    optionsButton.setColour (juce::TextButton::textColourOffId, WidgetColours::buttonText.get());
+    optionsButton.setColour (juce::TextButton::textColourOnId, WidgetColours::buttonText.get());
+    optionsButton.setColour (juce::ComboBox::outlineColourId, WidgetColours::secondaryAccent.get());
 }
 
 //==============================================================================

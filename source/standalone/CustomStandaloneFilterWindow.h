@@ -85,6 +85,8 @@ private:
     void valueChanged (juce::Value& value) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateDeviceNotice();
+    /** The strip's colours from the theme (the strip lies outside the editor's theme walk). */
+    void applyStripColours();
     ContentComponent* getContent() const;
 
     juce::CriticalSection muteListenersLock;

@@ -4,8 +4,12 @@
 
 namespace
 {
-/** A fixed dimmed white that no theme changes. */
-const juce::Colour dimmedText (0x80ffffff);
+/** The heading and the no-media text: the theme's text, half opaque (white at 0x80 in the
+    default theme; a fixed white would vanish on a bright theme). */
+juce::Colour dimmedText()
+{
+    return WidgetColours::text.get().withAlpha ((juce::uint8) 0x80);
+}
 } // namespace
 
 NowPlayingStatusPanel::NowPlayingStatusPanel (YSRALimiterAudioProcessor& p)
@@ -75,8 +79,8 @@ void NowPlayingStatusPanel::refresh()
 
 void NowPlayingStatusPanel::applyThemeColours()
 {
-    headingLabel.setColour (juce::Label::textColourId, dimmedText);
-    valueLabel.setColour (juce::Label::textColourId, media ? WidgetColours::text.get() : dimmedText);
+    headingLabel.setColour (juce::Label::textColourId, dimmedText());
+    valueLabel.setColour (juce::Label::textColourId, media ? WidgetColours::text.get() : dimmedText());
 }
 
 void NowPlayingStatusPanel::refreshTheme()

@@ -9,6 +9,8 @@
 #include "ui/editor/MasterEditor.h"
 #include "ui/editor/RightSlidePanelHost.h"
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "ui/theme/ThemeApplication.h"
+#include "ui/theme/ThemeManager.h"
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
@@ -40,6 +42,38 @@ struct FakeDesktopVolume
     ScopedDesktopOutputVolumeOverride useIt { [this] (const juce::String&)
         { return std::make_unique<Control> (*this); } };
 };
+
+juce::Component* findByName (juce::Component& root, const juce::String& name)
+{
+    if (root.getName() == name)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findByName (*child, name))
+            return found;
+    return nullptr;
+}
+
+/** How far apart the darkest and the brightest pixel of an area are: text that can be read
+    stands out from what it is drawn on. */
+float brightnessSpread (const juce::Image& image, juce::Rectangle<int> area)
+{
+    float lo = 1.0f, hi = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto b = image.getPixelAt (x, y).getPerceivedBrightness();
+            lo = juce::jmin (lo, b);
+            hi = juce::jmax (hi, b);
+        }
+    return hi - lo;
+}
+
+/** Changes the theme as the program does: the editors' trees are walked. */
+void applyTheme (bool bright)
+{
+    Theme::applyThemeSeeds ({}, bright ? Theme::makeFactoryThemeSeeds (WidgetTest::brightFactoryTheme) : Theme::ThemeSeeds {}, nullptr);
+    WidgetTest::pump (50);
+}
 
 std::unique_ptr<YSRALimiterAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
 {
@@ -349,11 +383,42 @@ TEST_F (StandalonePanels, TheDrawerInTheProgramsWindowDrivesTheDeviceAndTheMute)
     window.setInputMuted (true);
     EXPECT_TRUE (card.getMuteToggle().getToggleState());
 
-    WidgetTest::useBrightTheme();
-    full.repaint();
-    WidgetTest::pump (50);
+    applyTheme (true);
     WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-bright", "editor");
-    WidgetTest::useDefaultTheme();
-    WidgetTest::pump (50);
+    applyTheme (false);
     WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-default", "editor");
+}
+
+// In a bright theme the now-playing line's dimmed texts stayed a fixed white when the program
+// started in it, and the strip's no-device notice kept the colour of the theme it was made in:
+// both unreadable.
+TEST_F (StandalonePanels, TheProgramsWindowStaysReadableInEveryTheme)
+{
+    // The program starts in a bright theme: the editor is built under it and takes it as the
+    // process's theme.
+    Theme::ThemeManager::getInstance().startupThemeLoaded = true;
+    applyTheme (true);
+    CustomStandaloneFilterWindow window ("Korvane Limiter", juce::Colours::black);
+    window.onQuitRequested = [] {};
+    auto* content = window.getContentComponent();
+    auto* line = dynamic_cast<NowPlayingStatusPanel*> (findByName (*content, "NowPlayingStatusPanel"));
+    ASSERT_NE (line, nullptr);
+    ASSERT_FALSE (line->hasMedia());
+
+    const auto areaOf = [content] (juce::Component& c)
+    { return content->getLocalArea (&c, c.getLocalBounds()); };
+
+    for (const bool bright : { true, false, true })
+    {
+        SCOPED_TRACE (bright ? "bright" : "default");
+        applyTheme (bright);
+        const auto image = WidgetTest::snapshot (*content);
+
+        EXPECT_GT (brightnessSpread (image, areaOf (line->getHeadingLabel())), 0.25f);
+        EXPECT_GT (brightnessSpread (image, areaOf (line->getValueLabel())), 0.25f);
+        if (window.deviceNotice.isVisible())
+            EXPECT_GT (brightnessSpread (image, areaOf (window.deviceNotice)), 0.25f);
+        EXPECT_GT (brightnessSpread (image, areaOf (window.optionsButton).reduced (6)), 0.25f);
+    }
+    applyTheme (false);
 }
