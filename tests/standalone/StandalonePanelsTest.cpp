@@ -4,6 +4,7 @@
 #include "standalone/AudioSettingsDrawerPanel.h"
 #include "standalone/CustomStandaloneFilterWindow.h"
 #include "standalone/NowPlayingStatusPanel.h"
+#include "standalone/PrivateJackServer.h"
 #include "standalone/StandaloneTestSupport.h"
 #include "ui/bars/TopBarPanel.h"
 #include "ui/editor/MasterEditor.h"
@@ -421,4 +422,49 @@ TEST_F (StandalonePanels, TheProgramsWindowStaysReadableInEveryTheme)
         EXPECT_GT (brightnessSpread (image, areaOf (window.optionsButton).reduced (6)), 0.25f);
     }
     applyTheme (false);
+}
+
+TEST_F (StandalonePanels, TheDrawerShowsTheOpenDeviceAndItsSettings)
+{
+    if (! PrivateJackServer::isAvailable())
+        GTEST_FAIL() << "jackd is not installed (scripts/setup.sh installs jackd2)";
+    PrivateJackServer server (48000, 256, 2, 2);
+    ASSERT_TRUE (server.isRunning());
+    server.makeDefault();
+
+    FakeDesktopVolume desktop;
+    CustomStandaloneFilterWindow window ("Korvane Limiter", juce::Colours::black);
+    window.onQuitRequested = [] {};
+    ASSERT_TRUE (window.getPluginHolder()->hasOpenDevice());
+    EXPECT_FALSE (window.deviceNotice.isVisible());
+
+    auto& full = *dynamic_cast<MasterEditor*> (window.getEditor())->getFullEditor();
+    full.openAudioSettingsDrawer();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return full.getAudioSettingsPanel() != nullptr; }));
+    if (auto* host = full.getAudioSettingsHost())
+        while (host->isTimerRunning())
+            WidgetTest::pump (10);
+    auto& drawer = *full.getAudioSettingsPanel();
+    auto* selector = drawer.getCompactPanel().getDeviceSelector();
+    ASSERT_NE (selector, nullptr);
+
+    const auto setup = window.getPluginHolder()->deviceManager.getAudioDeviceSetup();
+    EXPECT_EQ (drawer.getVolumeSection()->getDeviceLabel().getText(), setup.outputDeviceName);
+    juce::StringArray shown;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (&c))
+            shown.add (combo->getText());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*selector);
+    EXPECT_TRUE (shown.contains ("JACK")) << shown.joinIntoString ("|");
+    EXPECT_TRUE (shown.contains ("48000 Hz")) << shown.joinIntoString ("|");
+
+    applyTheme (true);
+    WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-device-bright", "editor");
+    applyTheme (false);
+    WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-device-default", "editor");
 }
