@@ -424,7 +424,10 @@ TEST_F (StandalonePanels, TheProgramsWindowStaysReadableInEveryTheme)
     applyTheme (false);
 }
 
-TEST_F (StandalonePanels, TheDrawerShowsTheOpenDeviceAndItsSettings)
+// Starts a JACK server: runs apart from the other JACK tests.
+using StandalonePanelsJack = StandalonePanels;
+
+TEST_F (StandalonePanelsJack, TheDrawerShowsTheOpenDeviceAndItsSettings)
 {
     if (! PrivateJackServer::isAvailable())
         GTEST_FAIL() << "jackd is not installed (scripts/setup.sh installs jackd2)";
