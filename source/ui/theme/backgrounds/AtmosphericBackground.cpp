@@ -143,7 +143,7 @@ void AtmosphericBackground::paint (juce::Graphics& g)
 
     const WashSpec washSpec { p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f } };
     wash (layer, softBounds, washSpec);
-    veil (layer, softBounds);
+    soft.veil();
     soft.finish (g);
 
     // Light beams.

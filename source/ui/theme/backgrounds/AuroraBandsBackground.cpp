@@ -75,6 +75,6 @@ void AuroraBandsBackground::paint (juce::Graphics& g)
         w / 2.0f, 0.3f * h, false));
     layer.fillRect (bounds);
 
-    veil (layer, bounds);
+    soft.veil();
     soft.finish (g);
 }

@@ -67,13 +67,6 @@ inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, const WashSp
     wash (g, bounds, w.c1, w.b1, w.p1, w.c2, w.b2, w.p2);
 }
 
-/** The dark veil every style ends with. */
-inline void veil (juce::Graphics& g, juce::Rectangle<float> bounds)
-{
-    g.setColour (juce::Colour (0x40000000));
-    g.fillRect (bounds);
-}
-
 /** A colour as the veil above it shows it: red, green and blue times 1 - 64/255, alpha kept.
     Layers over any background and the veil are both "over" blends, so drawing the shape in
     this colour after the veil gives what drawing it before the veil would. */

@@ -74,7 +74,7 @@ void BokehBlurBackground::paint (juce::Graphics& g)
     const juce::ColourGradient vignette (p.vignetteCentre, w / 2.0f, h / 2.0f, p.vignetteEdge, w / 2.0f + 0.7f * juce::jmax (w, h), h / 2.0f, true);
     layer.setGradientFill (vignette);
     layer.fillRect (bounds);
-    veil (layer, bounds);
+    soft.veil();
     soft.scaleUpOnly();
 
     // An outline sits under the discs drawn after it; those are faint and soft, so it is drawn

@@ -31,7 +31,7 @@ void ConcentricRingsBackground::paint (juce::Graphics& g)
         0.35f * w);
     glow (layer, bounds, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
         0.3f * w);
-    veil (layer, bounds);
+    soft.veil();
     soft.scaleUpOnly();
 
     struct RingSet

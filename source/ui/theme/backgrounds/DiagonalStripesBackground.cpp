@@ -37,7 +37,7 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
         glow (layer, frame.bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h,
             0.45f * w);
         wash (layer, frame.bounds, washSpec);
-        veil (layer, frame.bounds);
+        soft.veil();
         soft.scaleUpOnly();
     }
 

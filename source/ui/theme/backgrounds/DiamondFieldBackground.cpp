@@ -30,7 +30,7 @@ void DiamondFieldBackground::paint (juce::Graphics& g)
     {
         auto& layer = soft.getContext();
         wash (layer, frame.bounds, washSpec);
-        veil (layer, frame.bounds);
+        soft.veil();
         soft.finish (g);
     }
 

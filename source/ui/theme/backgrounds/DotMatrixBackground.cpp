@@ -35,7 +35,7 @@ void DotMatrixBackground::paint (juce::Graphics& g)
         auto& layer = soft.getContext();
         glow (layer, bounds, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
         glow (layer, bounds, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
-        veil (layer, bounds);
+        soft.veil();
     }
     soft.scaleUpOnly();
 

@@ -31,7 +31,7 @@ void HexagonalGridBackground::paintGrid (juce::Graphics& g, const GridColours& c
         auto& layer = soft.getContext();
         glow (layer, frame.bounds, colours.glow, 0.12f * std::sin (0.5f * T) + 0.18f, f1.x, f1.y, 0.4f * w);
         wash (layer, frame.bounds, washSpec);
-        veil (layer, frame.bounds);
+        soft.veil();
     }
     soft.scaleUpOnly();
 

@@ -94,7 +94,7 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
         glow (layer, frame.bounds, glowColours[k], a, (gl.xSwing * std::sin (u) + gl.xBase) * w, (gl.ySwing * std::cos (0.8f * u) + gl.yBase) * h, gl.share * w);
     }
 
-    veil (layer, frame.bounds);
+    soft.veil();
     soft.scaleUpOnly();
 
     const auto width = getWidth(), height = getHeight();

@@ -165,7 +165,7 @@ void NoiseGrainBackgroundQuarn::paint (juce::Graphics& g)
         glow (layer, frame.bounds, juce::Colour (grey800), 0.6f * a, (0.2f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.3f) * h,
             0.28f * w);
         wash (layer, frame.bounds, washSpec);
-        veil (layer, frame.bounds);
+        soft.veil();
     }
     soft.scaleUpOnly();
 

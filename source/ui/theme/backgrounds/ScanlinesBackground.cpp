@@ -34,7 +34,7 @@ void ScanlinesBackground::paint (juce::Graphics& g)
         layer.fillRect (frame.bounds);
         glow (layer, frame.bounds, p.glow2, 0.1f * std::sin (0.4f * T) + 0.12f, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.6f + 0.2f) * w, h / 2.0f,
             0.3f * w);
-        veil (layer, frame.bounds);
+        soft.veil();
         soft.finish (g);
     }
 

@@ -92,11 +92,163 @@ private:
     int lineStride = 0;
 };
 
+/** The software renderer's current state behind a context, reached through the renderer's
+    protected state stack (a pointer to the member, formed in a class derived from it). */
+struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+
+    static State* of (juce::Graphics& g)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (renderer == nullptr)
+            return nullptr;
+        constexpr auto stackOfRenderer = &RendererState::stack;
+        return (renderer->*stackOfRenderer).operator->();
+    }
+};
+
+using ClipRegions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+/** src over count pixels of dst, all premultiplied ARGB. */
+void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept;
+
+/** Puts the full-size picture into the renderer's ARGB target, row span by row span as the clip
+    gives them: an opaque picture is copied, a translucent one blended; edge pixels of a shaped
+    clip blend at their coverage as the framework's image draw does. */
+struct PictureFiller
+{
+    const juce::Image::BitmapData& from;
+    const juce::Image::BitmapData& to;
+    int left, top;
+    bool opaque;
+    juce::uint8* targetLine = nullptr;
+    const juce::uint8* pictureLine = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        targetLine = to.getLinePointer (y);
+        pictureLine = from.getLinePointer (y - top);
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        auto* d = reinterpret_cast<juce::PixelARGB*> (targetLine + x * stride);
+        d->blend (*reinterpret_cast<const juce::PixelARGB*> (pictureLine + (x - left) * stride), (juce::uint32) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { handleEdgeTableLineFull (x, 1); }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xfe)
+            return handleEdgeTableLineFull (x, width);
+        for (int i = 0; i < width; ++i)
+            handleEdgeTablePixel (x + i, level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        auto* d = targetLine + x * stride;
+        const auto* s = pictureLine + (x - left) * stride;
+        if (opaque)
+            std::memcpy (d, s, (size_t) width * stride);
+        else
+            overRow (d, s, width);
+    }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int level) noexcept
+    {
+        for (int row = y; row < y + height; ++row)
+        {
+            setEdgeTableYPos (row);
+            handleEdgeTableLine (x, width, level);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        for (int row = y; row < y + height; ++row)
+        {
+            setEdgeTableYPos (row);
+            handleEdgeTableLineFull (x, width);
+        }
+    }
+};
+
+/** Draws the picture straight into the target of a software renderer whose current transform is
+    a whole-pixel move, at full opacity, into 4-byte ARGB pixels. False when it cannot (the
+    caller then draws through the framework). */
+bool drawIntoRendererTarget (juce::Graphics& g, const juce::Image& picture, bool opaque)
+{
+    auto* state = RendererState::of (g);
+    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated || state->fillType.colour.getAlpha() != 255
+        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto area = juce::Rectangle<int> (picture.getWidth(), picture.getHeight()) + state->transform.offset;
+    const auto reachable = area.getIntersection (state->image.getBounds());
+    const juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
+    if (to.pixelStride != stride || to.pixelFormat != juce::Image::ARGB)
+        return false;
+
+    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
+    PictureFiller filler { from, to, area.getX(), area.getY(), opaque };
+
+    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state->clip.get()))
+    {
+        for (const auto& r : list->clip)
+        {
+            const auto part = r.getIntersection (reachable);
+            if (! part.isEmpty())
+                filler.handleEdgeTableRectangleFull (part.getX(), part.getY(), part.getWidth(), part.getHeight());
+        }
+        return true;
+    }
+
+    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state->clip.get()))
+    {
+        if (reachable.isEmpty())
+            return true;
+        auto table = shaped->edgeTable;
+        table.clipToRectangle (reachable);
+        table.iterate (filler);
+        return true;
+    }
+    return false;
+}
+
 /** dst = src + dst * (1 - alpha of src), both premultiplied, src given as its two lane words. */
 inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint32 d) noexcept
 {
     const auto keep = 256u - (srcOdd >> 16);
     return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
+}
+
+void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    int n = 0;
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+    for (; n + 4 <= count; n += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + n * stride));
+        const auto sLow = _mm_unpacklo_epi8 (s, zero), sHigh = _mm_unpackhi_epi8 (s, zero);
+        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, 0xff), 0xff));
+        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, 0xff), 0xff));
+        auto* at = reinterpret_cast<__m128i*> (dst + n * stride);
+        const auto d = _mm_loadu_si128 (at);
+        const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+    }
+#endif
+    for (; n < count; ++n)
+    {
+        const auto v = loadPixel (src + n * stride);
+        storePixel (dst + n * stride, over (v & lanes, (v >> 8) & lanes, loadPixel (dst + n * stride)));
+    }
 }
 
 /** count pixels from p = one premultiplied colour, times each pixel's coverage (0..255),
@@ -228,8 +380,7 @@ juce::Graphics& SoftLayer::begin (int w, int h)
         columnWeight.resize ((size_t) width);
         for (int x = 0; x < width; ++x)
             sourceOf (x, smallWidth, columnFrom[(size_t) x], columnWeight[(size_t) x]);
-        rowEven.resize ((size_t) smallWidth);
-        rowOdd.resize ((size_t) smallWidth);
+        rowChannels.resize ((size_t) (4 * smallWidth + 8));
     }
 
     softBounds = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).expanded ((float) (2 * factor));
@@ -254,73 +405,116 @@ juce::Image& SoftLayer::scaleUpOnly()
 
 void SoftLayer::drawTo (juce::Graphics& g)
 {
-    if (width > 0 && height > 0)
-        g.drawImageAt (opaque && rgbLeadsArgb() ? opaqueView : large, 0, 0);
+    if (width <= 0 || height <= 0 || drawIntoRendererTarget (g, large, opaque))
+        return;
+    g.drawImageAt (opaque && rgbLeadsArgb() ? opaqueView : large, 0, 0);
 }
 
 void SoftLayer::scaleUp()
 {
-    // Premultiplied ARGB, two channels per 32-bit word (red and blue, alpha and green) with a
-    // 16-bit lane each: eighths times eighths of a byte still fit a lane.
+    // Premultiplied ARGB, each channel in a 16-bit lane: eighths times eighths of a byte fit.
+    // A row first blends its two source rows (weights of 8), then each output pixel its two
+    // source columns (weights of 8), rounding the sum of 64 parts once.
     const juce::Image::BitmapData from (small, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData to (large, juce::Image::BitmapData::writeOnly);
-    const auto sourceWidth = small.getWidth();
+    const auto sourceWidth = small.getWidth(), sourceHeight = small.getHeight();
     const auto* const cFrom = columnFrom.data();
     const auto* const cWeight = columnWeight.data();
+    auto* const column = rowChannels.data();
+
     // Fully opaque sources give fully opaque pixels (the weights sum to 64), and the blends
     // after the scale-up keep them so.
     auto alphas = 0xffffffffu;
+    for (int y = 0; y < sourceHeight; ++y)
+    {
+        const auto* line = from.getLinePointer (y);
+        for (int i = 0; i < sourceWidth; ++i)
+            alphas &= loadPixel (line + i * stride);
+    }
+    opaque = (alphas >> 24) == 0xffu;
 
     for (int y = 0; y < height; ++y)
     {
         int top = 0, down = 0;
-        sourceOf (y, small.getHeight(), top, down);
-        const auto* a = reinterpret_cast<const juce::uint32*> (from.getLinePointer (top));
-        const auto* b = reinterpret_cast<const juce::uint32*> (from.getLinePointer (juce::jmin (top + 1, small.getHeight() - 1)));
-        const auto up = (juce::uint32) (8 - down), dn = (juce::uint32) down;
+        sourceOf (y, sourceHeight, top, down);
+        const auto* a = from.getLinePointer (top);
+        const auto* b = from.getLinePointer (juce::jmin (top + 1, sourceHeight - 1));
+        const auto up = 8 - down;
 
-        for (int i = 0; i < sourceWidth; ++i)
+        int i = 0;
+#if defined(__SSE2__)
         {
-            const auto pa = a[i], pb = b[i];
-            alphas &= pa & pb;
-            rowEven[(size_t) i] = (pa & lanes) * up + (pb & lanes) * dn;
-            rowOdd[(size_t) i] = ((pa >> 8) & lanes) * up + ((pb >> 8) & lanes) * dn;
+            const auto zero = _mm_setzero_si128();
+            const auto wUp = _mm_set1_epi16 ((short) up), wDown = _mm_set1_epi16 ((short) down);
+            for (; i + 4 <= sourceWidth; i += 4)
+            {
+                const auto pa = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i * stride));
+                const auto pb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i * stride));
+                const auto low = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (pa, zero), wUp), _mm_mullo_epi16 (_mm_unpacklo_epi8 (pb, zero), wDown));
+                const auto high = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (pa, zero), wUp), _mm_mullo_epi16 (_mm_unpackhi_epi8 (pb, zero), wDown));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (column + 4 * i), low);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (column + 4 * i + 8), high);
+            }
         }
+#endif
+        for (; i < sourceWidth; ++i)
+            for (int c = 0; c < 4; ++c)
+                column[4 * i + c] = (juce::uint16) (a[i * stride + c] * up + b[i * stride + c] * down);
 
         auto* const out = to.getLinePointer (y);
-        const auto put = [out] (int x, juce::uint32 v) noexcept
-        { storePixel (out + x * stride, v); };
-        const auto* even = rowEven.data();
-        const auto* odd = rowOdd.data();
-        const auto mix = [even, odd] (int i, int i1, juce::uint32 r) noexcept
+        const auto put = [out, column] (int x, int i0, int i1, int r) noexcept
         {
-            const auto l = 8u - r;
-            const auto e = ((even[i] * l + even[i1] * r + 0x00200020u) >> 6) & lanes;
-            const auto o = ((odd[i] * l + odd[i1] * r + 0x00200020u) >> 6) & lanes;
-            return e | (o << 8);
+            for (int c = 0; c < 4; ++c)
+                out[x * stride + c] = (juce::uint8) ((column[4 * i0 + c] * (8 - r) + column[4 * i1 + c] * r + 32) >> 6);
         };
 
         // Inside, pixels 4i + 2 ... 4i + 5 lie between sources i and i + 1 at 1, 3, 5 and 7
         // eighths; the edges clamp (the tables).
         const auto groups = juce::jmax (0, juce::jmin ((width - 2) / 4, sourceWidth - 1));
         for (int x = 0; x < juce::jmin (2, width); ++x)
-            put (x, mix (cFrom[x], cFrom[x], 0));
-        for (int i = 0; i < groups; ++i)
+            put (x, cFrom[x], cFrom[x], 0);
+        int g = 0;
+#if defined(__SSE2__)
         {
-            const auto x = 4 * i + 2;
-            put (x, mix (i, i + 1, 1));
-            put (x + 1, mix (i, i + 1, 3));
-            put (x + 2, mix (i, i + 1, 5));
-            put (x + 3, mix (i, i + 1, 7));
+            const auto near1 = _mm_set_epi16 (5, 5, 5, 5, 7, 7, 7, 7), far1 = _mm_set_epi16 (3, 3, 3, 3, 1, 1, 1, 1);
+            const auto near2 = _mm_set_epi16 (1, 1, 1, 1, 3, 3, 3, 3), far2 = _mm_set_epi16 (7, 7, 7, 7, 5, 5, 5, 5);
+            const auto half = _mm_set1_epi16 (32);
+            for (; g < groups; ++g)
+            {
+                const auto pair = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (column + 4 * g));
+                const auto left = _mm_unpacklo_epi64 (pair, pair), right = _mm_unpackhi_epi64 (pair, pair);
+                const auto first = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near1), _mm_mullo_epi16 (right, far1)), half), 6);
+                const auto second = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near2), _mm_mullo_epi16 (right, far2)), half), 6);
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + (4 * g + 2) * stride), _mm_packus_epi16 (first, second));
+            }
+        }
+#endif
+        for (; g < groups; ++g)
+        {
+            const auto x = 4 * g + 2;
+            put (x, g, g + 1, 1);
+            put (x + 1, g, g + 1, 3);
+            put (x + 2, g, g + 1, 5);
+            put (x + 3, g, g + 1, 7);
         }
         for (int x = 4 * groups + 2; x < width; ++x)
         {
-            const auto i = cFrom[x];
-            const auto r = (juce::uint32) cWeight[x];
-            put (x, mix (i, i + (r != 0 ? 1 : 0), r));
+            const auto r = cWeight[x];
+            put (x, cFrom[x], cFrom[x] + (r != 0 ? 1 : 0), r);
         }
     }
-    opaque = (alphas >> 24) == 0xffu;
+}
+
+void SoftLayer::veil()
+{
+    // What filling with 0x40000000 gives: every channel times 192/256, plus 64 of alpha.
+    const juce::Image::BitmapData data (small, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < small.getHeight(); ++y)
+    {
+        auto* line = data.getLinePointer (y);
+        for (int x = 0; x < small.getWidth(); ++x)
+            storePixel (line + x * stride, over (0u, 0x00400000u, loadPixel (line + x * stride)));
+    }
 }
 
 void SoftLayer::blendOver (const juce::Image& image, float opacity)

@@ -29,6 +29,9 @@ public:
     /** The area full-frame fills of the layer should cover. */
     juce::Rectangle<float> getSoftBounds() const noexcept { return softBounds; }
 
+    /** Darkens the layer as the dark veil every style ends with does (a fill of 0x40000000). */
+    void veil();
+
     /** Scales the layer up to full size and draws it at the origin of g. */
     void finish (juce::Graphics& g);
 
@@ -83,5 +86,5 @@ private:
     juce::Rectangle<float> softBounds;
     int width = 0, height = 0;
     std::vector<int> columnFrom, columnWeight; // per full-size column: left source and its weight of 8
-    std::vector<juce::uint32> rowEven, rowOdd;
+    std::vector<juce::uint16> rowChannels; // one row's channels blended from its two source rows
 };

@@ -33,7 +33,7 @@ void StarburstRaysBackground::paint (juce::Graphics& g)
         auto& layer = soft.getContext();
         disc (layer, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
         wash (layer, frame.bounds, washSpec);
-        veil (layer, frame.bounds);
+        soft.veil();
         soft.scaleUpOnly();
     }
     // A ray's colour is taken at its middle inside the frame.

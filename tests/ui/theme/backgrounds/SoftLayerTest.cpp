@@ -108,9 +108,10 @@ TEST (SoftLayer, SpritesBlendInTheirColourAndClipAtTheEdges)
     EXPECT_EQ (picture.getPixelAt (3, 29), juce::Colours::black);
 }
 
-// Guards against the opaque picture's fast draw reading the wrong bytes (channels swapped,
-// the wrong stride or row), painting outside the clip or past the component's place, and
-// against a layer with transparent parts being drawn as if opaque.
+// Guards against the picture's fast draw reading the wrong bytes (channels swapped, the wrong
+// stride or row), painting outside the clip (a shaped clip, a child's hole) or past the
+// component's place, ignoring the context's opacity, and against a layer with transparent
+// parts being drawn as if opaque.
 TEST (SoftLayer, TheDrawnPictureIsTheLayerInEveryTargetFormatOffsetAndClip)
 {
     constexpr int width = 37, height = 23, left = 5, top = 3;
@@ -119,14 +120,21 @@ TEST (SoftLayer, TheDrawnPictureIsTheLayerInEveryTargetFormatOffsetAndClip)
         juce::Image::PixelFormat format;
         bool roundedClip;
         juce::uint8 layerAlpha;
+        bool hole = false;
+        float opacity = 1.0f;
     };
     const Case cases[] = { { juce::Image::ARGB, false, 255 }, { juce::Image::RGB, false, 255 }, { juce::Image::ARGB, true, 255 },
-        { juce::Image::RGB, true, 255 }, { juce::Image::ARGB, false, 128 } };
+        { juce::Image::RGB, true, 255 }, { juce::Image::ARGB, false, 128 }, { juce::Image::ARGB, true, 128 },
+        { juce::Image::ARGB, false, 255, true }, { juce::Image::ARGB, true, 255, true }, { juce::Image::ARGB, false, 128, true },
+        { juce::Image::ARGB, false, 255, false, 0.5f } };
+    // A child's area the clip leaves out, as the framework does for an opaque child.
+    const juce::Rectangle<int> hole (left + 9, top + 4, 6, 5);
     const auto beneath = juce::Colour (0xff3060f0);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "format " << (int) c.format << ", rounded " << c.roundedClip << ", alpha " << (int) c.layerAlpha);
+        SCOPED_TRACE (testing::Message() << "format " << (int) c.format << ", rounded " << c.roundedClip << ", alpha " << (int) c.layerAlpha
+                                         << ", hole " << c.hole << ", opacity " << c.opacity);
         SoftLayer layer;
         auto& g = layer.begin (width, height);
         // Every channel changes along a different direction, so a shifted or swapped read shows.
@@ -145,24 +153,34 @@ TEST (SoftLayer, TheDrawnPictureIsTheLayerInEveryTargetFormatOffsetAndClip)
             tg.reduceClipRegion (juce::Rectangle<int> (left, top, width - 1, height));
             if (c.roundedClip)
                 tg.reduceClipRegion (clip);
+            if (c.hole)
+                tg.excludeClipRegion (hole);
             tg.setOrigin (left, top);
+            tg.setOpacity (c.opacity);
             layer.drawTo (tg);
         }
 
         // A translucent layer goes through unpremultiplied colours here: a level more of rounding.
-        const auto tolerance = c.layerAlpha == 255 ? 1 : 2;
+        const auto tolerance = c.layerAlpha == 255 && c.opacity == 1.0f ? 1 : 2;
         auto wrong = 0;
         for (int y = 0; y < target.getHeight(); ++y)
         {
             for (int x = 0; x < target.getWidth(); ++x)
             {
-                const auto inside = x >= left && x < left + width - 1 && y >= top && y < top + height;
+                const auto inside = x >= left && x < left + width - 1 && y >= top && y < top + height && ! (c.hole && hole.contains (x, y));
                 const auto fully = inside && (! c.roundedClip || clip.getBounds().reduced (8.0f).contains ((float) x + 0.5f, (float) y + 0.5f));
                 const auto drawn = target.getPixelAt (x, y);
+                const auto shown = picture.getPixelAt (x - left, y - top);
                 if (! inside)
                     wrong += drawn != beneath ? 1 : 0;
                 else if (fully)
-                    wrong += largestChannelDifference (drawn, beneath.overlaidWith (picture.getPixelAt (x - left, y - top))) > tolerance ? 1 : 0;
+                    wrong += largestChannelDifference (drawn, beneath.overlaidWith (shown.withMultipliedAlpha (c.opacity))) > tolerance ? 1 : 0;
+                else
+                    // A pixel the rounded clip covers in part lies between what was beneath and the picture.
+                    wrong += largestChannelDifference (drawn, beneath) + largestChannelDifference (drawn, beneath.overlaidWith (shown))
+                                     > largestChannelDifference (beneath, beneath.overlaidWith (shown)) + 2
+                                 ? 1
+                                 : 0;
             }
         }
         EXPECT_EQ (wrong, 0);
