@@ -225,23 +225,32 @@ inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint3
     return (srcEven + ((((d & lanes) * keep) >> 8) & lanes)) | ((srcOdd + (((((d >> 8) & lanes) * keep) >> 8) & lanes)) << 8);
 }
 
+#if defined(__SSE2__)
+/** Four premultiplied pixels, each channel in a 16-bit lane (low: the first two, high: the
+    last two), over the four pixels at p. */
+inline void overFour (juce::uint8* p, __m128i srcLow, __m128i srcHigh) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+    const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
+    const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+    auto* at = reinterpret_cast<__m128i*> (p);
+    const auto d = _mm_loadu_si128 (at);
+    const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+    const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+    _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+}
+#endif
+
 void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
 {
     int n = 0;
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
-    const auto full = _mm_set1_epi16 (256);
     for (; n + 4 <= count; n += 4)
     {
         const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + n * stride));
-        const auto sLow = _mm_unpacklo_epi8 (s, zero), sHigh = _mm_unpackhi_epi8 (s, zero);
-        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLow, 0xff), 0xff));
-        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHigh, 0xff), 0xff));
-        auto* at = reinterpret_cast<__m128i*> (dst + n * stride);
-        const auto d = _mm_loadu_si128 (at);
-        const auto low = _mm_add_epi16 (sLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
-        const auto high = _mm_add_epi16 (sHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
-        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+        overFour (dst + n * stride, _mm_unpacklo_epi8 (s, zero), _mm_unpackhi_epi8 (s, zero));
     }
 #endif
     for (; n < count; ++n)
@@ -262,7 +271,6 @@ void overCovered (juce::uint8* p, const juce::uint8* cover, int count, juce::uin
     // coverage, then the pixel beneath times what the colour's alpha leaves of it.
     const auto zero = _mm_setzero_si128();
     const auto colour = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) premultiplied), zero);
-    const auto full = _mm_set1_epi16 (256);
     for (; n + 4 <= count; n += 4)
     {
         juce::uint32 four;
@@ -275,14 +283,7 @@ void overCovered (juce::uint8* p, const juce::uint8* cover, int count, juce::uin
         level = _mm_unpacklo_epi16 (level, level);
         const auto srcLow = _mm_srli_epi16 (_mm_mullo_epi16 (colour, _mm_unpacklo_epi32 (level, level)), 8);
         const auto srcHigh = _mm_srli_epi16 (_mm_mullo_epi16 (colour, _mm_unpackhi_epi32 (level, level)), 8);
-        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
-        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
-
-        auto* at = reinterpret_cast<__m128i*> (p + n * stride);
-        const auto d = _mm_loadu_si128 (at);
-        const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
-        const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
-        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+        overFour (p + n * stride, srcLow, srcHigh);
     }
 #endif
     for (; n < count; ++n)
@@ -509,11 +510,18 @@ void SoftLayer::veil()
 {
     // What filling with 0x40000000 gives: every channel times 192/256, plus 64 of alpha.
     const juce::Image::BitmapData data (small, juce::Image::BitmapData::readWrite);
+    const auto veilOdd = 0x00400000u; // alpha 64 over green 0; red and blue 0
     for (int y = 0; y < small.getHeight(); ++y)
     {
         auto* line = data.getLinePointer (y);
-        for (int x = 0; x < small.getWidth(); ++x)
-            storePixel (line + x * stride, over (0u, 0x00400000u, loadPixel (line + x * stride)));
+        int x = 0;
+#if defined(__SSE2__)
+        const auto veilLanes = _mm_set_epi16 (64, 0, 0, 0, 64, 0, 0, 0);
+        for (; x + 4 <= small.getWidth(); x += 4)
+            overFour (line + x * stride, veilLanes, veilLanes);
+#endif
+        for (; x < small.getWidth(); ++x)
+            storePixel (line + x * stride, over (0u, veilOdd, loadPixel (line + x * stride)));
     }
 }
 
@@ -535,7 +543,6 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
         // Four pixels at once, as overCovered does, each source pixel times the opacity.
         const auto zero = _mm_setzero_si128();
         const auto opacity16 = _mm_set1_epi16 ((short) level);
-        const auto full = _mm_set1_epi16 (256);
         for (; x + 4 <= w; x += 4)
         {
             const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
@@ -544,14 +551,7 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
 
             const auto srcLow = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (s, zero), opacity16), 8);
             const auto srcHigh = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (s, zero), opacity16), 8);
-            const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
-            const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
-
-            auto* at = reinterpret_cast<__m128i*> (dst + x * stride);
-            const auto d = _mm_loadu_si128 (at);
-            const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
-            const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
-            _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+            overFour (dst + x * stride, srcLow, srcHigh);
         }
 #endif
         for (; x < w; ++x)
