@@ -2,6 +2,7 @@
 
 #include "engine/LimiterEngine.h"
 #include "engine/PeakDetectionForcing.h"
+#include "engine/PreLimiterGainHistory.h"
 #include "engine/limiters/EnhancedLimiter.h"
 #include "engine/limiters/SimpleLimiter.h"
 #include "engine/limiters/StandardLimiter.h"
@@ -32,6 +33,10 @@ public:
         float driveGain = 1.0f;
         float thresholdGain = 1.0f;
         float outputGain = 1.0f;
+        // The input gain and drive of the samples the output reads from the lookahead delay:
+        // the block's own unless a change is still inside the delay.
+        float delayedInputGain = 1.0f;
+        float delayedDriveGain = 1.0f;
         float link = 0.0f;
         int type1 = 0;
         int type2 = 1;
@@ -137,6 +142,17 @@ public:
     bool limiter2Active = false;
 
 private:
+    /** The pass over a block (or a stretch of one) whose gains hold throughout. */
+    void processSpan (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy, const EngineSettings& s,
+        const BlockValues& v) noexcept;
+    /** A block with an input gain or drive change inside the lookahead delay, cut where the
+        gains of the delayed or the newest samples change. */
+    void processAcrossGainChange (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
+        const EngineSettings& s, const BlockValues& v, int frames) noexcept;
+    const BlockValues& spanValuesFor (const BlockValues& v, const PreLimiterGainHistory::Span& span, const EngineSettings& s) noexcept;
+    /** The longest delayed read of any input-copy ring, frames. */
+    int gainHistoryHorizon() const noexcept;
+
     void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
@@ -161,6 +177,12 @@ private:
     LimiterEngine& engine;
     bool shadowCopy = false;
     juce::AudioBuffer<float> levelingReference;
+
+    // Gain changes still inside the lookahead delay, and what a cut block works with: its
+    // spans' values, views of its stretches and the gain trace gathered across them.
+    PreLimiterGainHistory gainHistory;
+    BlockValues spanValues;
+    juce::AudioBuffer<float> spanView, spanCopyView, spanTrace;
 
     // Per block: the YSRA PASS1 full-band sliding maxima of limiter 1 and 2, and whether
     // their envelope coefficients are set for this block's times.

@@ -34,7 +34,7 @@ inline void writeBlockToRing (LimiterEngine::InputCopyRing& ring, const std::arr
 inline void writeDelayedOutput (float* out, const float* delayed, const float* gain, int n, int readStart, int len,
     const LimiterChain::BlockValues& v, float headroom) noexcept
 {
-    const auto inputGain = v.inputGain, driveGain = v.driveGain, outputGain = v.outputGain;
+    const auto inputGain = v.delayedInputGain, driveGain = v.delayedDriveGain, outputGain = v.outputGain;
     for (int done = 0, pos = readStart; done < n;)
     {
         const auto count = std::min (n - done, len - pos);

@@ -32,6 +32,8 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.driveGain = GainMath::dbToGain (v.effectiveDriveDb);
     v.thresholdGain = GainMath::dbToGain (-v.effectiveDriveDb) * GainMath::dbToGain (s.threshold.load());
     v.outputGain = GainMath::dbToGain (s.output.load());
+    v.delayedInputGain = v.inputGain;
+    v.delayedDriveGain = v.driveGain;
     v.link = s.ch_link.load();
     v.type1 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
     v.type2 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter2Slot1.load());
@@ -238,7 +240,7 @@ forcedinline void LimiterChain::formStageOutput (const BlockValues& v, const flo
     const auto& ring = engine.inputCopyRings[(size_t) v.type1];
     for (int c = 0; c < 2; ++c)
         stageOut[c] = ring.buffer.getNumSamples() > 0
-                          ? g[c] * ring.buffer.getSample (c, p) * v.inputGain * v.driveGain
+                          ? g[c] * ring.buffer.getSample (c, p) * v.delayedInputGain * v.delayedDriveGain
                           : 0.0f;
 }
 
@@ -423,12 +425,27 @@ void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], flo
 void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
     const EngineSettings& s, float adaptiveDriveOffsetDb, uint64_t settingsGeneration) noexcept
 {
+    const auto n = std::min (buffer.getNumSamples(), engine.blockScratch.getNumSamples());
+    if (buffer.getNumChannels() < 1 || n < 1)
+        return;
+
+    const auto& v = blockValuesFor (s, adaptiveDriveOffsetDb, settingsGeneration);
+    gainHistory.beginBlock ({ v.inputGain, v.driveGain, v.effectiveDriveDb }, gainHistoryHorizon());
+    if (gainHistory.isSteady())
+        processSpan (buffer, inputCopy, s, v);
+    else
+        processAcrossGainChange (buffer, inputCopy, s, v, n);
+    gainHistory.endBlock (n);
+}
+
+void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
+    const EngineSettings& s, const BlockValues& v) noexcept
+{
     const auto numChannels = buffer.getNumChannels();
     const auto n = std::min (buffer.getNumSamples(), engine.blockScratch.getNumSamples());
     if (numChannels < 1 || n < 1)
         return;
 
-    const auto& v = blockValuesFor (s, adaptiveDriveOffsetDb, settingsGeneration);
     const auto headroom = outputHeadroomGain();
     const auto multiband = s.tone.load();
     const auto limiter2On = s.enabledSimpleLimiter2Slot1.load();
@@ -580,7 +597,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
     }
 
     // Block constants as locals: the compiler cannot tell the output stores from them otherwise.
-    const auto inputGain = v.inputGain, driveGain = v.driveGain, outputGain = v.outputGain;
+    const auto inputGain = v.inputGain, outputGain = v.outputGain;
+    const auto delayedInputGain = v.delayedInputGain, driveGain = v.delayedDriveGain;
     const auto activeWriteLength = ringLength[activeRing];
 
     for (int i = 0; i < n; ++i)
@@ -627,7 +645,7 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         for (int c = 0; c < 2; ++c)
         {
             const auto delayed = delayedData[c] != nullptr ? delayedData[c][p] : 0.0f;
-            o[c] = delayed * inputGain * g[mono ? 0 : c] * driveGain * headroom;
+            o[c] = delayed * delayedInputGain * g[mono ? 0 : c] * driveGain * headroom;
         }
         float trace[2] = { g[0], mono ? g[0] : g[1] };
 

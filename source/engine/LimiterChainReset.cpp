@@ -70,6 +70,7 @@ void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, b
     simpleFullBandWindow.fill (0);
     for (auto& f : simpleFullBandMax)
         f.clear();
+    gainHistory.reset();
 
     // 8. SIMPLE smoothers; the safety limiter only when asked.
     simpleSmoother1.reset();
@@ -123,5 +124,6 @@ void LimiterChain::settleAfterStateChange() noexcept
     simpleFullBandWindow.fill (0);
     for (auto& f : simpleFullBandMax)
         f.clear();
+    gainHistory.reset();
     forcing.startSettling();
 }

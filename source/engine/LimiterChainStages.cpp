@@ -42,6 +42,8 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
         LimiterEngine::workingLength (engine.sampleRate, engine.blockSize));
     for (auto& f : simpleFullBandMax)
         f.prepare (copyCapacity + 1);
+    gainHistory.prepare (copyCapacity);
+    spanTrace.setSize (2, std::max (1, blockSize), false, true, false);
     restartPreparedStages (s, false);
 }
 
@@ -52,6 +54,7 @@ void LimiterChain::restartAsPrepared (const EngineSettings& s, bool keepSafetySt
     simpleFullBandPeaks.clear();
     for (auto& f : simpleFullBandMax)
         f.clear();
+    gainHistory.reset();
     restartPreparedStages (s, keepSafetyState);
 }
 

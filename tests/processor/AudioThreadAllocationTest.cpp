@@ -92,6 +92,11 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
                 start = (start + n) % (in.size() - 512);
                 if (++index % 3 == 0)
                     setPlain (*p, "threshold", -3.0f * (float) (index % 5));
+                // A drive or input gain change cuts the next blocks where it leaves the delay.
+                if (index % 2 == 0)
+                    setPlain (*p, "drive", 6.0f * (float) (index % 3));
+                if (index == 4 || index == 9)
+                    setPlain (*p, "input", index == 4 ? 4.0f : -2.0f);
                 if (index == 6)
                     setPlain (*p, "windowWidth", 900.0f);
             }

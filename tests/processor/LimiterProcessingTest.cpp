@@ -519,8 +519,9 @@ TEST (LimiterProcessing, AChangeBetweenTwoBlocksReachesTheVeryNextBlock)
 }
 
 // Guards against the limiter chain reusing what it worked out from an earlier block's
-// settings: with the limiters running below their threshold, each block's output is the
-// delayed input times that block's input, drive and output gains, from the very next block on.
+// settings: with the limiters running below their threshold, each output sample is the delayed
+// input times the input and drive gains that input arrived with and the output gain of the
+// block it leaves in, from the very next block on.
 TEST (LimiterProcessing, AGainChangeBetweenTwoBlocksReachesTheLimitedOutputOnTheVeryNextBlock)
 {
     struct Step
@@ -555,10 +556,11 @@ TEST (LimiterProcessing, AGainChangeBetweenTwoBlocksReachesTheLimitedOutputOnThe
             buffer.copyFrom (1, 0, in.right.data() + b * block, block);
             p->processBlock (buffer, midi);
 
-            const auto gain = headroom() * std::pow (10.0f, (step.inputDb + step.driveDb + step.outputDb) / 20.0f);
             for (int i = 0; i < block; ++i)
             {
                 const auto frame = b * block + i - latency;
+                const auto& arrived = steps[(size_t) (std::max (0, frame) / block % numSteps)];
+                const auto gain = headroom() * std::pow (10.0f, (arrived.inputDb + arrived.driveDb + step.outputDb) / 20.0f);
                 const auto expected = frame >= 0 ? in.left[(size_t) frame] * gain : 0.0f;
                 ASSERT_NEAR (buffer.getSample (0, i), expected, 2.0e-6f) << "block " << b << " frame " << i;
             }
