@@ -1,3 +1,4 @@
+#include "platform/CraftedImages.h"
 #include "platform/NowPlayingInfo.h"
 #include "platform/NowPlayingSource.h"
 #include "platform/PrivateSessionBus.h"
@@ -102,6 +103,30 @@ TEST_F (MprisNowPlaying, ReadsTheTestPlayersTrackTimelineAndStatus)
     ASSERT_TRUE (m.has_value());
     EXPECT_EQ (m->title, "Second");
     EXPECT_TRUE (m->artist.isEmpty());
+    EXPECT_FALSE (m->thumbnail.isValid());
+}
+
+// A player's cover file of 66 bytes declaring a picture a million pixels a side took the
+// program down while it was decoded.
+TEST_F (MprisNowPlaying, ACoverDeclaringAHugePictureIsNotDecoded)
+{
+    TempFolder temp;
+    const auto cover = temp.folder.getChildFile ("cover.png");
+    const auto png = CraftedImages::pngDeclaring (1000000, 1000000);
+    ASSERT_TRUE (cover.replaceWithData (png.getData(), png.getSize()));
+
+    TestPlayer::State state;
+    state.title = "Bomb";
+    state.artUrl = juce::URL (cover).toString (false);
+    TestPlayer player (bus.getAddress(), "korvanecover", state);
+    ASSERT_TRUE (player.isPublished());
+
+    auto source = createNowPlayingSource();
+    ASSERT_TRUE (source->connect());
+    auto m = readUntil (*source, [] (auto& r)
+        { return r.title.isNotEmpty(); });
+    ASSERT_TRUE (m.has_value());
+    EXPECT_EQ (m->title, "Bomb");
     EXPECT_FALSE (m->thumbnail.isValid());
 }
 

@@ -1,3 +1,4 @@
+#include "platform/CoverImage.h"
 #include "platform/NowPlayingInfo.h"
 #include "platform/NowPlayingSource.h"
 
@@ -46,7 +47,7 @@ juce::Image readLocalCover (const juce::String& url)
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data) || (juce::int64) data.getSize() > maxCoverBytes)
         return {};
-    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    return CoverImage::decode (data.getData(), data.getSize());
 }
 
 class MprisNowPlayingSource final : public NowPlayingSource
