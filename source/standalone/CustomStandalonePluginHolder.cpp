@@ -48,6 +48,7 @@ CustomStandalonePluginHolder::~CustomStandalonePluginHolder()
 {
     *aliveToken = false;
     stopTimer();
+    delete settingsDialog.getComponent();
     stopPlaying();
     deletePlugin();
     shutDownAudioDevices();

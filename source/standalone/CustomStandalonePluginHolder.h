@@ -138,6 +138,8 @@ private:
     juce::String deviceError;
 
     std::unique_ptr<juce::FileChooser> stateFileChooser;
+    /** The Options menu's device dialog while open: it works on deviceManager, so it goes first. */
+    juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomStandalonePluginHolder)

@@ -92,6 +92,12 @@ void CustomStandalonePluginHolder::askUserToLoadState (const juce::String& fileS
 
 void CustomStandalonePluginHolder::showAudioSettingsDialog()
 {
+    if (auto* open = settingsDialog.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
     int maxInputs = 0, maxOutputs = 0;
     if (processor != nullptr)
     {
@@ -111,7 +117,7 @@ void CustomStandalonePluginHolder::showAudioSettingsDialog()
     o.escapeKeyTriggersCloseButton = true;
     o.useNativeTitleBar = true;
     o.resizable = false;
-    o.launchAsync();
+    settingsDialog = o.launchAsync();
 }
 
 //==============================================================================

@@ -41,6 +41,15 @@ protected:
     int quitRequests = 0;
 };
 
+juce::DialogWindow* findDialog (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* d = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)); d != nullptr && d->getName() == title)
+            return d;
+    return nullptr;
+}
+
 struct RecordingListener : MuteInputListener
 {
     void muteInputStateChanged (bool muted) override
@@ -265,4 +274,29 @@ TEST_F (StandaloneWindowTest, ResetDeletesTheStateAndKeepsTheWindowAndDevice)
     EXPECT_EQ (w.getPosition(), position);
     EXPECT_EQ (readXml (deviceStateFile())->getStringAttribute ("marker"), "untouched");
     EXPECT_EQ (w.getAudioProcessor()->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+}
+
+// The Options menu's device dialog stayed open after the window had gone, its device selector
+// still on the device manager that went with the window.
+TEST_F (StandaloneWindowTest, TheDeviceDialogsCloseWithTheWindow)
+{
+    auto& w = open();
+    w.handleMenuResult (1);
+    w.handleMenuResult (1); // chosen again: the open one comes to the front
+    w.showNativeAudioSettingsDialog (*w.getContentComponent(), w.getAudioProcessor()->getParameters());
+    ASSERT_TRUE (WidgetTest::pumpUntil ([]
+        { return findDialog ("Audio/MIDI Settings") != nullptr && findDialog ("Audio Settings") != nullptr; }));
+    int open = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        open += juce::Desktop::getInstance().getComponent (i)->getName() == "Audio/MIDI Settings" ? 1 : 0;
+    EXPECT_EQ (open, 1);
+
+    window.reset();
+    WidgetTest::pump (20);
+    for (auto* title : { "Audio/MIDI Settings", "Audio Settings" })
+    {
+        auto* left = findDialog (title);
+        EXPECT_EQ (left, nullptr) << title;
+        delete left;
+    }
 }
