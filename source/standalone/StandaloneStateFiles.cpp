@@ -3,6 +3,7 @@
 #include "core/DataFolders.h"
 #include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
+#include "platform/FileIdentity.h"
 
 namespace StandaloneStateFiles
 {
@@ -71,6 +72,9 @@ juce::Result readStateFile (const juce::File& file, juce::MemoryBlock& block)
         return juce::Result::fail ("\"" + file.getFileName() + "\" is a folder.");
     if (! file.existsAsFile())
         return juce::Result::fail ("\"" + file.getFileName() + "\" does not exist.");
+    // Opening a pipe waits for a writer, a device may never end: neither is a saved state.
+    if (! readFileIdentity (file).isRegularFile)
+        return juce::Result::fail ("\"" + file.getFileName() + "\" is not a regular file.");
     if (file.getSize() > maxStateFileBytes)
         return juce::Result::fail ("\"" + file.getFileName() + "\" is too large to be a saved state ("
                                    + juce::File::descriptionOfSizeInBytes (file.getSize()) + ").");

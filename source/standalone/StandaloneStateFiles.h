@@ -33,8 +33,8 @@ bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml);
     lets the caller change it, and writes it back: attributes the caller does not touch stay. */
 bool updateWindowState (const std::function<void (juce::XmlElement&)>& change);
 
-/** Reads a state block; fails, saying why, for a missing or unreadable file, a folder, or a file
-    larger than maxStateFileBytes. An empty file gives an empty block. */
+/** Reads a state block; fails, saying why, for a missing or unreadable file, a folder, a pipe
+    or device, or a file larger than maxStateFileBytes. An empty file gives an empty block. */
 juce::Result readStateFile (const juce::File& file, juce::MemoryBlock& block);
 
 /** Writes a state block through a temporary file; an empty block deletes the file instead. */

@@ -2,7 +2,11 @@
 #include "support/AllocationCounter.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace StandaloneTest;
 
@@ -389,4 +393,33 @@ TEST_F (PluginHolderTest, TheSettingsDialogsToggleIsTheHoldersMute)
     const int item = settings.getSelector().getItemHeight();
     EXPECT_EQ (settings.getMuteToggle().getBounds(), juce::Rectangle<int> (175, item / 2, 300, item));
     EXPECT_EQ (settings.getSelector().getY(), item + item / 2);
+}
+
+// A pipe or a device chosen in the Load dialog (or lying where "plugin_state.bin" belongs) blocked
+// the message thread for good: opening a pipe waits for a writer that never comes.
+TEST_F (PluginHolderTest, APipeOrDeviceInAStateFilesPlaceIsRefusedWithoutWaiting)
+{
+    auto h = makeHolder();
+    setValue (*h->processor, "drive", 4.0f);
+    const auto pipe = temp.folder.getChildFile ("state.pipe");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& file : { pipe, juce::File ("/dev/zero") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        auto load = std::async (std::launch::async, [&]
+            { return h->loadStateFromFile (file); });
+        if (load.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load waits on the file";
+            // Lets the blocked reader go: a writer appears and leaves at once.
+            const auto fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close (fd);
+        }
+        const auto result = load.get();
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("not a regular file")) << result.getErrorMessage();
+        EXPECT_FLOAT_EQ (valueOf (*h->processor, "drive"), 4.0f);
+    }
 }
