@@ -130,6 +130,74 @@ TEST_F (MprisNowPlaying, ACoverDeclaringAHugePictureIsNotDecoded)
     EXPECT_FALSE (m->thumbnail.isValid());
 }
 
+TEST_F (MprisNowPlaying, OddHugeAndUnansweringPlayersAreReadSafely)
+{
+    auto source = createNowPlayingSource();
+    ASSERT_TRUE (source->connect());
+
+    // Fields of the wrong type are left out; the rest is read.
+    TestPlayer::State odd;
+    odd.rawMetadata = []
+    {
+        GVariantBuilder b;
+        g_variant_builder_init (&b, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add (&b, "{sv}", "xesam:title", g_variant_new_int32 (5));
+        g_variant_builder_add (&b, "{sv}", "xesam:artist", g_variant_new_string ("Solo"));
+        g_variant_builder_add (&b, "{sv}", "xesam:album", g_variant_new_variant (g_variant_new_string ("boxed")));
+        g_variant_builder_add (&b, "{sv}", "mpris:length", g_variant_new_double (12.5));
+        g_variant_builder_add (&b, "{sv}", "mpris:artUrl", g_variant_new_uint32 (7));
+        return g_variant_builder_end (&b);
+    };
+    {
+        TestPlayer player (bus.getAddress(), "korvaneodd", odd);
+        auto m = readUntil (*source, [] (auto& r)
+            { return r.artist.isNotEmpty(); });
+        ASSERT_TRUE (m.has_value());
+        EXPECT_EQ (m->artist, "Solo");
+        EXPECT_TRUE (m->title.isEmpty());
+        EXPECT_TRUE (m->album.isEmpty());
+        EXPECT_EQ (m->durationSeconds, 0.0);
+    }
+
+    // Megabytes of text are cut to what a line can show.
+    TestPlayer::State huge;
+    huge.rawMetadata = []
+    {
+        GVariantBuilder b;
+        g_variant_builder_init (&b, G_VARIANT_TYPE_VARDICT);
+        const std::string title (2 * 1024 * 1024, 't');
+        g_variant_builder_add (&b, "{sv}", "xesam:title", g_variant_new_string (title.c_str()));
+        const std::vector<std::string> names (20000, std::string (100, 'a'));
+        std::vector<const gchar*> pointers;
+        for (auto& n : names)
+            pointers.push_back (n.c_str());
+        g_variant_builder_add (&b, "{sv}", "xesam:artist", g_variant_new_strv (pointers.data(), (gssize) pointers.size()));
+        return g_variant_builder_end (&b);
+    };
+    {
+        TestPlayer player (bus.getAddress(), "korvanehuge", huge);
+        auto m = readUntil (*source, [] (auto& r)
+            { return r.title.isNotEmpty(); });
+        ASSERT_TRUE (m.has_value());
+        EXPECT_EQ (m->title.length(), 1024);
+        EXPECT_LE (m->artist.length(), 1024);
+        EXPECT_TRUE (m->artist.startsWith ("aaaa"));
+    }
+
+    // A player that does not answer in time is passed over for one that does.
+    TestPlayer::State stuck, paused;
+    stuck.title = "Stuck";
+    stuck.replyDelayMs = 800; // beyond the reader's 500 ms
+    paused.title = "Answers";
+    paused.status = "Paused";
+    TestPlayer answering (bus.getAddress(), "korvaneanswers", paused);
+    TestPlayer notAnswering (bus.getAddress(), "korvanestuck", stuck);
+    auto m = readUntil (*source, [] (auto& r)
+        { return r.title.isNotEmpty(); });
+    ASSERT_TRUE (m.has_value());
+    EXPECT_EQ (m->title, "Answers");
+}
+
 TEST_F (MprisNowPlaying, TheReaderHandsOverThePlayersTrackOnTheMessageThread)
 {
     TestPlayer::State state;

@@ -128,13 +128,24 @@ void TestPlayer::setState (State newState)
 GVariant* TestPlayer::getProperty (GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError**, gpointer self)
 {
     auto& p = *static_cast<TestPlayer*> (self);
-    const std::lock_guard<std::mutex> l (p.lock);
     const juce::String name (property);
+    int delay = 0;
+    {
+        const std::lock_guard<std::mutex> l (p.lock);
+        delay = p.state.replyDelayMs;
+    }
+    if (delay > 0 && name == "Metadata")
+        juce::Thread::sleep (delay);
+
+    const std::lock_guard<std::mutex> l (p.lock);
 
     if (name == "PlaybackStatus")
         return g_variant_new_string (p.state.status.toRawUTF8());
     if (name == "Position")
         return g_variant_new_int64 (p.state.positionMicros);
+
+    if (p.state.rawMetadata)
+        return p.state.rawMetadata();
 
     GVariantBuilder builder;
     g_variant_builder_init (&builder, G_VARIANT_TYPE_VARDICT);

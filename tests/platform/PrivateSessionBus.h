@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +43,11 @@ public:
         juce::String title, album, artUrl, status = "Playing";
         juce::StringArray artists;
         juce::int64 lengthMicros = 0, positionMicros = 0;
+        /** When set, the "Metadata" property as the player sends it, of any shape (a new
+            reference; the bus takes it). */
+        std::function<GVariant*()> rawMetadata;
+        /** How long the player takes to answer for its metadata. */
+        int replyDelayMs = 0;
     };
 
     TestPlayer (const juce::String& busAddress, const juce::String& name, State initial);

@@ -349,6 +349,49 @@ TEST_F (PluginHolderTest, ADeviceRestartRepreparesOnlyWhenRateOrBlockChanged)
     EXPECT_EQ (b.peak (0), 0.0f);
 }
 
+TEST_F (PluginHolderTest, DeviceRestartsAtManyRatesAndOddBlocksWhileBlocksRun)
+{
+    auto h = makeHolder();
+    FakeDevice first (48000.0, 256);
+    prepare (*h, first);
+
+    // A device thread runs blocks of whatever size the device now has, all the time.
+    std::atomic<bool> stop { false }, unsound { false };
+    std::atomic<int> frames { 256 };
+    std::thread deviceThread ([&]
+        {
+            Block b (1, 2, 4096);
+            while (! stop.load())
+            {
+                const int n = frames.load();
+                b.numFrames = n;
+                b.fillSine (0, 0.25f, 48000.0);
+                b.run (*h);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        if (! std::isfinite (b.out[(size_t) ch][(size_t) i]) || std::abs (b.out[(size_t) ch][(size_t) i]) > 2.0f)
+                            unsound = true;
+            } });
+
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 22050.0 };
+    const int blocks[] = { 1, 7, 64, 333, 1000, 4096, 17 };
+    for (int i = 0; i < 21; ++i)
+    {
+        FakeDevice device (rates[i % 5], blocks[i % 7]);
+        if (i % 4 == 0)
+            h->audioDeviceStopped();
+        frames = blocks[i % 7];
+        h->audioDeviceAboutToStart (&device);
+        juce::Thread::sleep (5);
+        EXPECT_DOUBLE_EQ (h->getPreparedSampleRate(), rates[i % 5]);
+        EXPECT_EQ (h->getPreparedBlockSize(), blocks[i % 7]);
+        EXPECT_DOUBLE_EQ (h->processor->getSampleRate(), rates[i % 5]);
+    }
+    stop = true;
+    deviceThread.join();
+    EXPECT_FALSE (unsound.load());
+}
+
 TEST_F (PluginHolderTest, TheCallbackAllocatesNothingOnceRunning)
 {
     auto h = makeHolder();

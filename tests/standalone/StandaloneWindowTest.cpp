@@ -300,3 +300,40 @@ TEST_F (StandaloneWindowTest, TheDeviceDialogsCloseWithTheWindow)
         delete left;
     }
 }
+
+TEST_F (StandaloneWindowTest, MuteChangedFromTheDialogAndTheTopBarInAnyOrderEndsAgreed)
+{
+    auto& w = open();
+    auto& holder = *w.getPluginHolder();
+    CustomStandalonePluginHolder::SettingsComponent dialog (holder, holder.deviceManager, 2, 2);
+    auto* indicator = dynamic_cast<MasterEditor*> (w.getEditor())->getFullEditor()->getTopBar()->getMuteIndicator();
+    ASSERT_NE (indicator, nullptr);
+    RecordingListener listener;
+    w.addMuteInputListener (&listener);
+
+    // Bursts of clicks on the dialog's toggle (bound to the holder's value, told asynchronously)
+    // and of the top bar's calls, with and without the message loop running between them.
+    juce::Random random (3);
+    for (int round = 0; round < 60; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (int i = random.nextInt (5); i >= 0; --i)
+        {
+            if (random.nextBool())
+                dialog.getMuteToggle().triggerClick();
+            else
+                w.setInputMuted (random.nextBool());
+            if (random.nextInt (3) == 0)
+                WidgetTest::pump();
+        }
+        WidgetTest::pump (5);
+
+        const bool muted = w.isInputMuted();
+        ASSERT_EQ (holder.muteInput.load(), muted);
+        ASSERT_EQ (indicator->isVisible(), muted);
+        ASSERT_EQ (dialog.getMuteToggle().getToggleState(), muted);
+        ASSERT_FALSE (listener.calls.empty());
+        ASSERT_EQ (listener.calls.back(), muted);
+    }
+    w.removeMuteInputListener (&listener);
+}
