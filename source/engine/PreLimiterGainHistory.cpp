@@ -74,9 +74,11 @@ PreLimiterGainHistory::Span PreLimiterGainHistory::spanAt (int offset, int frame
     span.settled = false;
     auto end = position + frames;
     span.delayed = at (0).gains; // a sample older than the history: the first gains it knows
+    auto loudest = 0.0f; // the largest input gain × drive
     for (int k = count - 1; k >= 0; --k)
     {
         const auto& e = at (k);
+        loudest = std::max (loudest, e.gains.inputGain * e.gains.driveGain);
         span.detector.inputGain = std::max (span.detector.inputGain, e.gains.inputGain);
         if (e.gains.driveDb > span.detector.driveDb)
         {
@@ -94,6 +96,11 @@ PreLimiterGainHistory::Span PreLimiterGainHistory::spanAt (int offset, int frame
             break;
         }
     }
+
+    // The passes take the drive through their threshold, for old and new samples alike, so it
+    // must be the largest; the input gain then needs to make up only the largest product.
+    if (span.detector.driveGain > 0.0f)
+        span.detector.inputGain = std::min (span.detector.inputGain, loudest / span.detector.driveGain);
 
     span.length = (int) (end - a);
     return span;

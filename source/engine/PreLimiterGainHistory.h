@@ -13,9 +13,10 @@
     frames written into the rings, for as long as a delayed read can reach back to it.
 
     A block cuts into spans over which the gains are constant: the output side takes the gains of
-    the delayed sample it reads; the detector side the largest of the gains of the samples inside
-    the delay (the delayed one up to the newest), so no sample is limited as if it were quieter
-    than it plays.
+    the delayed sample it reads; the detector side the largest drive of the samples inside the
+    delay (the delayed one up to the newest) and an input gain that with it makes up the largest
+    of their input gain × drive products, so no sample is limited as if it were quieter than it
+    plays.
 
     `prepare` allocates; everything else is for the audio thread and allocates nothing.
 */
