@@ -60,7 +60,10 @@ TEST (TestToneRunThreaded, RendersTheSignalThroughTheLimiterAndAnnouncesItOnce)
 TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
 {
     auto p = makeProcessor();
-    p->prepareToPlay (48000.0, 512);
+    // A high rate and small blocks make the run last long enough (tens of milliseconds) for the
+    // watching thread to see it even on a loaded machine; at 48 kHz in 512-frame blocks it was
+    // over within one descheduling of the watcher.
+    p->prepareToPlay (192000.0, 32);
     ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
 
     // Hosts deliver no blocks while the processor is suspended; that keeps them off the engine.
@@ -80,16 +83,16 @@ TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
     EXPECT_TRUE (sawSuspended);
     EXPECT_FALSE (isSuspendedForHost (*p));
 
-    juce::AudioBuffer<float> buffer (2, 512);
+    juce::AudioBuffer<float> buffer (2, 32);
     juce::MidiBuffer midi;
     float peak = 0.0f;
-    for (int i = 0; i < 20 && peak == 0.0f; ++i)
+    for (int i = 0; i < 2000 && peak == 0.0f; ++i)
     {
         buffer.clear();
         for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, 100, 0.5f);
+            buffer.setSample (c, 10, 0.5f);
         p->processBlock (buffer, midi);
-        peak = buffer.getMagnitude (0, 512);
+        peak = buffer.getMagnitude (0, 32);
     }
     EXPECT_GT (peak, 0.0f); // live output resumes
 }
