@@ -34,12 +34,19 @@ DynamicBackgroundContainer::DynamicBackgroundContainer (juce::AudioProcessorValu
 
     HeroBackground::installThemePrefetch();
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (styleParameterId)))
-        styleIndex = choice->getIndex();
-
-    createBackground (styleIndex.load());
+    // Listen first, then read: a change made in between is heard. A change heard before the
+    // read is stored already and is at least as new as what the read would give.
+    styleIndex = unreadIndex;
     parameters.addParameterListener (styleParameterId, this);
     parameters.addParameterListener (pausedParameterId, this);
+
+    auto initial = 1;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (styleParameterId)))
+        initial = choice->getIndex();
+    auto unread = unreadIndex;
+    styleIndex.compare_exchange_strong (unread, initial);
+
+    createBackground (styleIndex.load());
 }
 
 DynamicBackgroundContainer::~DynamicBackgroundContainer()
@@ -344,15 +351,26 @@ void DynamicBackgroundContainer::applyStyleChange()
         return;
 
     // Several quick changes ask several times: the newest index decides, once.
-    auto wanted = styleIndex.load();
-    if (wanted < 0 || wanted >= numStyles)
-        wanted = 1;
+    const auto wanted = getWantedIndex();
     if (wanted == builtIndex && style != nullptr)
         return;
 
     createBackground (wanted);
     resized();
     repaint();
+}
+
+void DynamicBackgroundContainer::parentHierarchyChanged()
+{
+    // A style change that came while the container had no parent was dropped: catch up.
+    if (getParentComponent() != nullptr && style != nullptr && builtIndex != getWantedIndex())
+        applyStyleChange();
+}
+
+int DynamicBackgroundContainer::getWantedIndex() const noexcept
+{
+    const auto wanted = styleIndex.load();
+    return wanted < 0 || wanted >= numStyles ? 1 : wanted;
 }
 
 void DynamicBackgroundContainer::applyPausedChange()

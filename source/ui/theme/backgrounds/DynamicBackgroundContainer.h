@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class BackgroundStyleControls;
@@ -66,11 +67,17 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void refreshTheme() override;
+    void parentHierarchyChanged() override;
 
 private:
+    /** The stored index before the constructor has read the parameter. */
+    static constexpr int unreadIndex = std::numeric_limits<int>::min();
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     void applyStyleChange();
+    /** The stored index as the style it builds (anything outside the table is "Diamonds"). */
+    int getWantedIndex() const noexcept;
     void applyPausedChange();
     void takeOffThreadRequests();
     void createBackground (int index);

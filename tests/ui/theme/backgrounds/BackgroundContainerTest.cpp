@@ -4,13 +4,17 @@
 #include "ui/theme/backgrounds/AuroraBandsBackground.h"
 #include "ui/theme/backgrounds/BackgroundTestSupport.h"
 #include "ui/theme/backgrounds/BokehBlurBackground.h"
+#include "ui/theme/backgrounds/ConcentricRingsBackground.h"
 #include "ui/theme/backgrounds/DiamondFieldBackground.h"
 #include "ui/theme/backgrounds/HexagonalGridBackgroundQuarn.h"
 #include "ui/theme/backgrounds/NoiseGrainBackgroundQuarn.h"
 #include "ui/theme/backgrounds/ScanlinesBackground.h"
+#include "ui/theme/backgrounds/StarburstRaysBackground.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace BackgroundTest;
@@ -293,6 +297,58 @@ TEST_F (BackgroundContainer, PostedChangesOfAnOrphanOrDeletedContainerAreDropped
     doomed.reset();
     orphan.reset();
     WidgetTest::pump (20);
+}
+
+// Guards against a style change that came while the container had no parent being lost for
+// good: parented again, it shows the style asked for meanwhile (and rebuilds nothing when the
+// style is already the one asked for).
+TEST_F (BackgroundContainer, AContainerParentedAgainShowsTheStyleAskedForMeanwhile)
+{
+    auto container = makeContainer (false);
+    parent.removeChildComponent (container.get());
+    parameters.set ("backgroundStyle", 6.0f);
+    WidgetTest::pump (20);
+    ASSERT_NE (dynamic_cast<AtmosphericBackground*> (container->getStyle()), nullptr) << "dropped while without a parent";
+
+    parent.addAndMakeVisible (*container);
+    EXPECT_NE (dynamic_cast<ConcentricRingsBackground*> (container->getStyle()), nullptr);
+    EXPECT_EQ (container->getStyle()->getBounds(), container->getLocalBounds());
+    EXPECT_TRUE (container->isFrozen());
+    EXPECT_TRUE (container->getSnapshot().isValid());
+
+    auto* rings = container->getStyle();
+    parent.removeChildComponent (container.get());
+    parent.addAndMakeVisible (*container);
+    EXPECT_EQ (container->getStyle(), rings);
+}
+
+// Guards against a style change made on another thread while the container is being built
+// (after it read the parameter, before it listened) being missed until the next change. The
+// first style is the slowest to build, so the change lands inside the construction at most of
+// these delays.
+TEST_F (BackgroundContainer, AChangeDuringConstructionIsNotMissed)
+{
+    for (const auto delayMs : { 0, 1, 2, 4, 8, 16 })
+    {
+        SCOPED_TRACE (delayMs);
+        parameters.set ("backgroundStyle", 22.0f);
+        std::atomic<bool> started { false };
+        std::thread host ([&]
+            {
+                while (! started.load())
+                    std::this_thread::yield();
+                std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+                parameters.set ("backgroundStyle", 3.0f); });
+        started = true;
+        auto container = makeContainer (false);
+        host.join();
+
+        const auto starburst = [&]
+        { return dynamic_cast<StarburstRaysBackground*> (container->getStyle()) != nullptr; };
+        EXPECT_TRUE (WidgetTest::pumpUntil (starburst, 1000));
+        EXPECT_EQ (container->getStyleIndex(), 3);
+        container.reset();
+    }
 }
 
 // The audio-reactive twins get the sources the editor hands the container, whenever the style
