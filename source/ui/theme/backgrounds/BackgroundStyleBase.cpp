@@ -40,7 +40,7 @@ void BackgroundStyleBase::resumeAnimation()
 
     paused.exchange (false);
     if (! isTimerRunning())
-        startTimer (BackgroundClock::tickIntervalMs);
+        startTimer (getResumeIntervalMs());
     postRepaint();
 }
 

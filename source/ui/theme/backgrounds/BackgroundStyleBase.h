@@ -70,6 +70,10 @@ protected:
     /** Repaints the whole style later on the message thread, if it still has a parent. */
     void postRepaint();
 
+    /** The tick interval a resumed style starts with; a style that slows its ticks while
+        there is nothing to show keeps its slower pace. */
+    virtual int getResumeIntervalMs() const noexcept { return BackgroundClock::tickIntervalMs; }
+
     float animationTime = 0.0f;
     /** The smooth layers of the frame (kept between frames). */
     SoftLayer soft;

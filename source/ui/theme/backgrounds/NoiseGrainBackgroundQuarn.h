@@ -54,6 +54,10 @@ public:
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
+protected:
+    /** A quiet spectrum resumes at its quiet pace. */
+    int getResumeIntervalMs() const noexcept override { return tickInterval; }
+
 private:
     void runTransform();
     void releaseWhenSilent (double nowMs);

@@ -255,3 +255,41 @@ TEST_F (AudioReactiveBackground, BarsLightOnlyWithSound)
     EXPECT_EQ (litCells (quiet), 0);
     EXPECT_GT (litCells (loud), 100);
 }
+
+// Guards against a pause and resume setting a quiet spectrum ticking at the lively pace again:
+// it resumes at the pace it had, quiet or lively.
+TEST_F (AudioReactiveBackground, ResumingKeepsTheSpectrumsPace)
+{
+    NoiseGrainBackgroundQuarn style (false);
+    style.setSize (320, 200);
+    WidgetTest::Window window (style);
+    ASSERT_TRUE (style.isShowing());
+
+    const auto pauseAndResume = [&]
+    {
+        style.pauseAnimation();
+        EXPECT_FALSE (style.isTicking());
+        style.resumeAnimation();
+        EXPECT_TRUE (style.isTicking());
+    };
+
+    // Nothing to hear yet: quiet.
+    style.timerCallback();
+    ASSERT_EQ (style.getTickInterval(), NoiseGrainBackgroundQuarn::quietIntervalMs);
+    pauseAndResume();
+    EXPECT_EQ (style.getTickInterval(), NoiseGrainBackgroundQuarn::quietIntervalMs);
+    style.timerCallback();
+    EXPECT_EQ (style.getTickInterval(), NoiseGrainBackgroundQuarn::quietIntervalMs) << "and stays quiet";
+
+    // A tone: lively, and lively again after a pause.
+    StereoPairFifo ring (5);
+    style.setRing (&ring);
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        pushSine (ring, 1000.0, 48000.0, 4800);
+        style.timerCallback();
+    }
+    ASSERT_EQ (style.getTickInterval(), 100);
+    pauseAndResume();
+    EXPECT_EQ (style.getTickInterval(), 100);
+}
