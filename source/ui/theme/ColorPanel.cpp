@@ -280,7 +280,8 @@ void ColorPanel::commitSeeds (bool pushUndo)
             undoHistory.erase (undoHistory.begin());
     }
 
-    Theme::applyThemeSeeds (parameters.state, workingSeeds, getTopLevelComponent());
+    // While the panel goes, its window may be going too: only the registered editors are walked.
+    Theme::applyThemeSeeds (parameters.state, workingSeeds, destroying ? nullptr : getTopLevelComponent());
     applyThemeColours();
     repaint();
     refreshUndoButton();
@@ -402,6 +403,8 @@ void ColorPanel::closePicker()
     if (picker == nullptr)
         return;
 
+    // A change made within the last frame has not been applied yet: it belongs to the edit.
+    picker->applyPendingChange();
     picker->onCloseRequested = nullptr;
     removeChildComponent (picker.get());
     picker.reset();

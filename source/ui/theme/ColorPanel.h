@@ -303,6 +303,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** One frame: applies the latest change, or ends the step once the mouse is up. */
     void timerCallback() override;
+    /** Applies a change still waiting for its frame (the picker is closing). */
+    void applyPendingChange();
 
 private:
     void apply (juce::Colour colour);

@@ -101,6 +101,13 @@ void ColorPanel::ColourPickerCallout::apply (juce::Colour colour)
         onColourChanged (colour, continues);
 }
 
+void ColorPanel::ColourPickerCallout::applyPendingChange()
+{
+    if (hasPending)
+        apply (pending);
+    stopTimer();
+}
+
 void ColorPanel::ColourPickerCallout::timerCallback()
 {
     if (hasPending)

@@ -482,6 +482,80 @@ TEST_F (ColorPanelTest, APickerDragIsOneUndoStep)
     tree.removeListener (&counter);
 }
 
+// Guards against closing the picker within a frame of the last change dropping that change:
+// the waiting colour is applied once as the picker goes (by its "X", by another row's picker,
+// or with the panel), within the drag's undo step, and saved with the panel.
+TEST_F (ColorPanelTest, ClosingThePickerKeepsTheLastChange)
+{
+    enum class Close
+    {
+        xButton,
+        otherRow,
+        panelDestroyed
+    };
+    for (const auto how : { Close::xButton, Close::otherRow, Close::panelDestroyed })
+    {
+        SCOPED_TRACE ((int) how);
+        Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (0));
+        auto& p = open();
+        p.showPickerForRow (p.getColourRow (1));
+        auto* picker = p.getPicker();
+        ASSERT_NE (picker, nullptr);
+        picker->isMouseHeld = []
+        { return true; };
+
+        int applied = 0;
+        juce::ValueTree tree = state.state;
+        struct Counter : juce::ValueTree::Listener
+        {
+            explicit Counter (int& c)
+                : count (c) {}
+            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+            {
+                if (id.toString() == "theme_seed_panel_tint")
+                    ++count;
+            }
+            int& count;
+        } counter (applied);
+        tree.addListener (&counter);
+
+        // Two moves within one frame (the selector's change messages, delivered at once): the
+        // first is applied, the second waits for the frame.
+        const juce::Colour first (0xff203040), last (0xff506070);
+        for (const auto colour : { first, last })
+        {
+            picker->selector.setCurrentColour (colour, juce::dontSendNotification);
+            picker->changeListenerCallback (&picker->selector);
+        }
+        ASSERT_EQ (applied, 1);
+
+        if (how == Close::xButton)
+            picker->closeButton.onClick();
+        else if (how == Close::otherRow)
+            p.showPickerForRow (p.getColourRow (3));
+        else
+            panel.reset();
+
+        EXPECT_EQ (applied, 2) << "applied once more as the picker went";
+        EXPECT_EQ (Theme::ThemeManager::getInstance().getSeeds().panelTint, last);
+        if (how == Close::panelDestroyed)
+        {
+            EXPECT_EQ (readFile()["current"]["panelTint"].toString(), "#506070") << "saved with the panel";
+        }
+        else
+        {
+            EXPECT_EQ (p.getWorkingSeeds().panelTint, last);
+            EXPECT_EQ (p.getColourRow (1).getColour(), last);
+            EXPECT_EQ (p.getUndoHistory().size(), 1u) << "one step for the drag";
+        }
+
+        WidgetTest::pump (60);
+        EXPECT_EQ (applied, 2) << "nothing applied after the picker closed";
+        tree.removeListener (&counter);
+        panel.reset();
+    }
+}
+
 // Normal layout at 900 px shows no scroll bar and stays at the top; compact always scrolls over
 // at least 820 px; Save shows only in the compact layout; cards show only in the drawer.
 TEST_F (ColorPanelTest, LayoutNormalAndCompact)
