@@ -336,4 +336,7 @@ public:
         bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon,
         const juce::Colour* textColour) override;
     void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
+    /** The menu's rounded background leaves its corners (and, translucent, all of it) to
+        what lies behind, so a menu inside a window is never opaque. */
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
 };

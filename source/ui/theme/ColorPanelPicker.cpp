@@ -152,6 +152,14 @@ void ColorPanel::UserSlotMenuLookAndFeel::drawPopupMenuBackground (juce::Graphic
     g.drawRoundedRectangle (bounds, 8.0f, 1.4f);
 }
 
+void ColorPanel::UserSlotMenuLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    // Without a compositor the framework makes every menu opaque and fills it white first,
+    // which then shows outside the rounded background. Inside a window the parent paints there.
+    if (menuWindow.getParentComponent() != nullptr)
+        menuWindow.setOpaque (false);
+}
+
 void ColorPanel::UserSlotMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable*,
     const juce::Colour*)

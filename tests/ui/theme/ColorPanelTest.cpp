@@ -289,6 +289,25 @@ TEST_F (ColorPanelMenuFocus, SlotButtonOpensItsMenu)
     EXPECT_TRUE (menu->getX() <= button.getRight() && menu->getRight() >= button.getX()) << menu->getBounds().toString() << " " << button.toString();
     EXPECT_GE (menu->getWidth(), 170);
 
+    // Guards against the menu being opaque while its background is a rounded rectangle: the
+    // pixels outside its corners were left to the framework, which fills an opaque menu white.
+    // Over an empty window, the menu's corners stay empty (black).
+    EXPECT_FALSE (menu->isOpaque());
+    auto& top = *p.getTopLevelComponent();
+    ASSERT_EQ (menu->getParentComponent(), &top);
+    const auto snapshotOfTop = [&top]
+    { return top.createComponentSnapshot (top.getLocalBounds(), true, 1.0f); };
+    WidgetTest::savePng (snapshotOfTop(), "color-panel-slot-menu", "theme");
+    p.setVisible (false);
+    const auto overNothing = snapshotOfTop();
+    p.setVisible (true);
+    const auto m = menu->getBounds();
+    for (const auto corner : { m.getTopLeft(), m.getTopRight().translated (-1, 0), m.getBottomLeft().translated (0, -1), m.getBottomRight() - juce::Point<int> (1, 1) })
+    {
+        const auto c = overNothing.getPixelAt (corner.x, corner.y);
+        EXPECT_LT (juce::jmax (c.getRed(), c.getGreen(), c.getBlue()), 48) << corner.toString() << " " << c.toString();
+    }
+
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     WidgetTest::pump (50);
     EXPECT_EQ (p.getUserSlotButton (2).getButtonText(), "U3") << "dismissing chose nothing";
