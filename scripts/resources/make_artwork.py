@@ -260,14 +260,22 @@ def hearing_pulse(width, height):
     def shade(y, row):
         dy2 = (y - cy) ** 2
         base = mix(DEEP, NIGHT, y / height)
+        a = top_fade(y, height, 0.3)
         for x in range(width):
             r = math.sqrt(dx2[x] + dy2)
             phase = (r % spacing) / spacing
             ringv = glow(phase - 0.5, 0.07) * math.exp(-r / (width * 0.45))
             core = math.exp(-r / (height * 0.18))
             c = mix(base, MAGENTA, min(1.0, ringv * 0.9 + core * 0.6))
-            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2])))
+            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), a))
     return shade
+
+
+def top_fade(y, height, share=0.22):
+    """Alpha (0..255) that fades a picture in over the top `share` of its height (smoothstep), so
+    that its upper edge melts into the scene's backdrop instead of showing a seam."""
+    t = min(1.0, y / (height * share))
+    return clamp8(255 * t * t * (3 - 2 * t) + 0.5)
 
 
 def sound_ripples(width, height):
@@ -277,11 +285,12 @@ def sound_ripples(width, height):
 
     def shade(y, row):
         base = mix(NIGHT, DEEP, abs(y / height - 0.5) * 2)
+        a = top_fade(y, height, 0.4)
         for x in range(width):
             c = base
             for i, (_, _, _, col) in enumerate(waves):
                 c = mix(c, col, glow(y - tables[i][x], 3.5 + 10 * glow(y - tables[i][x], 30)) * 0.85)
-            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2])))
+            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), a))
     return shade
 
 
@@ -293,10 +302,11 @@ def synth_terrain(width, height):
     def shade(y, row):
         if y < horizon:
             sky = mix(DEEP, (70, 14, 90), (y / horizon) ** 2)
+            a = top_fade(y, height, 0.3)
             for x in range(width):
                 c = mix(sky, (24, 6, 40), 1.0 if y > ridge[x] else 0.0)
                 c = mix(c, PINK, glow(y - ridge[x], 2.5) * 0.8)
-                row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2])))
+                row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), a))
             return
         depth = (y - horizon) / (height - horizon)
         z = 1.0 / max(depth, 1e-3)
@@ -307,7 +317,7 @@ def synth_terrain(width, height):
             line_v = glow(((u * 6.0) % 1.0) - 0.5, 0.05 * z + 0.01)
             c = mix(floor, MAGENTA, min(1.0, (line_h + line_v) * (0.25 + 0.75 * depth)))
             c = mix(c, PINK, glow(y - horizon, 3.0) * 0.7)
-            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2])))
+            row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), 255))
     return shade
 
 
@@ -416,15 +426,22 @@ def main():
     write_logo_png('Logo_R_White.png', 1189, 249, (255, 255, 255))
     if '--logos-only' in sys.argv:
         return
-    picture('hero_vira_hearing_pulse.png', 3038, 1248, hearing_pulse(3038, 1248))
-    picture('hero_sound_ripples_b.png', 2688, 721, sound_ripples(2688, 721))
-    picture('hero_synth_terrain.png', 2688, 752, synth_terrain(2688, 752))
-    picture('Tessaly_Hero_Wave.png', 3510, 477, hero_wave(3510, 477), alpha=True)
-    picture('crossfeed_background_isolated.png', 1520, 1354, crossfeed_room(1520, 1354))
-    picture('crossfeed_radial_gradient_blur_1.png', 1520, 1354, crossfeed_glow(1520, 1354), alpha=True)
-    picture('crossfeed_speakers.png', 1520, 1354, crossfeed_speakers(1520, 1354), alpha=True)
-    picture('login-image.png', 1064, 784, login_picture(1064, 784))
-    picture('multimedia-acoustic-sound-speakers-with-neon-lighting 2.png', 1920, 913, neon_speakers(1920, 913))
+    pictures = [
+        ('hero_vira_hearing_pulse.png', 3038, 1248, hearing_pulse, True),
+        ('hero_sound_ripples_b.png', 2688, 721, sound_ripples, True),
+        ('hero_synth_terrain.png', 2688, 752, synth_terrain, True),
+        ('Tessaly_Hero_Wave.png', 3510, 477, hero_wave, True),
+        ('crossfeed_background_isolated.png', 1520, 1354, crossfeed_room, False),
+        ('crossfeed_radial_gradient_blur_1.png', 1520, 1354, crossfeed_glow, True),
+        ('crossfeed_speakers.png', 1520, 1354, crossfeed_speakers, True),
+        ('login-image.png', 1064, 784, login_picture, False),
+        ('multimedia-acoustic-sound-speakers-with-neon-lighting 2.png', 1920, 913, neon_speakers, False),
+    ]
+    # --only=a.png,b.png redraws just those pictures.
+    only = [a.split('=', 1)[1].split(',') for a in sys.argv if a.startswith('--only=')]
+    for name, width, height, make, alpha in pictures:
+        if not only or name in only[0]:
+            picture(name, width, height, make(width, height), alpha)
 
 
 if __name__ == '__main__':
