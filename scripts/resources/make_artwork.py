@@ -4,6 +4,7 @@ small interface icons and the background pictures. Pure Python (zlib only), dete
 
 Run from the repository root: python3 scripts/resources/make_artwork.py
 """
+import colorsys
 import math
 import os
 import struct
@@ -334,43 +335,70 @@ def hero_wave(width, height):
     return shade
 
 
+# The crossfeed picture is recoloured to the theme by its two dominant hue groups: the backdrop
+# and the glow each hold a darker violet group and a brighter magenta group, a few hue steps
+# apart (at the default theme's two accents), and the speakers are neutral so that they suit
+# every theme.
+CROSSFEED_DARK_HUE = 0.705
+CROSSFEED_BRIGHT_HUE = 0.80
+
+
+def hsv(h, s, v):
+    r, g, b = colorsys.hsv_to_rgb(h, s, min(1.0, max(0.0, v)))
+    return (r * 255, g * 255, b * 255)
+
+
 def crossfeed_room(width, height):
     cx, cy = width / 2, height * 0.45
+    floor_y = height * 0.7
 
     def shade(y, row):
         for x in range(width):
-            r = math.hypot((x - cx) / width, (y - cy) / height)
-            c = mix((40, 12, 70), DEEP, min(1.0, r * 1.8))
-            if y > height * 0.68:
-                c = mix(c, (8, 1, 14), min(1.0, (y - height * 0.68) / (height * 0.3)))
+            u, v = (x - cx) / width, (y - cy) / height
+            r = math.hypot(u, v)
+            # Violet walls, lit towards the middle; darker below the floor line.
+            wall = 0.11 + 0.24 * max(0.0, 1.0 - r * 1.7)
+            if y > floor_y:
+                wall *= max(0.45, 1.0 - (y - floor_y) / (height * 0.4))
+            # Magenta light: a pool on the floor and a band along the back wall.
+            pool = glow((x - cx) / (width * 0.3), 1.0) * glow((y - height * 0.8) / (height * 0.08), 1.0)
+            band = glow((y - floor_y) / (height * 0.012), 1.0) * glow((x - cx) / (width * 0.42), 1.0)
+            light = min(1.0, pool * 0.9 + band * 0.8)
+            c = mix(hsv(CROSSFEED_DARK_HUE, 0.86, wall), hsv(CROSSFEED_BRIGHT_HUE, 0.9, 0.25 + 0.45 * light), min(1.0, light * 1.6))
             row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2])))
     return shade
 
 
 def crossfeed_glow(width, height):
-    cx, cy = width / 2, height / 2
+    cx, cy = width / 2, height * 0.45
 
     def shade(y, row):
         for x in range(width):
             r = math.hypot((x - cx) / width, (y - cy) / height)
             a = max(0.0, 1.0 - r * 2.0) ** 2
-            c = mix(MAGENTA, VIOLET, min(1.0, r * 2.0))
+            if a < 0.04:
+                row += b'\x00\x00\x00\x00'
+                continue
+            # A magenta core inside a violet halo.
+            t = min(1.0, max(0.0, (r - 0.2) / 0.15))
+            c = mix(hsv(CROSSFEED_BRIGHT_HUE, 0.85, 1.0), hsv(CROSSFEED_DARK_HUE, 0.85, 0.8), t)
             row += bytes((clamp8(c[0]), clamp8(c[1]), clamp8(c[2]), clamp8(255 * a)))
     return shade
 
 
 def speaker_pixel(x, y, bx, by, bw, bh):
-    """Colour and alpha of a speaker cabinet at (bx, by) of size bw x bh, or None outside."""
+    """Colour and alpha of a speaker cabinet at (bx, by) of size bw x bh, or None outside: dark
+    neutral greys, light rims on the two drivers."""
     if not (bx <= x < bx + bw and by <= y < by + bh):
         return None
     cx = bx + bw / 2
     for (fy, fr) in ((by + bh * 0.28, bw * 0.22), (by + bh * 0.66, bw * 0.36)):
         d = math.hypot(x - cx, y - fy)
         if d < fr:
-            ringv = glow(d - fr * 0.92, fr * 0.05) + glow(d, fr * 0.18)
-            return mix((18, 10, 26), MAGENTA, min(1.0, ringv)), 255
+            ringv = glow(d - fr * 0.92, fr * 0.05) + 0.6 * glow(d, fr * 0.18) + 0.25 * glow(d - fr * 0.55, fr * 0.04)
+            return mix((14, 14, 16), (150, 150, 156), min(1.0, ringv)), 255
     edge = min(x - bx, bx + bw - x, y - by, by + bh - y)
-    return mix((26, 16, 38), VIOLET, glow(edge, 4.0) * 0.8), 255
+    return mix((24, 24, 27), (96, 96, 102), glow(edge, 4.0) * 0.8), 255
 
 
 def crossfeed_speakers(width, height):

@@ -74,12 +74,18 @@ private:
 };
 
 CrossfeedImageBackground::CrossfeedImageBackground()
-    : BackgroundStyleBase (true)
+    : CrossfeedImageBackground (decode (BinaryData::crossfeed_background_isolated_png, BinaryData::crossfeed_background_isolated_pngSize),
+        decode (BinaryData::crossfeed_radial_gradient_blur_1_png, BinaryData::crossfeed_radial_gradient_blur_1_pngSize),
+        decode (BinaryData::crossfeed_speakers_png, BinaryData::crossfeed_speakers_pngSize))
 {
-    backgroundLayer = decode (BinaryData::crossfeed_background_isolated_png, BinaryData::crossfeed_background_isolated_pngSize);
-    glowLayer = decode (BinaryData::crossfeed_radial_gradient_blur_1_png, BinaryData::crossfeed_radial_gradient_blur_1_pngSize);
-    speakersLayer = decode (BinaryData::crossfeed_speakers_png, BinaryData::crossfeed_speakers_pngSize);
+}
 
+CrossfeedImageBackground::CrossfeedImageBackground (juce::Image backdrop, juce::Image glow, juce::Image speakers)
+    : BackgroundStyleBase (true)
+    , backgroundLayer (std::move (backdrop))
+    , glowLayer (std::move (glow))
+    , speakersLayer (std::move (speakers))
+{
     brightBackground = adjustImageLevels (backgroundLayer, 1.28f, 1.0f);
     brightGlow = adjustImageLevels (glowLayer, 1.35f, 1.2f);
     adjustedSpeakers = adjustImageLevels (speakersLayer, 1.0f, 1.62f);

@@ -15,7 +15,11 @@ class CrossfeedImageBackground : public BackgroundStyleBase,
                                  private juce::ChangeListener
 {
 public:
+    /** The product's own three pictures. */
     CrossfeedImageBackground();
+    /** Three pictures of the same roles (a backdrop, a glow with alpha, speakers with alpha);
+        any may be null. */
+    CrossfeedImageBackground (juce::Image backdrop, juce::Image glow, juce::Image speakers);
     ~CrossfeedImageBackground() override;
 
     void paint (juce::Graphics&) override;

@@ -8,6 +8,9 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace BackgroundTest;
 using HeroBackground::WaveLayerCache;
 
@@ -159,12 +162,19 @@ TEST_F (PictureBackground, DestroyingMidBuildIsSafe)
 }
 
 // The crossfeed picture recolours only when painted after a theme change, one job at a time,
-// and a job finished for accents that moved on is dropped and run again. Its backdrop and glow
-// hold one hue group each, which the recolouring leaves alone: the brightened layers stay.
-// Guards against such a result replacing the brightened picture with the raw one.
+// and a job finished for accents that moved on is dropped and run again. Pictures without
+// saturated hue groups (grey here) are left alone by the recolouring: the brightened layers
+// stay. Guards against such a result replacing the brightened picture with the raw one.
 TEST_F (PictureBackground, CrossfeedRecoloursAtThePaintAfterAThemeChange)
 {
-    CrossfeedImageBackground style;
+    // A grey backdrop and, as large as the product's, a glow of two hues (slow to recolour).
+    juce::Image raw (juce::Image::RGB, 1520, 1354, true), glow (juce::Image::ARGB, 1520, 1354, true);
+    raw.clear (raw.getBounds(), juce::Colour (0xff303030));
+    {
+        juce::Graphics g (glow);
+        g.drawImage (twoHuePicture(), juce::Rectangle<float> (400.0f, 300.0f, 720.0f, 700.0f));
+    }
+    CrossfeedImageBackground style (raw, glow, {});
     style.setSize (380, 340);
     const auto designed = frame (style, 380, 340);
     EXPECT_EQ (style.getJobsStarted(), 0);
@@ -187,15 +197,69 @@ TEST_F (PictureBackground, CrossfeedRecoloursAtThePaintAfterAThemeChange)
                 frame (style, 380, 340);
             return ! style.isRemapRunning() && style.getJobsStarted() >= 2; }));
 
-    EXPECT_FALSE (style.hasRemappedLayers());
-    EXPECT_TRUE (WidgetTest::sameImage (frame (style, 380, 340), designed));
+    EXPECT_FALSE (style.getRemappedBackground().isValid()) << "the grey backdrop stays the brightened one";
+    const auto themed = frame (style, 380, 340);
+    const juce::Rectangle<int> backdropOnly (0, 0, 380, 60);
+    EXPECT_TRUE (WidgetTest::sameImage (themed.getClippedImage (backdropOnly), designed.getClippedImage (backdropOnly)));
 
-    const auto raw = juce::ImageFileFormat::loadFrom (BinaryData::crossfeed_background_isolated_png, BinaryData::crossfeed_background_isolated_pngSize);
-    EXPECT_GT (designed.getPixelAt (190, 40).getBrightness(), raw.getPixelAt (760, 160).getBrightness() * 1.1f) << "the backdrop is brightened";
+    EXPECT_GT (designed.getPixelAt (10, 10).getBrightness(), raw.getPixelAt (4, 4).getBrightness() * 1.1f) << "the backdrop is brightened";
 
     // A zero size keeps no composite.
     frame (style, 0, 0);
     EXPECT_FALSE (style.getComposite().isValid());
+}
+
+// Guards against the crossfeed picture never following the theme: its backdrop and glow each
+// held one hue group, which the recolouring leaves alone, so it stayed purple in every theme.
+// After a theme change its dominant hue moves at least half way to the theme's primary accent
+// (or is there already), in a bright theme whose accents are blue and in the default one.
+TEST_F (PictureBackground, CrossfeedFollowsTheThemesAccent)
+{
+    // The hue of the strongest of 36 hue bins, each pixel weighted by saturation x brightness.
+    const auto dominantHue = [] (const juce::Image& picture)
+    {
+        std::array<float, 36> weight {}, hueSum {};
+        for (int y = 0; y < picture.getHeight(); y += 2)
+            for (int x = 0; x < picture.getWidth(); x += 2)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                const auto w = c.getSaturation() * c.getBrightness();
+                const auto bin = juce::jlimit (0, 35, (int) (c.getHue() * 36.0f));
+                weight[(size_t) bin] += w;
+                hueSum[(size_t) bin] += w * c.getHue();
+            }
+        const auto peak = (size_t) std::distance (weight.begin(), std::max_element (weight.begin(), weight.end()));
+        return hueSum[peak] / weight[peak];
+    };
+    const auto hueDistance = [] (float a, float b)
+    {
+        const auto d = std::abs (a - b);
+        return juce::jmin (d, 1.0f - d);
+    };
+
+    CrossfeedImageBackground style;
+    const auto designed = frame (style, 380, 340);
+    savePng (designed, "crossfeed-designed");
+
+    for (const auto factory : { 7, 0 })
+    {
+        SCOPED_TRACE (factory);
+        Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (factory));
+        WidgetTest::pump (10);
+        const auto jobs = style.getJobsStarted();
+        frame (style, 380, 340);
+        ASSERT_TRUE (pumpUntil ([&]
+            { return style.getJobsStarted() > jobs && ! style.isRemapRunning(); }));
+        const auto themed = frame (style, 380, 340);
+        savePng (themed, "crossfeed-theme-" + juce::String (factory));
+
+        // The recolouring weighs each pixel's shift between the two groups by its hue's nearness
+        // to each, so the groups move most of the way to the accents, not all of it.
+        EXPECT_TRUE (style.hasRemappedLayers());
+        const auto accent = Theme::Colours::accentPrimary.get().getHue();
+        const auto before = hueDistance (dominantHue (designed), accent);
+        EXPECT_LT (hueDistance (dominantHue (themed), accent), juce::jmax (0.03f, 0.5f * before)) << dominantHue (themed) << " vs " << accent;
+    }
 }
 
 // Guards against the halving of a large picture leaving pixels at its edges to whatever the
