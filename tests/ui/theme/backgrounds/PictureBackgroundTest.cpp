@@ -262,6 +262,28 @@ TEST_F (PictureBackground, CrossfeedFollowsTheThemesAccent)
     }
 }
 
+// Guards against a hard seam where the wave pictures of "Sound Ripples", "Synth Terrain" and
+// "Vira" start over the backdrop: each fades in from clear over its top edge, every column alike.
+TEST_F (PictureBackground, WavePicturesFadeInOverTheirTopEdge)
+{
+    for (const auto record : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (record);
+        const auto art = HeroBackground::getWaveArt (record);
+        const auto picture = juce::ImageFileFormat::loadFrom (art.imageData, (size_t) art.imageSize);
+        ASSERT_TRUE (picture.isValid());
+        ASSERT_TRUE (picture.hasAlphaChannel());
+        const auto w = picture.getWidth(), h = picture.getHeight();
+        for (const auto x : { 0, w / 3, w - 1 })
+        {
+            EXPECT_EQ (picture.getPixelAt (x, 0).getAlpha(), 0);
+            EXPECT_GT (picture.getPixelAt (x, h / 8).getAlpha(), picture.getPixelAt (x, h / 40).getAlpha());
+            EXPECT_EQ (picture.getPixelAt (x, h / 2).getAlpha(), 255);
+            EXPECT_EQ (picture.getPixelAt (x, h - 1).getAlpha(), 255);
+        }
+    }
+}
+
 // Guards against the halving of a large picture leaving pixels at its edges to whatever the
 // memory held (the framework's rescale does not clear an opaque image, and its resampling
 // does not reach the last column): the hero pictures differed from run to run.
