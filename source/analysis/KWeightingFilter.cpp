@@ -1,6 +1,7 @@
 #include "analysis/KWeightingFilter.h"
 
 #include <cmath>
+#include <limits>
 
 void KWeightingFilter::design (Coefficients& c, double fs) noexcept
 {
@@ -110,4 +111,81 @@ void KWeightingFilter::processChannels (const double* inLeft, const double* inRi
     }
 
     state = { ls1, ls2, lt1, lt2, rs1, rs2, rt1, rt2 };
+}
+
+namespace
+{
+using Pair = double __attribute__ ((vector_size (16))); // left, right
+using Quad = float __attribute__ ((vector_size (16)));
+
+Pair splat (double x) noexcept
+{
+    return Pair { x, x };
+}
+
+/** Two frames' samples as (left, right) pairs of doubles, a non-finite sample as 0. */
+void finitePairs (Quad frames, Pair& first, Pair& second) noexcept
+{
+    using Mask = int __attribute__ ((vector_size (16)));
+    constexpr auto largest = std::numeric_limits<float>::max();
+    const Quad magnitude = (Quad) ((Mask) frames & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+    const Quad finite = (Quad) ((Mask) frames & (magnitude <= Quad { largest, largest, largest, largest }));
+    first = Pair { (double) finite[0], (double) finite[1] };
+    second = Pair { (double) finite[2], (double) finite[3] };
+}
+} // namespace
+
+void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* inRight, int numFrames, double divisor,
+    double& sumLeft, double& sumRight) noexcept
+{
+    if (status != Status::setUp)
+        setUp();
+
+    Pair sum {};
+    if (numFrames > 0)
+    {
+        const Pair sb0 = splat (shelf[0]), sb1 = splat (shelf[1]), sb2 = splat (shelf[2]);
+        const Pair sa1 = splat (shelf[4]), sa2 = splat (shelf[5]);
+        const Pair hb0 = splat (highPass[0]), hb1 = splat (highPass[1]), hb2 = splat (highPass[2]);
+        const Pair ha1 = splat (highPass[4]), ha2 = splat (highPass[5]);
+        const Pair g1 = splat (scale[0]), g2 = splat (scale[1]), g3 = splat (scale[2]);
+        const Pair d = splat (divisor);
+
+        Pair s1 { state[0], state[4] }, s2 { state[1], state[5] }, t1 { state[2], state[6] }, t2 { state[3], state[7] };
+
+        // The same operations in the same order as processChannels and the sum of squares, for
+        // both channels at once: every result is bit for bit the scalar one.
+        const auto frame = [&] (Pair x)
+        {
+            const Pair u = g1 * x;
+            const Pair y1 = sb0 * u + s1;
+            s1 = sb1 * u + s2 - sa1 * y1;
+            s2 = sb2 * u - sa2 * y1;
+            const Pair v = g2 * y1;
+            const Pair y2 = hb0 * v + t1;
+            t1 = hb1 * v + t2 - ha1 * y2;
+            t2 = hb2 * v - ha2 * y2;
+            const Pair y = g3 * y2;
+            sum += y * y / d;
+        };
+
+        int i = 0;
+        for (; i + 2 <= numFrames; i += 2)
+        {
+            Pair a, b;
+            finitePairs (Quad { inLeft[i], inRight[i], inLeft[i + 1], inRight[i + 1] }, a, b);
+            frame (a);
+            frame (b);
+        }
+        if (i < numFrames)
+        {
+            Pair a, b;
+            finitePairs (Quad { inLeft[i], inRight[i], 0.0f, 0.0f }, a, b);
+            frame (a);
+        }
+
+        state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
+    }
+    sumLeft = sum[0];
+    sumRight = sum[1];
 }

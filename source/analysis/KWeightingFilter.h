@@ -58,6 +58,13 @@ public:
     void processChannels (const double* inLeft, const double* inRight, double* outLeft, double* outRight,
         int numFrames) noexcept;
 
+    /** Filters numFrames frames of float input (a non-finite sample counts as 0) and sums each
+        channel's squared output divided by divisor, from 0 and in frame order: exactly what
+        filtering the doubles and summing y * y / divisor frame by frame gives, in one pass
+        with both channels in one vector. Sets the filter up first when it is not set up. */
+    void filterAndSumSquares (const float* inLeft, const float* inRight, int numFrames, double divisor, double& sumLeft,
+        double& sumRight) noexcept;
+
     const Coefficients& getShelf() const noexcept { return shelf; }
     const Coefficients& getHighPass() const noexcept { return highPass; }
 

@@ -61,18 +61,20 @@ float LoudnessMeter::process (const float* left, const float* right, int frames)
     if (right == nullptr)
         right = left;
 
+    // What measure() does with the chunks of doubles, straight from the floats: the filter and
+    // the block sums run in one pass, cut at the same chunk and block boundaries.
+    startWindowIfNeeded (sampleRate, false);
     for (int done = 0; done < frames;)
     {
         const int m = std::min (chunkFrames, frames - done);
-        for (int i = 0; i < m; ++i)
+        for (int pos = 0; pos < m;)
         {
-            // A non-finite sample would stay in the filter's recursion for good.
-            const float l = left[done + i];
-            const float r = right[done + i];
-            chunk[(size_t) i] = std::isfinite (l) ? (double) l : 0.0;
-            chunk[(size_t) (m + i)] = std::isfinite (r) ? (double) r : 0.0;
+            const int k = (int) std::min (blockLength - samplesInBlock, (double) (m - pos));
+            double sumLeft = 0.0, sumRight = 0.0;
+            filter.filterAndSumSquares (left + done + pos, right + done + pos, k, normaliser, sumLeft, sumRight);
+            addToBlock (sumLeft, sumRight, k);
+            pos += k;
         }
-        measure (chunk.data(), m, sampleRate, false);
         done += m;
     }
 
@@ -94,24 +96,7 @@ float LoudnessMeter::processBuffer (const juce::AudioBuffer<float>& buffer) noex
 
 double LoudnessMeter::measure (const double* planar, int frames, double rate, bool restart) noexcept
 {
-    if (! isUsableRate (rate))
-        rate = 48000.0;
-
-    if (rate != storedRate || restart || blockLength <= 0.0)
-    {
-        // The filter is designed for the rate actually measured, on or off the usual table.
-        filter.setDesignRate (rate);
-        filter.setUp();
-        blockLength = std::max (std::floor (rate * 0.10000000000000003), 1.0);
-        normaliser = blockLength * 3.999999999999999;
-        samplesInBlock = 0.0;
-        blockSlot = 0;
-        completedBlocks = 0.0;
-        accumulators = {};
-        blockPowers = {};
-        result = -100.0;
-        storedRate = rate;
-    }
+    startWindowIfNeeded (rate, restart);
 
     if (frames <= 0)
         return result;
@@ -130,6 +115,28 @@ double LoudnessMeter::measure (const double* planar, int frames, double rate, bo
     return result;
 }
 
+void LoudnessMeter::startWindowIfNeeded (double rate, bool restart) noexcept
+{
+    if (! isUsableRate (rate))
+        rate = 48000.0;
+
+    if (rate != storedRate || restart || blockLength <= 0.0)
+    {
+        // The filter is designed for the rate actually measured, on or off the usual table.
+        filter.setDesignRate (rate);
+        filter.setUp();
+        blockLength = std::max (std::floor (rate * 0.10000000000000003), 1.0);
+        normaliser = blockLength * 3.999999999999999;
+        samplesInBlock = 0.0;
+        blockSlot = 0;
+        completedBlocks = 0.0;
+        accumulators = {};
+        blockPowers = {};
+        result = -100.0;
+        storedRate = rate;
+    }
+}
+
 void LoudnessMeter::accumulate (const double* yl, const double* yr, int frames) noexcept
 {
     for (int pos = 0; pos < frames;)
@@ -141,29 +148,34 @@ void LoudnessMeter::accumulate (const double* yl, const double* yr, int frames) 
             sumLeft += yl[i] * yl[i] / normaliser;
             sumRight += yr[i] * yr[i] / normaliser;
         }
-        accumulators[0] += sumLeft;
-        accumulators[1] += sumRight;
-        samplesInBlock += k;
+        addToBlock (sumLeft, sumRight, k);
         pos += k;
+    }
+}
 
-        if (samplesInBlock >= blockLength)
+void LoudnessMeter::addToBlock (double sumLeft, double sumRight, int frames) noexcept
+{
+    accumulators[0] += sumLeft;
+    accumulators[1] += sumRight;
+    samplesInBlock += frames;
+
+    if (samplesInBlock >= blockLength)
+    {
+        blockPowers[0][(size_t) blockSlot] = accumulators[0];
+        blockPowers[1][(size_t) blockSlot] = accumulators[1];
+
+        if (completedBlocks + 1.0 > 3.0)
         {
-            blockPowers[0][(size_t) blockSlot] = accumulators[0];
-            blockPowers[1][(size_t) blockSlot] = accumulators[1];
-
-            if (completedBlocks + 1.0 > 3.0)
-            {
-                double sum = 0.0;
-                for (const auto& channel : blockPowers)
-                    for (const double p : channel)
-                        sum += p;
-                result = sum > 0.0 ? 10.0 * std::log10 (sum) - 0.691 : -100.0;
-            }
-
-            samplesInBlock = 0.0;
-            accumulators = {};
-            blockSlot = (blockSlot + 1) % 4;
-            completedBlocks += 1.0;
+            double sum = 0.0;
+            for (const auto& channel : blockPowers)
+                for (const double p : channel)
+                    sum += p;
+            result = sum > 0.0 ? 10.0 * std::log10 (sum) - 0.691 : -100.0;
         }
+
+        samplesInBlock = 0.0;
+        accumulators = {};
+        blockSlot = (blockSlot + 1) % 4;
+        completedBlocks += 1.0;
     }
 }

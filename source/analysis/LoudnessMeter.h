@@ -61,7 +61,13 @@ public:
 
 private:
     void resetMeasurement() noexcept { filter.release(); }
+    /** Starts a new window (filter, blocks, result) when the rate changed, on restart, or when
+        none was started; a rate that is not usable becomes 48000. */
+    void startWindowIfNeeded (double rate, bool restart) noexcept;
     void accumulate (const double* weightedLeft, const double* weightedRight, int frames) noexcept;
+    /** Adds a segment's sums (frames of at most what the block still needs) to the block,
+        completing it when full. */
+    void addToBlock (double sumLeft, double sumRight, int frames) noexcept;
 
     KWeightingFilter filter;
     double storedRate = -1.0;
@@ -74,7 +80,6 @@ private:
     std::array<std::array<double, 4>, 2> blockPowers {};
     double result = -100.0;
 
-    std::array<double, 2 * chunkFrames> chunk {};
     std::array<double, 2 * chunkFrames> weighted {};
     std::atomic<float> reading { floorLufs };
     std::atomic<bool> resetRequested { false };

@@ -2,6 +2,7 @@
 
 #include "core/ScopedFlushDenormals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -158,11 +159,15 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
     if (bypass)
     {
-        for (int i = 0; i < n; ++i)
+        // A missing right channel counts as silence here.
+        const auto* right = inRight;
+        if (right == nullptr)
         {
-            const auto r = inRight != nullptr ? inRight[i] : 0.0f;
-            levelWindow.push (inLeft[i], r, inLeft[i], r);
+            auto* silence = inputCopyStorage.getWritePointer (1);
+            std::fill (silence, silence + n, 0.0f);
+            right = silence;
         }
+        levelWindow.pushBlock (inLeft, right, inLeft, right, n);
         return;
     }
 
@@ -174,8 +179,7 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
     const auto* outLeft = buffer.getReadPointer (0);
     const auto* outRight = channels > 1 ? buffer.getReadPointer (1) : outLeft;
     const auto* inSecond = inRight != nullptr ? inRight : inLeft;
-    for (int i = 0; i < n; ++i)
-        levelWindow.push (inLeft[i], inSecond[i], outLeft[i], outRight[i]);
+    levelWindow.pushBlock (inLeft, inSecond, outLeft, outRight, n);
 
     if (leveling)
     {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -97,6 +99,60 @@ TEST (KWeightingFilter, MatchesPlainFilteringOfEachChannelInTurn)
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (out[(size_t) (ch * n + i)], expected[(size_t) i]) << "channel " << ch << " frame " << i;
         }
+    }
+}
+
+// Guards the one-pass measuring form against drifting from plain filtering and summing: any
+// difference in a bit changes every loudness figure downstream.
+TEST (KWeightingFilter, FilteringAndSummingSquaresInOnePassMatchesThePlainFilterBitForBit)
+{
+    for (const double fs : { 44100.0, 48000.0 })
+    {
+        loudness_test::Noise noise;
+        const int n = 1001;
+        std::vector<float> left ((size_t) n), right ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = (float) noise.next();
+            right[(size_t) i] = (float) (0.25 * noise.next());
+        }
+        left[3] = std::numeric_limits<float>::quiet_NaN();
+        right[4] = -std::numeric_limits<float>::infinity();
+        left[5] = -0.0f;
+        right[6] = std::numeric_limits<float>::denorm_min();
+
+        // The reference: non-finite samples as 0, both stages in turn, then y * y / divisor
+        // summed frame by frame.
+        std::vector<double> x[2];
+        for (int i = 0; i < n; ++i)
+        {
+            x[0].push_back (std::isfinite (left[(size_t) i]) ? (double) left[(size_t) i] : 0.0);
+            x[1].push_back (std::isfinite (right[(size_t) i]) ? (double) right[(size_t) i] : 0.0);
+        }
+        KWeightingFilter f;
+        f.setDesignRate (fs);
+        f.setUp();
+        std::vector<double> y[2];
+        for (int ch = 0; ch < 2; ++ch)
+            y[ch] = loudness_test::referenceBiquad (loudness_test::referenceBiquad (x[ch], f.getShelf().data()), f.getHighPass().data());
+
+        const double divisor = 19199.999999999996;
+        // Calls of 0, 1, odd and even lengths: the state carries across them.
+        int done = 0;
+        for (const int length : { 0, 1, 2, 7, 64, 300, 627 })
+        {
+            double sums[2] {};
+            f.filterAndSumSquares (left.data() + done, right.data() + done, length, divisor, sums[0], sums[1]);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                double expected = 0.0;
+                for (int i = done; i < done + length; ++i)
+                    expected += y[ch][(size_t) i] * y[ch][(size_t) i] / divisor;
+                ASSERT_EQ (sums[ch], expected) << fs << " Hz, channel " << ch << ", frames from " << done << ", " << length;
+            }
+            done += length;
+        }
+        ASSERT_EQ (done, n);
     }
 }
 

@@ -144,6 +144,41 @@ TEST (LoudnessMeter, ResetsAndNonFiniteInput)
     EXPECT_EQ (badRate.getSampleRate(), 48000.0);
 }
 
+// Guards the float path against drifting from measuring the same samples as doubles: blocks
+// of every shape, longer ones than the working area included, must read the same to the bit.
+TEST (LoudnessMeter, BlocksOfFloatsReadAsTheSameSamplesMeasuredAsDoubles)
+{
+    const double fs = 44100.0;
+    const auto sine = sine997 (-18.0, 1.0, fs);
+    const int n = (int) sine.size();
+    std::vector<float> right (sine.size());
+    for (int i = 0; i < n; ++i)
+        right[(size_t) i] = 0.5f * sine[(size_t) ((i * 7) % n)];
+    right[1000] = std::numeric_limits<float>::quiet_NaN();
+
+    for (const int block : { 1, 97, 512, 1500 })
+    {
+        LoudnessMeter floats, doubles;
+        floats.prepare (fs);
+        doubles.prepare (fs);
+        std::vector<double> planar;
+        for (int done = 0; done < n; done += block)
+        {
+            const auto m = std::min (block, n - done);
+            planar.assign (2 * (size_t) m, 0.0);
+            for (int i = 0; i < m; ++i)
+            {
+                planar[(size_t) i] = sine[(size_t) (done + i)];
+                const auto r = right[(size_t) (done + i)];
+                planar[(size_t) (m + i)] = std::isfinite (r) ? r : 0.0;
+            }
+            const auto expected = (float) doubles.measure (planar.data(), m, fs, false);
+            ASSERT_EQ (floats.process (sine.data() + done, right.data() + done, m), expected) << block << " frames at " << done;
+        }
+        EXPECT_GT (floats.getReading(), -30.0f) << "a real reading, not the floor";
+    }
+}
+
 TEST (LoudnessReadings, ResetValuesAndSides)
 {
     LoudnessReadings readings;

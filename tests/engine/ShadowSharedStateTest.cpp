@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,56 @@ TEST (ShadowRmsWindow, HoldsThreeTenthsOfASecondAndCountsUnwrittenSamplesAsSilen
     EXPECT_FALSE (w.isFilled());
     w.push (0.1f, 0.0f, 0.0f, 0.0f);
     EXPECT_NEAR (w.levelDb (0), 10.0f * std::log10 (0.01f / 13230.0f), 1.0e-3f) << "old samples went with the sums";
+}
+
+// Guards the block form's running sums: they must be those of adding each new square and
+// taking each leaving one away in frame order, in double, wrap and non-finite samples included.
+TEST (ShadowRmsWindow, BlocksKeepTheRunningSumsOfSingleFrames)
+{
+    ShadowRmsWindow w;
+    w.prepare (100.0); // 30 frames
+    ASSERT_EQ (w.getLength(), 30);
+
+    const int total = 200;
+    std::vector<float> channels[4];
+    uint32_t seed = 7;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < total; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            channels[k].push_back (((float) (seed >> 8) / 8388608.0f - 1.0f) * (float) (k + 1) * 0.3f);
+        }
+    channels[1][40] = std::numeric_limits<float>::quiet_NaN();
+    channels[2][41] = std::numeric_limits<float>::infinity();
+
+    double sums[4] {};
+    std::vector<float> ring[4];
+    for (auto& r : ring)
+        r.assign (30, 0.0f);
+    int done = 0, index = 0;
+    for (const int block : { 1, 0, 7, 29, 30, 31, 64, 38 })
+    {
+        if (block > 0)
+            w.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
+                channels[3].data() + done, block);
+        for (int i = done; i < done + block; ++i, index = (index + 1) % 30)
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto x = std::isfinite (channels[k][(size_t) i]) ? channels[k][(size_t) i] : 0.0f;
+                const auto old = ring[k][(size_t) index];
+                sums[k] += (double) x * x - (double) old * old;
+                ring[k][(size_t) index] = x;
+            }
+        done += block;
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto rms = std::sqrt (std::max (0.0, sums[k] / 30.0));
+            const auto expected = rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
+            ASSERT_EQ (w.levelDb (k), expected) << "channel " << k << " after " << done << " frames";
+        }
+    }
+    EXPECT_EQ (done, total);
+    EXPECT_TRUE (w.isFilled());
 }
 
 TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)

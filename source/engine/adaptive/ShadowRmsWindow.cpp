@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 void ShadowRmsWindow::prepare (double sampleRate)
 {
@@ -16,34 +18,59 @@ void ShadowRmsWindow::clear() noexcept
 {
     // The samples go with the sums: a sum cleared over old samples would go negative as they leave.
     std::fill (samples.begin(), samples.end(), 0.0f);
-    sums.fill (0.0);
+    sums = {};
     index = 0;
     filled = false;
 }
 
 void ShadowRmsWindow::push (float a, float b, float c, float d) noexcept
 {
-    if (length <= 0 || samples.size() < (size_t) length * 4)
+    const float in[4][1] = { { a }, { b }, { c }, { d } };
+    pushBlock (in[0], in[1], in[2], in[3], 1);
+}
+
+void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+    int frames) noexcept
+{
+    if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
         return;
 
-    const float v[4] = { a, b, c, d };
-    for (size_t k = 0; k < 4; ++k)
+    using Mask = int __attribute__ ((vector_size (16)));
+    constexpr auto largest = std::numeric_limits<float>::max();
+    constexpr Quad limit { largest, largest, largest, largest };
+    constexpr Mask magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+
+    // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
+    // channels of a frame sit side by side, so one vector carries them.
+    auto* ring = samples.data();
+    Pair inputSums = sums[0], outputSums = sums[1];
+    for (int i = 0; i < frames; ++i)
     {
-        auto& slot = samples[k * (size_t) length + (size_t) index];
-        const auto x = std::isfinite (v[k]) ? v[k] : 0.0f;
-        sums[k] += (double) x * x - (double) slot * slot;
-        slot = x;
+        const Quad x { inLeft[i], inRight[i], outLeft[i], outRight[i] };
+        const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
+        const Quad finite = (Quad) ((Mask) x & (magnitude <= limit)); // NaN and infinity as 0
+        auto* slot = ring + (size_t) index * 4;
+        Quad old;
+        std::memcpy (&old, slot, sizeof (old));
+        std::memcpy (slot, &finite, sizeof (finite));
+
+        const Pair newIn { (double) finite[0], (double) finite[1] }, newOut { (double) finite[2], (double) finite[3] };
+        const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
+        inputSums += newIn * newIn - oldIn * oldIn;
+        outputSums += newOut * newOut - oldOut * oldOut;
+        if (++index == length)
+            index = 0;
     }
+    sums[0] = inputSums;
+    sums[1] = outputSums;
     filled = true;
-    if (++index == length)
-        index = 0;
 }
 
 float ShadowRmsWindow::levelDb (int channel) const noexcept
 {
     if (length <= 0 || channel < 0 || channel > 3)
         return -100.0f;
-    const auto m = std::max (0.0, sums[(size_t) channel] / (double) length);
+    const auto m = std::max (0.0, sums[(size_t) (channel >> 1)][channel & 1] / (double) length);
     const auto r = std::sqrt (m);
     return r > 1.0e-6 ? (float) (20.0 * std::log10 (r)) : -100.0f;
 }

@@ -20,6 +20,9 @@ public:
 
     void push (float inLeft, float inRight, float outLeft, float outRight) noexcept;
 
+    /** push() for each of `frames` frames in turn, with the same sums bit for bit. */
+    void pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight, int frames) noexcept;
+
     /** The channel's RMS level over the whole window length in dB; -100 at or below 1e-6. */
     float levelDb (int channel) const noexcept;
 
@@ -27,8 +30,11 @@ public:
     int getLength() const noexcept { return length; }
 
 private:
-    std::vector<float> samples; // four channels of `length`, one after the other
-    std::array<double, 4> sums {};
+    using Pair = double __attribute__ ((vector_size (16)));
+    using Quad = float __attribute__ ((vector_size (16)));
+
+    std::vector<float> samples; // `length` frames of the four channels side by side
+    std::array<Pair, 2> sums {}; // input left and right, output left and right
     int length = 0;
     int index = 0;
     bool filled = false;
