@@ -87,26 +87,32 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         gainR[i] = envelopeGain (envR, r);
     };
 
-    // Peak-hold frames: while hold mode is on, or for what is left of the warm-up.
+    // Peak-hold frames (while hold mode is on, or for what is left of the warm-up): the held
+    // window peaks of the driven magnitudes take the place of the window maxima.
     const auto holdFrames = v.holdMode ? n : (warmup < 16 ? std::min (n, 16 - warmup) : 0);
-    for (int i = 0; i < holdFrames; ++i)
+    if (holdFrames > 0)
     {
-        const auto l = holds[0].push (std::abs (v.inputGain * xL[i])) * inverseThreshold;
-        const auto r = holds[1].push (std::abs (v.inputGain * xR[i])) * inverseThreshold;
-        step (i, l, r);
+        for (int i = 0; i < holdFrames; ++i)
+        {
+            gainL[i] = std::abs (v.inputGain * xL[i]);
+            gainR[i] = std::abs (v.inputGain * xR[i]);
+        }
+        holds[0].pushBlock (gainL, gainL, holdFrames);
+        holds[1].pushBlock (gainR, gainR, holdFrames);
     }
+
     if constexpr (lowPass)
     {
-        for (int i = holdFrames; i < n; ++i)
+        for (int i = 0; i < n; ++i)
             step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
     }
-    else if (holdFrames < n)
+    else if (n > 0)
     {
         // Without the detector low-pass only the envelopes carry from frame to frame: the
         // level guard, the link and the gains run a vector at a time around them. A magnitude
         // compare stands for the finiteness test (false for NaN and infinity alike).
         constexpr auto largest = std::numeric_limits<float>::max();
-        for (int i = holdFrames; i < n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             const auto l = gainL[i] * inverseThreshold;
             const auto r = gainR[i] * inverseThreshold;
@@ -118,7 +124,7 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
 
         if (link > 0.0f)
         {
-            for (int i = holdFrames; i < n; ++i)
+            for (int i = 0; i < n; ++i)
             {
                 const auto l = gainL[i], r = gainR[i];
                 const auto linkedL = link * r, linkedR = link * l;
@@ -132,7 +138,7 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         auto eL = envL.value, eR = envR.value;
         const float coefficientsL[2] = { envL.releaseCoef, envL.attackCoef };
         const float coefficientsR[2] = { envR.releaseCoef, envR.attackCoef };
-        for (int i = holdFrames; i < n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             const auto l = gainL[i], r = gainR[i];
             eL = l + (eL - l) * coefficientsL[l > eL ? 1 : 0];
@@ -147,9 +153,9 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         // in a pass of its own, since a division under a condition does not vectorise.
         for (auto* gain : { gainL, gainR })
         {
-            for (int i = holdFrames; i < n; ++i)
+            for (int i = 0; i < n; ++i)
                 gain[i] = ((std::abs (gain[i]) <= largest) & (gain[i] > 1.0f)) ? gain[i] : 1.0f;
-            for (int i = holdFrames; i < n; ++i)
+            for (int i = 0; i < n; ++i)
                 gain[i] = 1.0f / gain[i];
         }
     }
@@ -228,7 +234,9 @@ bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, 
             maxima[0] = m;
             first = 1;
         }
-        for (int done = first, pos = (start + first) % w; done < n;)
+        // A shadow's detector holds on every frame: its maxima would only be overwritten by
+        // the held peaks, and nothing reads its filter.
+        for (int done = first, pos = (start + first) % w; done < n && ! shadowCopy;)
         {
             const auto count = std::min (n - done, w - pos);
             filter->processBlock (data + pos, maxima + done, count);

@@ -63,3 +63,31 @@ float WindowedPeakHold::push (float x) noexcept
 
     return held;
 }
+
+void WindowedPeakHold::pushBlock (const float* in, float* out, int count) noexcept
+{
+    // The window maxima a run at a time, then the hold rule over them in order.
+    filter.processBlock (in, out, count);
+    auto h = held;
+    auto counter = holdCounter;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto windowMax = out[i];
+        if (windowMax > h)
+        {
+            h = windowMax;
+            counter = hold;
+        }
+        else
+        {
+            const auto before = counter;
+            if (counter > 0)
+                --counter;
+            if (before < 2)
+                h = windowMax;
+        }
+        out[i] = h;
+    }
+    held = h;
+    holdCounter = counter;
+}

@@ -23,6 +23,9 @@ public:
     /** Feeds one sample and returns the held value. */
     float push (float x) noexcept;
 
+    /** push() over `count` samples: out[i] is what push (in[i]) would return. out may be in. */
+    void pushBlock (const float* in, float* out, int count) noexcept;
+
     int getWindowSamples() const noexcept { return window; }
     int getHoldSamples() const noexcept { return hold; }
     float getHeldValue() const noexcept { return held; }

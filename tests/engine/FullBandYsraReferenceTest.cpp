@@ -48,6 +48,8 @@ struct Settings
     float laterLookaheadMs = -1.0f; // from frame `changeAt` on, when ≥ 0
     int changeAt = 0;
     bool nonFinite = false;
+    bool shadowCopy = false; // a shadow's chain: its detector holds on every frame
+    bool detectorLowPass = false;
 };
 
 constexpr int holdWindow = 64, holdLength = 20;
@@ -64,6 +66,7 @@ void apply (EngineSettings& s, const Settings& c, float lookaheadMs)
     s.drive.store (c.driveDb);
     s.input.store (c.inputDb);
     s.output.store (c.outputDb);
+    s.maxFilterEnableLimiter1Slot1.store (c.detectorLowPass);
 }
 
 /** With `idleLimiter2` set, a YSRA PASS1 limiter 2 at 0 dBFS runs too: it never reduces the
@@ -72,6 +75,7 @@ Stereo runChain (const Settings& c, const Stereo& in, bool idleLimiter2 = false,
 {
     LimiterEngine engine;
     LimiterChain chain (engine);
+    chain.setShadowCopy (c.shadowCopy);
     EngineSettings s;
     apply (s, c, c.lookaheadMs);
     s.enabledSimpleLimiter2Slot1.store (idleLimiter2);
@@ -257,6 +261,11 @@ TEST (FullBandYsraReference, BlockPathAndFramePathGiveIdenticalSamples)
     cases.push_back ({ "peak hold", 0.3f, 0.68f, true });
     cases.push_back ({ "drive, input and output gains", 0.0f, 0.68f, false, 6.0f, 3.0f, -2.0f });
     cases.push_back ({ "lookahead change between blocks", 0.0f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 256 }, 3.0f, 1536 });
+    cases.push_back ({ "detector low-pass", 0.5f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 1, 7, 100, 333 }, -1.0f, 0, false, false, true });
+    cases.push_back ({ "peak hold, detector low-pass", 0.5f, 0.68f, true, 0.0f, 0.0f, 0.0f, { 512 }, -1.0f, 0, false, false, true });
+    // The shadow's block path leaves its sliding maxima out, as it only ever holds peaks.
+    cases.push_back ({ "shadow's chain, odd blocks", 0.5f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 1, 7, 100, 333 }, -1.0f, 0, false, true });
+    cases.push_back ({ "shadow's chain, lookahead change", 0.0f, 0.68f, false, 0.0f, 0.0f, 0.0f, { 256 }, 3.0f, 1536, false, true });
 
     for (const auto& c : cases)
     {
