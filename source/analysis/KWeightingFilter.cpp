@@ -133,6 +133,58 @@ void finitePairs (Quad frames, Pair& first, Pair& second) noexcept
     first = Pair { (double) finite[0], (double) finite[1] };
     second = Pair { (double) finite[2], (double) finite[3] };
 }
+
+/** The filter over float frames with the running sum of squares over divisor; with unitScales
+    the three scale values are 1 and their products, which would change nothing, are left out. */
+template <bool unitScales>
+Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, const KWeightingFilter::Coefficients& shelf,
+    const KWeightingFilter::Coefficients& highPass, const std::array<double, 3>& scale, std::array<double, 8>& state,
+    double divisor) noexcept
+{
+    const Pair sb0 = splat (shelf[0]), sb1 = splat (shelf[1]), sb2 = splat (shelf[2]);
+    const Pair sa1 = splat (shelf[4]), sa2 = splat (shelf[5]);
+    const Pair hb0 = splat (highPass[0]), hb1 = splat (highPass[1]), hb2 = splat (highPass[2]);
+    const Pair ha1 = splat (highPass[4]), ha2 = splat (highPass[5]);
+    const Pair g1 = splat (scale[0]), g2 = splat (scale[1]), g3 = splat (scale[2]);
+    const Pair d = splat (divisor);
+
+    Pair s1 { state[0], state[4] }, s2 { state[1], state[5] }, t1 { state[2], state[6] }, t2 { state[3], state[7] };
+    Pair sum {};
+
+    // The same operations in the same order as processChannels and the sum of squares, for
+    // both channels at once: every result is bit for bit the scalar one.
+    const auto frame = [&] (Pair x)
+    {
+        const Pair u = unitScales ? x : g1 * x;
+        const Pair y1 = sb0 * u + s1;
+        s1 = sb1 * u + s2 - sa1 * y1;
+        s2 = sb2 * u - sa2 * y1;
+        const Pair v = unitScales ? y1 : g2 * y1;
+        const Pair y2 = hb0 * v + t1;
+        t1 = hb1 * v + t2 - ha1 * y2;
+        t2 = hb2 * v - ha2 * y2;
+        const Pair y = unitScales ? y2 : g3 * y2;
+        sum += y * y / d;
+    };
+
+    int i = 0;
+    for (; i + 2 <= numFrames; i += 2)
+    {
+        Pair a, b;
+        finitePairs (Quad { inLeft[i], inRight[i], inLeft[i + 1], inRight[i + 1] }, a, b);
+        frame (a);
+        frame (b);
+    }
+    if (i < numFrames)
+    {
+        Pair a, b;
+        finitePairs (Quad { inLeft[i], inRight[i], 0.0f, 0.0f }, a, b);
+        frame (a);
+    }
+
+    state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
+    return sum;
+}
 } // namespace
 
 void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* inRight, int numFrames, double divisor,
@@ -144,47 +196,9 @@ void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* in
     Pair sum {};
     if (numFrames > 0)
     {
-        const Pair sb0 = splat (shelf[0]), sb1 = splat (shelf[1]), sb2 = splat (shelf[2]);
-        const Pair sa1 = splat (shelf[4]), sa2 = splat (shelf[5]);
-        const Pair hb0 = splat (highPass[0]), hb1 = splat (highPass[1]), hb2 = splat (highPass[2]);
-        const Pair ha1 = splat (highPass[4]), ha2 = splat (highPass[5]);
-        const Pair g1 = splat (scale[0]), g2 = splat (scale[1]), g3 = splat (scale[2]);
-        const Pair d = splat (divisor);
-
-        Pair s1 { state[0], state[4] }, s2 { state[1], state[5] }, t1 { state[2], state[6] }, t2 { state[3], state[7] };
-
-        // The same operations in the same order as processChannels and the sum of squares, for
-        // both channels at once: every result is bit for bit the scalar one.
-        const auto frame = [&] (Pair x)
-        {
-            const Pair u = g1 * x;
-            const Pair y1 = sb0 * u + s1;
-            s1 = sb1 * u + s2 - sa1 * y1;
-            s2 = sb2 * u - sa2 * y1;
-            const Pair v = g2 * y1;
-            const Pair y2 = hb0 * v + t1;
-            t1 = hb1 * v + t2 - ha1 * y2;
-            t2 = hb2 * v - ha2 * y2;
-            const Pair y = g3 * y2;
-            sum += y * y / d;
-        };
-
-        int i = 0;
-        for (; i + 2 <= numFrames; i += 2)
-        {
-            Pair a, b;
-            finitePairs (Quad { inLeft[i], inRight[i], inLeft[i + 1], inRight[i + 1] }, a, b);
-            frame (a);
-            frame (b);
-        }
-        if (i < numFrames)
-        {
-            Pair a, b;
-            finitePairs (Quad { inLeft[i], inRight[i], 0.0f, 0.0f }, a, b);
-            frame (a);
-        }
-
-        state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
+        const auto unit = scale[0] == 1.0 && scale[1] == 1.0 && scale[2] == 1.0;
+        sum = unit ? filterFrames<true> (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor)
+                   : filterFrames<false> (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor);
     }
     sumLeft = sum[0];
     sumRight = sum[1];
