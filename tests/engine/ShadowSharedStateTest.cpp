@@ -218,6 +218,31 @@ TEST (ShadowRmsWindow, BlocksKeepTheRunningSumsOfSingleFrames)
     EXPECT_TRUE (w.isFilled());
 }
 
+// Guards against a loud burst corrupting the running sums for good: its squares swamp the
+// quiet samples added meanwhile, which are later subtracted exactly and bias every reading.
+TEST (ShadowRmsWindow, ReadsTheSignalAgainOnceABurstHasLeftTheWindow)
+{
+    // The processor holds its input within 1e6; 1e5 is far above any sane host signal.
+    for (const auto burst : { 10.0f, 1.0e5f, 1.0e6f, 3.0e38f })
+    {
+        SCOPED_TRACE (burst);
+        ShadowRmsWindow w;
+        w.prepare (48000.0);
+        for (int i = 0; i < 512; ++i)
+            w.push (burst, -burst, 0.5f, 0.0f);
+        // One second of a -40 dBFS square wave on the inputs: RMS exactly 0.01.
+        for (int i = 0; i < 48000; ++i)
+        {
+            const auto x = (i & 1) != 0 ? 0.01f : -0.01f;
+            w.push (x, x, 0.25f, x);
+        }
+        EXPECT_NEAR (w.levelDb (0), -40.0f, 0.01f);
+        EXPECT_NEAR (w.levelDb (1), -40.0f, 0.01f);
+        EXPECT_NEAR (w.levelDb (2), 20.0f * std::log10 (0.25f), 0.01f);
+        EXPECT_NEAR (w.levelDb (3), -40.0f, 0.01f);
+    }
+}
+
 TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)
 {
     ShadowSettingsFifo fifo;

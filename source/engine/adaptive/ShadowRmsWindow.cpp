@@ -5,6 +5,11 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+constexpr float loudest = 16.0f;
+} // namespace
+
 void ShadowRmsWindow::prepare (double sampleRate)
 {
     const auto l = std::isfinite (sampleRate) ? std::lround (std::clamp (sampleRate, 0.0, 1.0e7) * 0.3) : 0L;
@@ -38,6 +43,7 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     using Mask = int __attribute__ ((vector_size (16)));
     constexpr auto largest = std::numeric_limits<float>::max();
     constexpr Quad limit { largest, largest, largest, largest };
+    constexpr Quad loud { loudest, loudest, loudest, loudest };
     constexpr Mask magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
 
     // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
@@ -49,12 +55,16 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
         const Quad x { inLeft[i], inRight[i], outLeft[i], outRight[i] };
         const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
         const Quad finite = (Quad) ((Mask) x & (magnitude <= limit)); // NaN and infinity as 0
+        // Held within +24 dBFS: the sums are running ones, and the squares of a huge burst
+        // would swamp the rounding of everything added beside them, biasing every reading
+        // long after the burst has left.
+        const Quad held = finite < -loud ? -loud : (loud < finite ? loud : finite);
         auto* slot = ring + (size_t) index * 4;
         Quad old;
         std::memcpy (&old, slot, sizeof (old));
-        std::memcpy (slot, &finite, sizeof (finite));
+        std::memcpy (slot, &held, sizeof (held));
 
-        const Pair newIn { (double) finite[0], (double) finite[1] }, newOut { (double) finite[2], (double) finite[3] };
+        const Pair newIn { (double) held[0], (double) held[1] }, newOut { (double) held[2], (double) held[3] };
         const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
         inputSums += newIn * newIn - oldIn * oldIn;
         outputSums += newOut * newOut - oldOut * oldOut;
