@@ -1,6 +1,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -276,6 +277,10 @@ void YSRALimiterAudioProcessor::resetInputLeveling() noexcept
 
     engine.inputLeveling.reset();
     adaptiveDriveOffsetDb.store (0.0f);
+    // A commit whose raised drive is live ends its hand-over here, with the offset.
+    if (commitHandoverPending.load()
+        && std::abs (parameterUpdateManager.liveSettings.drive.load() - commitHandoverDriveDb.load()) <= 1.0e-4f)
+        commitHandoverPending.store (false);
 
     // The request forms: the workers reset on their own threads and the meters before their
     // next block, so nothing here waits.
@@ -318,17 +323,19 @@ bool YSRALimiterAudioProcessor::commitAdaptiveDrive()
     if (changed || levelingOn || offset > 0.0001f)
         queueHistoryLabel ("Commit adaptive drive");
 
-    if (changed)
+    if (changed || levelingOn)
     {
         // The audio thread keeps adding the old offset until a block's settings hold the
         // raised drive, and drops it in that same block: no block plays both, none neither.
+        // From then until leveling is off, a run still going adds nothing on top of it.
         const auto& range = drive->getNormalisableRange();
-        const auto arriving = range.snapToLegalValue (juce::jlimit (range.start, range.end, committed));
+        const auto arriving = changed ? range.snapToLegalValue (juce::jlimit (range.start, range.end, committed)) : current;
         commitHandoverDriveDb.store (arriving);
-        commitHandoverFromDb.store (current);
+        commitHandoverFromDb.store (changed ? current : std::numeric_limits<float>::quiet_NaN());
         commitHandoverOffsetDb.store (rawOffset);
         commitHandoverPending.store (true);
-        setParameterPlain ("drive", committed);
+        if (changed)
+            setParameterPlain ("drive", committed);
     }
 
     adaptiveDriveOffsetDb.store (0.0f);
@@ -351,10 +358,13 @@ float YSRALimiterAudioProcessor::adaptiveOffsetForBlock (const EngineSettings& s
         const auto raised = commitHandoverDriveDb.load();
         if (std::abs (drive - raised) <= 1.0e-4f)
         {
-            // The raised drive carries the offset now; the message thread's own zeroing may
-            // still be on its way.
-            commitHandoverPending.store (false);
+            // The raised drive carries the offset now. The old pair never plays again, and
+            // while leveling is still on, the proposals of a run still going are not added:
+            // the commit switches leveling off next.
+            commitHandoverFromDb.store (std::numeric_limits<float>::quiet_NaN());
             adaptiveDriveOffsetDb.store (0.0f);
+            if (! s.inputLevelingEnabled.load())
+                commitHandoverPending.store (false);
             return 0.0f;
         }
         else if (std::abs (drive - commitHandoverFromDb.load()) <= 1.0e-4f)

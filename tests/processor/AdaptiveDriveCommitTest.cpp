@@ -1,4 +1,4 @@
-#include "support/ProcessorTestHelpers.h"
+#include "AdaptiveEvaluationSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,29 @@ struct AdaptiveDriveCommit : ::testing::Test
         p->adaptiveDriveOffsetDb.store (offsetDb);
         p->takeInputLevelingResetRequest();
     }
+};
+
+/** Runs `onDrive` where the host hears of a change to "drive": after the processor's own
+    parameter listeners, so the changed value is already in the settings the next block copies. */
+struct HostHearsDrive : juce::AudioProcessorListener
+{
+    HostHearsDrive (YSRALimiterAudioProcessor& p, std::function<void()> f)
+        : processor (p), driveIndex (p.getParameters().getParameter ("drive")->getParameterIndex()), onDrive (std::move (f))
+    {
+        processor.addListener (this);
+    }
+    ~HostHearsDrive() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == driveIndex)
+            onDrive();
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    YSRALimiterAudioProcessor& processor;
+    const int driveIndex;
+    std::function<void()> onDrive;
 };
 } // namespace
 
@@ -137,26 +160,79 @@ TEST_F (AdaptiveDriveCommit, NoBlockPlaysTheRaisedDriveWithTheOldOffset)
     // what the pair (6 + 3.5) gives.
     ASSERT_GT (before, 0.001f * 2.5f);
 
-    struct DriveListener : juce::AudioProcessorValueTreeState::Listener
-    {
-        std::function<void()> onDrive;
-        void parameterChanged (const juce::String&, float) override { onDrive(); }
-    } listener;
     float during = 0.0f;
-    bool levelingWasOn = false;
-    listener.onDrive = [&]
+    bool levelingWasOn = false, driveWasLive = false;
     {
-        // The raised drive is in the live settings, leveling not yet switched off.
-        levelingWasOn = plain (*p, "inputLevelingEnabled") > 0.5f;
-        process();
-        during = process();
-    };
-    p->getParameters().addParameterListener ("drive", &listener);
-    ASSERT_TRUE (p->commitAdaptiveDrive());
-    p->getParameters().removeParameterListener ("drive", &listener);
+        const HostHearsDrive hears (*p, [&]
+            {
+            // The raised drive is in the live settings, leveling not yet switched off.
+            levelingWasOn = plain (*p, "inputLevelingEnabled") > 0.5f;
+            driveWasLive = p->getParameterUpdateManager().liveSettings.drive.load() > 6.0f + 3.0f;
+            process();
+            during = process(); });
+        ASSERT_TRUE (p->commitAdaptiveDrive());
+    }
     const auto after = process();
 
     EXPECT_TRUE (levelingWasOn);
+    EXPECT_TRUE (driveWasLive);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (during / before), 0.0f, 0.3f) << "not 3.5 dB louder";
     EXPECT_NEAR (juce::Decibels::gainToDecibels (after / before), 0.0f, 0.3f);
+}
+
+// Guards against a run still ramping putting its offset back on top of the committed drive:
+// once the raised drive plays, the blocks before leveling goes off must not add the ramp again.
+TEST (AdaptiveDriveCommitDuringARun, TheRampCannotAddItsOffsetToTheCommittedDrive)
+{
+    struct Case
+    {
+        int laneMode;
+        float driveDb; // 18.5: the commit is cut at the top of the range
+    };
+    for (const auto c : { Case { 0, 6.0f }, Case { 1, 6.0f }, Case { 0, 18.5f } })
+    {
+        SCOPED_TRACE (juce::String (c.laneMode == 0 ? "single lane, drive " : "three lanes, drive ") + juce::String (c.driveDb));
+        AdaptiveTest::LevelingRun run (c.laneMode);
+        auto& p = *run.p;
+        setPlain (p, "drive", c.driveDb);
+        ASSERT_TRUE (run.runUntil ([&]
+            { return p.adaptiveRunActive.load() && p.adaptiveDriveOffsetDb.load() > 1.0f; }))
+            << "the ramp got going";
+
+        // A quiet sine far below the ceiling: its output level follows the total drive. The
+        // shadows see it too and keep their proposals.
+        double phase = 0.0;
+        auto process = [&]
+        {
+            for (int i = 0; i < AdaptiveTest::blockSize; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / AdaptiveTest::rate)
+                run.block.setSample (0, i, 0.001f * (float) std::sin (phase));
+            run.block.copyFrom (1, 0, run.block, 0, 0, AdaptiveTest::blockSize);
+            p.processBlock (run.block, run.midi);
+            return juce::Decibels::gainToDecibels (run.block.getMagnitude (0, 256, 256));
+        };
+        for (int b = 0; b < 4; ++b)
+            process();
+        const auto offsetBefore = p.adaptiveDriveOffsetDb.load();
+        const auto levelBefore = process(); // plays the drive plus offsetBefore
+
+        std::vector<float> during;
+        {
+            // The raised drive is live, leveling not yet off: the host keeps calling.
+            const HostHearsDrive hears (p, [&]
+                {
+                for (int b = 0; b < 4; ++b)
+                    during.push_back (process()); });
+            ASSERT_TRUE (p.commitAdaptiveDrive());
+        }
+        const auto committedDb = plain (p, "drive");
+        const auto after = process();
+
+        ASSERT_GT (committedDb, std::min (c.driveDb + 1.0f, 20.0f) - 0.001f);
+        // The committed drive alone, relative to the pair that played before.
+        const auto expected = levelBefore + (committedDb - (c.driveDb + offsetBefore));
+        ASSERT_EQ (during.size(), 4u);
+        for (size_t b = 0; b < during.size(); ++b)
+            EXPECT_NEAR (during[b], expected, 0.3f) << "block " << b << " inside the commit";
+        EXPECT_NEAR (after, expected, 0.3f);
+    }
 }
