@@ -195,7 +195,12 @@ void YSRALimiterAudioProcessor::resetEngine (bool keepSafetyState, bool full) no
     engine.stageConfigPending.store (true);
 
     if (full)
+    {
         adaptiveDriveOffsetDb.store (0.0f);
+        // The shadows' runs end with their full reset below, and the evaluation they carried
+        // with them: left standing it would show busy for good and never finish.
+        resetAdaptiveGainState();
+    }
 
     if (! suppressShadowLifecycle && shadowLifecycle.resetEngineAll)
         shadowLifecycle.resetEngineAll (keepSafetyState, full);

@@ -30,6 +30,8 @@ struct HostRun
     std::vector<Reactivation> reactivations;
     int blocksBetweenReactivations = 40;
     std::chrono::milliseconds length { 2500 };
+    /** Switches moved besides the limiter settings (id, plain off, plain on). */
+    std::vector<std::pair<const char*, std::pair<float, float>>> switches;
 
     std::atomic<bool> audioDone { false };
     std::atomic<int> reactivationCount { 0 };
@@ -100,6 +102,11 @@ struct HostRun
             TestHelpers::setPlain (p, "typeLimiter1Slot1", i % 25 == 24 ? (float) rng.nextInt (4) : 2.0f);
             const auto& [id, range] = moves[(size_t) rng.nextInt ((int) std::size (moves))];
             TestHelpers::setPlain (p, id, juce::jmap (rng.nextFloat(), range.first, range.second));
+            if (! switches.empty() && i % 10 == 9)
+            {
+                const auto& [name, values] = switches[(size_t) rng.nextInt ((int) switches.size())];
+                TestHelpers::setPlain (p, name, rng.nextBool() ? values.second : values.first);
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
         }
     }
@@ -216,6 +223,55 @@ TEST (HostReactivationThreaded, SameShapeReactivationOnTheAudioThreadIsCheapAndS
         ASSERT_EQ (out.left[(size_t) i], expected.left[(size_t) i]) << i;
         ASSERT_EQ (out.right[(size_t) i], expected.right[(size_t) i]) << i;
     }
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (allocations, 0u);
+}
+
+// Guards the adaptive drive against the same host: re-activations from the audio thread while
+// leveling and the lane mode flip and the message thread prepares the shadows.
+TEST (HostReactivationThreaded, ReactivatedWithInputLevelingFlippingWhileShadowsRun)
+{
+    auto p = preparedStandardProcessor (48000.0, 512);
+    TestHelpers::setPlain (*p, "adaptBaselineMs", 300.0f);
+    TestHelpers::setPlain (*p, "inputLevelingEnabled", 1.0f);
+
+    HostRun run { *p, { { 48000.0, 512 }, { 44100.0, 512 }, { 48000.0, 256 }, { 96000.0, 1024 } } };
+    run.switches = { { "inputLevelingEnabled", { 0.0f, 1.0f } }, { "adaptShadowAnalysisMode", { 0.0f, 1.0f } } };
+    run.runAll();
+
+    EXPECT_TRUE (run.outputFinite.load());
+    EXPECT_GE (run.reactivationCount.load(), 4);
+    EXPECT_GT (p->getShadowProcessor (0)->runCounter.load(), 0u) << "the shadows ran";
+    const auto offset = p->adaptiveDriveOffsetDb.load();
+    EXPECT_TRUE (std::isfinite (offset) && offset >= 0.0f && offset <= 12.0001f) << offset;
+}
+
+// Guards a same-shape re-activation with leveling on: the shadows are prepared again on the
+// host's audio thread, which must allocate nothing there, and their evaluation starts afresh.
+TEST (HostReactivationThreaded, SameShapeReactivationWithLevelingOnAllocatesNothing)
+{
+    auto p = preparedStandardProcessor (48000.0, 512);
+    TestHelpers::setPlain (*p, "adaptShadowAnalysisMode", 1.0f);
+    TestHelpers::setPlain (*p, "adaptBaselineMs", 300.0f);
+    TestHelpers::setPlain (*p, "inputLevelingEnabled", 1.0f);
+    TestHelpers::pumpMessages (40);
+    AudioRun::run (*p, AudioRun::noise (48000, 1.0f, 9), 333);
+    ASSERT_GT (p->getShadowProcessor (0)->runCounter.load(), 0u);
+    const auto runsBefore = p->getShadowProcessor (0)->runCounter.load();
+
+    std::size_t allocations = 1;
+    std::thread audio ([&]
+        {
+        ScopedAllocationCounter counter;
+        p->releaseResources();
+        p->prepareToPlay (48000.0, 512);
+        allocations = counter.count(); });
+    audio.join();
+
+    AudioRun::run (*p, AudioRun::noise (48000 / 4, 1.0f, 3), 512);
+    EXPECT_GT (p->getShadowProcessor (0)->runCounter.load(), runsBefore) << "a fresh evaluation started";
+    EXPECT_EQ (p->getShadowProcessor (0)->getPreparedBlockSize(), 512);
 
     SKIP_UNLESS_COUNTERS_AVAILABLE();
     EXPECT_EQ (allocations, 0u);
