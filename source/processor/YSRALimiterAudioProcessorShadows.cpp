@@ -102,8 +102,10 @@ YSRALimiterAudioProcessor::ShadowPlan YSRALimiterAudioProcessor::planShadows (co
     else if (lanes.laneBWarm.load() || laneBCollecting.load())
         clearThreeLaneState();
 
+    // A bypassed block's engine pass starts no evaluation, so a request alone runs nothing.
+    const auto startable = adaptiveRestartRequested.load() && ! s.bypass.load();
     plan.first = first != nullptr && leveling && ! isNonRealtime()
-                 && (adaptiveRestartRequested.load() || adaptiveRunActive.load() || secondRuns || thirdRuns);
+                 && (startable || adaptiveRunActive.load() || secondRuns || thirdRuns);
     plan.second = plan.first && secondRuns;
     plan.third = plan.first && thirdRuns;
 

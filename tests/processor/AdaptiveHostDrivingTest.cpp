@@ -347,3 +347,39 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_EQ (locks.load(), 0u);
 }
+
+// Guards the bypass cost: while "bypass" holds off the start of an evaluation, no shadow runs
+// a chain pass for it; the evaluation starts once bypass ends.
+TEST (AdaptiveHostDriving, BypassRunsNoShadowUntilTheEvaluationCanStart)
+{
+    for (const auto mode : { 0, 1 })
+    {
+        SCOPED_TRACE (mode);
+        auto p = makeProcessor();
+        setPlain (*p, "adaptShadowAnalysisMode", (float) mode);
+        setPlain (*p, "bypass", 1.0f);
+        setPlain (*p, "inputLevelingEnabled", 1.0f);
+        p->prepareToPlay (rate, blockSize);
+        SteppedPinkNoise noise;
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        auto process = [&] (int blocks)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                noise.fill (block);
+                p->processBlock (block, midi);
+            }
+        };
+
+        process (200);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (p->getShadowProcessor (i)->getRunSamplePosition(), 0u) << i;
+        EXPECT_FALSE (p->adaptiveRunActive.load());
+
+        setPlain (*p, "bypass", 0.0f);
+        process (10);
+        EXPECT_TRUE (p->adaptiveRunActive.load());
+        EXPECT_GT (p->getShadowProcessor (0)->getRunSamplePosition(), 0u);
+    }
+}
