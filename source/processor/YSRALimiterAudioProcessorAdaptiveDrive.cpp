@@ -154,8 +154,10 @@ void YSRALimiterAudioProcessor::clearEvaluationResult() noexcept
 
 void YSRALimiterAudioProcessor::clearShadowSettingsFifos() noexcept
 {
-    for (auto* fifo : shadowSettingsFifos)
-        if (fifo != nullptr)
+    // Only the rings of prepared shadows: an unprepared one's belongs to the thread that
+    // prepares it, and its preparation empties it.
+    for (size_t i = 0; i < shadowSettingsFifos.size(); ++i)
+        if (auto* fifo = shadowSettingsFifos[i]; fifo != nullptr && liveShadow ((int) i) != nullptr)
             fifo->clear();
     // An emptied ring is filled again by the next block whatever its settings.
     shadowPushedGeneration.fill (0);

@@ -270,8 +270,9 @@ TEST (AdaptiveHostDriving, LevelingSwitchedOffLeavesEveryShadowIdle)
 }
 
 // Guards the audio thread while a host thread loads states and flips leveling and the lane
-// mode, and the message thread prepares and installs: no allocation, no lock, no hang, and
-// the last state's evaluation runs.
+// mode, and the message thread prepares and installs: no allocation, no lock, no hang, no
+// race between a cancel on the audio thread and the message thread preparing the shadows
+// (both emptied the settings rings), and the last state's evaluation runs.
 TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWhileShadowsRun)
 {
     juce::MemoryBlock states[2];
@@ -333,17 +334,19 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
 
     // The last state has leveling on: its evaluation runs on prepared shadows.
     const auto startBlocks = blocks.load();
-    auto* first = p.getShadowProcessor (0);
-    const auto startPosition = first->getRunSamplePosition();
-    const auto startRuns = first->runCounter.load();
-    for (int i = 0; i < 2000 && (blocks.load() < startBlocks + 300 || first->getRunSamplePosition() == startPosition); ++i)
+    for (int i = 0; i < 2000 && blocks.load() < startBlocks + 300; ++i)
         pumpMessages (5);
     stop.store (true);
     audio.join();
 
+    auto* first = p.getShadowProcessor (0);
     EXPECT_GT (plain (p, "inputLevelingEnabled"), 0.5f);
     EXPECT_EQ (first->getPreparedBlockSize(), blockSize);
-    EXPECT_TRUE (first->getRunSamplePosition() != startPosition || first->runCounter.load() != startRuns) << "the shadows run";
+    EXPECT_TRUE (p.adaptiveRunActive.load());
+    const auto position = first->getRunSamplePosition();
+    for (int b = 0; b < 20; ++b)
+        run.processBlock();
+    EXPECT_GT (first->getRunSamplePosition(), position) << "the shadows run";
     EXPECT_EQ (allocations.load(), 0u);
     EXPECT_EQ (locks.load(), 0u);
 }
