@@ -1,7 +1,11 @@
 #pragma once
 
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "support/ProcessorTestHelpers.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace AdaptiveTest
@@ -78,5 +82,46 @@ struct LevelingRun
         }
         return false;
     }
+};
+
+/** An audio thread feeding a run's processor blocks of the given sizes in turn (odd, one-frame
+    and empty ones) until stopped, counting what its blocks allocate and lock. */
+class AudioThreadFeed
+{
+public:
+    AudioThreadFeed (LevelingRun& run, std::vector<int> sizes)
+        : thread ([this, &run, sizes]
+            {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (size_t b = 0; ! stopping.load(); ++b)
+            {
+                block.setSize (2, sizes[b % sizes.size()], false, false, true);
+                run.noise.fill (block);
+                {
+                    ScopedAllocationCounter counter;
+                    ScopedLockCounter lockCounter;
+                    run.p->processBlock (block, run.midi);
+                    allocations += counter.count();
+                    locks += lockCounter.count();
+                }
+                blocks.store ((int64_t) b + 1);
+            } })
+    {
+    }
+    ~AudioThreadFeed() { stop(); }
+
+    void stop()
+    {
+        stopping.store (true);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int64_t> blocks { 0 };
+    std::atomic<std::size_t> allocations { 0 }, locks { 0 };
+
+private:
+    std::atomic<bool> stopping { false };
+    std::thread thread;
 };
 } // namespace AdaptiveTest

@@ -305,27 +305,8 @@ TEST (AdaptiveEvaluationThreaded, LevelingSwitchedOnMidStreamStartsTheShadowsOnl
     LevelingRun run (1, false);
     auto& p = *run.p;
     auto* first = p.getShadowProcessor (0);
-    std::atomic<bool> stop { false };
-    std::atomic<int64_t> blocks { 0 };
-    std::atomic<std::size_t> allocations { 0 }, locks { 0 };
-
-    std::thread audio ([&]
-        {
-        const int sizes[] = { 512, 1, 37, 0, 511, 300 };
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (int64_t b = 0; ! stop.load(); ++b)
-        {
-            block.setSize (2, sizes[b % 6], false, false, true);
-            run.noise.fill (block);
-            {
-                ScopedAllocationCounter counter;
-                ScopedLockCounter lockCounter;
-                p.processBlock (block, run.midi);
-                allocations += counter.count();
-                locks += lockCounter.count();
-            }
-            blocks.store (b + 1);
-        } });
+    AudioThreadFeed feed (run, { 512, 1, 37, 0, 511, 300 });
+    auto& blocks = feed.blocks;
 
     auto waitForBlocks = [&] (int64_t count)
     {
@@ -364,8 +345,7 @@ TEST (AdaptiveEvaluationThreaded, LevelingSwitchedOnMidStreamStartsTheShadowsOnl
         { return first->runCounter.load() > runs; },
         false));
 
-    stop.store (true);
-    audio.join();
-    EXPECT_EQ (allocations.load(), 0u);
-    EXPECT_EQ (locks.load(), 0u);
+    feed.stop();
+    EXPECT_EQ (feed.allocations.load(), 0u);
+    EXPECT_EQ (feed.locks.load(), 0u);
 }

@@ -288,27 +288,8 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
 
     LevelingRun run (0, false);
     auto& p = *run.p;
-    std::atomic<bool> stop { false }, hostDone { false };
-    std::atomic<int64_t> blocks { 0 };
-    std::atomic<std::size_t> allocations { 0 }, locks { 0 };
-
-    std::thread audio ([&]
-        {
-        const int sizes[] = { 512, 1, 37, 0, 511, 300, 2 };
-        juce::AudioBuffer<float> block (2, blockSize);
-        for (int64_t b = 0; ! stop.load(); ++b)
-        {
-            block.setSize (2, sizes[b % 7], false, false, true);
-            run.noise.fill (block);
-            {
-                ScopedAllocationCounter counter;
-                ScopedLockCounter lockCounter;
-                p.processBlock (block, run.midi);
-                allocations += counter.count();
-                locks += lockCounter.count();
-            }
-            blocks.store (b + 1);
-        } });
+    std::atomic<bool> hostDone { false };
+    AudioThreadFeed feed (run, { 512, 1, 37, 0, 511, 300, 2 });
 
     std::thread host ([&]
         {
@@ -333,11 +314,10 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
     pumpMessages (50);
 
     // The last state has leveling on: its evaluation runs on prepared shadows.
-    const auto startBlocks = blocks.load();
-    for (int i = 0; i < 2000 && blocks.load() < startBlocks + 300; ++i)
+    const auto startBlocks = feed.blocks.load();
+    for (int i = 0; i < 2000 && feed.blocks.load() < startBlocks + 300; ++i)
         pumpMessages (5);
-    stop.store (true);
-    audio.join();
+    feed.stop();
 
     auto* first = p.getShadowProcessor (0);
     EXPECT_GT (plain (p, "inputLevelingEnabled"), 0.5f);
@@ -347,8 +327,8 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
     for (int b = 0; b < 20; ++b)
         run.processBlock();
     EXPECT_GT (first->getRunSamplePosition(), position) << "the shadows run";
-    EXPECT_EQ (allocations.load(), 0u);
-    EXPECT_EQ (locks.load(), 0u);
+    EXPECT_EQ (feed.allocations.load(), 0u);
+    EXPECT_EQ (feed.locks.load(), 0u);
 }
 
 // Guards the bypass cost: while "bypass" holds off the start of an evaluation, no shadow runs

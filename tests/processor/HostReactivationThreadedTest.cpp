@@ -138,6 +138,21 @@ struct HostRun
     }
 };
 
+/** Release and prepare at 48 kHz / 512 on a thread of its own, as a host's audio thread does;
+    returns what that allocated. */
+std::size_t reactivateOnAnotherThread (YSRALimiterAudioProcessor& p)
+{
+    std::size_t allocations = 1;
+    std::thread audio ([&]
+        {
+        ScopedAllocationCounter counter;
+        p.releaseResources();
+        p.prepareToPlay (48000.0, 512);
+        allocations = counter.count(); });
+    audio.join();
+    return allocations;
+}
+
 std::unique_ptr<YSRALimiterAudioProcessor> preparedStandardProcessor (double rate, int block)
 {
     auto p = TestHelpers::makeProcessor();
@@ -204,14 +219,7 @@ TEST (HostReactivationThreaded, SameShapeReactivationOnTheAudioThreadIsCheapAndS
     TestHelpers::pumpMessages (20);
     const ThreadCensus before (*p);
 
-    std::size_t allocations = 1;
-    std::thread audio ([&]
-        {
-        ScopedAllocationCounter counter;
-        p->releaseResources();
-        p->prepareToPlay (48000.0, 512);
-        allocations = counter.count(); });
-    audio.join();
+    const auto allocations = reactivateOnAnotherThread (*p);
 
     EXPECT_TRUE (ThreadCensus (*p) == before);
     EXPECT_EQ (p->getReportedLatencySamples(), 58);
@@ -260,14 +268,7 @@ TEST (HostReactivationThreaded, SameShapeReactivationWithLevelingOnAllocatesNoth
     ASSERT_GT (p->getShadowProcessor (0)->runCounter.load(), 0u);
     const auto runsBefore = p->getShadowProcessor (0)->runCounter.load();
 
-    std::size_t allocations = 1;
-    std::thread audio ([&]
-        {
-        ScopedAllocationCounter counter;
-        p->releaseResources();
-        p->prepareToPlay (48000.0, 512);
-        allocations = counter.count(); });
-    audio.join();
+    const auto allocations = reactivateOnAnotherThread (*p);
 
     AudioRun::run (*p, AudioRun::noise (48000 / 4, 1.0f, 3), 512);
     EXPECT_GT (p->getShadowProcessor (0)->runCounter.load(), runsBefore) << "a fresh evaluation started";
