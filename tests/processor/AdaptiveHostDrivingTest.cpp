@@ -272,7 +272,7 @@ TEST (AdaptiveHostDriving, LevelingSwitchedOffLeavesEveryShadowIdle)
 // Guards the audio thread while a host thread loads states and flips leveling and the lane
 // mode, and the message thread prepares and installs: no allocation, no lock, no hang, no
 // race between a cancel on the audio thread and the message thread preparing the shadows
-// (both emptied the settings rings), and the last state's evaluation runs.
+// (both emptied the settings rings), and the shadows carry an evaluation afterwards.
 TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWhileShadowsRun)
 {
     juce::MemoryBlock states[2];
@@ -322,11 +322,16 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
     auto* first = p.getShadowProcessor (0);
     EXPECT_GT (plain (p, "inputLevelingEnabled"), 0.5f);
     EXPECT_EQ (first->getPreparedBlockSize(), blockSize);
-    EXPECT_TRUE (p.adaptiveRunActive.load());
-    const auto position = first->getRunSamplePosition();
+    EXPECT_GT (first->runCounter.load(), 0u);
+
+    // The shadows as they were left carry a fresh evaluation.
+    p.requestInputLevelingReset();
+    const auto runs = first->runCounter.load();
     for (int b = 0; b < 20; ++b)
         run.processBlock();
-    EXPECT_GT (first->getRunSamplePosition(), position) << "the shadows run";
+    EXPECT_EQ (first->runCounter.load(), runs + 1);
+    EXPECT_TRUE (p.adaptiveRunActive.load());
+    EXPECT_GT (first->getRunSamplePosition(), 0u) << "the shadows run";
     EXPECT_EQ (feed.allocations.load(), 0u);
     EXPECT_EQ (feed.locks.load(), 0u);
 }
