@@ -104,11 +104,8 @@ void AtmosphericBackground::paint (juce::Graphics& g)
     layer.fillRect (softBounds);
 
     // Orbs: the gradient's clear end lies r * sqrt 2 out, so the disc edge keeps some light.
-    const auto orb = [&layer] (juce::Colour c, float a, float cx, float cy, float r)
-    {
-        layer.setGradientFill (juce::ColourGradient (alpha (c, a), cx, cy, c.withAlpha (0.0f), cx + r, cy + r, true));
-        layer.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
-    };
+    const auto orb = [this] (juce::Colour c, float a, float cx, float cy, float r)
+    { soft.fillGradientInDisc (juce::ColourGradient (alpha (c, a), cx, cy, c.withAlpha (0.0f), cx + r, cy + r, true), { cx, cy }, r); };
 
     const auto s = std::sin (0.8f * T) * 0.5f + 0.5f;
     {
@@ -142,7 +139,7 @@ void AtmosphericBackground::paint (juce::Graphics& g)
     }
 
     const WashSpec washSpec { p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f } };
-    wash (layer, softBounds, washSpec);
+    wash (soft, washSpec);
     soft.veil();
     soft.finish (g);
 

@@ -27,11 +27,9 @@ void AuroraBandsBackground::paint (juce::Graphics& g)
     const auto p = getPalette();
     // Every layer here is soft (the bands are translucent washes of colour): all drawn small.
     const auto frame = beginSoftFrame (g, std::nullopt);
-    const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
     auto& layer = soft.getContext();
-    layer.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 79), 0.0f, h, false));
-    layer.fillRect (bounds);
+    soft.fillGradient (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 79), 0.0f, h, false));
 
     struct Band
     {
@@ -71,9 +69,8 @@ void AuroraBandsBackground::paint (juce::Graphics& g)
         }
     }
 
-    layer.setGradientFill (juce::ColourGradient (alpha (p.topGlow, 0.035f * std::sin (0.3f * T) + 0.06f), w / 2.0f, 0.0f, p.topGlow.withAlpha (0.0f),
+    soft.fillGradient (juce::ColourGradient (alpha (p.topGlow, 0.035f * std::sin (0.3f * T) + 0.06f), w / 2.0f, 0.0f, p.topGlow.withAlpha (0.0f),
         w / 2.0f, 0.3f * h, false));
-    layer.fillRect (bounds);
 
     soft.veil();
     soft.finish (g);

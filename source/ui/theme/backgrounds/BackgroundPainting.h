@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/backgrounds/SoftLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -19,27 +21,22 @@ inline juce::Colour alphaByte (juce::Colour c, int a) noexcept { return c.withAl
 /** 0.5 sin(x) + 0.5. */
 inline float wave01 (float x) noexcept { return 0.5f * std::sin (x) + 0.5f; }
 
-/** A radial gradient from c at alpha a in (x, y) to alpha 0 at radius r, over the whole bounds. */
-inline void glow (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour c, float a, float x, float y, float r)
+/** A radial gradient from c at alpha a in (x, y) to alpha 0 at radius r, over the whole layer. */
+inline void glow (SoftLayer& layer, juce::Colour c, float a, float x, float y, float r)
 {
-    g.setGradientFill (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
-    // Beyond the radius the gradient is clear and changes nothing: fill only the square round it.
-    g.fillRect (bounds.getIntersection (juce::Rectangle<float> (x - r, y - r, 2.0f * r, 2.0f * r).expanded (1.0f)));
+    layer.fillGradient (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
 }
 
 /** The same gradient, only inside the disc of radius r. */
-inline void disc (juce::Graphics& g, juce::Colour c, float a, float x, float y, float r)
+inline void disc (SoftLayer& layer, juce::Colour c, float a, float x, float y, float r)
 {
-    g.setGradientFill (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true));
-    g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+    layer.fillGradientInDisc (juce::ColourGradient (alpha (c, a), x, y, c.withAlpha (0.0f), x + r, y, true), { x, y }, r);
 }
 
-/** A linear gradient between two colours given with alpha bytes, over the whole bounds. */
-inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour c1, int b1, juce::Point<float> p1, juce::Colour c2, int b2,
-    juce::Point<float> p2)
+/** A linear gradient between two colours given with alpha bytes, over the whole layer. */
+inline void wash (SoftLayer& layer, juce::Colour c1, int b1, juce::Point<float> p1, juce::Colour c2, int b2, juce::Point<float> p2)
 {
-    g.setGradientFill (juce::ColourGradient (alphaByte (c1, b1), p1, alphaByte (c2, b2), p2, false));
-    g.fillRect (bounds);
+    layer.fillGradient (juce::ColourGradient (alphaByte (c1, b1), p1, alphaByte (c2, b2), p2, false));
 }
 
 /** A wash's two ends, so that shapes drawn after it can take its colour at their place. */
@@ -62,9 +59,9 @@ struct WashSpec
     }
 };
 
-inline void wash (juce::Graphics& g, juce::Rectangle<float> bounds, const WashSpec& w)
+inline void wash (SoftLayer& layer, const WashSpec& w)
 {
-    wash (g, bounds, w.c1, w.b1, w.p1, w.c2, w.b2, w.p2);
+    wash (layer, w.c1, w.b1, w.p1, w.c2, w.b2, w.p2);
 }
 
 /** A colour as the veil above it shows it: red, green and blue times 1 - 64/255, alpha kept.

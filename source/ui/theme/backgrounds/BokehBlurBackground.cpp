@@ -29,11 +29,8 @@ void BokehBlurBackground::paint (juce::Graphics& g)
     // Base, discs, vignette and veil are soft and drawn small; the disc outlines, blended full
     // size after them, take the colour the vignette (at the outline) and the veil would give.
     const auto frame = beginSoftFrame (g, std::nullopt);
-    const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
-    auto& layer = soft.getContext();
-    layer.setGradientFill (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 76), w, h, false));
-    layer.fillRect (bounds);
+    soft.fillGradient (juce::ColourGradient (p.baseTop.withAlpha ((juce::uint8) 255), 0.0f, 0.0f, alphaByte (p.baseBottom, 76), w, h, false));
     struct Outline
     {
         juce::Colour colour;
@@ -66,14 +63,13 @@ void BokehBlurBackground::paint (juce::Graphics& g)
         const auto y = (d.ySwing * std::cos (d.ySpeed * T + d.yPhase) + d.yBase) * h;
         const auto r = (0.2f * std::sin (0.5f * fk + 0.4f * T) + 0.9f) * d.share * w;
         const auto a = (wave01 (0.7f * fk + 0.3f * T) * 0.6f + 0.7f) * d.alpha;
-        disc (layer, p.discs[k], a, x, y, r);
+        disc (soft, p.discs[k], a, x, y, r);
         if (k < 5)
             outlines[k] = { alpha (p.discs[k], 0.3f * a), x, y, 0.8f * r };
     }
 
     const juce::ColourGradient vignette (p.vignetteCentre, w / 2.0f, h / 2.0f, p.vignetteEdge, w / 2.0f + 0.7f * juce::jmax (w, h), h / 2.0f, true);
-    layer.setGradientFill (vignette);
-    layer.fillRect (bounds);
+    soft.fillGradient (vignette);
     soft.veil();
     soft.scaleUpOnly();
 

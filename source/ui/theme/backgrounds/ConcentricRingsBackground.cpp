@@ -23,13 +23,11 @@ void ConcentricRingsBackground::paint (juce::Graphics& g)
     // Base, glows and veil are smooth and drawn small; the rings, blended full size after them
     // (a stroked path of this size costs far more), take the colour the veil above them would give.
     const auto frame = beginSoftFrame (g, p.base);
-    const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
 
-    auto& layer = soft.getContext();
-    glow (layer, bounds, p.glow1, 0.12f * std::sin (0.4f * T) + 0.2f, (0.15f * std::sin (0.2f * T) + 0.35f) * w, (0.1f * std::cos (0.15f * T) + 0.45f) * h,
+    glow (soft, p.glow1, 0.12f * std::sin (0.4f * T) + 0.2f, (0.15f * std::sin (0.2f * T) + 0.35f) * w, (0.1f * std::cos (0.15f * T) + 0.45f) * h,
         0.35f * w);
-    glow (layer, bounds, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
+    glow (soft, p.glow2, 0.1f * std::cos (0.35f * T) + 0.15f, (0.1f * std::cos (0.18f * T) + 0.65f) * w, (0.15f * std::sin (0.22f * T) + 0.55f) * h,
         0.3f * w);
     soft.veil();
     soft.scaleUpOnly();

@@ -31,12 +31,11 @@ void DiagonalStripesBackground::paint (juce::Graphics& g)
     const WashSpec washSpec { p.washTopLeft, 15, { 0.0f, 0.0f }, p.washBottomRight, 10, { w, h } };
     const juce::Point<float> middle (w / 2.0f, h / 2.0f);
     {
-        auto& layer = soft.getContext();
-        glow (layer, frame.bounds, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h,
+        glow (soft, p.glow1, 38.0f / 255.0f, (0.2f * std::sin (0.2f * T) + 0.3f) * w, (0.2f * std::cos (0.15f * T) + 0.4f) * h,
             0.5f * w);
-        glow (layer, frame.bounds, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h,
+        glow (soft, p.glow2, 31.0f / 255.0f, (0.15f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.5f) * h,
             0.45f * w);
-        wash (layer, frame.bounds, washSpec);
+        wash (soft, washSpec);
         soft.veil();
         soft.scaleUpOnly();
     }

@@ -28,8 +28,7 @@ void DiamondFieldBackground::paint (juce::Graphics& g)
     const auto w = frame.w, h = frame.h, T = frame.T;
     const WashSpec washSpec { p.washBottomRight, 20, { w, h }, p.washTopLeft, 8, { 0.0f, 0.0f } };
     {
-        auto& layer = soft.getContext();
-        wash (layer, frame.bounds, washSpec);
+        wash (soft, washSpec);
         soft.veil();
         soft.finish (g);
     }

@@ -25,16 +25,14 @@ void DotMatrixBackground::paint (juce::Graphics& g)
     // Base, glows and veil are smooth and drawn small; the dots, drawn full size after them,
     // take the colour the veil above them would give.
     const auto frame = beginSoftFrame (g, p.base);
-    const auto& bounds = frame.bounds;
     const auto w = frame.w, h = frame.h, T = frame.T;
 
     const juce::Point<float> s1 ((wave01 (0.2f * T) * 0.4f + 0.3f) * w, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.2f + 0.4f) * h);
     const juce::Point<float> s2 (((0.5f * std::cos (0.25f * T) + 0.5f) * 0.2f + 0.7f) * w, (wave01 (0.18f * T) * 0.3f + 0.6f) * h);
 
     {
-        auto& layer = soft.getContext();
-        glow (layer, bounds, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
-        glow (layer, bounds, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
+        glow (soft, p.glow1, 64.0f / 255.0f, s1.x, s1.y, 0.35f * w);
+        glow (soft, p.glow2, 51.0f / 255.0f, s2.x, s2.y, 0.25f * w);
         soft.veil();
     }
     soft.scaleUpOnly();

@@ -28,9 +28,8 @@ void HexagonalGridBackground::paintGrid (juce::Graphics& g, const GridColours& c
     const juce::Point<float> f3 ((0.2f * std::sin (0.15f * T) + 0.7f) * w, (0.35f * std::cos (0.28f * T) + 0.4f) * h);
     const WashSpec washSpec { colours.washBottomLeft, 20, { 0.0f, h }, colours.washTopRight, 10, { w, 0.0f } };
     {
-        auto& layer = soft.getContext();
-        glow (layer, frame.bounds, colours.glow, 0.12f * std::sin (0.5f * T) + 0.18f, f1.x, f1.y, 0.4f * w);
-        wash (layer, frame.bounds, washSpec);
+        glow (soft, colours.glow, 0.12f * std::sin (0.5f * T) + 0.18f, f1.x, f1.y, 0.4f * w);
+        wash (soft, washSpec);
         soft.veil();
     }
     soft.scaleUpOnly();

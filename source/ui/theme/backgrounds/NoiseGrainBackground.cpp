@@ -74,8 +74,7 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
     namespace C = Theme::Colours;
     // Base, glows and veil are smooth and drawn small; grain and scan band are laid over them
     // in the colours the veil shows.
-    const auto frame = beginSoftFrame (g, juce::Colour (C::surfaceDeepIndigoV2));
-    auto& layer = soft.getContext();
+    beginSoftFrame (g, juce::Colour (C::surfaceDeepIndigoV2));
 
     struct Glow
     {
@@ -91,7 +90,7 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
         const auto& gl = glows[k];
         const auto u = gl.speed * T + gl.phase;
         const auto a = (wave01 (0.5f * (float) k + 0.3f * T) * 0.6f + 0.7f) * gl.alpha;
-        glow (layer, frame.bounds, glowColours[k], a, (gl.xSwing * std::sin (u) + gl.xBase) * w, (gl.ySwing * std::cos (0.8f * u) + gl.yBase) * h, gl.share * w);
+        glow (soft, glowColours[k], a, (gl.xSwing * std::sin (u) + gl.xBase) * w, (gl.ySwing * std::cos (0.8f * u) + gl.yBase) * h, gl.share * w);
     }
 
     soft.veil();

@@ -158,13 +158,12 @@ void NoiseGrainBackgroundQuarn::paint (juce::Graphics& g)
     const auto w = frame.w, h = frame.h, T = frame.T;
     const WashSpec washSpec { juce::Colour (ink), 15, { 0.0f, h }, juce::Colour (slate800), 8, { w, 0.0f } };
     {
-        auto& layer = soft.getContext();
         const auto a = 0.08f * std::sin (0.5f * T) + 0.12f;
-        glow (layer, frame.bounds, juce::Colour (grey900), a, (0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h,
+        glow (soft, juce::Colour (grey900), a, (0.35f * std::sin (0.25f * T) + 0.5f) * w, (0.3f * std::cos (0.2f * T) + 0.5f) * h,
             0.4f * w);
-        glow (layer, frame.bounds, juce::Colour (grey800), 0.6f * a, (0.2f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.3f) * h,
+        glow (soft, juce::Colour (grey800), 0.6f * a, (0.2f * std::cos (0.18f * T) + 0.7f) * w, (0.25f * std::sin (0.22f * T) + 0.3f) * h,
             0.28f * w);
-        wash (layer, frame.bounds, washSpec);
+        wash (soft, washSpec);
         soft.veil();
     }
     soft.scaleUpOnly();

@@ -27,12 +27,10 @@ void ScanlinesBackground::paint (juce::Graphics& g)
     const auto frame = beginSoftFrame (g, p.base);
     const auto w = frame.w, h = frame.h, T = frame.T;
     {
-        auto& layer = soft.getContext();
         const auto gy = (wave01 (0.2f * T) * 0.4f + 0.3f) * h;
-        layer.setGradientFill (juce::ColourGradient (alpha (p.glow1, 0.12f * std::sin (0.5f * T) + 0.18f), w / 2.0f, gy, p.glow1.withAlpha (0.0f),
+        soft.fillGradient (juce::ColourGradient (alpha (p.glow1, 0.12f * std::sin (0.5f * T) + 0.18f), w / 2.0f, gy, p.glow1.withAlpha (0.0f),
             w / 2.0f, gy + 0.4f * h, false));
-        layer.fillRect (frame.bounds);
-        glow (layer, frame.bounds, p.glow2, 0.1f * std::sin (0.4f * T) + 0.12f, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.6f + 0.2f) * w, h / 2.0f,
+        glow (soft, p.glow2, 0.1f * std::sin (0.4f * T) + 0.12f, ((0.5f * std::cos (0.15f * T) + 0.5f) * 0.6f + 0.2f) * w, h / 2.0f,
             0.3f * w);
         soft.veil();
         soft.finish (g);

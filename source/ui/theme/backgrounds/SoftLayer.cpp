@@ -304,25 +304,11 @@ inline float overlap (float d, float from, float to) noexcept
     return juce::jmax (0.0f, juce::jmin (d + 0.5f, to) - juce::jmax (d - 0.5f, from));
 }
 
-/** One colour, premultiplied and split into lanes, blended at a coverage of 0..1. */
-struct LaneColour
+/** A share of 0..1 as a coverage byte. */
+inline juce::uint8 coverageByte (float share) noexcept
 {
-    explicit LaneColour (juce::Colour c) noexcept
-    {
-        const auto premultiplied = c.getPixelARGB().getNativeARGB();
-        even = premultiplied & lanes;
-        odd = (premultiplied >> 8) & lanes;
-    }
-
-    void blend (juce::uint8* p, float coverage) const noexcept
-    {
-        const auto level = (juce::uint32) (coverage * 256.0f + 0.5f);
-        if (level != 0)
-            storePixel (p, over (((even * level) >> 8) & lanes, ((odd * level) >> 8) & lanes, loadPixel (p)));
-    }
-
-    juce::uint32 even, odd;
-};
+    return (juce::uint8) juce::jmin (255.0f, share * 255.0f + 0.5f);
+}
 
 /** Narrows [from, to] to the pixel centres X with low <= k X + c <= high. */
 void narrowToSlab (double k, double c, double low, double high, double& from, double& to) noexcept
@@ -506,6 +492,101 @@ void SoftLayer::scaleUp()
     }
 }
 
+void SoftLayer::fillGradient (const juce::ColourGradient& gradient)
+{
+    paintGradient (gradient, nullptr, 0.0f);
+}
+
+void SoftLayer::fillGradientInDisc (const juce::ColourGradient& gradient, juce::Point<float> centre, float radius)
+{
+    paintGradient (gradient, &centre, radius);
+}
+
+void SoftLayer::paintGradient (const juce::ColourGradient& gradient, const juce::Point<float>* discCentre, float discRadius)
+{
+    const auto sourceWidth = small.getWidth(), sourceHeight = small.getHeight();
+    if (! small.isValid() || gradient.getNumColours() < 2)
+        return;
+
+    // Colours at 256 steps along the gradient, premultiplied, as the renderer tabulates them.
+    constexpr int steps = 256;
+    juce::PixelARGB table[steps];
+    gradient.createLookupTable (table, steps);
+    juce::uint32 colours[steps];
+    for (int i = 0; i < steps; ++i)
+        colours[i] = table[i].getNativeARGB();
+    const auto last = colours[steps - 1];
+
+    // In the layer's own pixels, centres at + 0.5.
+    constexpr auto scale = 1.0f / (float) factor;
+    const auto p1 = gradient.point1 * scale, p2 = gradient.point2 * scale;
+    const auto axis = p2 - p1;
+    const auto length2 = axis.x * axis.x + axis.y * axis.y;
+    const auto radius = std::sqrt (length2);
+    const auto radial = gradient.isRadial;
+    const auto stepsOver = (float) (steps - 1);
+
+    // Rows and columns that can change: all of them, unless clear beyond the radius or a disc.
+    auto reach = juce::Rectangle<float> (0.0f, 0.0f, (float) sourceWidth, (float) sourceHeight);
+    juce::Point<float> disc;
+    auto discR = 0.0f;
+    if (discCentre != nullptr)
+    {
+        disc = *discCentre * scale;
+        discR = discRadius * scale;
+        if (! (discR > 0.0f) || ! std::isfinite (discR))
+            return;
+        reach = reach.getIntersection (juce::Rectangle<float> (disc.x - discR, disc.y - discR, 2.0f * discR, 2.0f * discR).expanded (1.0f));
+    }
+    if (radial && (last >> 24) == 0)
+        reach = reach.getIntersection (juce::Rectangle<float> (p1.x - radius, p1.y - radius, 2.0f * radius, 2.0f * radius).expanded (1.0f));
+    if (reach.isEmpty() || ! std::isfinite (radius))
+        return;
+
+    const auto x0 = (int) std::floor (reach.getX()), x1 = juce::jmin (sourceWidth, (int) std::ceil (reach.getRight()));
+    const auto y0 = (int) std::floor (reach.getY()), y1 = juce::jmin (sourceHeight, (int) std::ceil (reach.getBottom()));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+
+    rowColours.resize ((size_t) sourceWidth);
+    auto* const row = rowColours.data();
+    const juce::Image::BitmapData data (small, juce::Image::BitmapData::readWrite);
+    for (int y = y0; y < y1; ++y)
+    {
+        const auto py = (float) y + 0.5f;
+        for (int x = x0; x < x1; ++x)
+        {
+            const auto px = (float) x + 0.5f;
+            int index = steps - 1;
+            if (radial)
+            {
+                const auto d = std::sqrt ((px - p1.x) * (px - p1.x) + (py - p1.y) * (py - p1.y));
+                if (d < radius)
+                    index = (int) (d / radius * stepsOver + 0.5f);
+            }
+            else if (length2 > 0.0f)
+            {
+                const auto t = ((px - p1.x) * axis.x + (py - p1.y) * axis.y) / length2;
+                index = (int) (juce::jlimit (0.0f, 1.0f, t) * stepsOver + 0.5f);
+            }
+            auto colour = colours[index];
+
+            if (discCentre != nullptr)
+            {
+                const auto d = std::sqrt ((px - disc.x) * (px - disc.x) + (py - disc.y) * (py - disc.y));
+                const auto cover = juce::jlimit (0.0f, 1.0f, discR - d + 0.5f);
+                if (cover < 1.0f)
+                {
+                    const auto level = (juce::uint32) (cover * 256.0f + 0.5f);
+                    colour = ((((colour & lanes) * level) >> 8) & lanes) | (((((colour >> 8) & lanes) * level) >> 8) & lanes) << 8;
+                }
+            }
+            row[x] = colour;
+        }
+        overRow (data.getLinePointer (y) + x0 * stride, reinterpret_cast<const juce::uint8*> (row + x0), x1 - x0);
+    }
+}
+
 void SoftLayer::veil()
 {
     // What filling with 0x40000000 gives: every channel times 192/256, plus 64 of alpha.
@@ -574,7 +655,9 @@ void SoftLayer::blendRing (juce::Point<float> centre, float radius, float thickn
         || ! centre.isFinite())
         return;
 
-    const LaneColour paint (colour);
+    const auto premultiplied = colour.getPixelARGB().getNativeARGB();
+    rowCoverage.resize ((size_t) width);
+    auto* const cover = rowCoverage.data();
     const auto inner = radius - 0.5f * thickness, outer = radius + 0.5f * thickness;
     // Pixels whose centre lies within half a pixel of the stroke's band (in double: a huge
     // ring's squares lose the band's width in float).
@@ -591,7 +674,8 @@ void SoftLayer::blendRing (juce::Point<float> centre, float radius, float thickn
         const auto dy2 = (float) (dy * dy);
         auto dx = (float) ((double) first + 0.5 - cx);
         for (int x = first; x < end; ++x, dx += 1.0f)
-            paint.blend (line + x * stride, overlap (std::sqrt (dx * dx + dy2), inner, outer));
+            cover[x] = coverageByte (overlap (std::sqrt (dx * dx + dy2), inner, outer));
+        overCovered (line + first * stride, cover + first, end - first, premultiplied);
     };
 
     for (int y = rowFrom; y < rowTo; ++y)
@@ -623,7 +707,9 @@ void SoftLayer::blendLine (juce::Line<float> line, float thickness, juce::Colour
         || ! std::isfinite (length))
         return;
 
-    const LaneColour paint (colour);
+    const auto premultiplied = colour.getPixelARGB().getNativeARGB();
+    rowCoverage.resize ((size_t) width);
+    auto* const cover = rowCoverage.data();
     const auto start = line.getStart();
     // Along the line and across it, in pixels.
     const auto ux = (line.getEndX() - start.x) / length, uy = (line.getEndY() - start.y) / length;
@@ -643,12 +729,12 @@ void SoftLayer::blendLine (juce::Line<float> line, float thickness, juce::Colour
         auto* row = to.getLinePointer (y);
         const auto first = (int) juce::jlimit (0.0, (double) width, std::floor (from - 0.5));
         const auto end = (int) juce::jlimit (0.0, (double) width, std::ceil (past + 0.5));
-        for (int x = first; x < end; ++x)
-        {
-            const auto px = (float) ((double) x + 0.5 - start.x);
-            const auto across = -uy * px + ux * (float) py, along = ux * px + uy * (float) py;
-            paint.blend (row + x * stride, overlap (across, -half, half) * overlap (along, 0.0f, length));
-        }
+        // Across and along change by -uy and ux from one pixel to the next.
+        const auto px = (float) ((double) first + 0.5 - start.x);
+        auto across = -uy * px + ux * (float) py, along = ux * px + uy * (float) py;
+        for (int x = first; x < end; ++x, across -= uy, along += ux)
+            cover[x] = coverageByte (overlap (across, -half, half) * overlap (along, 0.0f, length));
+        overCovered (row + first * stride, cover + first, end - first, premultiplied);
     }
 }
 

@@ -29,6 +29,14 @@ public:
     /** The area full-frame fills of the layer should cover. */
     juce::Rectangle<float> getSoftBounds() const noexcept { return softBounds; }
 
+    /** Covers the layer with a gradient given in full-size coordinates (linear, or radial
+        holding its last colour beyond the radius), blended over what is there: the same colours
+        as the context's gradient fill, several times cheaper. */
+    void fillGradient (const juce::ColourGradient& gradient);
+
+    /** The same, only inside the disc (anti-aliased at its rim); full-size coordinates. */
+    void fillGradientInDisc (const juce::ColourGradient& gradient, juce::Point<float> centre, float radius);
+
     /** Darkens the layer as the dark veil every style ends with does (a fill of 0x40000000). */
     void veil();
 
@@ -76,6 +84,7 @@ public:
 
 private:
     void scaleUp();
+    void paintGradient (const juce::ColourGradient& gradient, const juce::Point<float>* discCentre, float discRadius);
 
     juce::Image small, large;
     // The full-size picture as the renderer sees it when it is opaque: the same words read as
@@ -87,4 +96,6 @@ private:
     int width = 0, height = 0;
     std::vector<int> columnFrom, columnWeight; // per full-size column: left source and its weight of 8
     std::vector<juce::uint16> rowChannels; // one row's channels blended from its two source rows
+    std::vector<juce::uint32> rowColours; // one row of a gradient, premultiplied
+    std::vector<juce::uint8> rowCoverage; // one row of a stroke's coverage
 };

@@ -30,9 +30,8 @@ void StarburstRaysBackground::paint (juce::Graphics& g)
 
     const juce::Point<float> c ((0.2f * std::sin (0.25f * T) + 0.5f) * w, (0.15f * std::cos (0.2f * T) + 0.5f) * h);
     {
-        auto& layer = soft.getContext();
-        disc (layer, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
-        wash (layer, frame.bounds, washSpec);
+        disc (soft, p.core, 0.2f * std::sin (0.8f * T) + 0.35f, c.x, c.y, (0.12f * std::sin (0.6f * T) + 0.2f) * w);
+        wash (soft, washSpec);
         soft.veil();
         soft.scaleUpOnly();
     }

@@ -78,6 +78,75 @@ TEST (SoftLayer, ASmoothGradientMatchesTheFullSizeFill)
     EXPECT_LE (worst, 3);
 }
 
+// Guards against the layer's own gradient fills drifting from the framework's: a wrong axis,
+// index or end colour, a radial gradient that stops at its radius instead of holding its last
+// colour, a disc that spills past its rim or loses the gradient inside it.
+TEST (SoftLayer, ItsGradientFillsMatchTheFrameworksFills)
+{
+    constexpr int width = 300, height = 200;
+    const juce::Point<float> centre (120.0f, 90.0f);
+    constexpr auto discRadius = 70.0f;
+    juce::ColourGradient threeStops (juce::Colour (0x30a02060), 280.0f, 10.0f, juce::Colour (0xc020e0a0), 40.0f, 170.0f, false);
+    threeStops.addColour (0.3, juce::Colour (0x80ffff00));
+    struct Case
+    {
+        const char* name;
+        juce::ColourGradient gradient;
+        bool disc;
+    };
+    const Case cases[] = {
+        { "linear", juce::ColourGradient (juce::Colour (0xff200040), 30.0f, 40.0f, juce::Colour (0xffe0c080), 250.0f, 180.0f, false), false },
+        { "linear of three translucent stops", threeStops, false },
+        { "vertical", juce::ColourGradient (juce::Colour (0x60ff8000), 0.0f, 50.0f, juce::Colour (0x000080ff), 0.0f, 120.0f, false), false },
+        { "radial to clear", juce::ColourGradient (juce::Colour (0x90e040c0), centre, juce::Colour (0x00e040c0), centre + juce::Point<float> (90.0f, 0.0f), true), false },
+        { "radial holding its edge", juce::ColourGradient (juce::Colour (0x00000000), centre, juce::Colour (0xc0102030), centre + juce::Point<float> (60.0f, 40.0f), true), false },
+        { "disc inside a wider gradient", juce::ColourGradient (juce::Colour (0xd0f0a020), centre, juce::Colour (0x00f0a020), centre + juce::Point<float> (discRadius, discRadius), true), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto base = juce::Colour (0xff183050);
+        SoftLayer own, framework;
+        for (auto* layer : { &own, &framework })
+        {
+            auto& g = layer->begin (width, height);
+            g.setColour (base);
+            g.fillRect (layer->getSoftBounds());
+        }
+        if (c.disc)
+            own.fillGradientInDisc (c.gradient, centre, discRadius);
+        else
+            own.fillGradient (c.gradient);
+        {
+            auto& g = framework.getContext();
+            g.setGradientFill (c.gradient);
+            if (c.disc)
+                g.fillEllipse (juce::Rectangle<float> (2.0f * discRadius, 2.0f * discRadius).withCentre (centre));
+            else
+                g.fillRect (framework.getSoftBounds());
+        }
+        const auto ownPicture = drawnLayer (own, width, height), frameworkPicture = drawnLayer (framework, width, height);
+
+        auto worst = 0, outside = 0;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto distance = centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f });
+                const auto difference = largestChannelDifference (ownPicture.getPixelAt (x, y), frameworkPicture.getPixelAt (x, y));
+                // The rim of a disc is anti-aliased in the small layer's pixels, four wide here.
+                if (! c.disc || std::abs (distance - discRadius) > 6.0f)
+                    worst = juce::jmax (worst, difference);
+                if (c.disc && distance > discRadius + 6.0f)
+                    outside += ownPicture.getPixelAt (x, y) != base ? 1 : 0;
+            }
+        }
+        EXPECT_LE (worst, 3);
+        EXPECT_EQ (outside, 0);
+    }
+}
+
 // A sprite lands where it is placed, in its colour where it covers fully, and clips at the
 // picture's edges.
 TEST (SoftLayer, SpritesBlendInTheirColourAndClipAtTheEdges)
