@@ -277,6 +277,11 @@ void overCovered (juce::uint8* p, const juce::uint8* cover, int count, juce::uin
         std::memcpy (&four, cover + n, sizeof (four));
         if (four == 0)
             continue;
+        if (four == 0xffffffffu)
+        {
+            overFour (p + n * stride, colour, colour); // the colour itself: no coverage to apply
+            continue;
+        }
 
         auto level = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);
         level = _mm_add_epi16 (level, _mm_srli_epi16 (level, 7));
@@ -309,6 +314,25 @@ inline juce::uint8 coverageByte (float share) noexcept
 {
     return (juce::uint8) juce::jmin (255.0f, share * 255.0f + 0.5f);
 }
+
+#if defined(__SSE2__)
+/** overlap for four values at once. */
+inline __m128 overlap4 (__m128 d, __m128 from, __m128 to) noexcept
+{
+    const auto half = _mm_set1_ps (0.5f);
+    return _mm_max_ps (_mm_setzero_ps(), _mm_sub_ps (_mm_min_ps (_mm_add_ps (d, half), to), _mm_max_ps (_mm_sub_ps (d, half), from)));
+}
+
+/** coverageByte for four shares at once, stored at p. */
+inline void storeCoverage4 (juce::uint8* p, __m128 share) noexcept
+{
+    const auto full = _mm_set1_ps (255.0f);
+    auto levels = _mm_cvttps_epi32 (_mm_min_ps (full, _mm_add_ps (_mm_mul_ps (share, full), _mm_set1_ps (0.5f))));
+    levels = _mm_packs_epi32 (levels, levels);
+    const auto bytes = _mm_cvtsi128_si32 (_mm_packus_epi16 (levels, levels));
+    std::memcpy (p, &bytes, sizeof (bytes));
+}
+#endif
 
 /** Narrows [from, to] to the pixel centres X with low <= k X + c <= high. */
 void narrowToSlab (double k, double c, double low, double high, double& from, double& to) noexcept
@@ -367,7 +391,8 @@ juce::Graphics& SoftLayer::begin (int w, int h)
         columnWeight.resize ((size_t) width);
         for (int x = 0; x < width; ++x)
             sourceOf (x, smallWidth, columnFrom[(size_t) x], columnWeight[(size_t) x]);
-        rowChannels.resize ((size_t) (4 * smallWidth + 8));
+        for (auto& row : scaledRows)
+            row.resize ((size_t) width);
     }
 
     softBounds = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).expanded ((float) (2 * factor));
@@ -397,20 +422,124 @@ void SoftLayer::drawTo (juce::Graphics& g)
     g.drawImageAt (opaque && rgbLeadsArgb() ? opaqueView : large, 0, 0);
 }
 
+namespace
+{
+/** The byte average that rounds up, as the processor's packed average does. */
+inline int average (int a, int b) noexcept
+{
+    return (a + b + 1) >> 1;
+}
+
+/** a towards b by 0, 1, 3, 5 or 7 eighths, through halving averages. */
+inline int towards (int a, int b, int eighths) noexcept
+{
+    switch (eighths)
+    {
+        case 1:
+            return average (a, average (a, average (a, b)));
+        case 3:
+        {
+            const auto m = average (a, b);
+            return average (average (a, m), m);
+        }
+        case 5:
+        {
+            const auto m = average (a, b);
+            return average (m, average (m, b));
+        }
+        case 7:
+            return average (average (average (a, b), b), b);
+        default:
+            return a;
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128i towards4 (__m128i a, __m128i b, int eighths) noexcept
+{
+    switch (eighths)
+    {
+        case 1:
+            return _mm_avg_epu8 (a, _mm_avg_epu8 (a, _mm_avg_epu8 (a, b)));
+        case 3:
+        {
+            const auto m = _mm_avg_epu8 (a, b);
+            return _mm_avg_epu8 (_mm_avg_epu8 (a, m), m);
+        }
+        case 5:
+        {
+            const auto m = _mm_avg_epu8 (a, b);
+            return _mm_avg_epu8 (m, _mm_avg_epu8 (m, b));
+        }
+        case 7:
+            return _mm_avg_epu8 (_mm_avg_epu8 (_mm_avg_epu8 (a, b), b), b);
+        default:
+            return a;
+    }
+}
+#endif
+} // namespace
+
+void SoftLayer::scaleAcross (const juce::uint8* source, juce::uint8* out) const noexcept
+{
+    // Pixel x lies between sources from and from + 1, weight of the right one in eighths.
+    const auto sourceWidth = small.getWidth();
+    const auto* const cFrom = columnFrom.data();
+    const auto* const cWeight = columnWeight.data();
+    const auto put = [source, out] (int x, int i0, int i1, int r) noexcept
+    {
+        for (int c = 0; c < 4; ++c)
+            out[x * stride + c] = (juce::uint8) ((source[i0 * stride + c] * (8 - r) + source[i1 * stride + c] * r + 4) >> 3);
+    };
+
+    // Inside, pixels 4i + 2 ... 4i + 5 lie between sources i and i + 1 at 1, 3, 5 and 7
+    // eighths; the edges clamp (the tables).
+    const auto groups = juce::jmax (0, juce::jmin ((width - 2) / 4, sourceWidth - 1));
+    for (int x = 0; x < juce::jmin (2, width); ++x)
+        put (x, cFrom[x], cFrom[x], 0);
+    int g = 0;
+#if defined(__SSE2__)
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto near1 = _mm_set_epi16 (5, 5, 5, 5, 7, 7, 7, 7), far1 = _mm_set_epi16 (3, 3, 3, 3, 1, 1, 1, 1);
+        const auto near2 = _mm_set_epi16 (1, 1, 1, 1, 3, 3, 3, 3), far2 = _mm_set_epi16 (7, 7, 7, 7, 5, 5, 5, 5);
+        const auto half = _mm_set1_epi16 (4);
+        for (; g < groups; ++g)
+        {
+            const auto pair = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source + g * stride)), zero);
+            const auto left = _mm_unpacklo_epi64 (pair, pair), right = _mm_unpackhi_epi64 (pair, pair);
+            const auto first = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near1), _mm_mullo_epi16 (right, far1)), half), 3);
+            const auto second = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near2), _mm_mullo_epi16 (right, far2)), half), 3);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + (4 * g + 2) * stride), _mm_packus_epi16 (first, second));
+        }
+    }
+#endif
+    for (; g < groups; ++g)
+    {
+        const auto x = 4 * g + 2;
+        put (x, g, g + 1, 1);
+        put (x + 1, g, g + 1, 3);
+        put (x + 2, g, g + 1, 5);
+        put (x + 3, g, g + 1, 7);
+    }
+    for (int x = 4 * groups + 2; x < width; ++x)
+    {
+        const auto r = cWeight[x];
+        put (x, cFrom[x], cFrom[x] + (r != 0 ? 1 : 0), r);
+    }
+}
+
 void SoftLayer::scaleUp()
 {
-    // Premultiplied ARGB, each channel in a 16-bit lane: eighths times eighths of a byte fit.
-    // A row first blends its two source rows (weights of 8), then each output pixel its two
-    // source columns (weights of 8), rounding the sum of 64 parts once.
+    // Each source row is scaled up across once (weights of eighths, rounded), then each output
+    // row lies between the two scaled rows about it at 1, 3, 5 or 7 eighths, taken by halving
+    // averages (within a level of the exact blend; a uniform area stays exact).
     const juce::Image::BitmapData from (small, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData to (large, juce::Image::BitmapData::writeOnly);
     const auto sourceWidth = small.getWidth(), sourceHeight = small.getHeight();
-    const auto* const cFrom = columnFrom.data();
-    const auto* const cWeight = columnWeight.data();
-    auto* const column = rowChannels.data();
 
-    // Fully opaque sources give fully opaque pixels (the weights sum to 64), and the blends
-    // after the scale-up keep them so.
+    // Fully opaque sources give fully opaque pixels, and the blends after the scale-up keep
+    // them so.
     auto alphas = 0xffffffffu;
     for (int y = 0; y < sourceHeight; ++y)
     {
@@ -420,75 +549,39 @@ void SoftLayer::scaleUp()
     }
     opaque = (alphas >> 24) == 0xffu;
 
+    // Source row i scaled across lives in buffer i % 2: a row and the next never share one.
+    int held[2] = { -1, -1 };
+    const auto across = [&] (int row) -> const juce::uint8*
+    {
+        auto* buffer = reinterpret_cast<juce::uint8*> (scaledRows[(size_t) (row & 1)].data());
+        if (held[row & 1] != row)
+        {
+            scaleAcross (from.getLinePointer (row), buffer);
+            held[row & 1] = row;
+        }
+        return buffer;
+    };
+
+    const auto bytes = width * stride;
     for (int y = 0; y < height; ++y)
     {
         int top = 0, down = 0;
         sourceOf (y, sourceHeight, top, down);
-        const auto* a = from.getLinePointer (top);
-        const auto* b = from.getLinePointer (juce::jmin (top + 1, sourceHeight - 1));
-        const auto up = 8 - down;
-
-        int i = 0;
-#if defined(__SSE2__)
-        {
-            const auto zero = _mm_setzero_si128();
-            const auto wUp = _mm_set1_epi16 ((short) up), wDown = _mm_set1_epi16 ((short) down);
-            for (; i + 4 <= sourceWidth; i += 4)
-            {
-                const auto pa = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + i * stride));
-                const auto pb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + i * stride));
-                const auto low = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (pa, zero), wUp), _mm_mullo_epi16 (_mm_unpacklo_epi8 (pb, zero), wDown));
-                const auto high = _mm_add_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (pa, zero), wUp), _mm_mullo_epi16 (_mm_unpackhi_epi8 (pb, zero), wDown));
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (column + 4 * i), low);
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (column + 4 * i + 8), high);
-            }
-        }
-#endif
-        for (; i < sourceWidth; ++i)
-            for (int c = 0; c < 4; ++c)
-                column[4 * i + c] = (juce::uint16) (a[i * stride + c] * up + b[i * stride + c] * down);
-
+        const auto* a = across (top);
+        const auto* b = across (juce::jmin (top + 1, sourceHeight - 1));
         auto* const out = to.getLinePointer (y);
-        const auto put = [out, column] (int x, int i0, int i1, int r) noexcept
-        {
-            for (int c = 0; c < 4; ++c)
-                out[x * stride + c] = (juce::uint8) ((column[4 * i0 + c] * (8 - r) + column[4 * i1 + c] * r + 32) >> 6);
-        };
 
-        // Inside, pixels 4i + 2 ... 4i + 5 lie between sources i and i + 1 at 1, 3, 5 and 7
-        // eighths; the edges clamp (the tables).
-        const auto groups = juce::jmax (0, juce::jmin ((width - 2) / 4, sourceWidth - 1));
-        for (int x = 0; x < juce::jmin (2, width); ++x)
-            put (x, cFrom[x], cFrom[x], 0);
-        int g = 0;
+        int n = 0;
 #if defined(__SSE2__)
+        for (; n + 16 <= bytes; n += 16)
         {
-            const auto near1 = _mm_set_epi16 (5, 5, 5, 5, 7, 7, 7, 7), far1 = _mm_set_epi16 (3, 3, 3, 3, 1, 1, 1, 1);
-            const auto near2 = _mm_set_epi16 (1, 1, 1, 1, 3, 3, 3, 3), far2 = _mm_set_epi16 (7, 7, 7, 7, 5, 5, 5, 5);
-            const auto half = _mm_set1_epi16 (32);
-            for (; g < groups; ++g)
-            {
-                const auto pair = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (column + 4 * g));
-                const auto left = _mm_unpacklo_epi64 (pair, pair), right = _mm_unpackhi_epi64 (pair, pair);
-                const auto first = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near1), _mm_mullo_epi16 (right, far1)), half), 6);
-                const auto second = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, near2), _mm_mullo_epi16 (right, far2)), half), 6);
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + (4 * g + 2) * stride), _mm_packus_epi16 (first, second));
-            }
+            const auto va = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (a + n));
+            const auto vb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + n));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + n), towards4 (va, vb, down));
         }
 #endif
-        for (; g < groups; ++g)
-        {
-            const auto x = 4 * g + 2;
-            put (x, g, g + 1, 1);
-            put (x + 1, g, g + 1, 3);
-            put (x + 2, g, g + 1, 5);
-            put (x + 3, g, g + 1, 7);
-        }
-        for (int x = 4 * groups + 2; x < width; ++x)
-        {
-            const auto r = cWeight[x];
-            put (x, cFrom[x], cFrom[x] + (r != 0 ? 1 : 0), r);
-        }
+        for (; n < bytes; ++n)
+            out[n] = (juce::uint8) towards (a[n], b[n], down);
     }
 }
 
@@ -672,9 +765,20 @@ void SoftLayer::blendRing (juce::Point<float> centre, float radius, float thickn
         const auto first = (int) juce::jlimit (0.0, (double) width, std::floor (from - 0.5));
         const auto end = (int) juce::jlimit (0.0, (double) width, std::ceil (past + 0.5));
         const auto dy2 = (float) (dy * dy);
-        auto dx = (float) ((double) first + 0.5 - cx);
-        for (int x = first; x < end; ++x, dx += 1.0f)
+        const auto dx0 = (float) ((double) first + 0.5 - cx);
+        int x = first;
+#if defined(__SSE2__)
+        {
+            const auto from4 = _mm_set1_ps (inner), to4 = _mm_set1_ps (outer), dy4 = _mm_set1_ps (dy2);
+            for (auto dx = _mm_setr_ps (dx0, dx0 + 1.0f, dx0 + 2.0f, dx0 + 3.0f); x + 4 <= end; x += 4, dx = _mm_add_ps (dx, _mm_set1_ps (4.0f)))
+                storeCoverage4 (cover + x, overlap4 (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (dx, dx), dy4)), from4, to4));
+        }
+#endif
+        for (; x < end; ++x)
+        {
+            const auto dx = dx0 + (float) (x - first);
             cover[x] = coverageByte (overlap (std::sqrt (dx * dx + dy2), inner, outer));
+        }
         overCovered (line + first * stride, cover + first, end - first, premultiplied);
     };
 
@@ -731,9 +835,24 @@ void SoftLayer::blendLine (juce::Line<float> line, float thickness, juce::Colour
         const auto end = (int) juce::jlimit (0.0, (double) width, std::ceil (past + 0.5));
         // Across and along change by -uy and ux from one pixel to the next.
         const auto px = (float) ((double) first + 0.5 - start.x);
-        auto across = -uy * px + ux * (float) py, along = ux * px + uy * (float) py;
-        for (int x = first; x < end; ++x, across -= uy, along += ux)
-            cover[x] = coverageByte (overlap (across, -half, half) * overlap (along, 0.0f, length));
+        const auto across0 = -uy * px + ux * (float) py, along0 = ux * px + uy * (float) py;
+        int x = first;
+#if defined(__SSE2__)
+        {
+            const auto steps = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+            auto across = _mm_sub_ps (_mm_set1_ps (across0), _mm_mul_ps (steps, _mm_set1_ps (uy)));
+            auto along = _mm_add_ps (_mm_set1_ps (along0), _mm_mul_ps (steps, _mm_set1_ps (ux)));
+            const auto acrossStep = _mm_set1_ps (-4.0f * uy), alongStep = _mm_set1_ps (4.0f * ux);
+            const auto low = _mm_set1_ps (-half), high = _mm_set1_ps (half), zero = _mm_setzero_ps(), far = _mm_set1_ps (length);
+            for (; x + 4 <= end; x += 4, across = _mm_add_ps (across, acrossStep), along = _mm_add_ps (along, alongStep))
+                storeCoverage4 (cover + x, _mm_mul_ps (overlap4 (across, low, high), overlap4 (along, zero, far)));
+        }
+#endif
+        for (; x < end; ++x)
+        {
+            const auto k = (float) (x - first);
+            cover[x] = coverageByte (overlap (across0 - uy * k, -half, half) * overlap (along0 + ux * k, 0.0f, length));
+        }
         overCovered (row + first * stride, cover + first, end - first, premultiplied);
     }
 }

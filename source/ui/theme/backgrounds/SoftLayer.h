@@ -84,6 +84,7 @@ public:
 
 private:
     void scaleUp();
+    void scaleAcross (const juce::uint8* source, juce::uint8* out) const noexcept;
     void paintGradient (const juce::ColourGradient& gradient, const juce::Point<float>* discCentre, float discRadius);
 
     juce::Image small, large;
@@ -95,7 +96,7 @@ private:
     juce::Rectangle<float> softBounds;
     int width = 0, height = 0;
     std::vector<int> columnFrom, columnWeight; // per full-size column: left source and its weight of 8
-    std::vector<juce::uint16> rowChannels; // one row's channels blended from its two source rows
+    std::vector<juce::uint32> scaledRows[2]; // two source rows scaled up across
     std::vector<juce::uint32> rowColours; // one row of a gradient, premultiplied
     std::vector<juce::uint8> rowCoverage; // one row of a stroke's coverage
 };
