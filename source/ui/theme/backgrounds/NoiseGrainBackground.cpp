@@ -19,6 +19,8 @@ void NoiseGrainBackground::resized()
 {
     grainA = {};
     grainB = {};
+    sparseA = {};
+    sparseB = {};
     frameA = frameB = -1;
     repaint();
 }
@@ -115,23 +117,26 @@ void NoiseGrainBackground::paint (juce::Graphics& g)
         if (frameA != e && frameB == e)
         {
             std::swap (grainA, grainB);
+            std::swap (sparseA, sparseB);
             std::swap (frameA, frameB);
         }
         if (frameA != e)
         {
             renderGrain (grainA, width, height, seedOfFrame (e));
+            sparseA = SoftLayer::SparseImage (grainA);
             frameA = e;
         }
         if (frameB != e + 1)
         {
             renderGrain (grainB, width, height, seedOfFrame (e + 1));
+            sparseB = SoftLayer::SparseImage (grainB);
             frameB = e + 1;
         }
 
         if (c < 1.0f)
-            soft.blendOver (grainA, 1.0f - c);
+            soft.blendOver (sparseA, 1.0f - c);
         if (c > 0.0f)
-            soft.blendOver (grainB, c);
+            soft.blendOver (sparseB, c);
     }
     soft.drawTo (g);
 

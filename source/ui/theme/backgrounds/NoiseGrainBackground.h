@@ -25,5 +25,6 @@ public:
 
 private:
     juce::Image grainA, grainB;
+    SoftLayer::SparseImage sparseA, sparseB; // their drawn pixels, blended at every paint
     int frameA = -1, frameB = -1;
 };

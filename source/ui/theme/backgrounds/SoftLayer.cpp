@@ -742,6 +742,55 @@ void SoftLayer::blendOver (const juce::Image& image, float opacity)
     }
 }
 
+SoftLayer::SparseImage::SparseImage (const juce::Image& image)
+{
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+
+    width = image.getWidth();
+    height = image.getHeight();
+    rowStarts.reserve ((size_t) height + 1);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < height; ++y)
+    {
+        rowStarts.push_back ((int) pixels.size());
+        const auto* line = data.getLinePointer (y);
+        for (int x = 0; x < width; ++x)
+        {
+            const auto v = loadPixel (line + x * stride);
+            if (v != 0)
+            {
+                columns.push_back (x);
+                pixels.push_back (v);
+            }
+        }
+    }
+    rowStarts.push_back ((int) pixels.size());
+}
+
+void SoftLayer::blendOver (const SparseImage& image, float opacity)
+{
+    const auto level = (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (opacity * 256.0f));
+    if (level == 0 || width <= 0 || height <= 0 || image.rowStarts.empty())
+        return;
+
+    const juce::Image::BitmapData to (large, juce::Image::BitmapData::readWrite);
+    const auto h = juce::jmin (height, image.height);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* dst = to.getLinePointer (y);
+        for (auto k = image.rowStarts[(size_t) y]; k < image.rowStarts[(size_t) y + 1]; ++k)
+        {
+            const auto x = image.columns[(size_t) k];
+            if (x >= width)
+                break;
+            const auto s = image.pixels[(size_t) k];
+            auto* p = dst + x * stride;
+            storePixel (p, over ((((s & lanes) * level) >> 8) & lanes, ((((s >> 8) & lanes) * level) >> 8) & lanes, loadPixel (p)));
+        }
+    }
+}
+
 void SoftLayer::blendRing (juce::Point<float> centre, float radius, float thickness, juce::Colour colour)
 {
     if (width <= 0 || height <= 0 || colour.getAlpha() == 0 || ! (thickness > 0.0f) || ! std::isfinite (radius) || ! std::isfinite (thickness)

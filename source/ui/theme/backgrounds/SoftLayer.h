@@ -79,6 +79,22 @@ public:
         full-size picture, skipping its clear pixels. */
     void blendOver (const juce::Image& image, float opacity);
 
+    /** The drawn (not clear) pixels of an image, row by row: a mostly clear image blended at
+        every frame is read without passing over its clear pixels. */
+    struct SparseImage
+    {
+        SparseImage() = default;
+        explicit SparseImage (const juce::Image& image);
+
+        int width = 0, height = 0;
+        std::vector<int> rowStarts; // where each row's pixels start in the lists, and the end
+        std::vector<int> columns;
+        std::vector<juce::uint32> pixels; // premultiplied ARGB
+    };
+
+    /** blendOver for the drawn pixels of a sparse image: the same picture. */
+    void blendOver (const SparseImage& image, float opacity);
+
     /** The full-size picture of the last finished frame (tests). */
     const juce::Image& getFullSize() const noexcept { return large; }
 

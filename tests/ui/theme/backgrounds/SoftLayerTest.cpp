@@ -409,23 +409,30 @@ TEST (SoftLayer, AnImageBlendsOverAtItsOpacityPixelByPixel)
     grain.setPixelAt (9, 2, juce::Colour (0xff00ff00)); // in the tail
     grain.setPixelAt (7, 2, juce::Colour (0xff0000ff)); // last of the second four
 
-    SoftLayer layer;
-    auto& g = layer.begin (width, height);
-    g.setColour (juce::Colour (0xff202020));
-    g.fillRect (layer.getSoftBounds());
-    layer.scaleUpOnly();
-    layer.blendOver (grain, 0.5f);
-    const auto& picture = layer.getFullSize();
-
-    const auto grey = juce::Colour (0xff202020);
-    const auto expect = [&] (int x, int y, juce::Colour over)
+    for (const auto sparse : { false, true })
     {
-        EXPECT_LE (largestChannelDifference (picture.getPixelAt (x, y), grey.overlaidWith (over)), 1) << x << ", " << y;
-    };
-    expect (2, 0, juce::Colours::white.withAlpha (0.5f));
-    expect (5, 1, juce::Colours::red.withAlpha (0.25f));
-    expect (9, 2, juce::Colours::lime.withAlpha (0.5f));
-    expect (7, 2, juce::Colours::blue.withAlpha (0.5f));
-    for (const auto& clear : { juce::Point<int> (0, 0), juce::Point<int> (3, 0), juce::Point<int> (4, 1), juce::Point<int> (8, 2), juce::Point<int> (10, 2) })
-        EXPECT_EQ (picture.getPixelAt (clear.x, clear.y), grey) << clear.toString();
+        SCOPED_TRACE (sparse ? "sparse" : "image");
+        SoftLayer layer;
+        auto& g = layer.begin (width, height);
+        g.setColour (juce::Colour (0xff202020));
+        g.fillRect (layer.getSoftBounds());
+        layer.scaleUpOnly();
+        if (sparse)
+            layer.blendOver (SoftLayer::SparseImage (grain), 0.5f);
+        else
+            layer.blendOver (grain, 0.5f);
+        const auto& picture = layer.getFullSize();
+
+        const auto grey = juce::Colour (0xff202020);
+        const auto expect = [&] (int x, int y, juce::Colour over)
+        {
+            EXPECT_LE (largestChannelDifference (picture.getPixelAt (x, y), grey.overlaidWith (over)), 1) << x << ", " << y;
+        };
+        expect (2, 0, juce::Colours::white.withAlpha (0.5f));
+        expect (5, 1, juce::Colours::red.withAlpha (0.25f));
+        expect (9, 2, juce::Colours::lime.withAlpha (0.5f));
+        expect (7, 2, juce::Colours::blue.withAlpha (0.5f));
+        for (const auto& clear : { juce::Point<int> (0, 0), juce::Point<int> (3, 0), juce::Point<int> (4, 1), juce::Point<int> (8, 2), juce::Point<int> (10, 2) })
+            EXPECT_EQ (picture.getPixelAt (clear.x, clear.y), grey) << clear.toString();
+    }
 }
