@@ -644,16 +644,42 @@ void SoftLayer::paintGradient (const juce::ColourGradient& gradient, const juce:
     rowColours.resize ((size_t) sourceWidth);
     auto* const row = rowColours.data();
     const juce::Image::BitmapData data (small, juce::Image::BitmapData::readWrite);
+    // A disc centred on the gradient's centre takes both from one distance.
+    const auto sameCentre = discCentre != nullptr && radial && disc == p1;
+    const auto clearBeyond = radial && (last >> 24) == 0;
     for (int y = y0; y < y1; ++y)
     {
         const auto py = (float) y + 0.5f;
-        for (int x = x0; x < x1; ++x)
+        // Only the columns inside the disc (and the clear radius) can change on this row.
+        auto from = x0, to = x1;
+        const auto narrow = [&] (juce::Point<float> c, float r)
+        {
+            const auto dy = py - c.y;
+            const auto reachSquared = (r + 1.0f) * (r + 1.0f) - dy * dy;
+            if (reachSquared <= 0.0f)
+            {
+                to = from;
+                return;
+            }
+            const auto half = std::sqrt (reachSquared);
+            from = juce::jmax (from, (int) std::floor (c.x - half));
+            to = juce::jmin (to, (int) std::ceil (c.x + half));
+        };
+        if (discCentre != nullptr)
+            narrow (disc, discR);
+        if (clearBeyond)
+            narrow (p1, radius);
+        if (to <= from)
+            continue;
+
+        for (int x = from; x < to; ++x)
         {
             const auto px = (float) x + 0.5f;
             int index = steps - 1;
+            auto d = 0.0f;
             if (radial)
             {
-                const auto d = std::sqrt ((px - p1.x) * (px - p1.x) + (py - p1.y) * (py - p1.y));
+                d = std::sqrt ((px - p1.x) * (px - p1.x) + (py - p1.y) * (py - p1.y));
                 if (d < radius)
                     index = (int) (d / radius * stepsOver + 0.5f);
             }
@@ -666,8 +692,8 @@ void SoftLayer::paintGradient (const juce::ColourGradient& gradient, const juce:
 
             if (discCentre != nullptr)
             {
-                const auto d = std::sqrt ((px - disc.x) * (px - disc.x) + (py - disc.y) * (py - disc.y));
-                const auto cover = juce::jlimit (0.0f, 1.0f, discR - d + 0.5f);
+                const auto dd = sameCentre ? d : std::sqrt ((px - disc.x) * (px - disc.x) + (py - disc.y) * (py - disc.y));
+                const auto cover = juce::jlimit (0.0f, 1.0f, discR - dd + 0.5f);
                 if (cover < 1.0f)
                 {
                     const auto level = (juce::uint32) (cover * 256.0f + 0.5f);
@@ -676,7 +702,7 @@ void SoftLayer::paintGradient (const juce::ColourGradient& gradient, const juce:
             }
             row[x] = colour;
         }
-        overRow (data.getLinePointer (y) + x0 * stride, reinterpret_cast<const juce::uint8*> (row + x0), x1 - x0);
+        overRow (data.getLinePointer (y) + from * stride, reinterpret_cast<const juce::uint8*> (row + from), to - from);
     }
 }
 
