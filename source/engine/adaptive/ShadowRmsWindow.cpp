@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -22,7 +23,7 @@ void ShadowRmsWindow::clear() noexcept
 {
     // The samples go with the sums: a sum cleared over old samples would go negative as they leave.
     std::fill (samples.begin(), samples.end(), 0.0f);
-    sums.fill (0.0);
+    sums = {};
     index = 0;
     filled = false;
 }
@@ -39,46 +40,39 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
         return;
 
+    using Mask = int __attribute__ ((vector_size (16)));
     constexpr auto largest = std::numeric_limits<float>::max();
-    constexpr int chunk = 64;
-    const float* const inputs[4] = { inLeft, inRight, outLeft, outRight };
+    constexpr Quad limit { largest, largest, largest, largest };
+    constexpr Quad loud { loudest, loudest, loudest, loudest };
+    constexpr Mask magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
 
-    // Per channel and frame: sum += (x² − old²), squares in double, in frame order. The
-    // differences of a run of frames are formed a channel at a time (independent of each
-    // other, so they vectorise), then added to the sums frame by frame.
-    for (int done = 0; done < frames;)
+    // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
+    // channels of a frame sit side by side, so one vector carries them.
+    auto* ring = samples.data();
+    Pair inputSums = sums[0], outputSums = sums[1];
+    for (int i = 0; i < frames; ++i)
     {
-        const auto run = std::min ({ frames - done, length - index, chunk });
-        double differences[4][chunk];
-        for (size_t k = 0; k < 4; ++k)
-        {
-            const auto* x = inputs[k] + done;
-            auto* ring = samples.data() + k * (size_t) length + (size_t) index;
-            auto* d = differences[k];
-            for (int j = 0; j < run; ++j)
-            {
-                const auto finite = std::abs (x[j]) <= largest ? x[j] : 0.0f; // NaN and infinity as 0
-                // Held within +24 dBFS: the sums are running ones, and the squares of a huge
-                // burst would swamp the rounding of everything added beside them, biasing
-                // every reading long after the burst has left.
-                const auto v = finite < -loudest ? -loudest : (loudest < finite ? loudest : finite);
-                const auto old = ring[j];
-                ring[j] = v;
-                d[j] = (double) v * v - (double) old * old;
-            }
-        }
-        for (size_t k = 0; k < 4; ++k)
-        {
-            auto s = sums[k];
-            for (int j = 0; j < run; ++j)
-                s += differences[k][j];
-            sums[k] = s;
-        }
-        done += run;
-        index += run;
-        if (index == length)
+        const Quad x { inLeft[i], inRight[i], outLeft[i], outRight[i] };
+        const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
+        const Quad finite = (Quad) ((Mask) x & (magnitude <= limit)); // NaN and infinity as 0
+        // Held within +24 dBFS: the sums are running ones, and the squares of a huge burst
+        // would swamp the rounding of everything added beside them, biasing every reading
+        // long after the burst has left.
+        const Quad held = finite < -loud ? -loud : (loud < finite ? loud : finite);
+        auto* slot = ring + (size_t) index * 4;
+        Quad old;
+        std::memcpy (&old, slot, sizeof (old));
+        std::memcpy (slot, &held, sizeof (held));
+
+        const Pair newIn { (double) held[0], (double) held[1] }, newOut { (double) held[2], (double) held[3] };
+        const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
+        inputSums += newIn * newIn - oldIn * oldIn;
+        outputSums += newOut * newOut - oldOut * oldOut;
+        if (++index == length)
             index = 0;
     }
+    sums[0] = inputSums;
+    sums[1] = outputSums;
     filled = true;
 }
 
@@ -86,7 +80,7 @@ float ShadowRmsWindow::levelDb (int channel) const noexcept
 {
     if (length <= 0 || channel < 0 || channel > 3)
         return -100.0f;
-    const auto m = std::max (0.0, sums[(size_t) channel] / (double) length);
+    const auto m = std::max (0.0, sums[(size_t) (channel >> 1)][channel & 1] / (double) length);
     const auto r = std::sqrt (m);
     return r > 1.0e-6 ? (float) (20.0 * std::log10 (r)) : -100.0f;
 }

@@ -30,8 +30,11 @@ public:
     int getLength() const noexcept { return length; }
 
 private:
-    std::vector<float> samples; // four channels of `length`, one after the other
-    std::array<double, 4> sums {};
+    using Pair = double __attribute__ ((vector_size (16)));
+    using Quad = float __attribute__ ((vector_size (16)));
+
+    std::vector<float> samples; // `length` frames of the four channels side by side
+    std::array<Pair, 2> sums {}; // input left and right, output left and right
     int length = 0;
     int index = 0;
     bool filled = false;
