@@ -501,13 +501,17 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     }
     const auto hasReference = levelingReference.getNumChannels() >= 2;
 
-    // 1. Input-copy rings: channel c of every type group's ring. Only the active
-    // group's ring is read inside the block, so the others take the whole block at once.
+    // 1. Input-copy rings: channel c of every type group's ring. Only the active group's ring
+    // is read, so the others take their frames from it when they are next needed; when the
+    // rings' shapes do not allow that, they take the whole block now.
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
-    for (size_t t = 0; t < 4; ++t)
+    if (! engine.deferInputCopies (activeRing, inputChannels, n))
     {
-        if (t != activeRing && ringLength[t] > 0)
-            LimiterChainBlockOps::writeBlockToRing (engine.inputCopyRings[t], ringData[t], ringLength[t], in, inputChannels, n);
+        for (size_t t = 0; t < 4; ++t)
+        {
+            if (t != activeRing && ringLength[t] > 0)
+                LimiterChainBlockOps::writeBlockToRing (engine.inputCopyRings[t], ringData[t], ringLength[t], in, inputChannels, n);
+        }
     }
 
     // The common configuration runs a block at a time.

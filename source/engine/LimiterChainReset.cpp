@@ -2,6 +2,8 @@
 
 void LimiterChain::clearInputCopyRings() noexcept
 {
+    // Cleared, but each index still moves on by the frames its ring missed.
+    engine.catchUpInputCopyRings();
     for (auto& r : engine.inputCopyRings)
         r.buffer.clear();
 }
@@ -33,6 +35,9 @@ void LimiterChain::beginBlock (int frames, const EngineSettings& s) noexcept
 
 void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, bool full) noexcept
 {
+    // Without a release the STANDARD ring keeps what it holds.
+    engine.catchUpInputCopyRings();
+
     // 2. Sliding maxima: a full reset lets them be made again; otherwise their history goes.
     // Discarding would make the next block allocate, so both forms keep the storage.
     engine.slidingMaxPool.clearAll();
@@ -100,6 +105,7 @@ void LimiterChain::settleAfterStateChange() noexcept
 {
     // The rings restart at index 0, so what they hold goes with their positions (over their
     // working length): a delayed read would otherwise play audio from before the load.
+    engine.discardDeferredInputCopies();
     for (auto& r : engine.inputCopyRings)
     {
         r.buffer.clear();

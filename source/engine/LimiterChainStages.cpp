@@ -118,12 +118,19 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     const auto st1 = la (s.standardLookaheadL1S1.load()), st2 = la (s.standardLookaheadL2S1.load());
     const auto e1 = la (s.enhancedLookaheadL1S1.load()), e2 = la (s.enhancedLookaheadL2S1.load());
     auto& rings = engine.inputCopyRings;
+    // A ring reshaped restarts empty at 0; the others keep what they hold, frames they
+    // missed included.
+    const auto restartCopyRing = [this, &rings, u, d] (size_t t)
+    {
+        engine.catchUpInputCopyRings();
+        reshape (rings[t].buffer, u, d);
+        rings[t].writeIndex = 0;
+    };
 
     // YSRA PASS1 limiter 1.
     if (! hasShape (rings[0].buffer, u, d) || ! hasShape (engine.ysraPass1Ring1.buffer, 2, d) || ! hasShape (engine.ysraPass1BandRing1.buffer, 8, d))
     {
-        reshape (rings[0].buffer, u, d);
-        rings[0].writeIndex = 0;
+        restartCopyRing (0);
         resetDetectorRing (engine.ysraPass1Ring1, 2, d);
         resetDetectorRing (engine.ysraPass1BandRing1, 8, d);
         engine.ysraPass1Warmup1 = 0;
@@ -144,8 +151,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     // SIMPLE.
     if (! hasShape (rings[1].buffer, u, d) || ! hasShape (engine.simpleBandLookahead1.buffer, 8, d))
     {
-        reshape (rings[1].buffer, u, d);
-        rings[1].writeIndex = 0;
+        restartCopyRing (1);
         resetDetectorRing (engine.simpleBandLookahead1, 8, d);
         engine.simpleWarmup1 = engine.simpleWarmup2 = 0;
         simpleFullBandWindow.fill (0);
@@ -159,8 +165,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     // STANDARD limiter 1 and 2.
     if (! hasShape (rings[2].buffer, u, d) || ! hasShape (engine.standardRing1.buffer, 2, d) || ! hasShape (engine.standardBandRing1.buffer, 8, d))
     {
-        reshape (rings[2].buffer, u, d);
-        rings[2].writeIndex = 0;
+        restartCopyRing (2);
         resetDetectorRing (engine.standardRing1, 2, d);
         resetDetectorRing (engine.standardBandRing1, 8, d);
         engine.standardWarmup1 = engine.standardBandWarmup1 = 0;
@@ -183,8 +188,7 @@ void LimiterChain::shapeStageGroups (const EngineSettings& s, int d, int u) noex
     {
         if (! hasShape (rings[3].buffer, u, d) || engine.enhancedRing1.buffer.getNumSamples() != d || engine.enhancedBandRing1.buffer.getNumSamples() != d)
         {
-            reshape (rings[3].buffer, u, d);
-            rings[3].writeIndex = 0;
+            restartCopyRing (3);
             resetDetectorRing (engine.enhancedRing1, 2, d);
             resetDetectorRing (engine.enhancedBandRing1, 8, d);
         }

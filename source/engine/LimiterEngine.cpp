@@ -115,6 +115,7 @@ void LimiterEngine::prepare (double newSampleRate, int newBlockSize, int newNumC
 {
     // A host re-activating at the same shape (perhaps from its audio thread) keeps every
     // buffer's storage; a new shape is a preparation that allocates anyway.
+    discardDeferredInputCopies();
     const auto freshStorage = newSampleRate != sampleRate || std::max (1, newBlockSize) != blockSize
                               || std::max (1, newNumChannels) != numChannels || ysraPass1Ring1.buffer.getNumChannels() == 0;
     sampleRate = newSampleRate;
@@ -216,6 +217,7 @@ void LimiterEngine::restartAsPrepared (const EngineSettings& settings) noexcept
     // What `prepare` at the same rate and block size leaves, on the storage it made. Every
     // ring is cleared over its working length only: the rest of its capacity is not read, and
     // a reshape clears it.
+    discardDeferredInputCopies();
     for (auto* ring : { &ysraPass1Ring1, &ysraPass1BandRing1, &ysraPass1Ring2, &simpleBandLookahead1, &standardRing1,
              &standardBandRing1, &standardRing2, &enhancedRing1, &enhancedBandRing1, &enhancedRing2 })
         clearDetectorRing (*ring);
@@ -311,6 +313,7 @@ void LimiterEngine::clearDetectorRing (DetectorRing& ring) noexcept
 
 void LimiterEngine::resetYsraPass1Limiter1() noexcept
 {
+    catchUpInputCopyRings();
     clearDetectorRing (ysraPass1Ring1);
     clearDetectorRing (ysraPass1BandRing1);
     ysraPass1Warmup1 = 0;
@@ -331,6 +334,7 @@ void LimiterEngine::resetYsraPass1Limiter2() noexcept
 
 void LimiterEngine::resetSimple() noexcept
 {
+    catchUpInputCopyRings();
     inputCopyRings[1].buffer.clear();
     inputCopyRings[1].writeIndex = 0;
     clearDetectorRing (simpleBandLookahead1);

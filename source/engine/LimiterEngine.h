@@ -139,6 +139,21 @@ public:
     // Index = type group (0 YSRA PASS1, 1 SIMPLE, 2 STANDARD, 3 ENHANCED).
     std::array<InputCopyRing, 4> inputCopyRings;
 
+    /** Only the running type group's ring takes each block; the others take the frames they
+        missed from it when anything resets, reshapes or reads them (a type switch), as if
+        every block had gone into each. Audio thread, or while it is stopped.
+
+        Records a block of `frames` frames of `channels` channels written to ring `active`
+        alone. False when the rings' shapes do not allow that: every ring is up to date then,
+        and the block must go into each of them now. */
+    bool deferInputCopies (size_t active, int channels, int frames) noexcept;
+
+    /** Writes into every ring the frames it missed: what it would hold had it taken them. */
+    void catchUpInputCopyRings() noexcept;
+
+    /** Forgets the missed frames, for a caller that clears every ring and restarts each at 0. */
+    void discardDeferredInputCopies() noexcept;
+
     // The gain computer's one-frame buffers live on fixed storage, so resizing never allocates.
     juce::AudioBuffer<float> crossoverInput;
     BandBuffers bandBuffers;
@@ -179,6 +194,11 @@ public:
     BlockLevelingUnit blockLeveling;
 
 private:
+    // The ring written every block (-1: none), and what every other ring missed of it.
+    int inputCopySource = -1;
+    int deferredChannels = 0;
+    std::array<int64_t, 4> deferredFrames {};
+
     void clearDetectorRing (DetectorRing& ring) noexcept;
     void applyLevelingDefaults() noexcept;
     void publishLookaheads (const EngineSettings& settings) noexcept;
