@@ -3,6 +3,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 // The block-at-a-time forms of the full-band passes: the YSRA PASS1 pass when nothing follows
 // limiter 1, and the SIMPLE lookahead maxima.
 
@@ -133,18 +137,43 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
             }
         }
 
-        // The coefficient is picked by index: attack and release alternate unpredictably on
-        // noise, and a branch there mispredicts.
+        // The envelopes: e = l + (e − l) · (l > e ? attack : release), the only step that
+        // carries from frame to frame. Attack and release alternate unpredictably on noise, so
+        // nothing branches on them.
         auto eL = envL.value, eR = envR.value;
+        auto frame = 0;
+#if defined(__SSE2__)
+        // Both sides in one register, and both products formed before the choice, so the
+        // comparison stays off the path from one frame's envelope to the next. The product
+        // chosen is the one the scalar form would compute: the same value.
+        {
+            const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
+            const auto release = _mm_setr_ps (envL.releaseCoef, envR.releaseCoef, 0.0f, 0.0f);
+            auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
+            for (; frame < n; ++frame)
+            {
+                const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
+                const auto rising = _mm_cmplt_ps (e, level);
+                const auto toward = _mm_sub_ps (e, level);
+                const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
+                    _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
+                e = _mm_add_ps (level, scaled);
+                _mm_store_ss (gainL + frame, e);
+                _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+            eL = _mm_cvtss_f32 (e);
+            eR = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+#endif
         const float coefficientsL[2] = { envL.releaseCoef, envL.attackCoef };
         const float coefficientsR[2] = { envR.releaseCoef, envR.attackCoef };
-        for (int i = 0; i < n; ++i)
+        for (; frame < n; ++frame)
         {
-            const auto l = gainL[i], r = gainR[i];
+            const auto l = gainL[frame], r = gainR[frame];
             eL = l + (eL - l) * coefficientsL[l > eL ? 1 : 0];
             eR = r + (eR - r) * coefficientsR[r > eR ? 1 : 0];
-            gainL[i] = eL;
-            gainR[i] = eR;
+            gainL[frame] = eL;
+            gainR[frame] = eR;
         }
         envL.value = eL;
         envR.value = eR;

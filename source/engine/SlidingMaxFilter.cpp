@@ -47,7 +47,29 @@ void SlidingMaxFilter::completeSegment() noexcept
     auto* suffix = suffixMax.data();
     suffix[window] = 0.0f;
     auto m = 0.0f;
-    for (int i = window - 1; i >= 0; --i)
+    auto i = window - 1;
+#if defined(__SSE2__)
+    // From the end down to whole groups of four, then a group at a time: the maxima within a
+    // group from its top by two shifted maxima, then against the one carried down. Every
+    // magnitude is +0 or more and a maximum is exact whatever the grouping.
+    for (; i >= 0 && (i + 1) % 4 != 0; --i)
+    {
+        m = std::max (m, seg[i]);
+        suffix[i] = m;
+    }
+    auto carried = _mm_set1_ps (m);
+    for (; i >= 3; i -= 4)
+    {
+        const auto v = _mm_loadu_ps (seg + i - 3);
+        auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
+        t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
+        t = _mm_max_ps (t, carried);
+        _mm_storeu_ps (suffix + i - 3, t);
+        carried = _mm_shuffle_ps (t, t, _MM_SHUFFLE (0, 0, 0, 0));
+    }
+    m = _mm_cvtss_f32 (carried);
+#endif
+    for (; i >= 0; --i)
     {
         m = std::max (m, seg[i]);
         suffix[i] = m;

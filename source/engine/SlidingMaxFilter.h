@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 /** Largest magnitude over the last `window` samples, in amortised constant time.
 
     The stream is cut into segments of `window` samples. The window always spans the tail of
@@ -97,7 +101,30 @@ inline void SlidingMaxFilter::processBlock (const float* in, float* out, int cou
         const auto* x = in + i;
         auto* y = out + i;
         auto m = runningMax;
-        for (int j = 0; j < run; ++j)
+        auto j = 0;
+#if defined(__SSE2__)
+        // Four at a time: the running maximum within a group by two shifted maxima, then
+        // against the one carried in. Every value is +0 or more, so the zeros shifted in
+        // change nothing, and a maximum is exact whatever the grouping.
+        if (run >= 4)
+        {
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            auto carried = _mm_set1_ps (m);
+            for (; j + 4 <= run; j += 4)
+            {
+                const auto raw = _mm_loadu_ps (x + j);
+                const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)); // NaN -> 0
+                _mm_storeu_ps (seg + j, v);
+                auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
+                t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
+                t = _mm_max_ps (t, carried);
+                _mm_storeu_ps (y + j, _mm_max_ps (t, _mm_loadu_ps (suffix + j)));
+                carried = _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3));
+            }
+            m = _mm_cvtss_f32 (carried);
+        }
+#endif
+        for (; j < run; ++j)
         {
             const auto v = std::isnan (x[j]) ? 0.0f : std::abs (x[j]);
             seg[j] = v;

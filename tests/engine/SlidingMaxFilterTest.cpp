@@ -98,7 +98,7 @@ TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
 {
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
-    for (const int window : { 1, 2, 5, 33, 700 })
+    for (const int window : { 1, 2, 3, 4, 5, 8, 33, 700 })
     {
         SCOPED_TRACE (window);
         SlidingMaxFilter perSample, block;
@@ -120,6 +120,11 @@ TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
                 in[0] = std::numeric_limits<float>::quiet_NaN();
             if (b == 9)
                 in[(size_t) n - 1] = -std::numeric_limits<float>::infinity();
+            // Inside a run of four too, where the block form takes several samples at once.
+            if (b == 8 || b == 14)
+                in[(size_t) n / 2 + 1] = std::numeric_limits<float>::quiet_NaN();
+            if (b == 20)
+                in[(size_t) n / 3] = std::numeric_limits<float>::infinity();
 
             block.processBlock (in.data(), out.data(), n);
             for (int i = 0; i < n; ++i)
