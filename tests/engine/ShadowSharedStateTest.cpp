@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -105,18 +106,31 @@ TEST (ShadowSharedStateThreaded, AConcurrentDrainerSeesEveryRecordOnceAndWhole)
     std::vector<EvidenceRecord> received;
     received.reserve (total);
 
+    std::atomic<int> drained { 0 };
+
     std::thread reader ([&]
         {
-        auto take = [&] (int count, const EvidenceRecord* records) { received.insert (received.end(), records, records + count); };
+        auto take = [&] (int count, const EvidenceRecord* records)
+        {
+            received.insert (received.end(), records, records + count);
+            drained.fetch_add (count);
+        };
         while (! done.load())
             state.drain (take);
         state.drain (take); });
 
+    // The writer lets the reader take something now and then, as the audio thread's blocks do;
+    // unpaced, a descheduled reader on a loaded machine saw almost nothing.
     for (int i = 0; i < total; ++i)
     {
         state.write (numbered (i));
-        if (i % 5000 == 4999)
-            std::this_thread::yield();
+        if (i % 1000 == 999)
+        {
+            const auto before = drained.load();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+            while (drained.load() == before && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+        }
     }
     state.publishFillingBatch();
     done.store (true);
