@@ -85,6 +85,20 @@ Theme::ThemeSeeds seedsWithAccent (juce::uint32 argb)
     s.accentPrimary = juce::Colour (argb);
     return s;
 }
+
+// Counts how often the panel tint seed reaches the state: once per apply of the theme.
+struct PanelTintApplyCounter : juce::ValueTree::Listener
+{
+    explicit PanelTintApplyCounter (int& c)
+        : count (c) {}
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+    {
+        if (id.toString() == "theme_seed_panel_tint")
+            ++count;
+    }
+    int& count;
+};
+
 } // namespace
 
 // The hex entry takes six or eight digits with or without "#", shows them as #RRGGBB and
@@ -462,17 +476,7 @@ TEST_F (ColorPanelTest, APickerDragIsOneUndoStep)
 
     int applied = 0;
     juce::ValueTree tree = state.state;
-    struct Counter : juce::ValueTree::Listener
-    {
-        explicit Counter (int& c)
-            : count (c) {}
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
-        {
-            if (id.toString() == "theme_seed_panel_tint")
-                ++count;
-        }
-        int& count;
-    } counter (applied);
+    PanelTintApplyCounter counter (applied);
     tree.addListener (&counter);
 
     // Twenty drag moves, two per frame.
@@ -525,17 +529,7 @@ TEST_F (ColorPanelTest, ClosingThePickerKeepsTheLastChange)
 
         int applied = 0;
         juce::ValueTree tree = state.state;
-        struct Counter : juce::ValueTree::Listener
-        {
-            explicit Counter (int& c)
-                : count (c) {}
-            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
-            {
-                if (id.toString() == "theme_seed_panel_tint")
-                    ++count;
-            }
-            int& count;
-        } counter (applied);
+        PanelTintApplyCounter counter (applied);
         tree.addListener (&counter);
 
         // Two moves within one frame (the selector's change messages, delivered at once): the
