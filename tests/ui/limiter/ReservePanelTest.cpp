@@ -29,6 +29,18 @@ protected:
         return *reserve;
     }
 
+    /** Starts a run from the panel's button: true once the button has gone and come back. */
+    static bool clickTestAndWaitForTheButtonsReturn (ReservePanel& panel)
+    {
+        panel.getTestButton().triggerClick();
+        return WidgetTest::pumpUntil ([&]
+                   { return ! panel.getTestButton().isEnabled(); },
+                   1000)
+               && WidgetTest::pumpUntil ([&]
+                   { return panel.getTestButton().isEnabled(); },
+                   2000);
+    }
+
     std::unique_ptr<ReservePanel> reserve;
 };
 
@@ -110,13 +122,7 @@ TEST_F (ReservePanelTest, TestRunsOnAPreparedProcessorAndShowsThePeaks)
 TEST_F (ReservePanelTest, TestOnAnUnpreparedProcessorGivesTheButtonBack)
 {
     auto& panel = makeReserve();
-    panel.getTestButton().triggerClick();
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return ! panel.getTestButton().isEnabled(); },
-        1000));
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return panel.getTestButton().isEnabled(); },
-        2000));
+    ASSERT_TRUE (clickTestAndWaitForTheButtonsReturn (panel));
     EXPECT_EQ (panel.getTestButton().getButtonText(), "TEST");
     EXPECT_EQ (panel.getLeftReadout().getText(), "L: -- dBFS");
 }
@@ -354,13 +360,7 @@ TEST_F (ReservePanelTest, LayoutAndLanguage)
 TEST_F (ReservePanelTest, ARunWithoutAResultStopsThePanelsTimer)
 {
     auto& panel = makeReserve();
-    panel.getTestButton().triggerClick();
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return ! panel.getTestButton().isEnabled(); },
-        1000));
-    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return panel.getTestButton().isEnabled(); },
-        2000));
+    ASSERT_TRUE (clickTestAndWaitForTheButtonsReturn (panel));
     EXPECT_FALSE (panel.isTimerRunning());
     EXPECT_EQ (panel.getLeftReadout().getText(), "L: -- dBFS");
 
