@@ -1,6 +1,7 @@
 #include "ui/bars/TopBarPanel.h"
 
 #include "ui/bars/TopBarTexts.h"
+#include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/widgets/WidgetIcons.h"
 #include "ui/theme/ThemeColours.h"
@@ -48,7 +49,7 @@ TopBarPanel::TopBarPanel (juce::AudioProcessorValueTreeState* p, YSRALimiterAudi
     bypassToggle->setIconSvg (WidgetIcons::block());
     bypassToggle->setIconPadding (6.0f);
     bypassToggle->setClickingTogglesState (true);
-    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "bypass", *bypassToggle);
+    bypassAttachment = makeButtonAttachment (parameters, "bypass", *bypassToggle);
 
     setBorderThickness (1.4f);
 

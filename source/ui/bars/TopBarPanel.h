@@ -4,6 +4,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/bars/BarMenuLookAndFeel.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/StandaloneServices.h"
 #include "ui/foundation/widgets/HorizontalButtonWDualToggle.h"
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
@@ -174,7 +175,7 @@ private:
     std::unique_ptr<ToggleIconButtonComponent> bypassToggle;
     std::unique_ptr<RoundedDropDownContainer> presetCategoryDropDown;
     std::unique_ptr<HorizontalButtonWDualToggle> presetControl;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    std::unique_ptr<ParameterBinding> bypassAttachment;
     std::unique_ptr<ToggleIconButtonComponent> audioSettingsButton;
     std::unique_ptr<juce::Label> muteIndicatorLabel;
     StandaloneServices* muteSource = nullptr;

@@ -1,8 +1,12 @@
 #include "ui/foundation/ParameterAttachments.h"
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> makeButtonAttachment (
+#include "ui/foundation/ButtonParameterLink.h"
+
+std::unique_ptr<ParameterBinding> makeButtonAttachment (
     juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterId, juce::Button& button)
 {
-    // The framework's holder finds the parameter itself and stays empty without one.
-    return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, parameterId, button);
+    if (auto* parameter = parameters.getParameter (parameterId))
+        return std::make_unique<ButtonParameterLink> (*parameter, button, parameters.undoManager);
+
+    return std::make_unique<ParameterBinding>();
 }

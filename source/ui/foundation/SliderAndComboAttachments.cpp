@@ -1,15 +1,22 @@
 #include "ui/foundation/SliderAndComboAttachments.h"
 
-// The framework's holders look the parameter up themselves and stay empty without one.
+#include "ui/foundation/ComboBoxParameterLink.h"
+#include "ui/foundation/SliderParameterLink.h"
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> makeSliderAttachment (
+std::unique_ptr<ParameterBinding> makeSliderAttachment (
     juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterId, juce::Slider& slider)
 {
-    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, parameterId, slider);
+    if (auto* parameter = parameters.getParameter (parameterId))
+        return std::make_unique<SliderParameterLink> (*parameter, slider, parameters.undoManager);
+
+    return std::make_unique<ParameterBinding>();
 }
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> makeComboBoxAttachment (
+std::unique_ptr<ParameterBinding> makeComboBoxAttachment (
     juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterId, juce::ComboBox& comboBox)
 {
-    return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (parameters, parameterId, comboBox);
+    if (auto* parameter = parameters.getParameter (parameterId))
+        return std::make_unique<ComboBoxParameterLink> (*parameter, comboBox, parameters.undoManager);
+
+    return std::make_unique<ParameterBinding>();
 }

@@ -3,6 +3,7 @@
 #include "core/MessageThreadPoll.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/ButtonLabelContainer.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/InnerColumnComponent.h"
@@ -278,10 +279,10 @@ private:
     std::vector<Binding> bindings;
 
     // Attachments go before the controls they bind.
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<ParameterBinding>> sliderAttachments;
+    std::vector<std::unique_ptr<ParameterBinding>> buttonAttachments;
     // Header drop-downs, METHOD, reference: re-made by each language refresh.
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>, 5> comboAttachments;
+    std::array<std::unique_ptr<ParameterBinding>, 5> comboAttachments;
 
     double panX = 0.0, panY = 0.0;
     bool dragging = false, resizing = false, edgeHover = false;

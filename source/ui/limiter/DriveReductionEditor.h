@@ -2,6 +2,7 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/foundation/widgets/ZazEzaLookAndFeel.h"
@@ -151,7 +152,7 @@ private:
     juce::Label titleLabel { "titleLabel" }, yAxisTitle { "yAxisTitle" }, xAxisTitle { "xAxisTitle" };
     std::unique_ptr<HorizontalButton> mathToggle;
     std::array<std::unique_ptr<HorizontalButton>, 4> typeTabs;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> mathAttachment;
+    std::unique_ptr<ParameterBinding> mathAttachment;
     ZazEzaLookAndFeel lookAndFeel;
     juce::Thread::ThreadID messageThreadId = juce::Thread::getCurrentThreadId();
 

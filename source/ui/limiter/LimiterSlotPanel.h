@@ -2,6 +2,7 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
@@ -76,8 +77,8 @@ private:
     ZazEzaLookAndFeel lookAndFeel;
 
     juce::Slider widthSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> widthAttachment;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> sectionAttachments;
+    std::unique_ptr<ParameterBinding> widthAttachment;
+    std::array<std::unique_ptr<ParameterBinding>, 4> sectionAttachments;
 
     // Changes the host makes on its audio thread, taken on the message thread by the poll.
     static constexpr std::array<const char*, 4> observedParameters { "pass2NavButton", "autoNavButton", "safetyNavButton",

@@ -1,5 +1,6 @@
 #include "ui/meters/MeterSectionBase.h"
 
+#include "ui/foundation/SliderAndComboAttachments.h"
 #include "ui/theme/ThemeColours.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ MeterSectionBase::MeterSectionBase (const juce::String& titleText, YSRALimiterAu
         createSlider();
         // No attachment for an id the tree does not hold: the slider then only shows its value.
         if (parameters->getParameter (parameterId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (*parameters, parameterId, *slider);
+            attachment = makeSliderAttachment (*parameters, parameterId, *slider);
         updateValueDisplay (true);
     }
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/HorizontalLineSliderLookAndFeel.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/meters/CompositeMeter.h"
@@ -98,7 +99,7 @@ protected:
     std::unique_ptr<Gui::CompositeMeter> meter;
     std::unique_ptr<HorizontalLineSliderLookAndFeel> sliderLookAndFeel;
     std::unique_ptr<juce::Slider> slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<ParameterBinding> attachment;
     const Style style;
 
     std::function<bool()> adaptiveEnabled;

@@ -3,6 +3,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/EditorActions.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/NavigationCardButton.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
@@ -162,7 +163,7 @@ private:
         NavigationPanel& panel;
     } pendingPoll { *this };
 
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numCards> attachments;
+    std::array<std::unique_ptr<ParameterBinding>, numCards> attachments;
     ZazEzaLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NavigationPanel)

@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/LockButtonComponent.h"
 
+#include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/widgets/SquareIconToggleDrawing.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/foundation/widgets/WidgetIcons.h"
@@ -52,12 +53,7 @@ void LockButtonComponent::attachToParameter (juce::AudioProcessorValueTreeState&
 {
     attachment.reset();
 
-    // The framework attachment would dereference a missing parameter.
-    if (state.getParameter (parameterId) == nullptr)
-    {
-        jassertfalse;
-        return;
-    }
-
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, toggleButton);
+    // A missing parameter leaves the button on its own.
+    jassert (state.getParameter (parameterId) != nullptr);
+    attachment = makeButtonAttachment (state, parameterId, toggleButton);
 }

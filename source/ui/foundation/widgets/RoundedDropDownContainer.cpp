@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 
+#include "ui/foundation/ComboBoxParameterLink.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 RoundedDropDownContainer::RoundedDropDownContainer()
@@ -92,14 +93,13 @@ void RoundedDropDownContainer::attachToParameter (juce::RangedAudioParameter* pa
     attachment.reset();
     attachedParameter = nullptr;
 
-    // The framework attachment would dereference a missing parameter.
     if (parameter == nullptr)
     {
         jassertfalse;
         return;
     }
 
-    attachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, comboBox, undoManager);
+    attachment = std::make_unique<ComboBoxParameterLink> (*parameter, comboBox, undoManager);
     attachedParameter = parameter;
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class ComboBoxParameterLink;
+
 /** The product's drop-down: a framework combo box filling a rounded card (or pill) that the
     container paints, with its own look for the chevron, the bold upper-case text and the popup
     menu. Its colours are re-applied after theme changes and after the framework's own resets
@@ -119,7 +121,7 @@ private:
     std::unique_ptr<DropDownLookAndFeel> lookAndFeel;
     juce::Label captionLabel;
     juce::ComboBox comboBox;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> attachment;
+    std::unique_ptr<ComboBoxParameterLink> attachment;
     juce::RangedAudioParameter* attachedParameter = nullptr; // the attachment's, while it exists
     float textHeight = 16.0f;
     Style style = Style::Card;

@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 
+#include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/UpperCaseText.h"
 #include "ui/foundation/widgets/WidgetColours.h"
@@ -133,14 +134,9 @@ void ToggleButtonContainer::attachToParameter (juce::AudioProcessorValueTreeStat
 {
     attachment.reset();
 
-    // The framework attachment would dereference a missing parameter.
-    if (state.getParameter (parameterId) == nullptr)
-    {
-        jassertfalse;
-        return;
-    }
-
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, toggle);
+    // A missing parameter leaves the button on its own.
+    jassert (state.getParameter (parameterId) != nullptr);
+    attachment = makeButtonAttachment (state, parameterId, toggle);
 }
 
 void ToggleButtonContainer::applyThemeColours()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
 #include "ui/theme/ThemeRefreshable.h"
 
@@ -72,7 +73,7 @@ private:
 
     juce::Label label { "ButtonLabel" };
     ToggleIconButtonComponent toggle;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<ParameterBinding> attachment;
     juce::Colour labelTextColour;
     int placement = 1;
     float fontScale = 1.0f;
