@@ -237,3 +237,54 @@ TEST_F (ControlPanelTexts, SwitchCaptionsFitTheirRowsInEveryLanguage)
         EXPECT_GT (checked, 5) << "the shown switches were looked at";
     }
 }
+
+// Guards against knob read-outs of three integer digits and two decimals ("100.80") cut to
+// "10..." by a box narrower than the text.
+TEST_F (ControlPanelTexts, KnobReadoutsShowWholeInEveryLanguage)
+{
+    for (auto* id : { "globalNavButton", "pass2NavButton", "autoNavButton", "safetyNavButton", "enabledSimpleLimiter2Slot1" })
+        set (id, 1.0f);
+    auto& p = make (730, 1000);
+
+    for (int index = 0; index < 7; ++index)
+    {
+        switchLanguage (*processor, index);
+        const auto language = LocaleManager::getInstance().getCurrentLanguage();
+        SCOPED_TRACE (language);
+
+        int checked = 0, longReadouts = 0;
+        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        {
+            if (! c.isVisible())
+                return;
+            if (auto* knob = dynamic_cast<RotaryKnobContainer*> (&c))
+            {
+                auto& slider = knob->getSlider();
+                // The widest value of the knob, or 100.8 where the range holds it.
+                knob->setValue (slider.getMinimum() <= 100.8 && 100.8 <= slider.getMaximum() ? 100.8 : slider.getMaximum());
+                const auto& readout = knob->getValueLabel();
+                const auto text = readout.getText();
+                const auto area = readout.getBorderSize().subtractedFrom (readout.getLocalBounds());
+
+                ++checked;
+                longReadouts += text.length() >= 6 ? 1 : 0;
+                EXPECT_LE (readout.getFont().getStringWidthFloat (text), (float) area.getWidth()) << knob->getLabelText() << " " << text;
+                EXPECT_TRUE (knob->getLocalBounds().contains (readout.getBounds())) << knob->getLabelText() << " " << text;
+            }
+            for (auto* child : c.getChildren())
+                check (*child);
+        };
+        check (p);
+        EXPECT_GT (checked, 10) << "the shown knobs were looked at";
+        EXPECT_GT (longReadouts, 0) << "some read-out as long as 100.80";
+
+        if (language == "en")
+        {
+            juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (WidgetColours::darkBase);
+            g.drawImageAt (WidgetTest::snapshot (p), 0, 0);
+            savePng (image, "control-panel-readouts");
+        }
+    }
+}

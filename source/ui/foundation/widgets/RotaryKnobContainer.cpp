@@ -123,7 +123,9 @@ void RotaryKnobContainer::setupSlider()
     rotarySlider.setLookAndFeel (knobLookAndFeel.get());
     rotarySlider.setBufferedToImage (true);
     rotarySlider.setRange (0.0, 1.0, 0.01);
-    rotarySlider.setValue (0.5, juce::sendNotificationAsync);
+    // No notification: a queued one would reach a parameter attached later with this
+    // placeholder instead of the parameter's own value.
+    rotarySlider.setValue (0.5, juce::dontSendNotification);
     rotarySlider.setNumDecimalPlacesToDisplay (juce::jmax (decimalPlaces, 0));
     rotarySlider.setMouseDragSensitivity (200);
     rotarySlider.setDoubleClickReturnValue (true, 0.5, juce::ModifierKeys::altModifier);
@@ -148,7 +150,8 @@ void RotaryKnobContainer::setupKnobLabel()
 void RotaryKnobContainer::setupValueLabel()
 {
     valueLabel.setJustificationType (juce::Justification::centred);
-    valueLabel.setFont (juce::Font (readoutFontHeight * std::pow (scale, 0.8f), juce::Font::bold));
+    readoutFontSize = readoutFontHeight * std::pow (scale, 0.8f);
+    valueLabel.setFont (juce::Font (readoutFontSize, juce::Font::bold));
     applyColours();
     refreshValueColour();
     valueLabel.setEditable (true, true, false);
@@ -230,7 +233,9 @@ void RotaryKnobContainer::setDecimalPlaces (int places)
 
 void RotaryKnobContainer::setRotaryRange (double minimum, double maximum, double interval)
 {
+    // Clamps the value silently; the read-out follows below.
     rotarySlider.setRange (minimum, maximum, interval);
+    updateValueLabel();
 
     if (wrapEnabled)
     {
@@ -257,7 +262,8 @@ void RotaryKnobContainer::setKnobSize (int size)
     scale = (float) size / 100.0f;
     knobSize = size;
     captionHeight = (int) (scale * 20.0f);
-    valueLabel.setFont (juce::Font (20.0f * std::pow (scale, 0.8f), juce::Font::bold));
+    readoutFontSize = 20.0f * std::pow (scale, 0.8f);
+    valueLabel.setFont (juce::Font (readoutFontSize, juce::Font::bold));
     resized();
 }
 
@@ -358,7 +364,35 @@ void RotaryKnobContainer::updateValueLabel()
         return;
 
     if (const auto text = getValueText (rotarySlider.getValue()); valueLabel.getText() != text)
+    {
         valueLabel.setText (text, juce::dontSendNotification);
+        layoutValueLabel();
+    }
+}
+
+void RotaryKnobContainer::layoutValueLabel()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto k = juce::jmin (h, knobSize);
+
+    // The box is 50 px wide, wider when the text needs it ("100.80" at the bold read-out size),
+    // and never wider than the knob; a text wider than the knob steps the font down instead.
+    const juce::Font font (readoutFontSize, juce::Font::bold);
+    const auto border = valueLabel.getBorderSize().getLeftAndRight();
+    const auto textWidth = [&] (const juce::Font& f)
+    { return (int) std::ceil (f.getStringWidthFloat (valueLabel.getText())) + border + 2; };
+
+    const auto maxWidth = juce::jmax (50, w);
+    auto shown = font;
+
+    while (textWidth (shown) > maxWidth && shown.getHeight() > 8.0f)
+        shown.setHeight (shown.getHeight() - 0.5f);
+
+    if (valueLabel.getFont() != shown)
+        valueLabel.setFont (shown);
+
+    const auto boxWidth = juce::jlimit (50, maxWidth, textWidth (shown));
+    valueLabel.setBounds (w / 2 - boxWidth / 2, k / 2 - 10, boxWidth, 20);
 }
 
 std::optional<double> RotaryKnobContainer::parseEntry (const juce::String& text)
@@ -483,7 +517,7 @@ void RotaryKnobContainer::resized()
     const auto w = getWidth(), h = getHeight();
     const auto k = juce::jmin (h, knobSize);
     rotarySlider.setBounds (0, 0, juce::jmax (w, 0), k);
-    valueLabel.setBounds (w / 2 - 25, k / 2 - 10, 50, 20);
+    layoutValueLabel();
 
     const auto gap = juce::jmin (h - k, 5);
     knobLabel.setBounds (0, k + gap, w, juce::jmin (h - k - gap, captionHeight));

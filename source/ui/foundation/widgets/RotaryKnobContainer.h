@@ -12,9 +12,11 @@
 
 /** The labelled rotary knob: a rotary slider drawn by the knob's own look, a bold numeric
     read-out on the knob's centre that can be typed into, and a caption below that shrinks, or
-    breaks into two lines, to fit its width. The knob knows no parameter: the owner attaches
-    getSlider() with a juce::SliderParameterAttachment, which supplies range, value and the
-    double-click default. Message thread only.
+    breaks into two lines, to fit its width. The read-out's box widens to its text (up to the
+    knob's width, past which the text steps down in size). The knob knows no parameter: the
+    owner binds getSlider() with makeSliderAttachment, which supplies range, value and the
+    double-click default. Its first value is set without notification. Message thread, or a
+    thread holding the message-manager lock.
 */
 class RotaryKnobContainer : public juce::Component,
                             public juce::SettableTooltipClient,
@@ -121,6 +123,7 @@ private:
     void updateValueLabel();
     void applyTypedValue();
     void layoutKnobLabel();
+    void layoutValueLabel();
 
     std::unique_ptr<RotaryKnobLookAndFeel> knobLookAndFeel;
     juce::Label knobLabel { "KnobLabel" };
@@ -133,6 +136,7 @@ private:
     int knobSize = 100;
     int captionHeight = 20;
     float scale = 1.0f;
+    float readoutFontSize = 18.0f;
 
     // Each layout fits this, never the two-line text an earlier layout displayed.
     juce::String caption;
