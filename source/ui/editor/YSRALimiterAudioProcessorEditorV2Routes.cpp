@@ -41,7 +41,8 @@ bool YSRALimiterAudioProcessorEditorV2::parseRouteName (const juce::String& name
 //==============================================================================
 void YSRALimiterAudioProcessorEditorV2::writeNavParameter (const char* id, bool on)
 {
-    if (auto* parameter = apvts.getParameter (id))
+    // The host hears of a change only: restoring the route on opening repeats values.
+    if (auto* parameter = apvts.getParameter (id); parameter != nullptr && (parameter->getValue() >= 0.5f) != on)
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 

@@ -204,7 +204,8 @@ bool NavigationPanel::hasEditor() const
 
 void NavigationPanel::writeParameter (const char* id, bool on)
 {
-    if (auto* parameter = parameters.getParameter (id))
+    // The host hears of a change only: restoring the cards on opening repeats values.
+    if (auto* parameter = parameters.getParameter (id); parameter != nullptr && (parameter->getValue() >= 0.5f) != on)
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
 }
 
