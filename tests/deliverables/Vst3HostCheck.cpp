@@ -254,6 +254,110 @@ TEST (Vst3Host, EditorOpensThemedAndReopensAtTheSizeItWasLeft)
     }
 }
 
+/** The editor's own navigation state (by host index), which it may restore on opening. */
+bool isNavigationState (int index)
+{
+    if (index < 0 || index >= (int) std::size (ExpectedLayout::expectedLayout))
+        return false;
+    const juce::String id (ExpectedLayout::expectedLayout[index].id);
+    return (id.startsWith ("nav") && id.endsWith ("_button")) || id == "right_column_open" || id == "graph_inspector_active";
+}
+
+/** Every parameter change the plug-in reports to the host, and every gesture it opens; changes
+    of the navigation state only when they repeat the parameter's value. */
+struct ReportedEdits : juce::AudioProcessorListener
+{
+    explicit ReportedEdits (juce::AudioProcessor& p)
+        : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            lastValues.push_back (parameter->getValue());
+        plugin.addListener (this);
+    }
+    ~ReportedEdits() override { plugin.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock lock (section);
+        const auto repeated = lastValues[(size_t) index] == value;
+        lastValues[(size_t) index] = value;
+        if (repeated || ! isNavigationState (index))
+            edits.add (plugin.getParameters()[index]->getName (100) + " = " + juce::String (value) + (repeated ? " (repeated)" : ""));
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        const juce::ScopedLock lock (section);
+        edits.add ("begin " + plugin.getParameters()[index]->getName (100));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::String list()
+    {
+        const juce::ScopedLock lock (section);
+        return edits.joinIntoString (", ");
+    }
+
+    juce::AudioProcessor& plugin;
+    juce::CriticalSection section;
+    std::vector<float> lastValues;
+    juce::StringArray edits;
+};
+
+// Guards against the window, when it opens, writing the placeholder values of its controls
+// over the parameters the host holds (Linux VST3 builds the editor on the host's thread).
+TEST (Vst3Host, OpeningAndClosingTheWindowReportsNoParameterChange)
+{
+    // A saved project: every automatable parameter off its default.
+    auto source = loadPlugin();
+    ASSERT_NE (source, nullptr);
+    const auto& sourceParams = source->getParameters();
+    for (const auto& e : ExpectedLayout::expectedLayout)
+    {
+        const juce::String id (e.id);
+        if (e.flags[0] != 'A' || id == "reserveTestButton" || id == "current_language")
+            continue;
+
+        auto* p = sourceParams[e.position - 1];
+        const auto defaultValue = p->getDefaultValue();
+        auto target = e.kind == ExpectedLayout::Kind::Bool ? (defaultValue > 0.5f ? 0.0f : 1.0f) : 0.37f;
+        if (std::abs (target - defaultValue) < 0.01f)
+            target = 0.63f;
+        p->setValueNotifyingHost (target);
+    }
+    juce::MemoryBlock project;
+    source->getStateInformation (project);
+
+    // Create, set state, then create the view and attach it, twice.
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setStateInformation (project.getData(), (int) project.getSize());
+    pump (300);
+
+    std::vector<float> before;
+    for (auto* p : plugin->getParameters())
+        before.push_back (p->getValue());
+    ASSERT_NEAR (plugin->getParameters()[6]->getValue(), sourceParams[6]->getValue(), 1.0e-4f) << "the state reached the instance";
+
+    ReportedEdits edits (*plugin);
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening == 0 ? "first opening" : "reopened");
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            PluginWindow window (*editor);
+            pump (2000);
+        }
+        pump (200);
+
+        EXPECT_EQ (edits.list(), "");
+        for (int i = 0; i < plugin->getParameters().size(); ++i)
+            if (! isNavigationState (i))
+                EXPECT_EQ (plugin->getParameters()[i]->getValue(), before[(size_t) i]) << plugin->getParameters()[i]->getName (100);
+    }
+}
+
 // Xlib's macros would clash with the code above.
 #include "support/WindowManagerAtoms.h"
 
