@@ -53,7 +53,12 @@ void LockButtonComponent::attachToParameter (juce::AudioProcessorValueTreeState&
 {
     attachment.reset();
 
-    // A missing parameter leaves the button on its own.
-    jassert (state.getParameter (parameterId) != nullptr);
+    // A missing parameter leaves the button on its own, and the button unattached.
+    if (state.getParameter (parameterId) == nullptr)
+    {
+        jassertfalse;
+        return;
+    }
+
     attachment = makeButtonAttachment (state, parameterId, toggleButton);
 }

@@ -134,8 +134,13 @@ void ToggleButtonContainer::attachToParameter (juce::AudioProcessorValueTreeStat
 {
     attachment.reset();
 
-    // A missing parameter leaves the button on its own.
-    jassert (state.getParameter (parameterId) != nullptr);
+    // A missing parameter leaves the button on its own, and the button unattached.
+    if (state.getParameter (parameterId) == nullptr)
+    {
+        jassertfalse;
+        return;
+    }
+
     attachment = makeButtonAttachment (state, parameterId, toggle);
 }
 
