@@ -113,8 +113,15 @@ NavigationPanel::NavigationPanel (juce::AudioProcessorValueTreeState& p, YSRALim
         split.setName (infoOf (Card::split).componentName);
     }
 
+    // A card that takes its parameter's state announces a click; the panel is not told, or
+    // choosing a route would write the other cards' parameters while the editor is still
+    // being built. The editor restores the route itself.
+    for (auto& card : cards)
+        card->removeListener (this);
     for (auto card : { Card::graphs, Card::limiter, Card::drive, Card::adaptiveDrive, Card::test, Card::help, Card::meters, Card::split })
         attachments[(size_t) card] = makeButtonAttachment (parameters, infoOf (card).parameterId, getCard (card));
+    for (auto& card : cards)
+        card->addListener (this);
 
     // The initial side states are set before the callbacks exist: construction writes nothing.
     getCard (Card::adaptiveDrive).setActive (true);
