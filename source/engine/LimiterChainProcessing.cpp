@@ -13,6 +13,21 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
+
+/** Whether the output assembly holds the gains under the ceiling sample by sample: the band
+    gains' combination and STANDARD's envelope smoother let delayed peaks past it. */
+bool holdsCeilingInAssembly (bool multiband, int type1) noexcept
+{
+    return multiband || type1 == 2;
+}
+
+/** The gain that puts a delayed sample of `level` (after input gain and drive) on the ceiling. */
+forcedinline float ceilingCap (float gain, float level, float ceiling) noexcept
+{
+    return level * gain > ceiling ? ceiling / level : gain;
+}
+
+using LimiterChainBlockOps::capBlockGains;
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -384,6 +399,32 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
             g[side] = GainComputer::minimumBandGain (bands);
         }
     }
+
+    // Bands limited one by one and recombined can sum past the threshold: a full-band pass of
+    // the same type over the same input, at the same lookahead, caps the combined gain, so the
+    // sum is levelled as smoothly as full-band limiting would (the output assembly's cap is
+    // then only a last resort). Its state is the full-band pass's, idle while the bands run.
+    float guard[2] = { 1.0f, 1.0f };
+    if (v.type1 != 0)
+        processFrameFullBand (v, d, guard, 0);
+    else
+    {
+        // YSRA PASS1's full-band state is shared with its bands, so its guard runs on
+        // STANDARD's full-band machinery (the same detector and envelope) with YSRA PASS1's
+        // times and lookahead, its envelope smoother a pass-through (set per block) and no
+        // automatic times: the YSRA PASS1 full-band pass.
+        auto st = v.standard1;
+        st.lookahead = v.lookahead1[0];
+        st.autoAttack = st.autoRelease = false;
+        const auto& pass = v.pass1[0];
+        LimiterStageResult fr;
+        StandardLimiter::processFullBandType2 (fr, d, v.thresholdGain, pass.attack, pass.release, engine.standardRing1,
+            engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1, st, fs);
+        guard[0] = fr.gains[0];
+        guard[1] = fr.gains[1];
+    }
+    g[0] = std::min (g[0], guard[0]);
+    g[1] = std::min (g[1], guard[1]);
 }
 
 void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept
@@ -456,6 +497,11 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     const auto safetyThreshold = 1.0f;
     const auto mono = numChannels < 2;
 
+    // The level no delayed sample may leave limiter 1 above (before the output headroom and
+    // gain): the threshold, whatever the drive.
+    const auto holdCeiling = holdsCeilingInAssembly (multiband, v.type1);
+    const auto ceiling = GainMath::dbToGain (s.threshold.load());
+
     findBlockFilters();
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
     // below; the full-band times would only be overwritten.
@@ -471,7 +517,17 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             s.useMathFunctions.load(), s.driveReductionScale.load(), s);
         refreshStageTimings (s, v.type1);
         if (v.type1 == 0)
+        {
             ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
+            // The bands' full-band guard borrows STANDARD's idle full-band state with its
+            // envelope smoother passing the envelope through: YSRA PASS1's own envelope.
+            auto& f = standardState1.smoothers;
+            for (size_t k = 0; k < 2; ++k)
+            {
+                f.b0[k] = 1.0f;
+                f.b1[k] = f.b2[k] = f.a1[k] = f.a2[k] = 0.0f;
+            }
+        }
         prepareMultibandBlock (v, s);
     }
 
@@ -595,6 +651,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         auto readStart = blockStart - activeDelay;
         if (readStart < 0)
             readStart += activeLength;
+        if (holdCeiling)
+            for (int c = 0; c < 2; ++c)
+                capBlockGains (engine.blockScratch.getWritePointer (c), delayedData[c], n, readStart, activeLength,
+                    v.delayedInputGain * v.delayedDriveGain, ceiling);
         for (int c = 0; c < 2; ++c)
             LimiterChainBlockOps::writeDelayedOutput (out[c], delayedData[c], engine.blockScratch.getReadPointer (c), n, readStart, activeLength, v, headroom);
         return;
@@ -635,6 +695,12 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             processFrameMultiband (v, s, d, g);
         else
             processFrameFullBand (v, d, g, i);
+
+        // 4b. No delayed sample leaves limiter 1 above the ceiling.
+        if (holdCeiling)
+            for (int c = 0; c < 2; ++c)
+                if (delayedData[c] != nullptr)
+                    g[c] = ceilingCap (g[c], std::abs (delayedData[c][p]) * delayedInputGain * driveGain, ceiling);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)
