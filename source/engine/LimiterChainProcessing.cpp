@@ -403,28 +403,17 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     // Bands limited one by one and recombined can sum past the threshold: a full-band pass of
     // the same type over the same input, at the same lookahead, caps the combined gain, so the
     // sum is levelled as smoothly as full-band limiting would (the output assembly's cap is
-    // then only a last resort). Its state is the full-band pass's, idle while the bands run.
-    float guard[2] = { 1.0f, 1.0f };
+    // then only a last resort).
+    // SIMPLE, STANDARD and ENHANCED: their full-band pass and its state, idle while the bands
+    // run. YSRA PASS1 shares its full-band state with its bands and has no guard; the output
+    // assembly's cap holds its ceiling.
     if (v.type1 != 0)
-        processFrameFullBand (v, d, guard, 0);
-    else
     {
-        // YSRA PASS1's full-band state is shared with its bands, so its guard runs on
-        // STANDARD's full-band machinery (the same detector and envelope) with YSRA PASS1's
-        // times and lookahead, its envelope smoother a pass-through (set per block) and no
-        // automatic times: the YSRA PASS1 full-band pass.
-        auto st = v.standard1;
-        st.lookahead = v.lookahead1[0];
-        st.autoAttack = st.autoRelease = false;
-        const auto& pass = v.pass1[0];
-        LimiterStageResult fr;
-        StandardLimiter::processFullBandType2 (fr, d, v.thresholdGain, pass.attack, pass.release, engine.standardRing1,
-            engine.slidingMaxPool, standardState1, engine.standardWarmup1, engine.standardPeakHolds1, st, fs);
-        guard[0] = fr.gains[0];
-        guard[1] = fr.gains[1];
+        float guard[2] = { 1.0f, 1.0f };
+        processFrameFullBand (v, d, guard, 0);
+        g[0] = std::min (g[0], guard[0]);
+        g[1] = std::min (g[1], guard[1]);
     }
-    g[0] = std::min (g[0], guard[0]);
-    g[1] = std::min (g[1], guard[1]);
 }
 
 void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept
@@ -517,17 +506,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             s.useMathFunctions.load(), s.driveReductionScale.load(), s);
         refreshStageTimings (s, v.type1);
         if (v.type1 == 0)
-        {
             ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
-            // The bands' full-band guard borrows STANDARD's idle full-band state with its
-            // envelope smoother passing the envelope through: YSRA PASS1's own envelope.
-            auto& f = standardState1.smoothers;
-            for (size_t k = 0; k < 2; ++k)
-            {
-                f.b0[k] = 1.0f;
-                f.b1[k] = f.b2[k] = f.a1[k] = f.a2[k] = 0.0f;
-            }
-        }
         prepareMultibandBlock (v, s);
     }
 

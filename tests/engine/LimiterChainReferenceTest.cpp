@@ -147,9 +147,8 @@ Input reference (const Case& c, const Input& in)
     std::vector<double> reduction ((size_t) channels, 0.0);
     ReferenceBands bands { fs };
 
-    // The bands' combined gain is capped by the type's full-band pass over the same input, then
+    // The bands' combined gain is capped by SIMPLE's full-band pass over the same input, then
     // by what puts the delayed sample on the threshold.
-    YsraPass ysraGuard (2, samples (s.lookaheadLimiter1Slot1.load()), s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load(), false);
     std::vector<std::vector<float>> guardWritten (2);
     std::vector<double> guardReduction (2, 0.0);
     const auto ceiling = (float) gainOf (thresholdDb (c));
@@ -192,11 +191,8 @@ Input reference (const Case& c, const Input& in)
         auto side = sideGains (g, n, c.multiband, s);
         if (c.multiband)
         {
-            float guard[2];
-            const float fullBandThreshold[2] = { (float) thresholdGain, (float) thresholdGain };
-            if (c.type == 0)
-                ysraGuard.step (d, fullBandThreshold, guard);
-            else
+            float guard[2] = { 1.0f, 1.0f };
+            if (c.type != 0) // YSRA PASS1 has only the cap
             {
                 const auto attack = riseTime (s.attackSimpleLimiter1Slot1.load() / 1000.0);
                 const auto release = riseTime (s.releaseSimpleLimiter1Slot1.load() / 1000.0);
