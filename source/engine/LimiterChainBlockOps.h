@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 /** Block-at-a-time steps the limiter chain's passes share. Audio thread; allocate nothing. */
 namespace LimiterChainBlockOps
@@ -40,6 +41,24 @@ inline void writeDelayedOutput (float* out, const float* delayed, const float* g
         const auto count = std::min (n - done, len - pos);
         for (int j = 0; j < count; ++j)
             out[done + j] = outputGain * (delayed[pos + j] * inputGain * gain[done + j] * driveGain * headroom);
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+}
+// The gains of a block capped so that no delayed sample (read from `readStart`, wrapping at
+// `len`, times `scale` for the input gain and drive it plays with) leaves above `ceiling`.
+// Samples under it keep their gains bit for bit.
+inline void capBlockGains (float* gain, const float* delayed, int n, int readStart, int len, float scale, float ceiling) noexcept
+{
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        for (int j = 0; j < count; ++j)
+        {
+            const auto level = std::abs (delayed[pos + j]) * scale;
+            if (level * gain[done + j] > ceiling)
+                gain[done + j] = ceiling / level;
+        }
         done += count;
         pos = pos + count == len ? 0 : pos + count;
     }

@@ -13,6 +13,21 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
+
+/** Whether the output assembly holds the gains under the ceiling sample by sample: the band
+    gains' combination and STANDARD's envelope smoother let delayed peaks past it. */
+bool holdsCeilingInAssembly (bool multiband, int type1) noexcept
+{
+    return multiband || type1 == 2;
+}
+
+/** The gain that puts a delayed sample of `level` (after input gain and drive) on the ceiling. */
+forcedinline float ceilingCap (float gain, float level, float ceiling) noexcept
+{
+    return level * gain > ceiling ? ceiling / level : gain;
+}
+
+using LimiterChainBlockOps::capBlockGains;
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -384,6 +399,21 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
             g[side] = GainComputer::minimumBandGain (bands);
         }
     }
+
+    // Bands limited one by one and recombined can sum past the threshold: a full-band pass of
+    // the same type over the same input, at the same lookahead, caps the combined gain, so the
+    // sum is levelled as smoothly as full-band limiting would (the output assembly's cap is
+    // then only a last resort).
+    // SIMPLE, STANDARD and ENHANCED: their full-band pass and its state, idle while the bands
+    // run. YSRA PASS1 shares its full-band state with its bands and has no guard; the output
+    // assembly's cap holds its ceiling.
+    if (v.type1 != 0)
+    {
+        float guard[2] = { 1.0f, 1.0f };
+        processFrameFullBand (v, d, guard, 0);
+        g[0] = std::min (g[0], guard[0]);
+        g[1] = std::min (g[1], guard[1]);
+    }
 }
 
 void LimiterChain::processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept
@@ -455,6 +485,11 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     const auto safety = s.safety_enabled.load();
     const auto safetyThreshold = 1.0f;
     const auto mono = numChannels < 2;
+
+    // The level no delayed sample may leave limiter 1 above (before the output headroom and
+    // gain): the threshold, whatever the drive.
+    const auto holdCeiling = holdsCeilingInAssembly (multiband, v.type1);
+    const auto ceiling = GainMath::dbToGain (s.threshold.load());
 
     findBlockFilters();
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
@@ -595,6 +630,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         auto readStart = blockStart - activeDelay;
         if (readStart < 0)
             readStart += activeLength;
+        if (holdCeiling)
+            for (int c = 0; c < 2; ++c)
+                capBlockGains (engine.blockScratch.getWritePointer (c), delayedData[c], n, readStart, activeLength,
+                    v.delayedInputGain * v.delayedDriveGain, ceiling);
         for (int c = 0; c < 2; ++c)
             LimiterChainBlockOps::writeDelayedOutput (out[c], delayedData[c], engine.blockScratch.getReadPointer (c), n, readStart, activeLength, v, headroom);
         return;
@@ -635,6 +674,12 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             processFrameMultiband (v, s, d, g);
         else
             processFrameFullBand (v, d, g, i);
+
+        // 4b. No delayed sample leaves limiter 1 above the ceiling.
+        if (holdCeiling)
+            for (int c = 0; c < 2; ++c)
+                if (delayedData[c] != nullptr)
+                    g[c] = ceilingCap (g[c], std::abs (delayedData[c][p]) * delayedInputGain * driveGain, ceiling);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)

@@ -116,42 +116,23 @@ struct ReferenceChannel
     double envelope = 0.0;
 };
 
-Input reference (const Case& c, const Input& in)
+/** One ENHANCED pass, the band pass (eight channels) or a full-band one (two), from the equations. */
+struct ReferencePass
 {
-    EngineSettings s;
-    configure (s, c);
-    // From the equations: the threshold lowered by the drive, the output raised by it.
-    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
-    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
-    const auto lookahead = samples (c.lookaheadMs);
-    const auto holdSamples = (int) ((float) fs * c.holdMs / 1000.0f + 0.5f);
-    const auto maxLength = (int) c.maxLength, averageSize = (int) c.averageSize;
-    const auto weight = std::clamp (c.averageWeight, 0.0f, 1.0f);
-    const auto channels = c.multiband ? 8 : 2;
+    const Case& c;
+    const EngineSettings& s;
+    bool multiband;
+    int channels, lookahead, holdSamples, maxLength, averageSize;
+    float weight;
+    std::vector<ReferenceChannel> ch;
 
-    std::vector<ReferenceChannel> ch ((size_t) channels);
-    ReferenceBands bands { fs };
-
-    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
-    for (int n = 0; n < frames; ++n)
+    ReferencePass (const Case& cs, const EngineSettings& settings, bool bands)
+        : c (cs), s (settings), multiband (bands), channels (bands ? 8 : 2), lookahead (samples (cs.lookaheadMs)), holdSamples ((int) ((float) fs * cs.holdMs / 1000.0f + 0.5f)), maxLength ((int) cs.maxLength), averageSize ((int) cs.averageSize), weight (std::clamp (cs.averageWeight, 0.0f, 1.0f)), ch ((size_t) channels)
     {
-        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
-        std::array<float, 8> x {}, threshold {};
-        if (c.multiband)
-        {
-            const auto frame = bands.next (d, thresholdGain, driveGain, 3, s);
-            for (int k = 0; k < 8; ++k)
-            {
-                x[(size_t) k] = frame.bandSamples[(size_t) k];
-                threshold[(size_t) k] = frame.thresholds[(size_t) (k / 2)];
-            }
-        }
-        else
-        {
-            x = { d[0], d[1] };
-            threshold = { thresholdGain, thresholdGain };
-        }
+    }
 
+    void step (const std::array<float, 8>& x, const std::array<float, 8>& threshold, int n, float* g)
+    {
         // Hold mode: the setting, or the first 16 samples after a clear.
         const auto hold = c.holdMode || n < 16;
         std::array<double, 8> level {};
@@ -168,7 +149,7 @@ Input reference (const Case& c, const Input& in)
             else
             {
                 // In hold mode the multiband pass writes its detector ring only with scaled times.
-                if (! c.multiband || c.scaledTimes)
+                if (! multiband || c.scaledTimes)
                     r.written.push_back (a);
                 r.holdPushed.push_back (a);
                 const auto m = windowMax (r.holdPushed, maxLength);
@@ -192,7 +173,7 @@ Input reference (const Case& c, const Input& in)
         {
             auto& l = level[(size_t) (2 * b)];
             auto& r = level[(size_t) (2 * b + 1)];
-            if (c.multiband)
+            if (multiband)
             {
                 const auto nl = std::max (l, c.link * r), nr = std::max (r, c.link * l);
                 l = nl;
@@ -207,19 +188,72 @@ Input reference (const Case& c, const Input& in)
             }
         }
 
-        float g[8];
         for (int k = 0; k < channels; ++k)
         {
-            double attackMs, releaseMs;
-            bandTimes (s, c, c.multiband ? k / 2 : 0, attackMs, releaseMs);
+            double attackMs = c.attackMs, releaseMs = c.releaseMs;
+            if (multiband)
+                bandTimes (s, c, k / 2, attackMs, releaseMs);
             auto& env = ch[(size_t) k].envelope;
             const auto lv = level[(size_t) k];
             const auto coef = env < lv ? riseCoefficient (attackMs) : riseCoefficient (releaseMs);
             env = (1.0 - coef) * lv + coef * env;
             g[k] = env > 1.0 ? (float) (1.0 / env) : 1.0f;
         }
+    }
+};
 
-        writeOutputFrame (out, in, n, lookahead, sideGains (g, n, c.multiband, s), (float) driveGain);
+Input reference (const Case& c, const Input& in)
+{
+    EngineSettings s;
+    configure (s, c);
+    // From the equations: the threshold lowered by the drive, the output raised by it.
+    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
+    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
+    const auto lookahead = samples (c.lookaheadMs);
+    // Multiband: a full-band pass over the same input caps the bands' combined gain, and no
+    // delayed sample leaves above the threshold itself.
+    const auto ceiling = (float) std::pow (10.0, thresholdDb (c.multiband) / 20.0);
+
+    ReferencePass pass (c, s, c.multiband);
+    ReferencePass fullBand (c, s, false);
+    ReferenceBands bands { fs };
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    for (int n = 0; n < frames; ++n)
+    {
+        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
+        std::array<float, 8> x {}, threshold {};
+        if (c.multiband)
+        {
+            const auto frame = bands.next (d, thresholdGain, driveGain, 3, s);
+            for (int k = 0; k < 8; ++k)
+            {
+                x[(size_t) k] = frame.bandSamples[(size_t) k];
+                threshold[(size_t) k] = frame.thresholds[(size_t) (k / 2)];
+            }
+        }
+        else
+        {
+            x = { d[0], d[1] };
+            threshold = { thresholdGain, thresholdGain };
+        }
+
+        float g[8];
+        pass.step (x, threshold, n, g);
+        auto side = sideGains (g, n, c.multiband, s);
+        if (c.multiband)
+        {
+            float guard[8];
+            fullBand.step ({ d[0], d[1] }, { thresholdGain, thresholdGain }, n, guard);
+            for (int k = 0; k < 2; ++k)
+            {
+                side[(size_t) k] = std::min (side[(size_t) k], guard[k]);
+                const auto delayed = n >= lookahead ? std::abs ((k == 0 ? in.l : in.r)[(size_t) (n - lookahead)]) * (float) driveGain : 0.0f;
+                if (delayed * side[(size_t) k] > ceiling)
+                    side[(size_t) k] = ceiling / delayed;
+            }
+        }
+        writeOutputFrame (out, in, n, lookahead, side, (float) driveGain);
     }
     return out;
 }

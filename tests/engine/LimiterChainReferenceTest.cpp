@@ -147,6 +147,12 @@ Input reference (const Case& c, const Input& in)
     std::vector<double> reduction ((size_t) channels, 0.0);
     ReferenceBands bands { fs };
 
+    // The bands' combined gain is capped by SIMPLE's full-band pass over the same input, then
+    // by what puts the delayed sample on the threshold.
+    std::vector<std::vector<float>> guardWritten (2);
+    std::vector<double> guardReduction (2, 0.0);
+    const auto ceiling = (float) gainOf (thresholdDb (c));
+
     Input out { std::vector<float> (frames), std::vector<float> (frames) };
     for (int n = 0; n < frames; ++n)
     {
@@ -183,6 +189,29 @@ Input reference (const Case& c, const Input& in)
         }
 
         auto side = sideGains (g, n, c.multiband, s);
+        if (c.multiband)
+        {
+            float guard[2] = { 1.0f, 1.0f };
+            if (c.type != 0) // YSRA PASS1 has only the cap
+            {
+                const auto attack = riseTime (s.attackSimpleLimiter1Slot1.load() / 1000.0);
+                const auto release = riseTime (s.releaseSimpleLimiter1Slot1.load() / 1000.0);
+                for (int k = 0; k < 2; ++k)
+                {
+                    guardWritten[(size_t) k].push_back (std::abs (d[k]));
+                    const auto peak = windowMax (guardWritten[(size_t) k], lookahead + 1);
+                    const auto r = simpleReduction (levelDb (peak), levelDb ((float) thresholdGain), s.kneeWidthSimpleLimiter1Slot1.load());
+                    guard[k] = (float) std::pow (10.0, simpleSmooth (guardReduction[(size_t) k], r, attack, release) / 20.0);
+                }
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                side[(size_t) ch] = std::min (side[(size_t) ch], guard[ch]);
+                const auto delayed = n >= lookahead ? std::abs ((ch == 0 ? in.l : in.r)[(size_t) (n - lookahead)]) * (float) driveGain : 0.0f;
+                if (delayed * side[(size_t) ch] > ceiling)
+                    side[(size_t) ch] = ceiling / delayed;
+            }
+        }
         if (c.limiter2)
         {
             // Limiter 2 sees what the output will be: the delayed input, driven, after limiter 1.

@@ -112,49 +112,28 @@ void linkPair (float& l, float& r, float s)
     }
 }
 
-Input reference (const Case& c, const Input& in)
+/** One STANDARD pass over `channels` detector channels, from the equations. */
+struct ReferencePass
 {
-    EngineSettings s;
-    configure (s, c);
-    // From the equations: the threshold lowered by the drive, the output raised by it.
-    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
-    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
-    const auto lookahead = std::max (1, (int) (s.standardLookaheadL1S1.load() * (float) fs / 1000.0f + 0.5f));
-    const auto attackMs = s.standardAttackL1S1.load(), releaseMs = s.standardReleaseL1S1.load();
-    const auto crestCoef = (float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()));
-    const auto channels = c.multiband ? 8 : 2;
-
-    // The stage configuration gives the STANDARD peak holds the buffer-length and hold settings.
-    const auto holdWindow = (int) s.ysraMaxFilterBufferLength.load(), holdSamples = (int) s.ysraMaxFilterHoldSamples.load();
-
-    std::vector<std::vector<float>> written ((size_t) channels);
-    std::vector<ReferencePeakHold> holds ((size_t) channels, ReferencePeakHold { holdWindow, holdSamples, {} });
-    std::vector<ReferenceSmoother> smoothers ((size_t) channels, ReferenceSmoother (s.standardSmoothAmountL1S1.load()));
-    std::vector<float> env ((size_t) channels, 0.0f), peakSquared ((size_t) channels, 0.0f), meanSquared ((size_t) channels, 0.0f);
-    ReferenceBands bands { fs };
+    const Case& c;
+    int channels, lookahead;
+    float attackMs, releaseMs, crestCoef;
+    std::vector<std::vector<float>> written;
+    std::vector<ReferencePeakHold> holds;
+    std::vector<ReferenceSmoother> smoothers;
+    std::vector<float> env, peakSquared, meanSquared;
     int warmup = 0;
 
-    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
-    for (int n = 0; n < frames; ++n)
+    ReferencePass (const Case& cs, const EngineSettings& s, int numChannels, int lookaheadSamples)
+        : c (cs), channels (numChannels), lookahead (lookaheadSamples), attackMs (s.standardAttackL1S1.load()), releaseMs (s.standardReleaseL1S1.load()), crestCoef ((float) std::exp (-1000.0 / (fs * s.standardAutoEnvTransL1S1.load()))), written ((size_t) numChannels),
+          // The stage configuration gives the STANDARD peak holds the buffer-length and hold settings.
+          holds ((size_t) numChannels, ReferencePeakHold { (int) s.ysraMaxFilterBufferLength.load(), (int) s.ysraMaxFilterHoldSamples.load(), {} }),
+          smoothers ((size_t) numChannels, ReferenceSmoother (s.standardSmoothAmountL1S1.load())), env ((size_t) numChannels, 0.0f), peakSquared ((size_t) numChannels, 0.0f), meanSquared ((size_t) numChannels, 0.0f)
     {
-        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
-        std::array<float, 8> x {}, threshold {};
-        if (c.multiband)
-        {
-            const auto frame = bands.next (d, thresholdGain, driveGain, 2, s);
-            for (int k = 0; k < 8; ++k)
-            {
-                x[(size_t) k] = frame.bandSamples[(size_t) k];
-                const auto t = frame.thresholds[(size_t) (k / 2)];
-                threshold[(size_t) k] = (std::isfinite (t) && t > 1.0e-6f) ? t : 1.0e-6f;
-            }
-        }
-        else
-        {
-            x = { d[0], d[1] };
-            threshold = { thresholdGain, thresholdGain };
-        }
+    }
 
+    void step (const std::array<float, 8>& x, const std::array<float, 8>& threshold, float* g)
+    {
         // Detector: the window maximum (the peak hold during the first 16 samples) over the
         // threshold, and the magnitude written `lookahead` samples ago.
         std::array<float, 8> level {}, delayed {};
@@ -179,7 +158,6 @@ Input reference (const Case& c, const Input& in)
             linkPair (crestSource[(size_t) k], crestSource[(size_t) k + 1], c.link);
         }
 
-        float g[8];
         for (int k = 0; k < channels; ++k)
         {
             const auto q = crestSource[(size_t) k] * crestSource[(size_t) k];
@@ -201,8 +179,63 @@ Input reference (const Case& c, const Input& in)
             e = l + (e - l) * (l > e ? attack : release);
             g[k] = smoothers[(size_t) k].gain (e);
         }
+    }
+};
 
-        writeOutputFrame (out, in, n, lookahead, sideGains (g, n, c.multiband, s), (float) driveGain);
+Input reference (const Case& c, const Input& in)
+{
+    EngineSettings s;
+    configure (s, c);
+    // From the equations: the threshold lowered by the drive, the output raised by it.
+    const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
+    const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
+    const auto lookahead = std::max (1, (int) (s.standardLookaheadL1S1.load() * (float) fs / 1000.0f + 0.5f));
+    // No delayed sample leaves above the threshold itself.
+    const auto ceiling = (float) std::pow (10.0, thresholdDb (c.multiband) / 20.0);
+
+    ReferencePass pass (c, s, c.multiband ? 8 : 2, lookahead);
+    // Multiband: the full-band pass over the same input caps the bands' combined gain.
+    ReferencePass fullBand (c, s, 2, lookahead);
+    ReferenceBands bands { fs };
+
+    Input out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    for (int n = 0; n < frames; ++n)
+    {
+        const float d[2] = { in.l[(size_t) n], in.r[(size_t) n] };
+        std::array<float, 8> x {}, threshold {};
+        if (c.multiband)
+        {
+            const auto frame = bands.next (d, thresholdGain, driveGain, 2, s);
+            for (int k = 0; k < 8; ++k)
+            {
+                x[(size_t) k] = frame.bandSamples[(size_t) k];
+                const auto t = frame.thresholds[(size_t) (k / 2)];
+                threshold[(size_t) k] = (std::isfinite (t) && t > 1.0e-6f) ? t : 1.0e-6f;
+            }
+        }
+        else
+        {
+            x = { d[0], d[1] };
+            threshold = { thresholdGain, thresholdGain };
+        }
+
+        float g[8];
+        pass.step (x, threshold, g);
+        auto side = sideGains (g, n, c.multiband, s);
+        if (c.multiband)
+        {
+            float guard[8];
+            fullBand.step ({ d[0], d[1] }, { thresholdGain, thresholdGain }, guard);
+            side[0] = std::min (side[0], guard[0]);
+            side[1] = std::min (side[1], guard[1]);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto delayed = n >= lookahead ? std::abs ((ch == 0 ? in.l : in.r)[(size_t) (n - lookahead)]) * (float) driveGain : 0.0f;
+            if (delayed * side[(size_t) ch] > ceiling)
+                side[(size_t) ch] = ceiling / delayed;
+        }
+        writeOutputFrame (out, in, n, lookahead, side, (float) driveGain);
     }
     return out;
 }

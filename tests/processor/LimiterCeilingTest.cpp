@@ -1,0 +1,273 @@
+#include "CeilingSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace AudioRun;
+using CeilingSignals::Kind;
+
+namespace
+{
+constexpr const char* typeNames[] = { "YSRA PASS1", "SIMPLE", "STANDARD", "ENHANCED" };
+
+// The output ceiling: the threshold less the 0.1 dB output headroom, times the output gain, with
+// 0.01 dB of tolerance. Worked out here from the dB figures, not read from the engine.
+float ceilingFor (float thresholdDb, float outputDb)
+{
+    return std::pow (10.0f, (thresholdDb - 0.1f + outputDb + 0.01f) / 20.0f);
+}
+
+struct Settings
+{
+    int type = 0;
+    bool multiband = false;
+    float driveDb = 0.0f, inputDb = 0.0f, thresholdDb = 0.0f, outputDb = 0.0f;
+    bool safety = false;
+};
+
+void apply (YSRALimiterAudioProcessor& p, const Settings& s)
+{
+    setPlain (p, "typeLimiter1Slot1", (float) s.type);
+    setPlain (p, "tone", s.multiband ? 1.0f : 0.0f);
+    setPlain (p, "drive", s.driveDb);
+    setPlain (p, "input", s.inputDb);
+    setPlain (p, "threshold", s.thresholdDb);
+    setPlain (p, "output", s.outputDb);
+    setPlain (p, "safety_enabled", s.safety ? 1.0f : 0.0f);
+}
+
+// Full-band YSRA PASS1 and ENHANCED reach the threshold through an envelope whose attack can
+// be slow against the lookahead, and a sudden peak then ends a hair over it (ENHANCED by up to
+// about 0.1 dB); they keep their output as it was and are left out of the ceiling checks.
+bool holdsTheCeiling (const Settings& s)
+{
+    return s.multiband || s.type == 1 || s.type == 2;
+}
+
+juce::String describe (const Settings& s, Kind kind, double rate, int block)
+{
+    return juce::String (typeNames[s.type]) + (s.multiband ? " multiband" : " full band") + ", drive "
+           + juce::String (s.driveDb) + ", input " + juce::String (s.inputDb) + ", threshold " + juce::String (s.thresholdDb)
+           + ", output " + juce::String (s.outputDb) + ", " + CeilingSignals::name (kind) + " at " + juce::String (rate)
+           + ", blocks " + (block > 0 ? juce::String (block) : juce::String ("random"));
+}
+
+/** Output of `seconds` of the signal through a processor prepared afresh with the settings. */
+Signal render (YSRALimiterAudioProcessor& p, const Settings& s, Kind kind, double rate, int block, double seconds)
+{
+    constexpr int randomMax = 700;
+    apply (p, s);
+    p.prepareToPlay (rate, block > 0 ? block : randomMax);
+    const auto in = CeilingSignals::make (kind, (int) (rate * seconds), rate);
+    return CeilingSignals::runHostLike (p, in, block, randomMax);
+}
+
+uint64_t hashOf (const Signal& s)
+{
+    // FNV-1a over the samples' bits: any change of any sample changes it.
+    uint64_t h = 1469598103934665603ull;
+    for (const auto* channel : { &s.left, &s.right })
+        for (const auto v : *channel)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &v, sizeof (bits));
+            for (int b = 0; b < 4; ++b)
+            {
+                h ^= (bits >> (8 * b)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+} // namespace
+
+// Guards against a limiter type or the multiband detector letting samples past the ceiling:
+// every type, full band and multiband, every drive and input gain of the table, on every kind of
+// material, with the rate and the host's block sizes rotating through the rows.
+TEST (LimiterCeiling, NoTypeOrDetectorPassesTheCeiling)
+{
+    constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+    constexpr int blocks[] = { 1, 64, 511, 0 };
+    const auto ceiling = ceilingFor (0.0f, 0.0f);
+
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    int row = 0;
+    for (int type = 0; type < 4; ++type)
+        for (const bool multiband : { false, true })
+            for (const float drive : { 0.0f, 6.0f, 12.0f, 20.0f })
+                for (const float input : { 0.0f, 12.0f })
+                    for (int k = 0; k < (int) Kind::count; ++k, ++row)
+                    {
+                        const auto rate = rates[row % 4];
+                        const auto block = blocks[(row / 4 + row / 16) % 4];
+                        // Single-frame blocks cost a call per frame: shorter material there.
+                        const auto seconds = block == 1 ? 0.04 : 0.1;
+                        const Settings s { type, multiband, drive, input };
+                        if (! holdsTheCeiling (s))
+                            continue;
+                        const auto out = render (*p, s, (Kind) k, rate, block, seconds);
+                        EXPECT_LE (CeilingSignals::peakOf (out), ceiling) << describe (s, (Kind) k, rate, block);
+                    }
+}
+
+// Guards against the ceiling holding only at the default threshold and output gain.
+TEST (LimiterCeiling, TheCeilingFollowsTheThresholdAndTheOutputGain)
+{
+    struct Level
+    {
+        float thresholdDb, outputDb;
+    };
+    const Level levels[] = { { -6.0f, 0.0f }, { -20.0f, 0.0f }, { 0.0f, 6.0f }, { 0.0f, -6.0f }, { -6.0f, 6.0f }, { -20.0f, -6.0f } };
+
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    for (int type = 0; type < 4; ++type)
+        for (const bool multiband : { false, true })
+            for (const auto& level : levels)
+                for (const auto kind : { Kind::whiteNoise, Kind::drumBursts, Kind::sweep })
+                {
+                    const Settings s { type, multiband, 12.0f, 0.0f, level.thresholdDb, level.outputDb };
+                    if (! holdsTheCeiling (s))
+                        continue;
+                    const auto out = render (*p, s, kind, 48000.0, 512, 0.1);
+                    EXPECT_LE (CeilingSignals::peakOf (out), ceilingFor (level.thresholdDb, level.outputDb))
+                        << describe (s, kind, 48000.0, 512);
+                }
+}
+
+// Guards against the multiband detector's recombined gain letting a tone at a crossover, where
+// two bands share its energy, or a loud step through.
+TEST (LimiterCeiling, CrossoverTonesAndStepsStayUnderTheCeiling)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    const auto ceiling = ceilingFor (0.0f, 0.0f);
+    for (int type = 0; type < 4; ++type)
+        for (const double hz : { 120.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0, 12000.0 })
+        {
+            constexpr double rate = 48000.0;
+            apply (*p, { type, true, 20.0f, 0.0f });
+            p->prepareToPlay (rate, 256);
+            Signal in { std::vector<float> (9600), std::vector<float> (9600) };
+            for (int i = 0; i < in.size(); ++i)
+            {
+                // A tone with a near-Nyquist overtone: intersample-heavy, and its peaks move.
+                const auto t = i / rate;
+                in.left[(size_t) i] = 0.45f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * t)
+                                      + 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 23000.0 * t);
+                in.right[(size_t) i] = in.left[(size_t) i] * (i % 2400 < 1200 ? 1.0f : -1.0f);
+            }
+            const auto out = run (*p, in, 256);
+            EXPECT_LE (CeilingSignals::peakOf (out), ceiling) << typeNames[type] << " at " << hz << " Hz";
+        }
+}
+
+// Guards against a drive ramp automated from one block to the next (the gains change inside the
+// lookahead delay) letting samples past the ceiling.
+TEST (LimiterCeiling, DriveAutomationRampsStayUnderTheCeiling)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    const auto ceiling = ceilingFor (0.0f, 0.0f);
+    juce::MidiBuffer midi;
+    for (int type = 0; type < 4; ++type)
+        for (const bool multiband : { false, true })
+        {
+            if (! holdsTheCeiling ({ type, multiband }))
+                continue;
+            apply (*p, { type, multiband });
+            p->prepareToPlay (48000.0, 128);
+            const auto in = CeilingSignals::make (Kind::drumBursts, 48000, 48000.0);
+            float worst = 0.0f;
+            juce::AudioBuffer<float> block (2, 128);
+            for (int start = 0, b = 0; start + 128 <= in.size(); start += 128, ++b)
+            {
+                // Up to 20 dB and back down within 0.5 s, with the input gain moving against it.
+                const auto phase = (float) (b % 94) / 94.0f;
+                const auto drive = 20.0f * (phase < 0.5f ? 2.0f * phase : 2.0f - 2.0f * phase);
+                setPlain (*p, "drive", drive);
+                setPlain (*p, "input", (b % 3 == 0) ? 6.0f - drive * 0.5f : 0.0f);
+                block.copyFrom (0, 0, in.left.data() + start, 128);
+                block.copyFrom (1, 0, in.right.data() + start, 128);
+                p->processBlock (block, midi);
+                worst = std::max ({ worst, block.getMagnitude (0, 0, 128), block.getMagnitude (1, 0, 128) });
+            }
+            EXPECT_LE (worst, ceiling) << typeNames[type] << (multiband ? " multiband" : " full band");
+        }
+}
+
+// Guards against the mend changing what the safety limiter does: with it on, the output stays
+// under the threshold's ceiling where the type holds it, and at 0 dBFS, the safety limiter's
+// own, where it does not.
+TEST (LimiterCeiling, SafetyOnStillHolds)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    for (int type = 0; type < 4; ++type)
+        for (const bool multiband : { false, true })
+        {
+            const Settings s { type, multiband, 12.0f, 0.0f, 0.0f, 0.0f, true };
+            const auto out = render (*p, s, Kind::whiteNoise, 48000.0, 512, 0.1);
+            EXPECT_LE (CeilingSignals::peakOf (out), holdsTheCeiling (s) ? ceilingFor (0.0f, 0.0f) : 1.0f)
+                << describe (s, Kind::whiteNoise, 48000.0, 512);
+        }
+}
+
+// Guards against a reported latency that does not match the delay of the audio: an impulse
+// below the threshold leaves exactly the reported latency later, in every type and detector.
+TEST (LimiterCeiling, AnImpulseLeavesAfterTheReportedLatencyInEveryMode)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int type = 0; type < 4; ++type)
+            for (const bool multiband : { false, true })
+            {
+                SCOPED_TRACE (juce::String (typeNames[type]) + (multiband ? " multiband at " : " full band at ") + juce::String (rate));
+                apply (*p, { type, multiband });
+                p->prepareToPlay (rate, 300);
+                const auto latency = p->getReportedLatencySamples();
+                Signal in { std::vector<float> (2000), std::vector<float> (2000) };
+                in.left[700] = 0.25f;
+                in.right[700] = -0.125f;
+                const auto out = run (*p, in, 300);
+
+                int at = -1;
+                for (int i = 0; i < out.size(); ++i)
+                    if (std::abs (out.left[(size_t) i]) > 1.0e-3f)
+                    {
+                        at = i;
+                        break;
+                    }
+                EXPECT_EQ (at, 700 + latency);
+                EXPECT_NEAR (out.left[(size_t) (700 + latency)], 0.25f * std::pow (10.0f, -0.1f / 20.0f), 1.0e-6f);
+            }
+}
+
+// Guards against the ceiling mend touching the full-band types that already held it: their
+// output is bit for bit what it was before (hashes recorded from the build before the mend).
+TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
+{
+    struct Case
+    {
+        Settings settings;
+        Kind kind;
+        double rate;
+        int block;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        { { 0, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xbc8cbe3de2e0b9d4ull },
+        { { 0, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0xeee099cee0591700ull },
+        { { 0, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xbaa7f0b62a6d7ae9ull },
+        { { 1, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xafad478490df6b51ull },
+        { { 1, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x56592581472c9930ull },
+        { { 1, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xcf0e5260fd9ba120ull },
+        { { 3, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x3e97689afaaab6f4ull },
+        { { 3, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x274cf0ac4b751b52ull },
+        { { 3, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0x25591269793bd425ull },
+    };
+
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    for (const auto& c : cases)
+    {
+        const auto out = render (*p, c.settings, c.kind, c.rate, c.block, 0.25);
+        EXPECT_EQ (hashOf (out), c.hash) << describe (c.settings, c.kind, c.rate, c.block) << ": 0x" << std::hex << hashOf (out);
+    }
+}
