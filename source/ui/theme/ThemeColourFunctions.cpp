@@ -140,43 +140,6 @@ juce::Colour readableTextColour (juce::Colour colour)
     return y >= 0.55f ? juce::Colour (0xFF111827) : juce::Colour (0xFFFFFFFF);
 }
 
-float contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (float v)
-        { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
-    };
-    const auto la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05f) / (std::min (la, lb) + 0.05f);
-}
-
-juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour backdrop, float ratio)
-{
-    const auto lighten = backdrop.getPerceivedBrightness() < 0.5f;
-    auto c = hsbOf (colour);
-    auto result = colour;
-    // Brightness first; once it is spent, saturation gives way, so even a deep hue on black
-    // ends readable (at worst near white or near black).
-    for (int step = 0; step < 100 && contrastRatio (result.withAlpha (1.0f), backdrop.withAlpha (1.0f)) < ratio; ++step)
-    {
-        if (lighten)
-        {
-            if (c.b < 1.0f)
-                c.b = std::min (1.0f, c.b + 0.02f);
-            else
-                c.s = std::max (0.0f, c.s - 0.02f);
-        }
-        else
-        {
-            c.b = std::max (0.0f, c.b - 0.02f);
-        }
-        result = juce::Colour (c.h, c.s, c.b, colour.getFloatAlpha());
-    }
-    return result;
-}
-
 BasePalette buildBasePalette (const ThemeSeeds& seeds)
 {
     const auto p = applyPastel (seeds);
@@ -200,11 +163,6 @@ BasePalette buildBasePalette (const ThemeSeeds& seeds)
     palette.accentMagenta = remap (anchorAccentSecondary, 0xFFFF00F4);
     palette.accentPurple = remap (anchorAccentSecondary, 0xFF6A0BF2);
     palette.accentFuchsia = remap (anchorAccentPrimary, 0xFFD00FF2);
-
-    // The active letters, switches and tabs are drawn in the primary accent: a deep accent on
-    // a dark background (dark teal on near-black) would hide which one is on.
-    for (auto* accent : { &palette.accentPrimary, &palette.accentPrimaryBright })
-        *accent = withContrastAgainst (withContrastAgainst (*accent, palette.background, 3.5f), palette.backgroundDeep, 3.5f);
     return palette;
 }
 

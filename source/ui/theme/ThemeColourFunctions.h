@@ -57,15 +57,7 @@ juce::Colour mutedTextColour (juce::Colour colour, float brightness, float alpha
 /** Dark text (FF111827) over light colours, white over dark ones; alpha plays no part. */
 juce::Colour readableTextColour (juce::Colour colour);
 
-/** The contrast ratio of two opaque colours by their relative luminance (sRGB), 1 to 21. */
-float contrastRatio (juce::Colour a, juce::Colour b);
-
-/** The colour, lightened in its own hue (darkened on a light backdrop) until it keeps at least
-    `ratio` against the backdrop; unchanged when it already does. Alpha is kept. */
-juce::Colour withContrastAgainst (juce::Colour colour, juce::Colour backdrop, float ratio);
-
-/** The base palette of the given seeds (pastel applied first). The accents that mark active
-    states keep 3.5:1 against the background, whatever the seeds. */
+/** The base palette of the given seeds (pastel applied first). */
 BasePalette buildBasePalette (const ThemeSeeds& seeds);
 
 //==============================================================================
