@@ -471,8 +471,8 @@ public:
 
     //==============================================================================
     // Off-line test tone: a two-second sine with one spike, rendered on a thread of its own
-    // through a limiter chain of its own (prepared from the live settings) while host
-    // processing is suspended; the live engine keeps nothing of it.
+    // through a limiter chain of its own (prepared from the live settings); host processing
+    // goes on unchanged meanwhile and the live engine keeps nothing of it.
 
     /** Starts a run unless one is busy, with the prepared rate and block size and the live
         settings of this moment. False when none was started (busy, or no thread). Message thread. */

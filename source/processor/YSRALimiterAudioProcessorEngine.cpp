@@ -63,8 +63,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
         limiterChain.processLimiterBypass (buffer, s);
     else
     {
-        if (! testToneBusy.load())
-            publishEngineLatency (engineLatencyFor (s));
+        publishEngineLatency (engineLatencyFor (s));
         limiterChain.process (buffer, inputCopy, s, adaptiveOffsetForBlock (s), &s == &blockSettings ? blockSettingsGeneration : 0);
     }
 

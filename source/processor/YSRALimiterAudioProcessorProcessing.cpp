@@ -271,12 +271,6 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
             buffer.clear (c, 0, n);
     }
 
-    if (testToneBusy.load())
-    {
-        buffer.clear();
-        outPeak = 0.0f;
-    }
-
     wasBypassed = bypass;
     finishBlockFigures (buffer, inPeak, outPeak, n, timed, startTicks);
 }

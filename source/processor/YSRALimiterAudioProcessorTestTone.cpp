@@ -21,7 +21,7 @@ bool YSRALimiterAudioProcessor::startOfflineTestToneAnalysis (float frequencyHz)
     }
     catch (const std::exception&)
     {
-        // A busy flag left set would keep the live output silent.
+        // A busy flag left set would refuse every later run.
         testToneBusy.store (false);
         return false;
     }
@@ -55,10 +55,8 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz, d
     const auto signal = TestToneAnalysis::makeSignal (frequencyHz, fs);
     const auto spikeIndex = TestToneAnalysis::spikeIndexFor (fs, (int) signal.size());
 
-    // No live audio leaves the plug-in during the run; the run itself works on an engine of
-    // its own, so the live one keeps nothing of the test signal.
-    suspendProcessing (true);
-
+    // The run works on an engine of its own, so the live path keeps playing, unchanged, and
+    // keeps nothing of the test signal.
     auto rendered = TestToneRender::render (signal, fs, blockSize, settings, adaptiveDriveOffsetDb.load());
 
     auto result = TestToneAnalysis::analyse (std::move (rendered.left), std::move (rendered.right), fs, spikeIndex);
@@ -67,8 +65,6 @@ void YSRALimiterAudioProcessor::runOfflineTestToneAnalysis (float frequencyHz, d
         testToneResult = std::move (result);
     }
 
-    // Live audio resumes before the result shows, so whoever holds the result may rely on it.
-    suspendProcessing (false);
     testToneResultReady.store (true);
     testToneBusy.store (false);
 }

@@ -61,6 +61,8 @@ public:
         juce::Slider* getSlider() const noexcept { return slider.get(); }
         juce::Label& getTitleLabel() noexcept { return titleLabel; }
         juce::Label& getDeviceLabel() noexcept { return deviceLabel; }
+        /** "unavailable", shown beside the title while there is no desktop volume to set. */
+        juce::Label& getUnavailableLabel() noexcept { return unavailableLabel; }
         bool isActive() const noexcept { return active; }
         bool isPolling() const noexcept { return isTimerRunning(); }
         bool hasEndpoint() const noexcept { return endpoint; }
@@ -80,7 +82,7 @@ public:
         juce::AudioDeviceManager* findDeviceManager() const;
 
         juce::AudioProcessorValueTreeState* parameters;
-        juce::Label titleLabel, deviceLabel;
+        juce::Label titleLabel, deviceLabel, unavailableLabel;
         std::unique_ptr<juce::Slider> slider;
         std::unique_ptr<VolumeSliderLookAndFeel> sliderLookAndFeel;
         juce::String deviceName;

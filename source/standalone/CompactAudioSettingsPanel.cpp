@@ -1,6 +1,7 @@
 #include "standalone/CompactAudioSettingsPanel.h"
 
 #include "standalone/CustomStandaloneFilterWindow.h"
+#include "standalone/DeviceSelectorTexts.h"
 #include "ui/foundation/ViewportScrollBars.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
@@ -100,6 +101,7 @@ void CompactAudioSettingsPanel::createDeviceSelector()
     if (window == nullptr || window->getPluginHolder() == nullptr)
         return;
 
+    DeviceSelectorTexts::installForCurrentLanguage();
     deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (window->getPluginHolder()->deviceManager,
         0, 2, 0, 2, false, false, false, false);
     deviceSelector->setName ("AudioDeviceSelector");
@@ -165,6 +167,16 @@ void CompactAudioSettingsPanel::localeChanged()
     titleLabel.setText (locale.getText ("audio_settings_title"), juce::dontSendNotification);
     if (standalone)
         muteToggle.setButtonText (locale.getText ("mute_audio_input"));
+
+    // The selector words its labels once, when it is built: a new one speaks the new language.
+    if (deviceSelector != nullptr)
+    {
+        viewport.setViewedComponent (nullptr, false);
+        applyLookAndFeelToTree (deviceSelector.get(), nullptr);
+        deviceSelector.reset();
+        createDeviceSelector();
+        resized();
+    }
     repaint();
 }
 

@@ -328,7 +328,7 @@ void CustomStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float
     {
         const juce::ScopedLock processorLock (processor->getCallbackLock());
 
-        // A suspended processor (its off-line run) is not run beside live audio: silence.
+        // A suspended processor is not run: silence.
         if (processor->isSuspended())
         {
             incomingMidi.clear();

@@ -17,7 +17,7 @@
     sides, the muted input feeds silence, outputs beyond the processor's stay silent. The holder
     lock covers every block and every prepare and release, so the processor is never released or
     replaced in the middle of a block; inside a block the processor's own callback lock is held
-    and a suspended processor (its off-line test run) is not run.
+    and a suspended processor is not run.
 
     Message thread, except for the device callbacks.
 */

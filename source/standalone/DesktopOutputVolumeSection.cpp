@@ -20,6 +20,11 @@ Section::DesktopOutputVolumeSection (juce::AudioProcessorValueTreeState* p)
     deviceLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (deviceLabel);
 
+    unavailableLabel.setFont (juce::Font (11.0f));
+    unavailableLabel.setJustificationType (juce::Justification::centredRight);
+    unavailableLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (unavailableLabel);
+
     sliderLookAndFeel = std::make_unique<VolumeSliderLookAndFeel>();
     slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
     slider->setName ("DesktopVolumeSlider");
@@ -75,6 +80,7 @@ void Section::updateTexts()
 {
     auto& locale = LocaleManager::getInstance();
     titleLabel.setText (locale.getText ("audio_settings_output_volume_title"), juce::dontSendNotification);
+    unavailableLabel.setText (locale.getText ("audio_settings_output_volume_unavailable"), juce::dontSendNotification);
 
     if (deviceName.isEmpty() || nameIsFallback)
     {
@@ -113,6 +119,8 @@ void Section::refreshFromSystem()
 
     const bool found = hasSystemOutputVolume();
     endpoint = found;
+    // An empty bar alone does not say why nothing can be set.
+    unavailableLabel.setVisible (! found);
     if (slider == nullptr)
         return;
     slider->setEnabled (found || forceSlider);
@@ -166,6 +174,7 @@ void Section::resized()
     const int w = juce::jmax (0, W - 24), h = juce::jmax (0, H - 16);
     const int t = juce::jmin (h, 20);
     titleLabel.setBounds (12, 8, w, t);
+    unavailableLabel.setBounds (12, 8, w, t);
     const int d = juce::jmin (h - t, 16);
     deviceLabel.setBounds (12, 8 + t, w, d);
     const int g = juce::jmin (h - t - d, 6);
@@ -188,6 +197,7 @@ void Section::refreshTheme()
     const auto text = WidgetColours::text.get();
     titleLabel.setColour (juce::Label::textColourId, text);
     deviceLabel.setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0xad));
+    unavailableLabel.setColour (juce::Label::textColourId, text.withAlpha ((juce::uint8) 0xad));
     if (slider != nullptr)
         slider->repaint();
     repaint();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 using namespace TestHelpers;
@@ -57,44 +59,81 @@ TEST (TestToneRunThreaded, RendersTheSignalThroughTheLimiterAndAnnouncesItOnce)
     EXPECT_LE (result.peakRight, 1.0f);
 }
 
-TEST (TestToneRunThreaded, HostProcessingIsSuspendedForTheRunAndResumesAfter)
+// Guards against a run muting the live output: the host's blocks went silent for a few blocks
+// while the input was not, because the run suspended host processing.
+TEST (TestToneRunThreaded, LiveOutputPlaysOnUnchangedDuringARun)
 {
-    auto p = makeProcessor();
-    // A high rate and small blocks make the run last long enough (tens of milliseconds) for the
-    // watching thread to see it even on a loaded machine; at 48 kHz in 512-frame blocks it was
-    // over within one descheduling of the watcher.
-    p->prepareToPlay (192000.0, 32);
-    ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
+    constexpr double fs = 48000.0;
+    constexpr int block = 512;
+    constexpr int blocksBeforeRun = 8;
 
-    // Hosts deliver no blocks while the processor is suspended; that keeps them off the engine.
-    // Looked at without pausing: a run on a fast machine can start and end between two naps.
-    bool sawSuspended = false;
+    auto sineBlock = [] (juce::AudioBuffer<float>& buffer, int blockIndex)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const auto t = (double) (blockIndex * block + i) / fs;
+            const auto v = (float) (0.9 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+    };
+
+    // The run's own processor plays, paced as a device would, until its run has ended.
+    auto withRun = makeProcessor();
+    withRun->prepareToPlay (fs, block);
+    std::vector<std::vector<float>> played;
+    std::vector<bool> busyDuring;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
     TestToneResult result;
     bool gotResult = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (! gotResult && std::chrono::steady_clock::now() < deadline)
+    const auto blockPeriod = std::chrono::microseconds ((int) (1.0e6 * block / fs));
+    auto nextBlockAt = std::chrono::steady_clock::now();
+    const auto deadline = nextBlockAt + std::chrono::seconds (30);
+    for (int b = 0; (! gotResult || b < blocksBeforeRun + 4) && std::chrono::steady_clock::now() < deadline; ++b)
     {
-        sawSuspended = sawSuspended || (p->isTestToneBusy() && isSuspendedForHost (*p));
-        gotResult = p->fetchTestToneResult (result);
-        std::this_thread::yield();
-    }
+        if (b == blocksBeforeRun)
+            ASSERT_TRUE (withRun->startOfflineTestToneAnalysis (1000.0f));
 
+        std::this_thread::sleep_until (nextBlockAt);
+        nextBlockAt += blockPeriod;
+        busyDuring.push_back (withRun->isTestToneBusy());
+        sineBlock (buffer, b);
+        {
+            const juce::ScopedLock lock (withRun->getCallbackLock());
+            ASSERT_FALSE (withRun->isSuspended());
+            withRun->processBlock (buffer, midi);
+        }
+        played.emplace_back (buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        played.back().insert (played.back().end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
+        gotResult = gotResult || withRun->fetchTestToneResult (result);
+    }
     ASSERT_TRUE (gotResult);
-    EXPECT_TRUE (sawSuspended);
-    EXPECT_FALSE (isSuspendedForHost (*p));
+    ASSERT_TRUE (std::find (busyDuring.begin(), busyDuring.end(), true) != busyDuring.end());
+    EXPECT_GT (result.peakLeft, 0.5f); // the run itself rendered
 
-    juce::AudioBuffer<float> buffer (2, 32);
-    juce::MidiBuffer midi;
-    float peak = 0.0f;
-    for (int i = 0; i < 2000 && peak == 0.0f; ++i)
+    // The same input through a processor that never runs the test is the reference.
+    auto reference = makeProcessor();
+    reference->prepareToPlay (fs, block);
+    int silentBlocks = 0, differing = 0;
+    for (size_t b = 0; b < played.size(); ++b)
     {
-        buffer.clear();
+        sineBlock (buffer, (int) b);
+        reference->processBlock (buffer, midi);
+        float peak = 0.0f;
         for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, 10, 0.5f);
-        p->processBlock (buffer, midi);
-        peak = buffer.getMagnitude (0, 32);
+            for (int i = 0; i < block; ++i)
+            {
+                peak = std::max (peak, std::abs (played[b][(size_t) (c * block + i)]));
+                if (played[b][(size_t) (c * block + i)] != buffer.getSample (c, i))
+                    ++differing;
+            }
+        // Past the latency the sine is in every block.
+        if (b > 0 && peak == 0.0f)
+            ++silentBlocks;
     }
-    EXPECT_GT (peak, 0.0f); // live output resumes
+    EXPECT_EQ (silentBlocks, 0);
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (TestToneRun, UnpreparedEngineRendersNothingAndClearsBusy)

@@ -291,7 +291,7 @@ TEST_F (PluginHolderTest, OddZeroAndOneFrameBlocksAreServed)
     }
 }
 
-// The off-line test run suspends the processor; live blocks must not run the engine beside it.
+// A host that suspends the processor gets silence; live blocks must not run the engine meanwhile.
 TEST_F (PluginHolderTest, ASuspendedProcessorIsNotRunAndTheCallbackWaitsForItsLock)
 {
     auto h = makeHolder();

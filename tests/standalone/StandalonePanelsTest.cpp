@@ -235,20 +235,42 @@ TEST_F (StandalonePanels, TheVolumePollFollowsThePageTheDrawerSitsIn)
     EXPECT_FALSE (section.isPolling()); // a closed drawer stays quiet
 }
 
-TEST_F (StandalonePanels, WithoutADesktopVolumeTheSliderIsOffUnlessForced)
+// Guards against an empty volume bar with no word why: without a desktop mixer the section
+// says "unavailable", in the user's language, and stops saying so once a mixer is there.
+TEST_F (StandalonePanels, WithoutADesktopVolumeTheSliderIsOffUnlessForcedAndSaysUnavailable)
 {
     FakeDesktopVolume desktop;
     desktop.available = false;
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
     {
         AudioSettingsDrawerPanel drawer (processor->getParameters());
-        EXPECT_FALSE (drawer.getVolumeSection()->getSlider()->isEnabled());
+        drawer.setSize (320, 600);
+        auto& section = *drawer.getVolumeSection();
+        EXPECT_FALSE (section.getSlider()->isEnabled());
+        auto& unavailable = section.getUnavailableLabel();
+        EXPECT_TRUE (unavailable.isVisible());
+        EXPECT_EQ (unavailable.getText(), "unavailable");
+        EXPECT_EQ (unavailable.getY(), section.getTitleLabel().getY());
+        EXPECT_GE (unavailable.getWidth(), (int) unavailable.getFont().getStringWidthFloat ("unavailable"));
+        WidgetTest::savePng (WidgetTest::snapshot (section), "volume-unavailable", "standalone");
+
+        LocaleManager::getInstance().loadEmbeddedLanguage ("de");
+        section.updateTexts();
+        EXPECT_EQ (unavailable.getText(), juce::String::fromUTF8 ("nicht verfügbar"));
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+
+        desktop.available = true;
+        section.refreshFromSystem();
+        EXPECT_FALSE (unavailable.isVisible());
+        EXPECT_TRUE (section.getSlider()->isEnabled());
     }
     processor->getParameters().state.setProperty ("force_volume_slider", true, nullptr);
+    desktop.available = false;
     AudioSettingsDrawerPanel drawer (processor->getParameters());
     auto* slider = drawer.getVolumeSection()->getSlider();
     EXPECT_TRUE (slider->isEnabled());
     EXPECT_DOUBLE_EQ (slider->getValue(), 0.0);
+    EXPECT_TRUE (drawer.getVolumeSection()->getUnavailableLabel().isVisible()) << "a forced slider sets nothing either";
 }
 
 TEST_F (StandalonePanels, NowPlayingLineShowsNoMediaAndFollowsTheLanguage)
@@ -388,6 +410,61 @@ TEST_F (StandalonePanels, TheDrawerInTheProgramsWindowDrivesTheDeviceAndTheMute)
     WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-bright", "editor");
     applyTheme (false);
     WidgetTest::savePng (WidgetTest::snapshot (*window.getContentComponent()), "standalone-audio-drawer-default", "editor");
+}
+
+// Guards against the audio device labels staying in English on translated screens.
+TEST_F (StandalonePanels, TheDeviceSelectorSpeaksTheUsersLanguage)
+{
+    FakeDesktopVolume desktop;
+    CustomStandaloneFilterWindow window ("Korvane Limiter", juce::Colours::black);
+    window.onQuitRequested = [] {};
+    auto& full = *dynamic_cast<MasterEditor*> (window.getEditor())->getFullEditor();
+    full.openAudioSettingsDrawer();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&]
+        { return full.getAudioSettingsPanel() != nullptr; }));
+    auto& card = full.getAudioSettingsPanel()->getCompactPanel();
+
+    const auto labelsOf = [&]
+    {
+        juce::StringArray texts;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c))
+                texts.add (label->getText());
+            if (auto* button = dynamic_cast<juce::Button*> (&c))
+                texts.add (button->getButtonText());
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        if (auto* selector = card.getDeviceSelector())
+            collect (*selector);
+        return texts;
+    };
+
+    const std::pair<const char*, const char*> pairs[] = {
+        { "Audio device type:", "Audiogerätetyp:" }, { "Output:", "Ausgang:" }, { "Input:", "Eingang:" },
+        { "Device:", "Gerät:" }, { "Sample rate:", "Abtastrate:" }, { "Audio buffer size:", "Puffergröße:" },
+        { "Test", "Testen" }, { "Reset Device", "Gerät zurücksetzen" },
+    };
+    const auto english = labelsOf();
+    int shownInEnglish = 0;
+    for (const auto& pair : pairs)
+        shownInEnglish += english.contains (pair.first) ? 1 : 0;
+    ASSERT_GT (shownInEnglish, 0) << english.joinIntoString ("|");
+
+    LocaleManager::getInstance().loadEmbeddedLanguage ("de");
+    WidgetTest::pump (30);
+    const auto german = labelsOf();
+    for (const auto& pair : pairs)
+    {
+        EXPECT_FALSE (german.contains (pair.first)) << pair.first;
+        if (english.contains (pair.first))
+            EXPECT_TRUE (german.contains (juce::String::fromUTF8 (pair.second))) << pair.second << " in " << german.joinIntoString ("|");
+    }
+
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    WidgetTest::pump (30);
+    EXPECT_EQ (labelsOf(), english) << "back in English";
 }
 
 // In a bright theme the now-playing line's dimmed texts stayed a fixed white when the program

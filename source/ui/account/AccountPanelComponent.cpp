@@ -17,9 +17,9 @@ const char* const closeIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" widt
                                  R"(<path fill="#ffffff" d="M19 6.41L17.59 5 12 10.59 6.41 5 5 6.41 10.59 12 5 17.59 6.41 19 12 13.41 17.59 19 19 17.59 13.41 12z"/></svg>)";
 
 #ifdef JucePlugin_VersionString
-const char* const versionText = "Version " JucePlugin_VersionString;
+const char* const versionNumber = JucePlugin_VersionString;
 #else
-const char* const versionText = "Version";
+const char* const versionNumber = "";
 #endif
 
 void setUpLabel (juce::Label& label, juce::Font font, juce::Justification justification)
@@ -145,7 +145,6 @@ AccountPanelComponent::AccountPanelComponent (juce::AudioProcessorValueTreeState
     setUpLabel (softwareHeader, juce::Font (16.0f, juce::Font::bold), juce::Justification::centredLeft);
     addAndMakeVisible (softwareHeader);
 
-    versionLabel.setText (versionText, juce::dontSendNotification);
     vstTrademarkLabel.setText ("VST is a trademark of Steinberg Media Technologies GmbH, Registered in Europe and other countries.", juce::dontSendNotification);
     asioTrademarkLabel.setText ("ASIO is a trademark of Steinberg Media Technologies GmbH, Registered in Europe and other countries.", juce::dontSendNotification);
     setUpLabel (versionLabel, juce::Font (10.0f, juce::Font::bold), juce::Justification::centredLeft);
@@ -426,6 +425,7 @@ void AccountPanelComponent::applyLocalisedTexts()
 
     contactLabel.setText (text ("accountpanel_contact"), juce::dontSendNotification);
     softwareHeader.setText (text ("accountpanel_software_updates"), juce::dontSendNotification);
+    versionLabel.setText ((text ("update_version_prefix") + versionNumber).trim(), juce::dontSendNotification);
     checkForUpdatesButton.setToggleTexts (text ("accountpanel_check_for_updates"), text ("accountpanel_check_for_updates"));
     deleteAccount.headerLabel.setText (text ("accountpanel_delete_account_button"), juce::dontSendNotification);
     deleteAccount.infoLabel.setText (text ("accountpanel_delete_account_info"), juce::dontSendNotification);

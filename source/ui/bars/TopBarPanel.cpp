@@ -154,7 +154,14 @@ void TopBarPanel::buildStandalonePieces()
     };
     addAndMakeVisible (*audioSettingsButton);
 
-    muteIndicatorLabel = std::make_unique<juce::Label>();
+    muteIndicatorLabel = std::make_unique<MuteIndicatorLabel>();
+    muteIndicatorLabel->setTooltip (text ("mute_input_indicator_tooltip"));
+    // The same switch as the audio drawer's: the window's mute, which tells every listener.
+    muteIndicatorLabel->onClick = []
+    {
+        if (auto* services = StandaloneServices::getInstance())
+            services->setInputMuted (! services->isInputMuted());
+    };
     muteIndicatorLabel->setFont (juce::Font (12.0f, juce::Font::plain));
     muteIndicatorLabel->setJustificationType (juce::Justification::centredRight);
     muteIndicatorLabel->setBorderSize ({});
@@ -454,8 +461,12 @@ void TopBarPanel::localeChanged()
         audioSettingsButton->setTooltip (text ("top_bar_audio_settings_button1"));
     }
 
-    if (muteIndicatorLabel != nullptr && muteIndicatorLabel->isVisible())
-        muteIndicatorLabel->setText (text ("mute_input_indicator"), juce::dontSendNotification);
+    if (muteIndicatorLabel != nullptr)
+    {
+        muteIndicatorLabel->setTooltip (text ("mute_input_indicator_tooltip"));
+        if (muteIndicatorLabel->isVisible())
+            muteIndicatorLabel->setText (text ("mute_input_indicator"), juce::dontSendNotification);
+    }
 
     presetControl->setName (pickLocalisedText (TopBarTexts::presetName, parameters));
     bypassToggle->setTooltip (getLocalizedTooltip (TopBarTexts::bypassTooltip, parameters));

@@ -3,6 +3,7 @@
 #include "presets/PresetCategoryLister.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/bars/BarMenuLookAndFeel.h"
+#include "ui/bars/MuteIndicatorLabel.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/StandaloneServices.h"
@@ -132,7 +133,7 @@ public:
     HorizontalButtonWDualToggle& getPresetControl() noexcept { return *presetControl; }
     RoundedDropDownContainer& getPresetCategoryDropDown() noexcept { return *presetCategoryDropDown; }
     ToggleIconButtonComponent* getAudioSettingsButton() noexcept { return audioSettingsButton.get(); }
-    juce::Label* getMuteIndicator() noexcept { return muteIndicatorLabel.get(); }
+    MuteIndicatorLabel* getMuteIndicator() noexcept { return muteIndicatorLabel.get(); }
     PresetCategoryMenuLookAndFeel& getMenuLookAndFeel() noexcept { return *menuLookAndFeel; }
 
     /** The logo drawn in one colour, keeping the source's alpha; null in, null out. */
@@ -177,7 +178,7 @@ private:
     std::unique_ptr<HorizontalButtonWDualToggle> presetControl;
     std::unique_ptr<ParameterBinding> bypassAttachment;
     std::unique_ptr<ToggleIconButtonComponent> audioSettingsButton;
-    std::unique_ptr<juce::Label> muteIndicatorLabel;
+    std::unique_ptr<MuteIndicatorLabel> muteIndicatorLabel;
     StandaloneServices* muteSource = nullptr;
 
     bool copyArmed = false;

@@ -3,6 +3,7 @@
 #include "core/MessageThreadPoll.h"
 #include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
+#include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 namespace
@@ -199,6 +200,7 @@ void LimiterSlotPanel::localeChanged()
     }
 
     titleLabel.setText (text ("limiterslot_title"), juce::dontSendNotification);
+    resized();
     powerToggle.setTooltip (text ("limiterslot_tooltip_power"));
     for (size_t i = 0; i < sectionToggles.size(); ++i)
     {
@@ -220,11 +222,15 @@ void LimiterSlotPanel::resized()
     x += powerColumns;
     x += juce::jmin (w - x, 8);
 
-    titleLabel.setBounds (x, 0, juce::jmin (w - x, 70), header);
-
     // The group is centred between x = 120 and the right margin, 2 px between toggles.
     const auto b = juce::jlimit (24, 85, (w - 136) / 4);
     const auto g = (w - 136 - 4 * b) / 2;
+
+    // The title takes the room up to the group and shrinks to fit it before it is cut: the
+    // translated titles are longer than the English one.
+    const auto titleWidth = juce::jlimit (0, juce::jmax (0, w - x), juce::jmax (70, 120 + g - x - 4));
+    titleLabel.setBounds (x, 0, titleWidth, header);
+    titleLabel.setFont (juce::Font (fittedCaptionHeight (titleLabel.getText(), (float) titleWidth, 16.0f, 11.0f), juce::Font::bold));
     for (int i = 0; i < 4; ++i)
         sectionToggles[(size_t) i]->setBounds (120 + 2 * i + g + i * b, 5, b, 30);
 

@@ -74,26 +74,65 @@ void CompositeMeter::paint (juce::Graphics& g)
         paintChannel (g, c);
 }
 
+float CompositeMeter::targetOf (const std::function<float()>& source) const
+{
+    // A non-finite target would leave the ballistics non-finite for good.
+    const auto v = source ? source() : minDb;
+    return std::isfinite (v) ? v : (v > 0.0f ? maxDb : minDb);
+}
+
+bool CompositeMeter::isMoving() const
+{
+    // Below a thousandth of a decibel nothing drawn changes: no pixel of a bar, no digit.
+    constexpr auto still = 1.0e-3f;
+    const auto settled = [] (const Ballistics& b, float target)
+    {
+        return std::abs (b.smoothed - target) < still && std::abs (b.held - b.smoothed) < still && std::abs (b.shown - b.held) < still;
+    };
+
+    for (const auto& c : channels)
+    {
+        if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
+            continue;
+
+        const auto primary = targetOf (c.sources.primary);
+        if (! settled (c.bar, primary) || ! settled (c.number, primary) || ! settled (c.overlay, targetOf (c.sources.secondary)))
+            return true;
+
+        if (showReadout && ! c.readoutArea.isEmpty()
+            && readoutTextFor (c.sources.readout ? c.sources.readout() : -100.0f) != readoutTextFor (c.readoutValue))
+            return true;
+    }
+    return false;
+}
+
+void CompositeMeter::repaintLevels()
+{
+    for (const auto& c : channels)
+    {
+        if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
+            continue;
+
+        // The held number of a vertical bar is drawn 4 px higher than the bar; a horizontal
+        // one stays inside it.
+        repaint (horizontal ? c.barArea : c.barArea.withTop (c.barArea.getY() - 6));
+        if (showReadout && ! c.readoutArea.isEmpty())
+            repaint (c.readoutArea);
+    }
+}
+
 void CompositeMeter::paintChannel (juce::Graphics& g, Channel& c)
 {
     if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
         return;
 
-    // A non-finite target would leave the ballistics non-finite for good: NaN and -inf count
-    // as no value, +inf as the top of the scale.
-    const auto valueOf = [this] (const std::function<float()>& source)
-    {
-        const auto v = source ? source() : minDb;
-        return std::isfinite (v) ? v : (v > 0.0f ? maxDb : minDb);
-    };
-
-    c.bar.step (valueOf (c.sources.primary));
+    c.bar.step (targetOf (c.sources.primary));
     paintPass (g, c, c.bar, Pass::bar);
 
-    c.overlay.step (valueOf (c.sources.secondary));
+    c.overlay.step (targetOf (c.sources.secondary));
     paintPass (g, c, c.overlay, Pass::overlay);
 
-    c.number.step (valueOf (c.sources.primary));
+    c.number.step (targetOf (c.sources.primary));
     paintPass (g, c, c.number, Pass::number);
 
     if (showReadout && ! c.readoutArea.isEmpty())

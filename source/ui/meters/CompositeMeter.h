@@ -80,6 +80,14 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** Whether a paint now would draw anything the last one did not: a source moved, a bar or
+        its held number has not settled yet, or a readout text changed. Reads the sources and
+        changes nothing, so the owner can skip frames where the meter stands still. */
+    bool isMoving() const;
+    /** Repaints the bars, their numbers and the readouts only: not the rest of the meter's
+        bounds, nor the card and background behind them. */
+    void repaintLevels();
+
     /** The warning colour of a held number above 0 dB: the table's default warning at alpha 230,
         fixed for the program's life. */
     static juce::Colour warningColour();
@@ -94,6 +102,8 @@ private:
         number
     };
 
+    /** A source's value as the ballistics take it: NaN and -inf as no value, +inf as the top. */
+    float targetOf (const std::function<float()>& source) const;
     void paintChannel (juce::Graphics&, Channel&);
     void paintPass (juce::Graphics&, const Channel&, const Ballistics&, Pass);
     void paintReadout (juce::Graphics&, Channel&);

@@ -193,7 +193,10 @@ void MeterSectionBase::refreshTick()
 
     if (hasAdaptiveSources())
         updateValueDisplay (false);
-    meter->repaint();
+    // Only the levels are repainted, and only when they moved: the card, its labels and the
+    // background behind them are the costly part of a frame and stand still.
+    if (meter->isMoving())
+        meter->repaintLevels();
 }
 
 int MeterSectionBase::textWidth (const juce::Label& label, const juce::String& text)
@@ -272,7 +275,14 @@ void MeterSectionBase::applyTypedValue()
     if (startsWithNumber (typed))
     {
         const auto value = juce::jlimit (slider->getMinimum(), slider->getMaximum(), typed.getDoubleValue());
-        slider->setValue (value, juce::sendNotificationSync);
+        const juce::NormalisableRange<double> range (slider->getMinimum(), slider->getMaximum(), slider->getInterval());
+
+        if (range.snapToLegalValue (value) != slider->getValue())
+        {
+            // One complete gesture, as a drag is: the history and the active slot record it.
+            const juce::Slider::ScopedDragNotification gesture (*slider);
+            slider->setValue (value, juce::sendNotificationSync);
+        }
     }
 
     updateValueDisplay (true);

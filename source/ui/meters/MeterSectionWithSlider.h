@@ -32,7 +32,8 @@ public:
     /** Shows the arrow (pointing down) that runs the callback; an empty callback hides it. */
     void setRowToggleCallback (std::function<void()> callback);
 
-    /** The owner's refresh tick: the throttled readout update, then a repaint of the meter. */
+    /** The owner's refresh tick: the throttled readout update, then a repaint of the meter's
+        levels when they moved. */
     void repaintMeter() { refreshTick(); }
 
     bool hasCaptionLabel() const noexcept { return captionLabel.getParentComponent() == this; }

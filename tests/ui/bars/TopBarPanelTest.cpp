@@ -150,6 +150,43 @@ TEST_F (TopBar, AudioButtonHiddenWhileItsDrawerIsOpenClosesTheDrawer)
     EXPECT_EQ (closed, 2) << "the drawer closes with its button";
 }
 
+// Guards against the "Mute" text looking like a button and doing nothing: unmuting was only
+// possible in the audio drawer.
+TEST_F (TopBar, MuteTextUnmutesByClickKeyAndAccessibilityAsTheDrawerSwitchDoes)
+{
+    processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    FakeStandaloneServices services (true);
+    auto bar = make (1200);
+    Window window (*bar);
+    auto* mute = bar->getMuteIndicator();
+    ASSERT_TRUE (mute->isVisible());
+    EXPECT_EQ (mute->getTooltip(), "Input is muted. Click to unmute.");
+    EXPECT_EQ (mute->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    window.click (mute->getBounds().getCentre().toFloat());
+    EXPECT_FALSE (services.muted);
+    EXPECT_FALSE (mute->isVisible());
+    EXPECT_FALSE (bar->getAudioSettingsButton()->isAnimating());
+
+    services.setMuted (true);
+    ASSERT_TRUE (mute->isVisible());
+    EXPECT_TRUE (mute->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (services.muted);
+
+    services.setMuted (true);
+    auto* handler = mute->getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_FALSE (services.muted);
+
+    // The tooltip follows the language.
+    services.setMuted (true);
+    setLanguage (4); // German
+    EXPECT_EQ (mute->getText(), "Stumm");
+    EXPECT_EQ (mute->getTooltip(), juce::String::fromUTF8 ("Eingang ist stumm. Klicken hebt die Stummschaltung auf."));
+}
+
 TEST_F (TopBar, OffThreadCallsArePostedAndDroppedWhenTheBarHasGone)
 {
     processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);

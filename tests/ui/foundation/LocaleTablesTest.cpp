@@ -26,14 +26,16 @@ std::multiset<std::string> placeholdersIn (const juce::String& text)
 }
 
 // Texts that may read the same as in English: brand words, units, limiter type names, names of
-// window functions and words the language shares with English.
+// window functions and words the language shares with English. Guards, among others, against
+// the limiter panel's title, the legacy column's release and the curve editor's drive axis
+// staying in English.
 const std::map<juce::String, std::set<std::string>> sameAsEnglish {
-    { "ru", { " dBFS", "APPLE · GOOGLE", "ENHANCED", "LIMITER", "LRA", "LU", "LUFS", "MVP2", "RMS", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
-    { "jp", { " dBFS", "APPLE · GOOGLE", "ENHANCED", "FFT", "L", "LIMITER", "LRA", "LU", "LUFS", "MVP2", "R", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
-    { "pt", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "Drive", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LIMITER", "LRA", "LU", "LUFS", "MVP2", "OFF", "ON", "Pastel", "RMS", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
-    { "de", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "ATTACK", "AUTO", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "Code:", "Drive", "ENHANCED", "FFT", "GLOBAL", "GR", "Hamming", "Hann", "Kaiser", "L", "LIMITER", "LRA", "LU", "LUFS", "MINIMUM", "MVP2", "OK", "PRESET", "PRESETS", "Preset", "Presets", "R", "RELEASE", "RMS", "SIMPLE", "SOFTWARE", "STANDARD", "STEREO", "TEST", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
-    { "es", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "Drive", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LIMITER", "LRA", "LU", "LUFS", "MVP2", "No", "OFF", "ON", "Pastel", "RELEASE", "RMS", "Rectangular", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
-    { "fr", { " dBFS", "A-MOM", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B-MOM", "Blackman", "Blackman-Harris", "C MOM", "C-MOM", "Description", "Drive", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LIMITER", "LRA", "LU", "LUFS", "MIGRATIONS", "MINIMUM", "MVP2", "Migrations", "Pastel", "Perspective", "Projection", "RELEASE", "RMS", "SIMPLE", "STANDARD", "TEST", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "ru", { " dBFS", "APPLE · GOOGLE", "ENHANCED", "LRA", "LU", "LUFS", "MVP2", "RMS", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "jp", { " dBFS", "APPLE · GOOGLE", "ENHANCED", "FFT", "L", "LRA", "LU", "LUFS", "MVP2", "R", "SIMPLE", "STANDARD", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "pt", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MVP2", "OFF", "ON", "Pastel", "RMS", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "de", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "ATTACK", "AUTO", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "Code:", "ENHANCED", "FFT", "GLOBAL", "GR", "Hamming", "Hann", "Kaiser", "L", "LRA", "LU", "LUFS", "MINIMUM", "MVP2", "OK", "PRESET", "PRESETS", "Preset", "Presets", "R", "RMS", "SIMPLE", "SOFTWARE", "STANDARD", "STEREO", "TEST", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "es", { " dBFS", "A-MOM", "A-RMS", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B RMS", "B-MOM", "B-RMS", "Blackman", "Blackman-Harris", "C MOM", "C RMS", "C-MOM", "C-RMS", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MVP2", "No", "OFF", "ON", "Pastel", "RMS", "Rectangular", "SIMPLE", "STANDARD", "Triangular", "YSRA PASS 1", "[DEV] MULTI" } },
+    { "fr", { " dBFS", "A-MOM", "A1 MOM", "APPLE · GOOGLE", "B MOM", "B-MOM", "Blackman", "Blackman-Harris", "C MOM", "C-MOM", "Description", "ENHANCED", "FFT", "GLOBAL", "Hamming", "Hann", "Kaiser", "LRA", "LU", "LUFS", "MIGRATIONS", "MINIMUM", "MVP2", "Migrations", "Pastel", "Perspective", "Projection", "RMS", "SIMPLE", "STANDARD", "TEST", "Version ", "YSRA PASS 1", "[DEV] MULTI" } },
 };
 } // namespace
 

@@ -336,7 +336,7 @@ TEST_F (DriveReductionEditorTest, TabsSwitchTheTypeAndTextsFollowTheLanguage)
     settle();
     EXPECT_EQ (e.getTypeTab (3).getButtonText(), "ERWEITERT");
     EXPECT_EQ (e.getMathToggle().getButtonText(), "UI BENUTZEN");
-    EXPECT_EQ (e.getXAxisTitle().getText(), "Drive");
+    EXPECT_EQ (e.getXAxisTitle().getText(), "Antrieb") << "the drive axis through the locale, not left in English";
 
     // Layout: the tab row and the toggle, the axis title under the labels; a narrow editor
     // keeps its 340 px plot.

@@ -163,7 +163,8 @@ TEST_F (LimiterSlotPanelTest, HeaderLayoutAtTheClampsAndOnAFlatPanel)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (s.getSectionToggle (i).getBounds(), juce::Rectangle<int> (c.firstX + i * (c.toggleWidth + 2), 5, c.toggleWidth, 30)) << i;
         EXPECT_EQ (s.getPowerToggle().getBounds(), juce::Rectangle<int> (10, 8, 24, 24));
-        EXPECT_EQ (s.getTitleLabel().getBounds(), juce::Rectangle<int> (42, 0, 70, 40));
+        // The title reaches to 4 px before the group (at least 70 px), so longer translations fit.
+        EXPECT_EQ (s.getTitleLabel().getBounds(), juce::Rectangle<int> (42, 0, std::max (70, c.firstX - 46), 40));
         EXPECT_EQ (s.getControlPanel().getBounds(), juce::Rectangle<int> (0, 40, c.width, 360));
     }
 
@@ -186,5 +187,9 @@ TEST_F (LimiterSlotPanelTest, TextsFollowTheLanguage)
         EXPECT_EQ (s.getSectionToggle (i).getButtonText(), juce::String::fromUTF8 (german[i]));
         EXPECT_TRUE (s.getSectionToggle (i).getTooltip().isNotEmpty());
     }
-    EXPECT_EQ (s.getTitleLabel().getText(), "LIMITER");
+    // Guards against the title staying in English, and against the longer word being cut.
+    auto& title = s.getTitleLabel();
+    EXPECT_EQ (title.getText(), "BEGRENZER");
+    EXPECT_LE (title.getFont().getStringWidthFloat (title.getText()), (float) title.getWidth());
+    EXPECT_GE (title.getFont().getHeight(), 11.0f);
 }

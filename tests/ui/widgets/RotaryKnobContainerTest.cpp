@@ -242,18 +242,26 @@ TEST_F (RotaryKnobContainerTest, CaptionFitting)
         const char* shownText;
     };
 
+    // Guards against captions broken inside words ("KANALKOPP/LUNG", "RELÂCHEME/NT") and words
+    // dropped from the second line: one word shrinks whole, several break only between words.
     const Case cases[] = {
         { "Hold", 70, "HOLD" }, // fits on one line
-        { "Release", 30, "REL\nEASE" }, // nine or fewer characters: cut in the middle
-        { "Oversampled", 70, "OVERSAMPL\nED" }, // one word of eleven: nine and the rest
-        { "Adaptive drive follow", 70, "ADAPTIVE\nDRIVE" }, // words beyond line two are dropped
+        { "Kanalkopplung", 70, "KANALKOPPLUNG" },
+        { "Oversampled", 70, "OVERSAMPLED" },
+        { "Adaptive drive follow", 70, "ADAPTIVE\nDRIVE FOLLOW" },
     };
 
     for (const auto& c : cases)
     {
         RotaryKnobContainer knob (c.caption);
         knob.setSize (c.width, 125);
-        EXPECT_EQ (knob.getCaptionLabel().getText(), c.shownText) << c.caption;
+        auto& label = knob.getCaptionLabel();
+        EXPECT_EQ (label.getText(), c.shownText) << c.caption;
+        // Shown at a size where every line fits, so the label neither wraps nor ends in "…".
+        const juce::Font font (label.getFont().getHeight(), juce::Font::bold);
+        for (const auto& line : juce::StringArray::fromLines (label.getText()))
+            EXPECT_LE (font.getStringWidthFloat (line), (float) label.getWidth()) << c.caption;
+        EXPECT_GE (label.getFont().getHeight(), 8.0f) << "never below the floor";
     }
 
     // One line: the caption stands 5 px under the knob at the caption height.

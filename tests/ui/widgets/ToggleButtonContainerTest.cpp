@@ -3,6 +3,7 @@
 
 #include "ui/theme/ThemeColours.h"
 
+#include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 
 using namespace WidgetTest;
@@ -48,14 +49,17 @@ TEST_F (ToggleButtonContainerTest, LineSplitting)
         const char* second;
     };
 
+    // Guards against breaks inside words ("SICHERHEI/T", "SEGU/RANÇA") and dropped words: the
+    // break falls between words where the longer line is shortest; one word stays whole.
     const Case cases[] = {
-        { "ADAPTIVE DRIVE FOLLOW", "ADAPTIVE", "DRIVE" }, // the third word is dropped
-        { "AUTO GAIN ON", "AUTO GAIN", "ON" },
-        { "LOOKAHEADS", "LOOKAHEAD", "S" }, // one word of 10: cut after nine
-        { "OVERSAMPLED", "OVERSAMPL", "ED" },
-        { "AUTO VIEW", "AUTO", " VIEW" }, // nine or fewer: halves
-        { "MULTI", "MU", "LTI" },
-        { "A BC DEFGHIJKLM", "A BC", "DEFGHIJKLM" }, // the first word of line 2 stays whole
+        { "ADAPTIVE DRIVE FOLLOW", "ADAPTIVE", "DRIVE FOLLOW" },
+        { "AUTO GAIN ON", "AUTO", "GAIN ON" },
+        { "AUTO VIEW", "AUTO", "VIEW" },
+        { "A BC DEFGHIJKLM", "A BC", "DEFGHIJKLM" },
+        { "LOOKAHEADS", "LOOKAHEADS", "" },
+        { "SICHERHEIT", "SICHERHEIT", "" },
+        { "  TWO   WORDS ", "TWO", "WORDS" }, // runs of spaces are no words
+        { "", "", "" },
     };
 
     for (const auto& c : cases)
@@ -76,12 +80,16 @@ TEST_F (ToggleButtonContainerTest, TextFitsOnOneLineOrTwo)
     EXPECT_EQ (shortRow.getLabel().getText(), "MULTI");
     EXPECT_EQ (shortRow.getLabel().getBounds(), juce::Rectangle<int> (30, 0, 130, 40));
 
-    // A long label in a narrow row: two lines of at most nine characters, size snapped.
+    // A long label in a narrow row: two lines broken between words, size snapped down until
+    // both lines fit the 80 px label.
     ToggleButtonContainer longRow ("Adaptive drive follow");
     longRow.setSize (110, 40);
-    EXPECT_EQ (longRow.getLabel().getText(), "ADAPTIVE\nDRIVE");
+    EXPECT_EQ (longRow.getLabel().getText(), "ADAPTIVE\nDRIVE FOLLOW");
     const auto size = longRow.getLabel().getFont().getHeight();
-    EXPECT_FLOAT_EQ (size, 12.0f) << "both lines fit 80 px at bold 12";
+    EXPECT_TRUE (size == 12.0f || size == 10.0f || size == 8.0f) << size;
+    for (const auto* line : { "ADAPTIVE", "DRIVE FOLLOW" })
+        EXPECT_LE (boldCaptionWidth (line, size), 80.0f) << line;
+    EXPECT_GT (boldCaptionWidth ("DRIVE FOLLOW", size + 2.0f), 80.0f) << "the largest snapped size that fits";
 
     // The two lines stand centred on the row: int (fh * 2.2) high.
     const auto blockHeight = (int) (size * 2.2f);
@@ -89,10 +97,19 @@ TEST_F (ToggleButtonContainerTest, TextFitsOnOneLineOrTwo)
     EXPECT_EQ (longRow.getLabel().getY(), 20 - blockHeight / 2);
     EXPECT_GE (longRow.getLabel().getY(), 0) << "not cut off above the row";
 
-    // One word of eleven characters that does not fit on one line.
+    // One word that does not fit at the largest size shrinks whole on its line.
     ToggleButtonContainer word ("Oversampled");
     word.setSize (90, 30);
-    EXPECT_EQ (word.getLabel().getText(), "OVERSAMPL\nED");
+    EXPECT_EQ (word.getLabel().getText(), "OVERSAMPLED");
+    EXPECT_LE (boldCaptionWidth ("OVERSAMPLED", word.getLabel().getFont().getHeight()), 60.0f);
+
+    // One word too long even at the floor keeps to one line (its label one line high), so the
+    // label ends it in "…" instead of wrapping it.
+    ToggleButtonContainer tooLong (juce::String::fromUTF8 ("Kanalkopplungsverzögerung"));
+    tooLong.setSize (70, 40);
+    EXPECT_EQ (tooLong.getLabel().getText(), juce::String::fromUTF8 ("KANALKOPPLUNGSVERZÖGERUNG"));
+    EXPECT_FLOAT_EQ (tooLong.getLabel().getFont().getHeight(), 8.0f);
+    EXPECT_LT (tooLong.getLabel().getHeight(), 16) << "room for one line only";
 
     // Compact: every fitted size is below 8.
     ToggleButtonContainer compact ("Compact row");
@@ -114,7 +131,7 @@ TEST_F (ToggleButtonContainerTest, RepeatedTextChangesDoNotMoveTheLabel)
         row.setLabelText ("adaptive drive follow");
 
     EXPECT_EQ (row.getLabel().getBounds(), first);
-    EXPECT_EQ (row.getLabel().getText(), "ADAPTIVE\nDRIVE");
+    EXPECT_EQ (row.getLabel().getText(), "ADAPTIVE\nDRIVE FOLLOW");
 
     row.setLabelText ("On");
     EXPECT_EQ (row.getLabel().getBounds(), juce::Rectangle<int> (30, 0, 80, 40)) << "one line again: the full row";

@@ -1,6 +1,7 @@
 #include "ui/foundation/widgets/HorizontalButton.h"
 
 #include "ui/foundation/EasingAndContrast.h"
+#include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/IconHelpers.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
@@ -116,6 +117,15 @@ void HorizontalButton::timerCallback()
         repaint();
 }
 
+float HorizontalButton::getShownFontHeight() const
+{
+    // A caption that does not fit shrinks to the floor before it is cut with "…".
+    const auto width = (float) getWidth();
+    const auto iconSize = icon != nullptr ? juce::jmin ((float) getHeight() * 0.64f, fontHeight + 2.0f) : 0.0f;
+    const auto gap = icon != nullptr && getButtonText().isNotEmpty() ? 4.0f : 0.0f;
+    return fittedCaptionHeight (getButtonText(), width - 8.0f - iconSize - gap, fontHeight, juce::jmin (fontHeight, captionFloorHeight));
+}
+
 void HorizontalButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -200,17 +210,17 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
 
     const auto accent = accentTextColour || (flatStyle ? ! on : (on && toggleHighlightAsText));
     juce::Colour textColour = accent ? accentText.get() : buttonText.get();
-    const juce::Font font (fontHeight, juce::Font::bold);
     const auto text = getButtonText();
+    const auto iconSize = icon != nullptr ? juce::jmin (b.getHeight() * 0.64f, fontHeight + 2.0f) : 0.0f;
+    const auto gap = icon != nullptr && text.isNotEmpty() ? 4.0f : 0.0f;
+    const juce::Font font (getShownFontHeight(), juce::Font::bold);
 
     g.setColour (textColour);
     g.setFont (font);
 
     if (icon != nullptr)
     {
-        const auto iconSize = juce::jmin (b.getHeight() * 0.64f, fontHeight + 2.0f);
         const auto hasText = text.isNotEmpty();
-        const auto gap = hasText ? 4.0f : 0.0f;
         const auto textWidth = hasText ? font.getStringWidthFloat (text) : 0.0f;
         const auto startX = b.getCentreX() - (iconSize + gap + textWidth) * 0.5f;
 

@@ -33,6 +33,11 @@ public:
 
     void setFontHeight (float newHeight);
     float getFontHeight() const noexcept { return fontHeight; }
+    /** The smallest size a caption shrinks to before it is cut with "…". */
+    static constexpr float captionFloorHeight = 9.0f;
+    /** The size the caption is drawn at: the set height, or smaller down to the floor where
+        the caption would not fit the button's width. */
+    float getShownFontHeight() const;
 
     /** Empty text removes the icon; text that does not parse leaves the button without one. */
     void setIconSvg (const juce::String& svgText);

@@ -539,9 +539,24 @@ RotaryKnobContainer::TextFit RotaryKnobContainer::fitLabelText (const juce::Stri
     }
 
     TextFit fit;
-    fit.twoLines = true;
     std::tie (fit.firstLine, fit.secondLine) = splitCaptionIntoTwoLines (text);
+    fit.twoLines = fit.secondLine.isNotEmpty();
     fit.fontSize = 8.0f * s;
+
+    // One word is never broken: it shrinks on its line down to the floor.
+    if (! fit.twoLines)
+    {
+        for (int step = 0; step <= 12; ++step)
+        {
+            const auto size = (11.0f - 0.25f * (float) step) * s;
+            if (boldCaptionWidth (fit.firstLine, size) <= availW && size <= availH)
+            {
+                fit.fontSize = size;
+                break;
+            }
+        }
+        return fit;
+    }
 
     for (int step = 0; step <= 12; ++step)
     {

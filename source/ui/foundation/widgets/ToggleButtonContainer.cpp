@@ -53,6 +53,24 @@ ToggleButtonContainer::Fit ToggleButtonContainer::fitText (const juce::String& t
     }
 
     const auto [first, second] = splitIntoTwoLines (text);
+
+    // One word is never broken: it shrinks on its line down to the floor, and only a word too
+    // long even there ends in "…" (the label's own).
+    if (second.isEmpty())
+    {
+        auto size = 6.0f * scale;
+        for (int step = 0; step <= 40; ++step)
+        {
+            const auto candidate = (16.0f - 0.25f * (float) step) * scale;
+            if (boldCaptionWidth (first, candidate) <= availW && candidate <= availH)
+            {
+                size = candidate;
+                break;
+            }
+        }
+        return { shownFontSize (size, first, {}, availW), false, first, {} };
+    }
+
     auto size = 6.0f * scale;
 
     for (int step = 0; step <= 24; ++step)
@@ -206,8 +224,12 @@ void ToggleButtonContainer::fitLabel()
 
     if (! fit.twoLines)
     {
-        label.setBounds (area);
-        label.setText (givenText, juce::dontSendNotification);
+        // A caption too wide even at the floor keeps to one line, so that the label ends it in
+        // "…" instead of breaking the word onto a second.
+        const auto tooWide = boldCaptionWidth (fit.firstLine, fit.fontSize) > (float) area.getWidth();
+        label.setBounds (tooWide ? area.withSizeKeepingCentre (area.getWidth(), juce::jmin (area.getHeight(), (int) std::ceil (font.getHeight() * 1.5f)))
+                                 : area);
+        label.setText (fit.firstLine, juce::dontSendNotification);
         return;
     }
 

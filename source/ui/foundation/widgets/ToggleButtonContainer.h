@@ -19,7 +19,7 @@ class ToggleButtonContainer : public juce::Component,
                               private juce::Button::Listener
 {
 public:
-    /** How a text fits a label: one line, or two lines of at most nine characters. */
+    /** How a text fits a label: one line, or two lines broken between words. */
     struct Fit
     {
         float fontSize = 0.0f; // snapped to 16, 14, 12, 10 or 8
@@ -30,7 +30,7 @@ public:
     /** Fits an (upper-case) text into a label of the given size at the font scale. */
     static Fit fitText (const juce::String& text, int labelWidth, int labelHeight, float fontScale);
 
-    /** Splits a text into two lines of at most nine characters, at spaces where it can. */
+    /** Splits a text into two lines between words (one word: the whole text, second line empty). */
     static std::pair<juce::String, juce::String> splitIntoTwoLines (const juce::String& text);
 
     /** The text is shown in upper case. */
@@ -38,6 +38,8 @@ public:
     ~ToggleButtonContainer() override;
 
     void setLabelText (const juce::String& text);
+    /** The caption as given (in upper case), before it is fitted into lines. */
+    const juce::String& getLabelText() const noexcept { return givenText; }
     /** 3, 4 and 5 put the toggle on the right; 4 justifies the text left, 8 right, others centre. */
     void setPlacement (int newPlacement);
     int getPlacement() const noexcept { return placement; }
