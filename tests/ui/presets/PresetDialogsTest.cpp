@@ -10,7 +10,15 @@ using namespace PresetPanelTest;
 
 namespace
 {
-using PresetDialogs = WidgetTest::WidgetFixture;
+class PresetDialogs : public WidgetTest::WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().setLanguage ("en"); // the texts, also when run alone
+    }
+};
 
 /** A component that counts the presses it receives. */
 struct Target : juce::Component
