@@ -7,6 +7,8 @@
 #include "presets/PresetValues.h"
 #include "processor/ParameterNameTables.h"
 
+#include <set>
+
 namespace FactoryPresets
 {
 namespace
@@ -91,5 +93,14 @@ int installMissing (juce::AudioProcessorValueTreeState& parameters)
             ++written;
     }
     return written;
+}
+
+int installMissingOnce (juce::AudioProcessorValueTreeState& parameters)
+{
+    static std::set<juce::String> doneRoots;
+    const auto root = PresetFolders::getInstance().getRoot();
+    if (root == juce::File() || ! doneRoots.insert (root.getFullPathName()).second)
+        return 0;
+    return installMissing (parameters);
 }
 } // namespace FactoryPresets

@@ -10,4 +10,9 @@ namespace FactoryPresets
 {
 /** Writes the missing ones; the number written. */
 int installMissing (juce::AudioProcessorValueTreeState& parameters);
+
+/** installMissing the first time it is asked for a data root in this process (an instance
+    starting its editor); later calls for the same root write nothing, so a factory file the
+    user removed by hand stays removed for the session. */
+int installMissingOnce (juce::AudioProcessorValueTreeState& parameters);
 } // namespace FactoryPresets

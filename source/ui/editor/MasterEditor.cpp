@@ -1,5 +1,6 @@
 #include "ui/editor/MasterEditor.h"
 
+#include "presets/FactoryPresets.h"
 #include "ui/bars/BottomBarPanel.h"
 #include "ui/signin/AuthLandingOverlay.h"
 #include "ui/theme/ThemeColours.h"
@@ -207,5 +208,8 @@ juce::AudioProcessorEditor* YSRALimiterAudioProcessor::createEditor()
 {
     // A state the host loaded on its own thread goes live first, so the editor opens on it.
     applyPendingStateLoad();
+    // The first editor of a session puts the product's own presets where the browser and the
+    // top bar list them; files already there are kept as they are.
+    FactoryPresets::installMissingOnce (getParameters());
     return new MasterEditor (*this);
 }

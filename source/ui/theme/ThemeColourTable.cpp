@@ -1,5 +1,7 @@
 #include "ui/theme/ThemeColours.h"
 
+#include "ui/theme/FieldColours.h"
+
 namespace Theme
 {
 const std::vector<ColourSlotInfo>& getColourTable()
@@ -303,6 +305,7 @@ const std::vector<ColourSlotInfo>& getColourTable()
         { "fixedBlack", &Colours::fixedBlack, 0xFF000000U, SlotKind::fixed, true },
         { "fixedBlackA85", &Colours::fixedBlackA85, 0xD9000000U, SlotKind::fixed, true },
         { "fixedBlackA40", &Colours::fixedBlackA40, 0x66000000U, SlotKind::fixed, true },
+        { "fixedFieldBackground", &Colours::fixedFieldBackground, 0x1A0C0213U, SlotKind::fixed, true },
         { "fixedDeepLilac", &Colours::fixedDeepLilac, 0xFF4A3A6AU, SlotKind::fixed, true },
         { "fixedLilac", &Colours::fixedLilac, 0xFF6A4A8AU, SlotKind::fixed, true },
         { "fixedDeepPlum", &Colours::fixedDeepPlum, 0xFF2A1A3AU, SlotKind::fixed, true },

@@ -1,5 +1,7 @@
 #include "ui/theme/ThemeColours.h"
 
+#include "ui/theme/FieldColours.h"
+
 #include <juce_events/juce_events.h>
 
 namespace Theme
@@ -315,6 +317,7 @@ namespace Colours
     ColourSlot fixedBlack { 0xFF000000U };
     ColourSlot fixedBlackA85 { 0xD9000000U };
     ColourSlot fixedBlackA40 { 0x66000000U };
+    ColourSlot fixedFieldBackground { 0x1A0C0213U };
     ColourSlot fixedDeepLilac { 0xFF4A3A6AU };
     ColourSlot fixedLilac { 0xFF6A4A8AU };
     ColourSlot fixedDeepPlum { 0xFF2A1A3AU };

@@ -9,10 +9,21 @@ namespace
 const char* const okTextKey = "customnotificationdialog_ok";
 }
 
+namespace
+{
+// Released with the framework rather than at library unload, when the framework is gone.
+struct SharedPillLook final : DialogPillButtonLookAndFeel, juce::DeletedAtShutdown
+{
+    ~SharedPillLook() override { instance = nullptr; }
+    static inline SharedPillLook* instance = nullptr;
+};
+} // namespace
+
 DialogPillButtonLookAndFeel& CustomErrorDialog::getSharedPillLook()
 {
-    static DialogPillButtonLookAndFeel look;
-    return look;
+    if (SharedPillLook::instance == nullptr)
+        SharedPillLook::instance = new SharedPillLook();
+    return *SharedPillLook::instance;
 }
 
 CustomErrorDialog::CustomErrorDialog (const juce::String& titleText, const juce::String& messageText)

@@ -51,8 +51,20 @@ void StylizedTableContainer::paint (juce::Graphics& g)
     g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerRadius);
 }
 
+void StylizedTableContainer::setBorderGradient (const juce::ColourGradient& gradient)
+{
+    borderGradient = std::make_unique<juce::ColourGradient> (gradient);
+    repaint();
+}
+
 void StylizedTableContainer::paintOverChildren (juce::Graphics& g)
 {
+    if (borderGradient != nullptr)
+    {
+        g.setGradientFill (*borderGradient);
+        g.drawRoundedRectangle (getBorderRectangle(), cornerRadius, borderThickness);
+        return;
+    }
     g.setGradientFill (WidgetColours::makeLinearGradient (lookAndFeel->getBorderStart(), { 0.0f, 0.0f }, lookAndFeel->getBorderEnd(),
         { (float) getWidth(), (float) getHeight() }));
     g.drawRoundedRectangle (getBorderRectangle(), cornerRadius, borderThickness);

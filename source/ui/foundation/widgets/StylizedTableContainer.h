@@ -53,6 +53,11 @@ public:
     juce::TableListBox* getTable() const noexcept { return table.get(); }
     StylizedTableLookAndFeel& getTableLookAndFeel() noexcept { return *lookAndFeel; }
 
+    /** Strokes the border with this gradient (its points in the container's coordinates)
+        instead of the look's two colours across the whole container. */
+    void setBorderGradient (const juce::ColourGradient& gradient);
+    const juce::ColourGradient* getBorderGradient() const noexcept { return borderGradient.get(); }
+
     float getCornerRadius() const noexcept { return cornerRadius; }
     float getBorderThickness() const noexcept { return borderThickness; }
     /** The rectangle the border is stroked along. */
@@ -66,6 +71,7 @@ public:
 private:
     std::unique_ptr<StylizedTableLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::TableListBox> table;
+    std::unique_ptr<juce::ColourGradient> borderGradient;
     float cornerRadius = 15.0f;
     float borderThickness = 1.4f;
 
