@@ -30,27 +30,57 @@ int indexOfWord (const char* const (&words)[N], std::string_view word)
     return -1;
 }
 
-/** One tag of the text: name, closing or not, and its quoted attributes as raw views into the
-    text. Names compare exactly; lookups return the first attribute of a name. */
+/** The attribute names the form reads; any other attribute is passed over unkept, so a tag
+    of a million attributes costs no memory. */
+constexpr std::string_view attributeNames[] = { "kind", "region", "userPlaced", "locked", "lockedPx", "weight", "mode", "pinned", "macro", "id", "px" };
+constexpr size_t numAttributeNames = sizeof (attributeNames) / sizeof (attributeNames[0]);
+
+/** One tag of the text: name, closing or not, and the first value of each known attribute as
+    raw views into the text. Names compare exactly. */
 struct Tag
 {
     std::string_view name;
     bool closing = false;
     bool selfClosing = false;
-    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    std::string_view values[numAttributeNames];
+    bool present[numAttributeNames] = {};
 
-    const std::string_view* find (std::string_view key) const
+    void clear()
     {
-        for (const auto& a : attributes)
-            if (a.first == key)
-                return &a.second;
-        return nullptr;
+        name = {};
+        closing = selfClosing = false;
+        std::fill (std::begin (present), std::end (present), false);
     }
-    bool has (std::string_view key) const { return find (key) != nullptr; }
+
+    void add (std::string_view key, std::string_view value)
+    {
+        for (size_t i = 0; i < numAttributeNames; ++i)
+        {
+            if (key == attributeNames[i])
+            {
+                if (! present[i])
+                {
+                    present[i] = true;
+                    values[i] = value;
+                }
+                return;
+            }
+        }
+    }
+
+    static size_t indexOf (std::string_view key)
+    {
+        for (size_t i = 0; i < numAttributeNames; ++i)
+            if (key == attributeNames[i])
+                return i;
+        jassertfalse; // only known names are looked up
+        return 0;
+    }
+    bool has (std::string_view key) const { return present[indexOf (key)]; }
     std::string_view get (std::string_view key) const
     {
-        const auto* v = find (key);
-        return v != nullptr ? *v : std::string_view();
+        const auto i = indexOf (key);
+        return present[i] ? values[i] : std::string_view();
     }
 };
 
@@ -87,9 +117,7 @@ public:
 private:
     static bool parseTag (std::string_view inside, Tag& tag)
     {
-        tag.name = {};
-        tag.closing = tag.selfClosing = false;
-        tag.attributes.clear();
+        tag.clear();
         size_t i = 0;
         const auto n = inside.size();
         if (inside[0] == '/')
@@ -135,7 +163,7 @@ private:
                 const auto valueStart = i;
                 while (i < n && inside[i] != quote)
                     ++i;
-                tag.attributes.emplace_back (key, inside.substr (valueStart, i - valueStart));
+                tag.add (key, inside.substr (valueStart, i - valueStart));
                 if (i < n)
                     ++i;
             }
