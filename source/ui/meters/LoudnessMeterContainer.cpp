@@ -80,11 +80,14 @@ LoudnessMeterContainer::LoudnessMeterContainer (const juce::String& panelName, Y
     };
     addAndMakeVisible (*resetButton);
 
+    showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool)
+        { updateShowingState(); });
     updateShowingState();
 }
 
 LoudnessMeterContainer::~LoudnessMeterContainer()
 {
+    showingWatcher.reset();
     stopTimer();
     LocaleManager::getInstance().removeListener (this);
     Theme::ThemeManager::getInstance().removeChangeListener (this);

@@ -2,6 +2,7 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 #include "ui/meters/LoudnessQuadValueSection.h"
@@ -102,6 +103,8 @@ private:
 
     std::array<float, 2 * valuesPerSide> displayed {};
     std::array<juce::LinearSmoothedValue<float>, 2 * valuesPerSide> smoothers;
+    // An ancestor hidden (a graph panel the editor hides) stops the timer too.
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessMeterContainer)
 };

@@ -70,10 +70,14 @@ MeterPanelBase::MeterPanelBase (const juce::String& panelName, YSRALimiterAudioP
 
     if (registered)
         processor.getMeterPanelRegistry().registerPanel (registrySlot, this);
+
+    showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool)
+        { updateShowingState(); });
 }
 
 MeterPanelBase::~MeterPanelBase()
 {
+    showingWatcher.reset();
     stopTimer();
     LocaleManager::getInstance().removeListener (this);
     Theme::ThemeManager::getInstance().removeChangeListener (this);

@@ -2,6 +2,7 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/LockButtonComponent.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/meters/MeterLevelCache.h"
@@ -135,6 +136,8 @@ private:
     bool metersActive = false;
     std::optional<YSRALimiterAudioProcessor::DisplayConsumer> displayConsumer;
     juce::int64 showingSinceTicks = 0;
+    // An ancestor hidden (a graph panel the editor hides) stops the timer and consumer too.
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanelBase)
 };

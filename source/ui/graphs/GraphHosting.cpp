@@ -1,0 +1,123 @@
+#include "ui/graphs/GraphHosting.h"
+
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/graphs/GraphPlaceholder.h"
+#include "ui/meters/LoudnessMeterContainer.h"
+#include "ui/meters/MeterContainerWithSliders.h"
+
+namespace
+{
+const GraphHostingRow rows[] = {
+    { GraphKind::vectorscope, GraphFeed::vectorscope, 1 },
+    { GraphKind::polarSample, GraphFeed::polarSample, 2 },
+    { GraphKind::polarLevel, GraphFeed::polarLevel, 2 },
+    { GraphKind::spectrum, GraphFeed::spectrum, 2 },
+    { GraphKind::spectrogram, GraphFeed::spectrum, 4 },
+    { GraphKind::waveform, GraphFeed::none, 0 },
+    { GraphKind::metering, GraphFeed::none, 0 },
+    { GraphKind::loudness, GraphFeed::none, 0 },
+};
+
+/** A landed panel that runs its own timer while showing: nothing to switch or feed. */
+class HostedPanel : public HostedGraph
+{
+public:
+    HostedPanel (GraphKind kind, std::unique_ptr<juce::Component> panel)
+        : HostedGraph (kind)
+    {
+        setContainer (std::move (panel));
+    }
+};
+
+const char* titleKey (GraphKind kind)
+{
+    switch (kind)
+    {
+        case GraphKind::vectorscope:
+            return "graphpanel_title_vectorscope";
+        case GraphKind::polarSample:
+            return "graphpanel_title_polar_sample";
+        case GraphKind::polarLevel:
+            return "graphpanel_title_polar_level";
+        case GraphKind::spectrum:
+            return "graphpanel_title_spectrum";
+        case GraphKind::spectrogram:
+            return "graphpanel_title_spectrogram";
+        case GraphKind::waveform:
+            return "graphpanel_title_waveform";
+        case GraphKind::metering:
+            return "graphpanel_title_metering";
+        case GraphKind::loudness:
+            return "graphpanel_title_loudness";
+        case GraphKind::mobile:
+        default:
+            return nullptr;
+    }
+}
+} // namespace
+
+const GraphHostingRow* findGraphHostingRow (GraphKind kind)
+{
+    for (const auto& row : rows)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+StereoPairFifo* getGraphFeed (DisplayRings& rings, GraphFeed feed)
+{
+    switch (feed)
+    {
+        case GraphFeed::vectorscope:
+            return &rings.vectorscopeFifo;
+        case GraphFeed::spectrum:
+            return &rings.spectrumFifo;
+        case GraphFeed::polarSample:
+            return &rings.polarSampleFifo;
+        case GraphFeed::polarLevel:
+            return &rings.polarLevelFifo;
+        case GraphFeed::none:
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters)
+{
+    switch (kind)
+    {
+        case GraphKind::metering:
+            return std::make_unique<HostedPanel> (kind, std::make_unique<MeterContainerWithSliders> ("METERS", processor, parameters, nullptr, MeterPanelSource::window));
+        case GraphKind::loudness:
+            return std::make_unique<HostedPanel> (kind, std::make_unique<LoudnessMeterContainer> ("Loudness", processor, parameters, nullptr, LoudnessMeterContainer::Source::window, false));
+        case GraphKind::vectorscope:
+        case GraphKind::polarSample:
+        case GraphKind::polarLevel:
+        case GraphKind::spectrum:
+        case GraphKind::spectrogram:
+        case GraphKind::waveform:
+            return std::make_unique<GraphPlaceholder> (kind, graphKindTitle (kind));
+        case GraphKind::mobile:
+        default:
+            return {};
+    }
+}
+
+juce::String graphKindTitle (GraphKind kind)
+{
+    if (kind == GraphKind::mobile)
+        return "MOBILE";
+    const auto* key = titleKey (kind);
+    return key != nullptr ? LocaleManager::getInstance().getText (key) : juce::String();
+}
+
+int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate)
+{
+    if (sampleRate > 0.0)
+        graph.setSampleRate (sampleRate);
+
+    const auto* row = findGraphHostingRow (graph.getKind());
+    auto* feed = row != nullptr ? getGraphFeed (rings, row->feed) : nullptr;
+    return feed != nullptr ? graph.pullPairs (*feed, row->tileReader, maxPairsPerTick) : 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/graphs/HostedGraph.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class YSRALimiterAudioProcessor;
+struct DisplayRings;
+
+/*  The one table of how each GraphKind is hosted: which container a tile makes, which stereo
+    pair feed it drains and with which reader slot. A display that lands replaces its own row
+    in GraphHosting.cpp and nothing else. Message thread. */
+
+enum class GraphFeed : int
+{
+    none = 0, // the graph reads its own records or runs its own timer
+    vectorscope,
+    spectrum,
+    polarSample,
+    polarLevel
+};
+
+struct GraphHostingRow
+{
+    GraphKind kind = GraphKind::mobile;
+    GraphFeed feed = GraphFeed::none;
+    int tileReader = 0; // the reader slot graph panel tiles use
+};
+
+/** The row of a kind; null for mobile and values outside the table. */
+const GraphHostingRow* findGraphHostingRow (GraphKind kind);
+
+/** The processor's ring behind a feed; null for none. */
+StereoPairFifo* getGraphFeed (DisplayRings& rings, GraphFeed feed);
+
+/** The kind's graph in its container; null for mobile and values outside the table. */
+std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
+
+/** The localised tile and selector title of a kind; "MOBILE" for mobile, empty outside the table. */
+juce::String graphKindTitle (GraphKind kind);
+
+/** Largest number of pairs one tick takes for one tile: at 16 ms, 128,000 pairs a second. */
+constexpr int maxPairsPerTick = 2048;
+
+/** One tick's feeding of a hosted graph: its feed drained (at most maxPairsPerTick) with the
+    row's tile reader, and the processor's sample rate when above 0. Returns the pairs taken. */
+int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate);

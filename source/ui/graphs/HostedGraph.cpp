@@ -1,0 +1,46 @@
+#include "ui/graphs/HostedGraph.h"
+
+HostedGraph::HostedGraph (GraphKind graphKind)
+    : kind (graphKind)
+{
+}
+
+HostedGraph::~HostedGraph() = default;
+
+void HostedGraph::setGraphActive (bool shouldBeActive)
+{
+    active = shouldBeActive;
+}
+
+void HostedGraph::pushPair (float, float) {}
+
+int HostedGraph::pullPairs (StereoPairFifo& feed, int reader, int maxPairs)
+{
+    const auto ready = juce::jmin (feed.getNumReady (reader), maxPairs);
+    int taken = 0;
+    StereoPair pair;
+    while (taken < ready && feed.read (reader, &pair, 1))
+    {
+        pushPair (pair.left, pair.right);
+        ++taken;
+    }
+    return taken;
+}
+
+void HostedGraph::setSampleRate (double) {}
+
+void HostedGraph::setContainer (std::unique_ptr<juce::Component> graphContainer)
+{
+    container = std::move (graphContainer);
+    if (container != nullptr)
+    {
+        addAndMakeVisible (*container);
+        resized();
+    }
+}
+
+void HostedGraph::resized()
+{
+    if (container != nullptr)
+        container->setBounds (getLocalBounds());
+}

@@ -1,0 +1,144 @@
+#include "ui/graphs/GraphHosting.h"
+
+#include "platform/CommonDataRoot.h"
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "support/TempFolder.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/graphs/GraphPlaceholder.h"
+#include "ui/meters/LoudnessMeterContainer.h"
+#include "ui/meters/MeterContainerWithSliders.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct GraphHosting : WidgetTest::WidgetFixture
+{
+    TempFolder temp;
+    ScopedDataRootOverride root { temp.folder };
+    std::unique_ptr<YSRALimiterAudioProcessor> processor = std::make_unique<YSRALimiterAudioProcessor>();
+
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    }
+
+    std::unique_ptr<HostedGraph> make (GraphKind kind) { return makeHostedGraph (kind, *processor, processor->getParameters()); }
+
+    void pushPairs (StereoPairFifo& fifo, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            fifo.push ((float) i, (float) -i);
+    }
+};
+} // namespace
+
+TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
+{
+    struct Row
+    {
+        GraphKind kind;
+        juce::String title;
+        GraphFeed feed;
+        int reader;
+    };
+    const Row rows[] = {
+        { GraphKind::vectorscope, "VECTOR", GraphFeed::vectorscope, 1 },
+        { GraphKind::polarSample, "P.SAMPLE", GraphFeed::polarSample, 2 },
+        { GraphKind::polarLevel, "P.LEVEL", GraphFeed::polarLevel, 2 },
+        { GraphKind::spectrum, "FFT", GraphFeed::spectrum, 2 },
+        { GraphKind::spectrogram, "SPECTROGRAM", GraphFeed::spectrum, 4 },
+        { GraphKind::waveform, "WAVEFORM", GraphFeed::none, 0 },
+        { GraphKind::metering, "METERING", GraphFeed::none, 0 },
+        { GraphKind::loudness, "LOUD", GraphFeed::none, 0 },
+    };
+    for (const auto& row : rows)
+    {
+        const auto* found = findGraphHostingRow (row.kind);
+        ASSERT_NE (found, nullptr);
+        EXPECT_EQ (found->feed, row.feed);
+        EXPECT_EQ (found->tileReader, row.reader);
+        EXPECT_EQ (graphKindTitle (row.kind), row.title);
+
+        auto hosted = make (row.kind);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getKind(), row.kind);
+        if (row.kind == GraphKind::metering)
+            EXPECT_NE (dynamic_cast<MeterContainerWithSliders*> (hosted->getContainer()), nullptr);
+        else if (row.kind == GraphKind::loudness)
+            EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (hosted->getContainer()), nullptr);
+        else
+            EXPECT_EQ (dynamic_cast<GraphPlaceholder*> (hosted.get())->getTitle(), row.title);
+    }
+    EXPECT_EQ (findGraphHostingRow (GraphKind::mobile), nullptr);
+    EXPECT_EQ (make (GraphKind::mobile), nullptr);
+    EXPECT_EQ (make ((GraphKind) 42), nullptr);
+    EXPECT_EQ (graphKindTitle (GraphKind::mobile), "MOBILE");
+    EXPECT_EQ (graphKindTitle ((GraphKind) 42), "");
+}
+
+TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
+{
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    auto vectorscope = make (GraphKind::vectorscope);
+    auto spectrum = make (GraphKind::spectrum);
+    auto spectrogram = make (GraphKind::spectrogram);
+    auto waveform = make (GraphKind::waveform);
+    for (int reader = 0; reader < 5; ++reader)
+        rings.spectrumFifo.skipReady (reader);
+    rings.vectorscopeFifo.skipReady (1);
+
+    pushPairs (rings.vectorscopeFifo, 5000);
+    pushPairs (rings.spectrumFifo, 3000);
+    std::vector<int> taken;
+    for (int tick = 0; tick < 4; ++tick)
+        taken.push_back (feedHostedGraph (*vectorscope, rings, 48000.0));
+    EXPECT_EQ (taken, (std::vector<int> { 2048, 2048, 904, 0 }));
+    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*vectorscope).getPairsReceived(), 5000);
+    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*vectorscope).getSampleRate(), 48000.0);
+
+    // A spectrum and a spectrogram tile share the feed through their own readers: both get all.
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        feedHostedGraph (*spectrum, rings, 0.0);
+        feedHostedGraph (*spectrogram, rings, 0.0);
+    }
+    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrum).getPairsReceived(), 3000);
+    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getPairsReceived(), 3000);
+    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getSampleRate(), 0.0) << "a rate of 0 is not handed on";
+    EXPECT_EQ (feedHostedGraph (*waveform, rings, 44100.0), 0) << "the waveform reads its own records";
+}
+
+// Guards against a meter tile keeping its timer (and display consumer) while the editor hides
+// the graph panel that holds it: the panels followed only their own visibility.
+TEST_F (GraphHosting, MeterTilesStopWhenAnAncestorIsHidden)
+{
+    juce::Component panel;
+    panel.setSize (620, 760);
+    auto metering = make (GraphKind::metering);
+    auto loudness = make (GraphKind::loudness);
+    auto placeholder = make (GraphKind::polarLevel);
+    metering->setBounds (0, 0, 360, 340);
+    loudness->setBounds (0, 348, 620, 380);
+    placeholder->setBounds (368, 0, 252, 340);
+    for (auto* c : { metering.get(), loudness.get(), placeholder.get() })
+        panel.addAndMakeVisible (c);
+    dynamic_cast<GraphPlaceholder&> (*placeholder).pushPair (0.0f, 0.0f);
+
+    WidgetTest::Window window (panel);
+    auto& meterTimer = dynamic_cast<juce::Timer&> (*metering->getContainer());
+    auto& loudnessTimer = dynamic_cast<juce::Timer&> (*loudness->getContainer());
+    EXPECT_TRUE (meterTimer.isTimerRunning());
+    EXPECT_TRUE (loudnessTimer.isTimerRunning());
+    WidgetTest::savePng (WidgetTest::snapshot (panel), "graph-tiles-hosted", "graphs");
+
+    panel.setVisible (false);
+    EXPECT_FALSE (meterTimer.isTimerRunning());
+    EXPECT_FALSE (loudnessTimer.isTimerRunning());
+    panel.setVisible (true);
+    EXPECT_TRUE (meterTimer.isTimerRunning());
+    EXPECT_TRUE (loudnessTimer.isTimerRunning());
+}
