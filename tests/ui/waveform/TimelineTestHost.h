@@ -18,6 +18,9 @@ struct TimelineTestHost : juce::Component
             p.getDisplayRings().waveformFifo.skipReady (2);
             p.getDisplayRings().dspStateFifo.skipReady (0);
         };
+        // A test process of its own starts without a language: the labels are read in English.
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        overlay.localeChanged();
         overlay.setSampleRate (48000.0);
         addAndMakeVisible (overlay);
         setSize (width, height);
