@@ -543,16 +543,20 @@ DspStateRecord YSRALimiterAudioProcessor::adaptiveTraceSnapshot() noexcept
     if (blockSettings.adaptShadowAnalysisMode.load() > 0 && phase > 2)
         v[0] = v[1] = v[6] = v[7] = 0.0f;
 
+    // The shadow whose first analyser drives the run: lane B's while it collects, lane C's in
+    // its pass, else lane A's. The shadows run on this thread, just before this snapshot.
+    const auto* driving = liveShadow (laneBCollecting.load() ? 1 : (phase == 3 ? 2 : 0));
+    const auto* analyser = driving != nullptr ? &driving->getAnalyser (0) : nullptr;
     const auto committed = lanes.commitPending.load() && lanes.commitPending.exchange (false);
-    r.eventFlags = (own.peakGateEvent ? 1 : 0) | (committed ? 2 : 0);
+    r.eventFlags = (analyser != nullptr && analyser->peakGateHit ? 1 : 0) | (committed ? 2 : 0);
     r.snapshotCounter1 = lanes.displayEvent.load();
-    r.rampEndReason = own.holdReason;
+    r.rampEndReason = analyser != nullptr ? analyser->holdReason : 0;
     const auto state = evaluationState.load();
     r.snapshotCounter2 = state == 1 ? 2 : (state == 2 || state == 3 ? 4 : 0);
     r.snapshotFlag1 = adaptiveRunActive.load() ? 1 : 0;
     r.snapshotFlag2 = lanes.laneBWarm.load() ? 1 : 0;
     r.snapshotFlag3 = laneBCollecting.load() ? 1 : 0;
-    r.snapshotCounter3 = lanes.laneB.auxValue.load();
+    r.snapshotCounter3 = analyser != nullptr ? analyser->engagementCounter : 0;
     r.snapshotFlag4 = isAdaptiveEvaluationBusy() ? 1 : 0;
     return r;
 }

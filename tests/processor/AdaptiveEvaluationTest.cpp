@@ -247,7 +247,7 @@ TEST (AdaptiveEvaluation, TheTraceCarriesTheLaneFieldsDuringARun)
     {
         float laneBOffset = 0.0f, copy = 0.0f;
         bool collecting = false;
-        int32_t laneBAux = 0;
+        int32_t laneBEngagement = 0;
     } after;
     std::vector<DspStateRecord> records (blockSize);
     auto checked = 0;
@@ -258,7 +258,7 @@ TEST (AdaptiveEvaluation, TheTraceCarriesTheLaneFieldsDuringARun)
         ring.skipToNewest (0, 0);
         run.processBlock();
         after = { run.p->lanes.laneB.offsetDb.load(), run.p->adaptiveDriveOffsetCopy.load(), run.p->laneBCollecting.load(),
-            run.p->lanes.laneB.auxValue.load() };
+            run.p->getShadowProcessor (1)->getAnalyser (0).engagementCounter };
 
         if (! before.collecting || phase != 2)
             continue;
@@ -269,7 +269,9 @@ TEST (AdaptiveEvaluation, TheTraceCarriesTheLaneFieldsDuringARun)
         EXPECT_EQ (r.snapshotValues[2], before.laneBOffset);
         EXPECT_EQ (r.snapshotValues[0], before.copy);
         EXPECT_EQ (r.snapshotFlag3, 1) << "lane B collecting";
-        EXPECT_EQ (r.snapshotCounter3, before.laneBAux);
+        // Regression: the engagement count came from lane B's RAMP/HOLD evaluations, not from the
+        // engagement counter of the analyser that drives the run (lane B's while it collects).
+        EXPECT_EQ (r.snapshotCounter3, before.laneBEngagement);
         EXPECT_EQ (r.snapshotCounter2, 2) << "evaluation collecting";
         EXPECT_EQ (r.snapshotFlag4, 1) << "busy";
         EXPECT_EQ (r.stateCode, 0.0f) << "lane A ramps";

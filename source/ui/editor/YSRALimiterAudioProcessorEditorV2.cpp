@@ -105,6 +105,14 @@ void YSRALimiterAudioProcessorEditorV2::buildPanels()
     topBar->onAudioSettingsClosed = editorActions.hideAudioSettingsDrawer;
 
     bottomBar = std::make_unique<BottomBarPanel> (apvts, audioProcessor);
+    // Busy, or with leveling on a restart or reset waiting for the next block; a request left
+    // while leveling is off starts nothing, so it is not shown.
+    bottomBar->isAdaptiveInputAnalysing = [&p = audioProcessor, leveling = apvts.getRawParameterValue ("inputLevelingEnabled")]
+    {
+        const auto on = leveling != nullptr && leveling->load() > 0.5f;
+        return p.isAdaptiveEvaluationBusy() || (on && (p.isAdaptiveRestartRequested() || p.isInputLevelingResetRequested()));
+    };
+    bottomBar->updateAdaptiveInputStatus();
     meterContainer = std::make_unique<MeterContainerWithSliders> (juce::String(), audioProcessor, apvts, &appLookAndFeel,
         MeterContainerWithSliders::Source::editor);
     reservePanel = std::make_unique<ReservePanel> (apvts, audioProcessor);

@@ -1,5 +1,6 @@
 #include "ui/navigation/NavigationPanel.h"
 
+#include "ui/foundation/widgets/AnalysisPulse.h"
 #include "ui/foundation/widgets/IconHelpers.h"
 #include "ui/theme/ThemeColours.h"
 
@@ -12,7 +13,6 @@ constexpr const char* commitIcon = "M17.66,9.53l-7.07,7.07l-4.24-4.24l1.41-1.41l
                                    "l2.2,2.2C3.24,6.52,2,9.11,2,12c0,5.19,3.95,9.45,9,9.95v-2.02C7.06,19.44,4,16.07,4,12z M22,12c0-5.19-3.95-9.45-9-9.95v2.02 "
                                    "c3.94,0.49,7,3.86,7,7.93c0,2.33-1.02,4.42-2.62,5.88L15,15.5v6h6l-2.2-2.2C20.76,17.48,22,14.89,22,12z";
 
-constexpr float pulseStep = 0.025f;
 
 void styleLabel (juce::Label& label, float fontHeight, juce::Justification justification)
 {
@@ -106,16 +106,13 @@ void NavigationPanel::updateAdaptiveDrivePulse()
     float level;
     if (pulseActive)
     {
-        pulsePhase += pulseStep;
-        if (pulsePhase >= 1.0f)
-            pulsePhase -= 1.0f;
-        level = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * pulsePhase);
+        level = AnalysisPulse::advance (pulsePhase);
     }
     else
     {
         pulseActive = true;
         pulsePhase = 0.0f;
-        level = 0.5f;
+        level = AnalysisPulse::startLevel;
     }
 
     level = juce::jlimit (0.001f, 1.0f, level);

@@ -1,4 +1,5 @@
 #include "ui/theme/ThemeColours.h"
+#include "ui/theme/TimelineColourSlots.h"
 
 #include "ui/theme/FieldColours.h"
 
@@ -315,6 +316,8 @@ const std::vector<ColourSlotInfo>& getColourTable()
         { "fixedMint", &Colours::fixedMint, 0xFF88DDAAU, SlotKind::fixed, true },
         { "fixedGreen", &Colours::fixedGreen, 0xFF1ED760U, SlotKind::fixed, true },
         { "fixedBlue", &Colours::fixedBlue, 0xFF4A90E2U, SlotKind::fixed, true },
+        { "fixedWhiteA67", &Colours::fixedWhiteA67, 0xAAFFFFFFU, SlotKind::fixed, true },
+        { "fixedAccentA70", &Colours::fixedAccentA70, 0xB3C315FFU, SlotKind::fixed, true },
     };
     return table;
 }

@@ -1,4 +1,5 @@
 #include "ui/theme/ThemeColours.h"
+#include "ui/theme/TimelineColourSlots.h"
 
 #include "ui/theme/FieldColours.h"
 
@@ -327,6 +328,8 @@ namespace Colours
     ColourSlot fixedMint { 0xFF88DDAAU };
     ColourSlot fixedGreen { 0xFF1ED760U };
     ColourSlot fixedBlue { 0xFF4A90E2U };
+    ColourSlot fixedWhiteA67 { 0xAAFFFFFFU };
+    ColourSlot fixedAccentA70 { 0xB3C315FFU };
 
     bool panelBackingFlag = false;
 } // namespace Colours

@@ -1,0 +1,118 @@
+#include "ui/waveform/WaveformAdaptTimelineOverlay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+struct TreeOwner : juce::AudioProcessor
+{
+    const juce::String getName() const override { return "timeline"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** The parameters the timeline reads, on a processor of its own. */
+struct TimelineTree
+{
+    TreeOwner owner;
+    juce::AudioProcessorValueTreeState tree { owner, nullptr, "Parameters", makeLayout() };
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "inputLevelingEnabled", 1 }, "leveling", true));
+        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "adaptGrEngagementEvals", 1 }, "evals", 1, 16, 2));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "adaptMaxDriveDb", 1 }, "max", 0.0f, 24.0f, 12.0f));
+        return layout;
+    }
+};
+
+DspStateRecord recordAt (int i, int total)
+{
+    DspStateRecord r;
+    const auto t = (float) i / (float) total;
+    r.adaptiveDriveOffsetDb = 9.0f * t;
+    r.stateCode = t < 0.5f ? 0.0f : 1.0f;
+    r.sampleIndex = (uint64_t) i;
+    r.snapshotFlag4 = 1;
+    for (int lane = 0; lane < 6; ++lane)
+    {
+        r.snapshotValues[lane] = 8.0f * t + (float) lane * 0.3f;
+        r.snapshotValues[6 + lane] = std::sin (t * 300.0f + (float) lane);
+    }
+    r.eventFlags = (i / 20000) % 2;
+    return r;
+}
+
+/** An expanded overlay with 60 s of history at 48 kHz (2813 points) and a full 60 s window. */
+void paintExpanded (benchmark::State& state, int height, bool advanced)
+{
+    TimelineTree t;
+    WaveformAdaptTimelineOverlay overlay (t.tree, {});
+    overlay.setBounds (0, 0, 1000, height);
+    constexpr int total = 48000 * 60;
+    for (int i = 0; i < total; ++i)
+        overlay.pushDspState (true, recordAt (i, total));
+    overlay.expandTimeline();
+    if (advanced)
+        overlay.toggleAdvanced();
+    overlay.setTransportView (60.0, false, 0.0);
+    juce::Image target (juce::Image::ARGB, 1000, height, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (target);
+        overlay.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (target.getPixelAt (500, height / 2));
+    }
+}
+} // namespace
+
+// One second of 96 kHz records into the timeline (94 history points). Well under 2 ms.
+static void timelinePushOneSecondAt96k (benchmark::State& state)
+{
+    TimelineTree t;
+    WaveformAdaptTimelineOverlay overlay (t.tree, {});
+    overlay.setBounds (0, 0, 1000, 720);
+    std::vector<DspStateRecord> records;
+    for (int i = 0; i < 96000; ++i)
+        records.push_back (recordAt (i, 96000));
+    for (auto _ : state)
+        for (const auto& r : records)
+            overlay.pushDspState (true, r);
+}
+BENCHMARK (timelinePushOneSecondAt96k)->Unit (benchmark::kMillisecond);
+
+// Plot 921 x 273 (basic) and 921 x 153 (advanced) at 1000 x 720. Each well under 2 ms.
+static void timelinePaintBasic (benchmark::State& state)
+{
+    paintExpanded (state, 720, false);
+}
+BENCHMARK (timelinePaintBasic)->Unit (benchmark::kMillisecond);
+
+static void timelinePaintAdvanced (benchmark::State& state)
+{
+    paintExpanded (state, 720, true);
+}
+BENCHMARK (timelinePaintAdvanced)->Unit (benchmark::kMillisecond);
+
+// At 1000 x 320 the advanced strip leaves no graph: only the strip is painted.
+static void timelinePaintAdvancedNoGraph (benchmark::State& state)
+{
+    paintExpanded (state, 320, true);
+}
+BENCHMARK (timelinePaintAdvancedNoGraph)->Unit (benchmark::kMillisecond);

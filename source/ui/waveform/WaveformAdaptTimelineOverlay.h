@@ -1,0 +1,202 @@
+#pragma once
+
+#include "core/MessageThreadPoll.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/widgets/RoundedDropDownContainer.h"
+#include "ui/foundation/widgets/ToggleIconButtonComponent.h"
+#include "ui/theme/ThemeRefreshable.h"
+#include "ui/waveform/AdaptTimelineModel.h"
+#include "ui/waveform/AdaptTimelineTexts.h"
+#include "ui/waveform/TimelineEvidenceComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** The adaptive input leveling's timeline, laid by a waveform host over its plot: phases,
+    drive, shadow lanes and events drawn above a strip of tuning controls, an evidence view of
+    what the last analysis recorded, and a reset button.
+
+    The host feeds it one DspStateRecord per waveform record (`pushDspState`), tells it its
+    transport view and skips both of its rings when asked (`onSkipPendingRecords`). Clicks reach
+    the overlay only on the strip and the evidence controls; everywhere else they fall through
+    to the host. Message thread, except `parameterChanged`, which only raises a flag.
+*/
+class WaveformAdaptTimelineOverlay : public juce::Component,
+                                     public juce::SettableTooltipClient,
+                                     public Theme::ThemeRefreshable,
+                                     public RoundedDropDownContainer::Listener,
+                                     public juce::AudioProcessorValueTreeState::Listener,
+                                     public LocaleListener,
+                                     private juce::Timer
+{
+public:
+    class ControlStripPanel;
+    class ControlSliderRow;
+    class AdvancedDropdownRow;
+    class SummaryReadout;
+
+    /** The look of the rows' mini sliders: track, fill (from a centre value when the slider's
+        "centeredFill" property is set), and a two-disc thumb. */
+    class MiniSliderLnF : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+            juce::Slider::SliderStyle, juce::Slider&) override;
+    };
+
+    /** One parameter-bound strip row: the visible row and the hidden slider its attachment drives. */
+    struct SliderTriple
+    {
+        std::unique_ptr<ControlSliderRow> row;
+        std::unique_ptr<juce::Slider> hiddenSlider;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    WaveformAdaptTimelineOverlay (juce::AudioProcessorValueTreeState& parameters, std::function<void()> onResetRequested, AdaptTimelineModel::Clock clock = {});
+    ~WaveformAdaptTimelineOverlay() override;
+
+    //==============================================================================
+    /** One waveform record's state (`hasRecord` false: the held values are recorded). */
+    void pushDspState (bool hasRecord, const DspStateRecord& record);
+    void resetTimeline();
+
+    /** Rates of 0 or less are ignored. */
+    void setSampleRate (double rate);
+    /** Window clamped to 0.5..60 s; a negative offset counts as 0. */
+    void setTransportView (double windowSeconds, bool paused, double scrollOffsetSeconds);
+    void setOverlayEnabled (bool enabled);
+    void expandTimeline();
+    void collapseTimeline();
+    void toggleExpanded();
+    void toggleAdvanced();
+    void toggleEvidenceView();
+
+    /** Asked to skip what waits in both of the host's rings (state and waveform alike). */
+    std::function<void()> onSkipPendingRecords;
+
+    //==============================================================================
+    AdaptTimelineModel& getModel() noexcept { return model; }
+    const AdaptTimelineModel& getModel() const noexcept { return model; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getWindowSeconds() const noexcept { return windowSeconds; }
+    bool isTransportPaused() const noexcept { return paused; }
+    double getScrollOffsetSeconds() const noexcept { return scrollOffsetSeconds; }
+
+    ControlStripPanel& getControlStrip() noexcept { return *controlStrip; }
+    SummaryReadout& getSummaryReadout() noexcept { return *summaryReadout; }
+    ToggleIconButtonComponent& getInputLevelingToggle() noexcept { return *inputLevelingToggle; }
+    ToggleIconButtonComponent& getResetButton() noexcept { return *resetButton; }
+    ToggleIconButtonComponent& getAdvancedButton() noexcept { return *advancedButton; }
+    ToggleIconButtonComponent& getExpandButton() noexcept { return *expandButton; }
+    ToggleIconButtonComponent& getPeakGateToggle() noexcept { return *peakGateToggle; }
+    ToggleIconButtonComponent& getEvidenceButton() noexcept { return *evidenceButton; }
+    TimelineEvidenceComponent& getEvidenceView() noexcept { return *evidenceView; }
+    AdvancedDropdownRow& getBaselineRow() noexcept { return *baselineRow; }
+    AdvancedDropdownRow& getShadowModeRow() noexcept { return *shadowModeRow; }
+
+    enum class Row
+    {
+        targetPercent,
+        bend,
+        grCount,
+        maxDrive,
+        grThreshold,
+        peakThreshold,
+        rampRate,
+        evalInterval,
+        velocityFloor,
+        weightA1Mom,
+        weightBRms,
+        weightBMom,
+        weightCRms,
+        weightCMom
+    };
+    static constexpr int rowCount = 14;
+    ControlSliderRow& getRow (Row row) noexcept { return *rows[(size_t) row].row; }
+    juce::Slider& getHiddenSlider (Row row) noexcept { return *rows[(size_t) row].hiddenSlider; }
+
+    /** "adaptMaxDriveDb", at least 1; 12 when missing. */
+    float maxDriveDb() const;
+
+    //==============================================================================
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void refreshTheme() override;
+    void localeChanged() override;
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void dropDownSelectionChanged (RoundedDropDownContainer* container, int selectedIndex) override;
+
+    void refreshControlVisibility();
+    void layoutControlStrip();
+    void layoutEvidenceView();
+    void updateEvidenceVisibility();
+    void refreshExpandButton();
+    void syncDropdowns();
+
+private:
+    struct RowSpec;
+    void setupControlStrip();
+    void setupEvidenceView();
+    void makeSliderRow (SliderTriple& triple, const RowSpec& spec);
+    void applyGrCountClamp();
+    void syncDropdown (AdvancedDropdownRow* row);
+    void refreshRowLabels();
+    void refreshTooltips();
+    void refreshDropdownTexts();
+    void afterModelChange();
+    void updateTimer();
+    void timerCallback() override;
+    void parentHierarchyChanged() override;
+    void takePendingParameterChanges();
+    void paintTimeline (juce::Graphics&);
+    void paintEmptyForm (juce::Graphics&, juce::Rectangle<float> graph, juce::Rectangle<float> plot);
+    void paintStatusBlock (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintAxis (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintLegend (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintNotice (juce::Graphics&, juce::Rectangle<float> plot);
+    juce::String localText (LocalisedTextTable& table) const;
+    float parameterValue (const char* id, float fallback) const;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    std::function<void()> onResetRequested;
+    double sampleRate = 48000.0;
+    MiniSliderLnF miniSliderLookAndFeel;
+    AdaptTimelineModel model;
+
+    std::unique_ptr<ControlStripPanel> controlStrip;
+    std::unique_ptr<ToggleIconButtonComponent> inputLevelingToggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> inputLevelingAttachment;
+    std::unique_ptr<SummaryReadout> summaryReadout;
+    std::unique_ptr<ToggleIconButtonComponent> resetButton, advancedButton, expandButton;
+    std::unique_ptr<TimelineEvidenceComponent> evidenceView;
+    std::unique_ptr<ToggleIconButtonComponent> evidenceButton;
+    std::array<SliderTriple, rowCount> rows;
+    std::unique_ptr<AdvancedDropdownRow> baselineRow;
+    std::unique_ptr<ToggleIconButtonComponent> peakGateToggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> peakGateAttachment;
+    std::unique_ptr<AdvancedDropdownRow> shadowModeRow;
+
+    double windowSeconds = 4.98;
+    bool paused = false;
+    double scrollOffsetSeconds = 0.0;
+
+    // Set by the parameter listener on any thread; the poll syncs the drop-downs.
+    std::atomic<bool> dropdownSyncPending { false };
+    std::unique_ptr<MessageThreadPoll> parameterPoll;
+    bool listensToBaseline = false, listensToShadowMode = false;
+
+    // What the controls last showed, so a record that changes none of it costs no layout.
+    uint32_t shownStateBits = 0;
+
+    // Drawing scratch, reused across paints.
+    std::vector<float> scratch[13];
+    std::vector<int> scratchPhase;
+    std::vector<TimelineEvent> eventCopy;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WaveformAdaptTimelineOverlay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformAdaptTimelineOverlay)
+};

@@ -1,0 +1,357 @@
+#include "TimelineTestHost.h"
+#include "support/BareProcessor.h"
+#include "support/ProcessorTestHelpers.h"
+#include "ui/waveform/AdaptTimelineGeometry.h"
+#include "ui/waveform/WaveformAdaptTimelineOverlayWidgets.h"
+
+#include "../widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace
+{
+using Overlay = WaveformAdaptTimelineOverlay;
+using Row = Overlay::Row;
+
+/** A tree without any of the timeline's parameters. */
+struct BareProcessorTree
+{
+    BareProcessor owner;
+    juce::AudioProcessorValueTreeState tree { owner, nullptr, "Parameters", {} };
+};
+
+class TimelineOverlay : public WidgetTest::WidgetFixture
+{
+protected:
+    std::unique_ptr<YSRALimiterAudioProcessor> processor = TestHelpers::makeProcessor();
+    std::unique_ptr<TimelineTestHost> host = std::make_unique<TimelineTestHost> (*processor);
+    Overlay& overlay = host->overlay;
+
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        overlay.localeChanged();
+    }
+
+    void TearDown() override
+    {
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        host.reset();
+        WidgetTest::WidgetFixture::TearDown();
+    }
+
+    void setPlain (const char* id, float v) { TestHelpers::setPlain (*processor, id, v); }
+    float plain (const char* id) { return TestHelpers::plain (*processor, id); }
+    juce::String valueText (Row r) { return overlay.getRow (r).valueLabel.getText(); }
+
+    /** Records that run an analysis, then engage it. */
+    void analyseThenEngage()
+    {
+        DspStateRecord r;
+        r.snapshotFlag4 = 1;
+        r.stateCode = 0.0f;
+        for (int i = 0; i < 4096; ++i)
+        {
+            r.adaptiveDriveOffsetDb = (float) i / 1000.0f;
+            r.snapshotValues[2] = 1.0f + (float) i / 2000.0f;
+            r.snapshotValues[8] = std::sin ((float) i / 300.0f);
+            overlay.pushDspState (true, r);
+        }
+        r.snapshotFlag4 = 0;
+        r.snapshotCounter3 = 10;
+        r.stateCode = 1.0f;
+        overlay.pushDspState (true, r);
+    }
+};
+} // namespace
+
+TEST_F (TimelineOverlay, RowsShowAndWriteTheirParameters)
+{
+    setPlain ("adaptTargetPercent", 1.37f);
+    EXPECT_EQ (valueText (Row::targetPercent), juce::String ("137%"));
+
+    auto& target = overlay.getRow (Row::targetPercent);
+    target.slider.setValue (50.0, juce::sendNotificationSync);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return std::abs (plain ("adaptTargetPercent") - 0.5f) < 1.0e-4f; }));
+
+    target.valueLabel.setText ("150", juce::sendNotificationSync);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return std::abs (plain ("adaptTargetPercent") - 1.5f) < 1.0e-4f; }));
+    EXPECT_EQ (valueText (Row::targetPercent), juce::String ("150%"));
+
+    target.valueLabel.setText ("loud", juce::sendNotificationSync);
+    WidgetTest::pump (20);
+    EXPECT_EQ (valueText (Row::targetPercent), juce::String ("150%")) << "text without digits restores the value";
+    EXPECT_NEAR (plain ("adaptTargetPercent"), 1.5f, 1.0e-4f);
+
+    struct Case
+    {
+        Row row;
+        const char* id;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = { { Row::weightBRms, "adaptWeightBRms", 0.7f, "0.70x" }, { Row::bend, "adaptAccelThreshold", 1.7f, "1.70" },
+        { Row::maxDrive, "adaptMaxDriveDb", 12.0f, "12.0 dB" }, { Row::rampRate, "adaptRampRateDbSec", 0.5f, "0.5 dB/s" },
+        { Row::evalInterval, "adaptEvalIntervalMs", 50.0f, "50 ms" }, { Row::peakThreshold, "peakAdaptThreshold", 0.95f, "0.9500" },
+        { Row::velocityFloor, "adaptVelocityFloor", 0.12f, "0.120" }, { Row::grThreshold, "adaptGrEngagementDb", 0.07f, "0.07 dB" } };
+    for (const auto& c : cases)
+    {
+        setPlain (c.id, c.value);
+        EXPECT_EQ (valueText (c.row), juce::String (c.text)) << c.id;
+    }
+}
+
+TEST_F (TimelineOverlay, GrCountShowsTheClampedRequirementButNeverWritesIt)
+{
+    // Regression: opening a view pulled a saved 16 back to 10 and dirtied the host's project.
+    setPlain ("adaptGrEngagementEvals", 16.0f);
+    TimelineTestHost second (*processor);
+    WidgetTest::pump (50);
+    EXPECT_EQ (second.overlay.getRow (Row::grCount).valueLabel.getText(), juce::String ("10"));
+    EXPECT_FLOAT_EQ (plain ("adaptGrEngagementEvals"), 16.0f);
+    EXPECT_EQ (second.overlay.getModel().engagementRequirement(), 10);
+
+    second.overlay.getRow (Row::grCount).slider.setValue (4.0, juce::sendNotificationSync);
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("adaptGrEngagementEvals") == 4.0f; }));
+}
+
+TEST_F (TimelineOverlay, DropdownsFollowTheirParametersAndAutomationFromAnotherThread)
+{
+    auto selected = [] (Overlay::AdvancedDropdownRow& r) { return r.dropDown->getSelectedIndex(); };
+    for (const auto ms : { 7000.0f, 7500.0f })
+    {
+        setPlain ("adaptBaselineMs", ms);
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return selected (overlay.getBaselineRow()) == 2; })) << ms;
+    }
+    juce::StringArray shown;
+    for (const auto& item : overlay.getBaselineRow().items)
+        shown.add (item);
+    EXPECT_EQ (overlay.getBaselineRow().label.getText() + ": " + shown[2], juce::String ("BASELINE: 5 sec"));
+
+    overlay.dropDownSelectionChanged (overlay.getShadowModeRow().dropDown.get(), 0);
+    EXPECT_EQ (plain ("adaptShadowAnalysisMode"), 0.0f);
+    overlay.dropDownSelectionChanged (overlay.getShadowModeRow().dropDown.get(), 5); // out of range: ignored
+    overlay.dropDownSelectionChanged (nullptr, 1); // not one of the rows: ignored
+    EXPECT_EQ (plain ("adaptShadowAnalysisMode"), 0.0f);
+
+    // Automation arrives on another thread: nothing is posted from there, the poll picks it up.
+    std::thread automation ([this] { setPlain ("adaptBaselineMs", 30000.0f); });
+    automation.join();
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return selected (overlay.getBaselineRow()) == 5; }));
+}
+
+TEST_F (TimelineOverlay, MissingParametersLeaveControlsInert)
+{
+    BareProcessorTree bare;
+    Overlay lone (bare.tree, {});
+    lone.setBounds (0, 0, 600, 300);
+    EXPECT_EQ (lone.getRow (Row::targetPercent).slider.getValue(), 0.0);
+    EXPECT_EQ (lone.getRow (Row::grCount).defaultValue, 1.0);
+    lone.dropDownSelectionChanged (lone.getBaselineRow().dropDown.get(), 1);
+    lone.getResetButton().triggerClick(); // no reset callback: nothing happens
+    WidgetTest::pump (10);
+    EXPECT_EQ (lone.getModel().engagementRequirement(), 2);
+}
+
+TEST_F (TimelineOverlay, StripStatesAndHitTest)
+{
+    const auto strip = overlay.getControlStrip().getBounds();
+    EXPECT_EQ (strip, juce::Rectangle<int> (67, 218, 521, 50));
+    EXPECT_TRUE (overlay.getRow (Row::targetPercent).isVisible());
+    EXPECT_FALSE (overlay.getRow (Row::grThreshold).isVisible());
+    EXPECT_FALSE (overlay.getBaselineRow().isVisible());
+
+    EXPECT_TRUE (overlay.hitTest (100, 230));
+    EXPECT_FALSE (overlay.hitTest (100, 100)) << "the plot above is the host's";
+    EXPECT_FALSE (overlay.hitTest (10, 230));
+
+    overlay.toggleAdvanced();
+    EXPECT_TRUE (overlay.getRow (Row::weightCMom).isVisible());
+    EXPECT_TRUE (overlay.getBaselineRow().isVisible());
+    EXPECT_TRUE (overlay.getPeakGateToggle().isVisible());
+    EXPECT_EQ (overlay.getControlStrip().getHeight(), 113) << "all the area there is";
+
+    overlay.setOverlayEnabled (false);
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.getControlStrip().isVisible());
+    EXPECT_FALSE (overlay.hitTest (100, 230));
+    overlay.setOverlayEnabled (true);
+    EXPECT_TRUE (overlay.getControlStrip().isVisible());
+}
+
+TEST_F (TimelineOverlay, CompactLabelsInANarrowRowInEveryLanguage)
+{
+    for (int language = 0; language < 7; ++language)
+    {
+        SCOPED_TRACE (language);
+        setCurrentLanguageIndex (processor->getParameters(), language);
+        LocaleManager::getInstance().loadEmbeddedLanguage (juce::StringArray { "en", "ru", "jp", "pt", "de", "es", "fr" }[language]);
+        overlay.localeChanged();
+        for (int r = 0; r < Overlay::rowCount; ++r)
+        {
+            auto& row = overlay.getRow ((Row) r);
+            row.setBounds (0, 0, 60, 30);
+            EXPECT_FALSE (row.nameLabel.getText().startsWith ("[")) << row.fullLabel;
+            EXPECT_FALSE (row.compactLabel.startsWith ("[")) << row.fullLabel;
+        }
+        auto& weight = overlay.getRow (Row::weightA1Mom);
+        weight.setBounds (0, 0, 120, 30);
+        EXPECT_FALSE (overlay.getTooltip().isEmpty());
+        EXPECT_NE (overlay.getBaselineRow().getTooltip().indexOf ("60"), -1) << "the baseline window, not a threshold";
+    }
+    setCurrentLanguageIndex (processor->getParameters(), 0);
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    overlay.localeChanged();
+
+    // A 120-wide row whose value text takes 64 px: the name gets 60 and a long one goes compact.
+    auto& row = overlay.getRow (Row::weightA1Mom);
+    row.setLabels ("A1 MOMENTARY WEIGHT", "A-MOM");
+    row.setBounds (0, 0, 120, 30);
+    EXPECT_EQ (row.nameLabel.getText(), juce::String ("A-MOM"));
+    row.setLabels ("A1", "A-MOM");
+    EXPECT_EQ (row.nameLabel.getText(), juce::String ("A1"));
+}
+
+TEST_F (TimelineOverlay, RealClicksOnTheStrip)
+{
+    WidgetTest::Window window (*host);
+    // The strip moves when the advanced rows open: its place is read at each click.
+    auto centreOf = [&] (juce::Component& c) { return overlay.getControlStrip().getPosition().toFloat() + c.getBounds().getCentre().toFloat(); };
+
+    setPlain ("inputLevelingEnabled", 0.0f);
+    WidgetTest::pump (20);
+    window.click (centreOf (overlay.getInputLevelingToggle()));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("inputLevelingEnabled") > 0.5f; }));
+
+    EXPECT_TRUE (overlay.getModel().flags.collapsed);
+    window.click (centreOf (overlay.getExpandButton()));
+    EXPECT_FALSE (overlay.getModel().flags.collapsed);
+    EXPECT_TRUE (overlay.getModel().flags.userExpanded);
+    EXPECT_TRUE (overlay.getEvidenceButton().isVisible());
+
+    window.click (centreOf (overlay.getAdvancedButton()));
+    EXPECT_TRUE (overlay.getModel().flags.advancedShown);
+    EXPECT_TRUE (overlay.getRow (Row::rampRate).isShowing());
+    window.click (centreOf (overlay.getAdvancedButton()));
+    EXPECT_FALSE (overlay.getModel().flags.advancedShown);
+
+    window.click (overlay.getEvidenceButton().getBounds().getCentre().toFloat());
+    EXPECT_TRUE (overlay.getModel().flags.evidenceShown);
+    EXPECT_TRUE (overlay.getEvidenceView().isVisible());
+    EXPECT_FALSE (overlay.getEvidenceView().hasSnapshotShown()) << "nothing recorded yet: the empty message";
+
+    window.click (centreOf (overlay.getResetButton()));
+    EXPECT_TRUE (processor->isInputLevelingResetRequested());
+
+    // A drag along the bend row's slider writes the parameter.
+    auto& bend = overlay.getRow (Row::bend);
+    const auto sliderArea = bend.slider.getBounds().translated (bend.getX(), bend.getY()).toFloat() + overlay.getControlStrip().getPosition().toFloat();
+    window.press ({ sliderArea.getX() + 2.0f, sliderArea.getCentreY() });
+    window.drag ({ sliderArea.getRight() - 1.0f, sliderArea.getCentreY() });
+    window.release ({ sliderArea.getRight() - 1.0f, sliderArea.getCentreY() });
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("adaptAccelThreshold") > 4.5f; }));
+}
+
+TEST_F (TimelineOverlay, PaintOnlyReadsAndTheTimerFolds)
+{
+    // Regression: the delayed fold and its discard ran from paint, so a snapshot changed the model.
+    analyseThenEngage();
+    ASSERT_TRUE (overlay.getModel().flags.engaged);
+    ASSERT_FALSE (overlay.getModel().flags.collapsed);
+    host->clockMs += 5000.0;
+    const auto points = overlay.getModel().getPointCount();
+    WidgetTest::snapshot (*host);
+    EXPECT_FALSE (overlay.getModel().flags.collapsed);
+    EXPECT_EQ (overlay.getModel().getPointCount(), points);
+
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return overlay.getModel().flags.collapsed; }));
+    EXPECT_EQ (overlay.getModel().getPointCount(), 0);
+    EXPECT_EQ (host->skips, 1) << "both rings skipped once, by the host";
+    EXPECT_TRUE (overlay.getEvidenceView().hasSnapshotShown());
+    EXPECT_FALSE (overlay.getEvidenceButton().isVisible());
+    EXPECT_TRUE (overlay.getSummaryReadout().isMarkerShown());
+}
+
+TEST_F (TimelineOverlay, PausedOffsetDrawsOnlyPointsThatExist)
+{
+    // Regression: a paused view scrolled further back than the history read stale slots.
+    TimelineTestHost tall (*processor, 600, 500);
+    auto& o = tall.overlay;
+    DspStateRecord r;
+    r.adaptiveDriveOffsetDb = 6.0f;
+    for (int i = 0; i < 1024 * 5; ++i)
+        o.pushDspState (true, r);
+    o.expandTimeline();
+    // Between the status block and the legend: where a 6 dB drive line lies (max 12 dB).
+    const auto plot = AdaptTimelineGeometry::plotArea (AdaptTimelineGeometry::graphArea (600, 500, false)).toNearestInt();
+    const auto middle = plot.withTrimmedTop (40).withTrimmedBottom (50);
+    auto driveLine = [] (juce::Colour c) { return c.getRed() > 150 && c.getBlue() > 200 && c.getGreen() < 90; };
+
+    o.setTransportView (4.98, true, 4.0);
+    EXPECT_EQ (WidgetTest::countPixels (WidgetTest::snapshot (tall), driveLine, middle), 0) << "nothing recorded that far back";
+
+    o.setTransportView (4.98, false, 0.0);
+    EXPECT_GT (WidgetTest::countPixels (WidgetTest::snapshot (tall), driveLine, middle), 20);
+}
+
+TEST_F (TimelineOverlay, PicturesInTwoThemes)
+{
+    TimelineTestHost big (*processor, 1000, 720);
+    auto& o = big.overlay;
+    DspStateRecord r;
+    for (int i = 0; i < 1024 * 200; ++i)
+    {
+        const auto t = (float) i / (1024.0f * 200.0f);
+        r.adaptiveDriveOffsetDb = 8.0f * t;
+        r.stateCode = t < 0.3f ? 3.0f : (t < 0.8f ? 0.0f : 1.0f);
+        r.rampEndReason = 2;
+        for (int lane = 0; lane < 6; ++lane)
+        {
+            r.snapshotValues[lane] = lane < 4 ? 7.0f * t + (float) lane * 0.4f : 0.0f;
+            r.snapshotValues[6 + lane] = lane < 4 ? std::sin (t * 40.0f + (float) lane) : 0.0f;
+        }
+        r.snapshotFlag1 = t > 0.35f ? 1 : 0;
+        r.snapshotFlag3 = t > 0.55f ? 1 : 0;
+        r.eventFlags = t > 0.62f ? 1 : 0;
+        r.snapshotFlag4 = t < 0.8f ? 1 : 0;
+        r.sampleIndex = (uint64_t) i;
+        o.pushDspState (true, r);
+    }
+    o.expandTimeline();
+
+    for (const auto bright : { false, true })
+    {
+        if (bright)
+            WidgetTest::useBrightTheme();
+        o.refreshTheme();
+        const auto name = juce::String ("timeline-") + (bright ? "bright" : "default");
+        const auto basic = WidgetTest::snapshot (big);
+        WidgetTest::savePng (basic, name + "-recording", "waveform");
+        o.toggleAdvanced();
+        WidgetTest::savePng (WidgetTest::snapshot (big), name + "-advanced", "waveform");
+        o.toggleAdvanced();
+        const auto plot = AdaptTimelineGeometry::plotArea (AdaptTimelineGeometry::graphArea (1000, 720, false)).toNearestInt();
+        std::set<juce::uint32> colours;
+        for (int y = plot.getY(); y < plot.getBottom(); y += 3)
+            for (int x = plot.getX(); x < plot.getRight(); x += 3)
+                colours.insert (basic.getPixelAt (x, y).getARGB());
+        EXPECT_GT (colours.size(), 50u) << "bands, lanes, events and texts, not a flat card";
+    }
+    WidgetTest::useDefaultTheme();
+    o.refreshTheme();
+
+    TimelineTestHost empty (*processor, 1000, 720);
+    empty.overlay.expandTimeline();
+    WidgetTest::savePng (WidgetTest::snapshot (empty), "timeline-empty", "waveform");
+
+    o.getModel().flags.engaged = true;
+    o.getModel().captureEvidenceSnapshot();
+    o.getEvidenceButton().setToggleState (true, juce::dontSendNotification);
+    o.toggleEvidenceView();
+    WidgetTest::savePng (WidgetTest::snapshot (big), "timeline-evidence-shown", "waveform");
+    EXPECT_TRUE (o.getEvidenceView().hasSnapshotShown());
+}
