@@ -1,5 +1,7 @@
 #include "core/DataFolders.h"
 
+#include "core/DamagedFile.h"
+#include "core/InterProcessFileLock.h"
 #include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
 #include "platform/CommonDataRoot.h"
@@ -83,7 +85,8 @@ std::unique_ptr<juce::PropertiesFile> openGraphLayoutSettings()
         return {};
 
     // The settings class parses the file without a depth limit, and one it cannot parse reads
-    // as empty and is then saved over: such a file stays as it is.
+    // as empty and is then saved over: such a file is set aside (and named in the log) first,
+    // and the layouts start afresh. When it cannot be moved it stays, and nothing is stored.
     if (file.existsAsFile())
     {
         juce::String text;
@@ -93,25 +96,46 @@ std::unique_ptr<juce::PropertiesFile> openGraphLayoutSettings()
 
         if (check.failed())
         {
-            juce::Logger::writeToLog ("Korvane Limiter: " + file.getFullPathName() + " left as it is, " + check.getErrorMessage());
-            return {};
+            juce::File copy;
+            if (const auto aside = setDamagedFileAside (file, copy); aside.failed())
+            {
+                juce::Logger::writeToLog ("Korvane Limiter: " + check.getErrorMessage() + "; " + aside.getErrorMessage());
+                return {};
+            }
         }
     }
 
     return std::make_unique<juce::PropertiesFile> (file, makeSettingsFileOptions());
 }
 
+std::unique_ptr<InterProcessFileLock> lockGraphLayoutSettings()
+{
+    const auto file = getGraphLayoutSettingsFile();
+    if (file == juce::File())
+        return {};
+    auto lock = std::make_unique<InterProcessFileLock> (file, graphLayoutSettingsLockWaitMilliseconds, graphLayoutSettingsStaleLockSeconds);
+    if (! lock->isHeld())
+    {
+        juce::Logger::writeToLog ("Korvane Limiter: " + file.getFullPathName() + " is locked by another instance; not changed");
+        return {};
+    }
+    return lock;
+}
+
 void clearStoredGraphLayouts (juce::ValueTree& state)
 {
     for (const auto* key : { "graph_layout_full", "graph_layout_split" })
-    {
         if (state.isValid() && state.hasProperty (key))
             state.removeProperty (key, nullptr);
 
-        if (auto settings = openGraphLayoutSettings(); settings != nullptr && settings->containsKey (key))
-        {
-            settings->removeValue (key);
-            settings->saveIfNeeded();
-        }
+    const auto lock = lockGraphLayoutSettings();
+    if (lock == nullptr)
+        return;
+    if (auto settings = openGraphLayoutSettings(); settings != nullptr)
+    {
+        for (const auto* key : { "graph_layout_full", "graph_layout_split" })
+            if (settings->containsKey (key))
+                settings->removeValue (key);
+        settings->saveIfNeeded();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/InterProcessFileLock.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -37,10 +39,18 @@ juce::File getGraphLayoutSettingsFile();
 juce::PropertiesFile::Options makeSettingsFileOptions();
 
 /** "graph_layout.settings" opened with makeSettingsFileOptions(), creating the state folder when
-    needed; null when there is no data folder, or when the file exists but is not one the
-    settings class can read safely (too large, nested too deep, not well-formed), so that it is
-    neither parsed nor saved over. Message thread. */
+    needed; null when there is no data folder. A file the settings class cannot read safely (too
+    large, nested too deep, not well-formed) is first set aside as a ".damaged" copy beside it
+    (named in the log) and a fresh one is opened; null when it cannot be moved, so that it is
+    never saved over. Hold lockGraphLayoutSettings() around a read, change and save. Message
+    thread. */
 std::unique_ptr<juce::PropertiesFile> openGraphLayoutSettings();
+
+/** The lock every instance takes around a read, change and save of "graph_layout.settings";
+    null (logged) when there is no data folder or another instance kept it too long. */
+std::unique_ptr<InterProcessFileLock> lockGraphLayoutSettings();
+constexpr int graphLayoutSettingsLockWaitMilliseconds = 5000;
+constexpr int graphLayoutSettingsStaleLockSeconds = 30;
 
 /** Removes the stored graph layouts ("graph_layout_full", "graph_layout_split") from a
     processor's state tree and from "graph_layout.settings"; the file is saved only when it

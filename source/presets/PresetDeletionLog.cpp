@@ -2,6 +2,7 @@
 
 #include "core/DamagedFile.h"
 #include "core/DataFolders.h"
+#include "core/InterProcessFileLock.h"
 #include "core/IsoTimestamp.h"
 #include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
@@ -11,62 +12,6 @@
 
 namespace
 {
-/** Holds the log's lock file while it lives; the lock is taken by an exclusive create. */
-class LogLock
-{
-public:
-    explicit LogLock (const juce::File& logFile)
-        : lockFile (logFile.getSiblingFile (logFile.getFileName() + ".lock"))
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) PresetDeletionLog::lockWaitMilliseconds;
-        const auto content = juce::String (juce::SystemStats::getComputerName()) + " " + juce::Uuid().toString();
-
-        for (;;)
-        {
-            if (SafeFileWrite::createWithText (lockFile, content))
-            {
-                held = true;
-                heldContent = content;
-                return;
-            }
-            breakIfStale();
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return;
-            juce::Thread::sleep (2);
-        }
-    }
-
-    ~LogLock()
-    {
-        // Only our own lock goes: a stale-lock breaker may have replaced it meanwhile.
-        if (held && lockFile.loadFileAsString() == heldContent)
-            lockFile.deleteFile();
-    }
-
-    bool isHeld() const noexcept { return held; }
-
-private:
-    void breakIfStale()
-    {
-        const auto modified = lockFile.getLastModificationTime();
-        if (modified.toMilliseconds() == 0)
-            return;
-        const auto ageSeconds = std::abs ((juce::Time::getCurrentTime() - modified).inSeconds());
-        if (ageSeconds < PresetDeletionLog::staleLockSeconds)
-            return;
-
-        // Moved aside under a private name first, so a fresh lock that replaced it just now is
-        // never the one deleted.
-        const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
-        if (SafeFileWrite::renameReplacing (lockFile, aside))
-            aside.deleteFile();
-    }
-
-    juce::File lockFile;
-    juce::String heldContent;
-    bool held = false;
-};
-
 enum class ReadState
 {
     usable,
@@ -118,7 +63,7 @@ bool PresetDeletionLog::recordDeletion (const juce::String& presetUuid)
         return false;
 
     ensureCompanySharedFolder();
-    const LogLock lock (file);
+    const InterProcessFileLock lock (file, lockWaitMilliseconds, staleLockSeconds);
     if (! lock.isHeld())
         return false;
 

@@ -2,7 +2,7 @@
 
 #include "presets/PresetLoading.h"
 #include "presets/PresetXmlFile.h"
-#include "processor/StoredGraphLayouts.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 
 namespace PresetLoadFlow

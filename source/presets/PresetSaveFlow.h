@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets/PresetOutcomes.h"
-#include "processor/GraphLayout.h"
+#include "ui/graphs/layout/GraphLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -9,7 +9,7 @@
 #include "presets/PresetValues.h"
 #include "presets/PresetXmlFile.h"
 #include "processor/ParameterNameTables.h"
-#include "processor/StoredGraphLayouts.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 
 namespace PresetWriters
 {

@@ -261,6 +261,7 @@ void YSRALimiterAudioProcessor::restoreFactoryDefaults()
 
     clearStoredGraphLayouts (state);
     presetBroadcaster.sendChangeMessage();
+    graphLayoutBroadcaster.sendChangeMessage();
 
     resyncAfterStateChange();
 

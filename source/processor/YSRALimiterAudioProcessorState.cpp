@@ -262,6 +262,9 @@ void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree,
     restartHistoryAfterLoad();
     applyPendingLatency();
     publishState();
+    // The loaded tree carries its own graph layouts: open panels must not write their old
+    // tiles back over them with their next edit.
+    graphLayoutBroadcaster.sendChangeMessage();
 }
 
 void YSRALimiterAudioProcessor::publishState()

@@ -85,18 +85,24 @@ TEST_F (DataFolders, ClearingGraphLayoutsKeepsOtherKeys)
     EXPECT_EQ (settings.getIntValue ("new_instance_layout"), 1);
 }
 
-// Guards against a deeply nested settings file exhausting the stack in the XML parser.
-TEST_F (DataFolders, DeeplyNestedSettingsFileIsLeftAlone)
+// Guards against a deeply nested settings file exhausting the stack in the XML parser, and
+// against it being saved over: it is set aside whole, beside the fresh file.
+TEST_F (DataFolders, DeeplyNestedSettingsFileIsSetAsideUnread)
 {
     const auto text = "<PROPERTIES><VALUE name=\"graph_layout_full\">" + DeepText::xml (DeepText::crashingDepth) + "</VALUE></PROPERTIES>";
-    ASSERT_TRUE (getGraphLayoutSettingsFile().replaceWithText (text));
+    const auto file = getGraphLayoutSettingsFile();
+    ASSERT_TRUE (file.replaceWithText (text));
 
     juce::ValueTree state ("Parameters");
     state.setProperty ("graph_layout_full", "<mine/>", nullptr);
     clearStoredGraphLayouts (state);
 
     EXPECT_FALSE (state.hasProperty ("graph_layout_full"));
-    EXPECT_EQ (getGraphLayoutSettingsFile().loadFileAsString(), text);
+    const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "graph_layout.settings.*.damaged");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), text);
+    EXPECT_FALSE (file.exists()) << "nothing to store: no new file is written";
+    EXPECT_FALSE (file.getSiblingFile ("graph_layout.settings.lock").exists());
 }
 
 TEST_F (DataFolders, ClearingWithoutStoredLayoutsWritesNothing)

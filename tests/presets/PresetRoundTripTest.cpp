@@ -11,7 +11,7 @@
 #include "presets/PresetWriters.h"
 #include "presets/PresetXmlFile.h"
 #include "processor/ParameterNameTables.h"
-#include "processor/StoredGraphLayouts.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "support/FileSizeLimit.h"
 
 using namespace PresetTest;

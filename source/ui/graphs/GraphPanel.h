@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/GraphLayout.h"
+#include "ui/graphs/layout/GraphLayout.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/theme/ThemeRefreshable.h"

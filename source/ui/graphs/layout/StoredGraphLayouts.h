@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/GraphLayout.h"
+#include "ui/graphs/layout/GraphLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,6 +14,15 @@ const char* graphLayoutKeyFor (GraphLayout::PanelMode mode);
 
 void storeGraphLayoutInState (juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, const juce::String& text);
 void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::String& text);
+
+/** True when "new_instance_layout" in the settings file is 1: panels without a layout of
+    their own start empty rather than from the last stored layout. */
+bool readNewInstanceLayoutSetting();
+
+/** The layout a panel starts from: the instance's own, else (unless new instances start empty)
+    the settings file's; the mode is set to the requested one. False, target untouched, when
+    neither reads. */
+bool loadInitialGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, GraphLayout& target);
 
 /** The state tree's layout text for the mode; empty when none is stored. */
 juce::String readStoredGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode);

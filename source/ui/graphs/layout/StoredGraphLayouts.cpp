@@ -1,4 +1,4 @@
-#include "processor/StoredGraphLayouts.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 
 #include "core/DataFolders.h"
 
@@ -14,6 +14,10 @@ void storeGraphLayoutInState (juce::AudioProcessorValueTreeState& state, GraphLa
 
 void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::String& text)
 {
+    // Every instance of the user shares the file: read, change and save it as one step.
+    const auto lock = lockGraphLayoutSettings();
+    if (lock == nullptr)
+        return;
     auto settings = openGraphLayoutSettings();
     if (settings == nullptr)
         return;
@@ -23,6 +27,34 @@ void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::St
         settings->setValue (graphLayoutKeyFor (mode), text);
         settings->saveIfNeeded();
     }
+}
+
+bool readNewInstanceLayoutSetting()
+{
+    auto settings = openGraphLayoutSettings();
+    return settings != nullptr && settings->getIntValue ("new_instance_layout", 0) == 1;
+}
+
+bool loadInitialGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, GraphLayout& target)
+{
+    juce::StringArray candidates { readStoredGraphLayout (state, mode) };
+    if (! readNewInstanceLayoutSetting())
+        if (auto settings = openGraphLayoutSettings(); settings != nullptr)
+            candidates.add (settings->getValue (graphLayoutKeyFor (mode)));
+
+    for (const auto& text : candidates)
+    {
+        if (text.isEmpty())
+            continue;
+        GraphLayout layout;
+        if (graphLayoutFromXml (text, layout))
+        {
+            layout.mode = mode;
+            target = std::move (layout);
+            return true;
+        }
+    }
+    return false;
 }
 
 juce::String readStoredGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode)
@@ -45,7 +77,7 @@ bool applyGraphLayoutPreset (juce::AudioProcessorValueTreeState& state, GraphLay
 {
     if (element == nullptr)
         return false;
-    if (! element->getTagName().equalsIgnoreCase ("GraphLayout"))
+    if (element->getTagName() != "GraphLayout")
     {
         element = element->getChildByName ("GraphLayout");
         if (element == nullptr)
