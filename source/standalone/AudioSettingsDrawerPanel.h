@@ -42,7 +42,8 @@ public:
     class DesktopOutputVolumeSection : public juce::Component,
                                        public Theme::ThemeRefreshable,
                                        private juce::Timer,
-                                       private juce::ChangeListener
+                                       private juce::ChangeListener,
+                                       private juce::ValueTree::Listener
     {
     public:
         explicit DesktopOutputVolumeSection (juce::AudioProcessorValueTreeState* parameters);
@@ -67,6 +68,7 @@ public:
         bool isPolling() const noexcept { return isTimerRunning(); }
         bool hasEndpoint() const noexcept { return endpoint; }
         bool isMutedOnSystem() const noexcept { return muted; }
+        bool isSliderForced() const noexcept { return forceSlider; }
 
         class VolumeSliderLookAndFeel : public juce::LookAndFeel_V4
         {
@@ -79,6 +81,10 @@ public:
     private:
         void timerCallback() override;
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+        void valueTreeRedirected (juce::ValueTree&) override;
+        /** Re-reads "force_volume_slider"; posted when the change came off the message thread. */
+        void followForceSetting();
         juce::AudioDeviceManager* findDeviceManager() const;
 
         juce::AudioProcessorValueTreeState* parameters;

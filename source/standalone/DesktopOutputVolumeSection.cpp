@@ -48,6 +48,9 @@ Section::DesktopOutputVolumeSection (juce::AudioProcessorValueTreeState* p)
     }
 
     forceSlider = parameters != nullptr && (bool) parameters->state.getProperty ("force_volume_slider", false);
+    // The settings drawer may change it while this section is on screen.
+    if (parameters != nullptr)
+        parameters->state.addListener (this);
     endpoint = hasSystemOutputVolume();
     muted = isSystemOutputMuted();
 
@@ -60,12 +63,43 @@ Section::DesktopOutputVolumeSection (juce::AudioProcessorValueTreeState* p)
 Section::~DesktopOutputVolumeSection()
 {
     stopTimer();
+    if (parameters != nullptr)
+        parameters->state.removeListener (this);
     if (listenedManager != nullptr && CustomStandaloneFilterWindow::getInstance() != nullptr)
         listenedManager->removeChangeListener (this);
     slider->onValueChange = nullptr;
     slider->setLookAndFeel (nullptr);
     slider.reset();
     sliderLookAndFeel.reset();
+}
+
+void Section::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (parameters != nullptr && tree == parameters->state && property == juce::Identifier ("force_volume_slider"))
+        followForceSetting();
+}
+
+void Section::valueTreeRedirected (juce::ValueTree&)
+{
+    followForceSetting();
+}
+
+void Section::followForceSetting()
+{
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Section> (this)]
+            {
+                if (safe != nullptr)
+                    safe->followForceSetting(); });
+        return;
+    }
+
+    const bool forced = parameters != nullptr && (bool) parameters->state.getProperty ("force_volume_slider", false);
+    if (forced == forceSlider)
+        return;
+    forceSlider = forced;
+    refreshFromSystem();
 }
 
 juce::AudioDeviceManager* Section::findDeviceManager() const

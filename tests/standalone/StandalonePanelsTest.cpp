@@ -271,6 +271,22 @@ TEST_F (StandalonePanels, WithoutADesktopVolumeTheSliderIsOffUnlessForcedAndSays
     EXPECT_TRUE (slider->isEnabled());
     EXPECT_DOUBLE_EQ (slider->getValue(), 0.0);
     EXPECT_TRUE (drawer.getVolumeSection()->getUnavailableLabel().isVisible()) << "a forced slider sets nothing either";
+
+    // Guards against the section reading the setting only when it was built.
+    processor->getParameters().state.setProperty ("force_volume_slider", false, nullptr);
+    EXPECT_FALSE (slider->isEnabled());
+    processor->getParameters().state.setProperty ("force_volume_slider", true, nullptr);
+    EXPECT_TRUE (slider->isEnabled());
+
+    // A state load replaces the tree: the section follows the loaded value.
+    juce::MemoryBlock saved;
+    processor->getParameters().state.setProperty ("force_volume_slider", false, nullptr);
+    processor->getStateInformation (saved);
+    processor->getParameters().state.setProperty ("force_volume_slider", true, nullptr);
+    ASSERT_TRUE (slider->isEnabled());
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! drawer.getVolumeSection()->isSliderForced(); }));
+    EXPECT_FALSE (slider->isEnabled());
 }
 
 TEST_F (StandalonePanels, NowPlayingLineShowsNoMediaAndFollowsTheLanguage)

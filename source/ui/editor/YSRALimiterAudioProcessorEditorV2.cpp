@@ -23,6 +23,7 @@
 #include "ui/navigation/NavigationMasterPanel.h"
 #include "ui/navigation/OptimizationDataPanel.h"
 #include "ui/settings/SettingsGeneralPanel.h"
+#include "ui/foundation/widgets/CustomErrorDialog.h"
 #include "ui/settings/VersionManager.h"
 #include "ui/theme/ColorPanel.h"
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
@@ -30,7 +31,6 @@
 
 namespace
 {
-constexpr int versionCheckPeriodMs = 86400000;
 
 std::unique_ptr<ColumnResizeDividerComponent> makeColumnResizeDivider()
 {
@@ -85,6 +85,8 @@ YSRALimiterAudioProcessorEditorV2::YSRALimiterAudioProcessorEditorV2 (YSRALimite
     setResizable (true, true);
 
     versionManager = std::make_unique<VersionManager>();
+    versionManager->onError = [this] (const juce::String& message)
+    { showVersionCheckError (message); };
     postVersionCheckStart();
 
     applyRestoredRoute();
@@ -270,11 +272,7 @@ void YSRALimiterAudioProcessorEditorV2::postVersionCheckStart()
             if (editor == nullptr || editor->getParentComponent() == nullptr || editor->versionManager == nullptr)
                 return;
 
-            auto& versions = *editor->versionManager;
-            versions.setOwner (editor);
-            versions.setManualCheck (false);
-            versions.performVersionCheck();
-            versions.startDailyChecks (versionCheckPeriodMs); });
+            editor->versionManager->startAutomaticVersionChecks (editor); });
 }
 
 YSRALimiterAudioProcessorEditorV2::~YSRALimiterAudioProcessorEditorV2()
@@ -290,6 +288,7 @@ YSRALimiterAudioProcessorEditorV2::~YSRALimiterAudioProcessorEditorV2()
     setLookAndFeel (nullptr);
 
     versionManager.reset();
+    versionCheckError.reset();
     optimizationDataPanel = nullptr;
     optimizationDataHost.reset();
     settingsGeneralPanel = nullptr;

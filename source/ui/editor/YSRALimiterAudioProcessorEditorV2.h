@@ -39,6 +39,7 @@ class AudioSettingsDrawerPanel;
 class SettingsGeneralPanel;
 class OptimizationDataPanel;
 class VersionManager;
+class CustomErrorDialog;
 class TargetRegistry;
 
 /** The whole user interface, built once by the host editor over its full area.
@@ -281,6 +282,7 @@ private:
     void handleAccountSignOut();
     void handleAccountSignIn();
     void handleAccountCheckForUpdates();
+    void showVersionCheckError (const juce::String& message);
     void handleTokenCheck (bool tokenRejected);
 
     YSRALimiterAudioProcessor& audioProcessor;
@@ -352,6 +354,7 @@ private:
     OptimizationDataPanel* optimizationDataPanel = nullptr;
 
     std::unique_ptr<VersionManager> versionManager;
+    std::unique_ptr<CustomErrorDialog> versionCheckError;
     TargetRegistry* targetRegistry = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (YSRALimiterAudioProcessorEditorV2)

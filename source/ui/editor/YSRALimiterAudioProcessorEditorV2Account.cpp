@@ -6,6 +6,7 @@
 #include "ui/editor/RightSlidePanelHost.h"
 #include "ui/foundation/TargetRegistry.h"
 #include "ui/navigation/LibraryPanel.h"
+#include "ui/foundation/widgets/CustomErrorDialog.h"
 #include "ui/settings/VersionManager.h"
 #include "ui/signin/AuthLandingOverlay.h"
 
@@ -157,9 +158,17 @@ void YSRALimiterAudioProcessorEditorV2::handleAccountCheckForUpdates()
     if (versionManager == nullptr)
         return;
 
-    versionManager->setOwner (this);
-    versionManager->setManualCheck (true);
-    versionManager->performVersionCheck();
+    versionManager->checkForUpdatesNow (this);
+}
+
+void YSRALimiterAudioProcessorEditorV2::showVersionCheckError (const juce::String& message)
+{
+    versionCheckError = CustomErrorDialog::show (*this, LocaleManager::getInstance().getText ("update_title"), message,
+        [safe = weakSelf]
+        {
+            if (auto* editor = safe.getComponent())
+                editor->versionCheckError.reset();
+        });
 }
 
 YSRALimiterAudioProcessorEditorV2::AccountPopupData YSRALimiterAudioProcessorEditorV2::collectAccountPopupData() const

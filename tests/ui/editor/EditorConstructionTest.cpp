@@ -1,5 +1,9 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "account/AccountServiceSettings.h"
+#include "support/LocalHttpServer.h"
+#include "ui/settings/UpdateDialog.h"
+
 #include "ui/bars/BottomBarPanel.h"
 #include "ui/bars/TopBarPanel.h"
 #include "ui/foundation/EventDrivenTooltip.h"
@@ -195,39 +199,54 @@ TEST_F (EditorConstruction, ClosingTheEditorClearsTheOptimisationParameterOnlyWh
 
 TEST_F (EditorConstruction, VersionCheckStartsOnlyForAnEditorWithAParent)
 {
+    LocalHttpServer service;
+    AccountServiceSettings settings;
+    settings.baseAddress = service.baseAddress();
+    const ScopedAccountServiceSettings pointed (settings);
+    service.setReply ("velmoor/version/", LocalHttpServer::Reply::json (200, R"({"current_version":"99.0.0"})"));
+
     // Deleted before the posted start runs: no check.
     {
         open();
-        auto* versions = full().getVersionManager();
-        ASSERT_NE (versions, nullptr);
-        EXPECT_EQ (versions->getNumChecksStarted(), 0);
+        ASSERT_NE (full().getVersionManager(), nullptr);
         editor.reset();
-        pump (20);
+        pump (200);
+        EXPECT_EQ (service.getNumRequests(), 0);
     }
 
-    // Constructed with a parent (the host editor): one silent check, then one a day.
+    // Constructed with a parent (the host editor): one silent check that finds the newer
+    // version and lays the update dialog over the editor, then one a day.
     open();
-    pump (20);
     auto* versions = full().getVersionManager();
-    EXPECT_EQ (versions->getNumChecksStarted(), 1);
-    EXPECT_FALSE (versions->isManualCheck());
-    EXPECT_TRUE (versions->areDailyChecksRunning());
-    EXPECT_EQ (versions->getOwner(), &full());
+    ASSERT_TRUE (pumpUntil ([versions] { return versions->getUpdateDialog() != nullptr; }, 15000));
+    EXPECT_EQ (service.getNumRequests(), 1);
+    EXPECT_EQ (versions->getUpdateDialog()->getParentComponent(), &full());
+    EXPECT_FALSE (versions->getUpdateDialog()->areNotesExpanded());
+    EXPECT_TRUE (versions->areAutomaticChecksRunning());
+    EXPECT_EQ (versions->getParentComponent(), &full());
+    WidgetTest::savePng (WidgetTest::snapshot (*editor), "editor_update_dialog", "settings");
 }
 
 TEST_F (EditorConstruction, FullEditorWithoutAParentGetsItsCheckOnlyWhenAddedFirst)
 {
+    LocalHttpServer service;
+    AccountServiceSettings settings;
+    settings.baseAddress = service.baseAddress();
+    const ScopedAccountServiceSettings pointed (settings);
+    service.setReply ("velmoor/version/", LocalHttpServer::Reply::json (200, R"({"current_version":"0.0.1"})"));
+
     {
         YSRALimiterAudioProcessorEditorV2 alone (*processor, parameters());
-        pump (20);
-        EXPECT_EQ (alone.getVersionManager()->getNumChecksStarted(), 0);
+        pump (200);
+        EXPECT_FALSE (alone.getVersionManager()->areAutomaticChecksRunning());
+        EXPECT_EQ (service.getNumRequests(), 0);
     }
 
     YSRALimiterAudioProcessorEditorV2 later (*processor, parameters());
     juce::Component parent;
     parent.addAndMakeVisible (later);
-    pump (20);
-    EXPECT_EQ (later.getVersionManager()->getNumChecksStarted(), 1);
+    EXPECT_TRUE (pumpUntil ([&service] { return service.getNumRequests() >= 1; }, 10000));
+    EXPECT_TRUE (later.getVersionManager()->areAutomaticChecksRunning());
     parent.removeChildComponent (&later);
 }
 
