@@ -116,6 +116,12 @@ void HorizontalButton::timerCallback()
         repaint();
 }
 
+void HorizontalButton::showTextBesideIcon()
+{
+    textBesideIcon = true;
+    repaint();
+}
+
 void HorizontalButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -209,7 +215,7 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
     if (icon != nullptr)
     {
         const auto iconSize = juce::jmin (b.getHeight() * 0.64f, fontHeight + 2.0f);
-        const auto hasText = text.isNotEmpty();
+        const auto hasText = textBesideIcon && text.isNotEmpty();
         const auto gap = hasText ? 4.0f : 0.0f;
         const auto textWidth = hasText ? font.getStringWidthFloat (text) : 0.0f;
         const auto startX = b.getCentreX() - (iconSize + gap + textWidth) * 0.5f;
