@@ -28,6 +28,12 @@ struct SignupDialog : OverlayFixture
 
 struct TwoFactorDialog : WidgetTest::WidgetFixture
 {
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    }
+
     void TearDown() override
     {
         dialog.reset();
