@@ -28,7 +28,7 @@ MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
     applyInitialViewSize();
     fullEditor->setBounds (0, 0, getWidth(), getHeight());
 
-    landingOverlay = std::make_unique<AuthLandingOverlay> (state, false);
+    landingOverlay = std::make_unique<AuthLandingOverlay> (state);
     landingOverlay->onLanguageChanged = [safe = weakSelf]
     {
         if (auto* editor = safe.getComponent(); editor != nullptr && editor->fullEditor != nullptr)
@@ -37,14 +37,36 @@ MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
     };
     landingOverlay->onFinished = [safe = weakSelf]
     {
+        auto* editor = safe.getComponent();
+        if (editor == nullptr)
+            return;
+
+        // The overlay goes first in every case, so the action's own windows show above the editor.
+        editor->landingOverlay->setVisible (false);
+        if (auto action = std::exchange (editor->pendingAfterSignIn, nullptr))
+            action();
+        else if (editor->fullEditor != nullptr)
+            editor->fullEditor->showAccountPanelPopup();
+    };
+    landingOverlay->onDismissed = [safe = weakSelf]
+    {
         if (auto* editor = safe.getComponent())
         {
+            editor->pendingAfterSignIn = nullptr;
             editor->landingOverlay->setVisible (false);
-            if (editor->fullEditor != nullptr)
-                editor->fullEditor->showAccountPanelPopup();
         }
     };
     addChildComponent (*landingOverlay);
+
+    // A migration that needs an account asks for a sign-in; once signed in, its card checks again.
+    audioProcessor.onSignInRequested = [safe = weakSelf]
+    {
+        juce::MessageManager::callAsync ([safe]
+            {
+                if (auto* editor = safe.getComponent())
+                    editor->requestSignIn ([&processor = editor->audioProcessor]
+                        { processor.migrationChangeBroadcaster.sendChangeMessage(); }); });
+    };
 
     audioProcessor.addProductStateListener (this);
     scheduleInitialLayoutSync();
@@ -53,6 +75,7 @@ MasterEditor::MasterEditor (YSRALimiterAudioProcessor& processor)
 MasterEditor::~MasterEditor()
 {
     audioProcessor.removeProductStateListener (this);
+    audioProcessor.onSignInRequested = nullptr;
     Theme::ThemeManager::getInstance().unregisterComponent (this);
 
     if (landingOverlay != nullptr)
@@ -111,6 +134,12 @@ void MasterEditor::showLandingOverlay (int stage)
     landingOverlay->setVisible (true);
     landingOverlay->toFront (true);
     landingOverlay->setStage (stage);
+}
+
+void MasterEditor::requestSignIn (std::function<void()> afterSignIn)
+{
+    pendingAfterSignIn = std::move (afterSignIn);
+    showLandingOverlay (AuthLandingOverlay::LogInForm);
 }
 
 void MasterEditor::signOut()

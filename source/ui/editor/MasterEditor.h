@@ -33,6 +33,10 @@ public:
 
     /** Starts a sign-in flow on the overlay at a stage (3: the log-in form). */
     void showLandingOverlay (int stage);
+    /** Shows the log-in form; after a sign-in the action runs (instead of the account drawer
+        opening) and the overlay hides. Leaving the overlay with Escape drops the action. */
+    void requestSignIn (std::function<void()> afterSignIn);
+    bool hasPendingAfterSignInAction() const noexcept { return pendingAfterSignIn != nullptr; }
     /** Signs the overlay's session out (the token file keeps only the sync mode). */
     void signOut();
 
@@ -57,6 +61,7 @@ private:
     YSRALimiterAudioProcessor& audioProcessor;
     std::unique_ptr<YSRALimiterAudioProcessorEditorV2> fullEditor;
     std::unique_ptr<AuthLandingOverlay> landingOverlay;
+    std::function<void()> pendingAfterSignIn;
     EditorSizing::SizeSave sizeSave;
     bool layoutSyncPending = false;
     bool initialLayoutDone = false;

@@ -302,7 +302,7 @@ TEST_F (EditorConstruction, TwoEditorsBothFollowATheme)
     EXPECT_TRUE (isRegisteredWithTheme (editor.get()));
 }
 
-TEST_F (EditorConstruction, OverlayShowsOverTheWholeEditorAndLetsClicksThrough)
+TEST_F (EditorConstruction, OverlayShowsOverTheWholeEditorAndTakesItsClicks)
 {
     auto& host = open();
     host.setSize (1000, 700);
@@ -316,7 +316,8 @@ TEST_F (EditorConstruction, OverlayShowsOverTheWholeEditorAndLetsClicksThrough)
 
     bool clicksOnOverlay = true, clicksOnChildren = true;
     overlay->getInterceptsMouseClicks (clicksOnOverlay, clicksOnChildren);
-    EXPECT_FALSE (clicksOnOverlay) << "the empty overlay must not hide the editor from the user";
+    EXPECT_TRUE (clicksOnOverlay) << "the editor beneath must not be usable behind the sign-in";
+    EXPECT_TRUE (clicksOnChildren);
 
     host.setSize (1100, 720);
     EXPECT_EQ (overlay->getBounds(), host.getLocalBounds());

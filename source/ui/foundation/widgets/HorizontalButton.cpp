@@ -122,8 +122,14 @@ float HorizontalButton::getShownFontHeight() const
     // A caption that does not fit shrinks to the floor before it is cut with "…".
     const auto width = (float) getWidth();
     const auto iconSize = icon != nullptr ? juce::jmin ((float) getHeight() * 0.64f, fontHeight + 2.0f) : 0.0f;
-    const auto gap = icon != nullptr && getButtonText().isNotEmpty() ? 4.0f : 0.0f;
+    const auto gap = icon != nullptr && textBesideIcon && getButtonText().isNotEmpty() ? 4.0f : 0.0f;
     return fittedCaptionHeight (getButtonText(), width - 8.0f - iconSize - gap, fontHeight, juce::jmin (fontHeight, captionFloorHeight));
+}
+
+void HorizontalButton::showTextBesideIcon()
+{
+    textBesideIcon = true;
+    repaint();
 }
 
 void HorizontalButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -212,7 +218,7 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
     juce::Colour textColour = accent ? accentText.get() : buttonText.get();
     const auto text = getButtonText();
     const auto iconSize = icon != nullptr ? juce::jmin (b.getHeight() * 0.64f, fontHeight + 2.0f) : 0.0f;
-    const auto gap = icon != nullptr && text.isNotEmpty() ? 4.0f : 0.0f;
+    const auto gap = icon != nullptr && textBesideIcon && text.isNotEmpty() ? 4.0f : 0.0f;
     const juce::Font font (getShownFontHeight(), juce::Font::bold);
 
     g.setColour (textColour);
@@ -220,7 +226,7 @@ void HorizontalButton::drawBody (juce::Graphics& g, juce::Rectangle<float> b, bo
 
     if (icon != nullptr)
     {
-        const auto hasText = text.isNotEmpty();
+        const auto hasText = textBesideIcon && text.isNotEmpty();
         const auto textWidth = hasText ? font.getStringWidthFloat (text) : 0.0f;
         const auto startX = b.getCentreX() - (iconSize + gap + textWidth) * 0.5f;
 

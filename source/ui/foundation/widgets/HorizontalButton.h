@@ -42,6 +42,10 @@ public:
     /** Empty text removes the icon; text that does not parse leaves the button without one. */
     void setIconSvg (const juce::String& svgText);
     bool hasIcon() const noexcept { return icon != nullptr; }
+    /** From now on the text is drawn right of the icon, the two centred as one group; without
+        it a button with an icon shows the icon alone. */
+    void showTextBesideIcon();
+    bool isTextBesideIcon() const noexcept { return textBesideIcon; }
 
     /** Tab style: a body 6 px shorter with an accent underline while on. */
     void setUnderlineStyle();
@@ -88,6 +92,7 @@ private:
     bool toggleHighlightAsText = false;
     bool flatStyle = false;
     bool accentTextColour = false;
+    bool textBesideIcon = false;
     std::unique_ptr<juce::Drawable> icon;
     juce::String iconSvg;
     bool animating = false;

@@ -133,6 +133,11 @@ void LabelComponent::removeUnderline()
     repaint();
 }
 
+void LabelComponent::clearCustomFont()
+{
+    removeUnderline();
+}
+
 void LabelComponent::setTooltip (const juce::String& tooltip)
 {
     label.setTooltip (tooltip);

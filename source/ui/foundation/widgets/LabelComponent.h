@@ -57,6 +57,9 @@ public:
     /** From now on no font of this component is underlined. */
     void removeUnderline();
     bool isUnderlined() const noexcept { return underlined; }
+    /** Turns the component's own font option (the underline) off and re-applies the font;
+        nothing when it is off already. */
+    void clearCustomFont();
 
     void setTooltip (const juce::String& tooltip);
 
