@@ -2,6 +2,7 @@
 
 #include "core/MessageThreadPoll.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
 #include "ui/theme/ThemeRefreshable.h"
@@ -52,7 +53,7 @@ public:
     {
         std::unique_ptr<ControlSliderRow> row;
         std::unique_ptr<juce::Slider> hiddenSlider;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<ParameterBinding> attachment;
     };
 
     WaveformAdaptTimelineOverlay (juce::AudioProcessorValueTreeState& parameters, std::function<void()> onResetRequested, AdaptTimelineModel::Clock clock = {});
@@ -169,7 +170,7 @@ private:
 
     std::unique_ptr<ControlStripPanel> controlStrip;
     std::unique_ptr<ToggleIconButtonComponent> inputLevelingToggle;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> inputLevelingAttachment;
+    std::unique_ptr<ParameterBinding> inputLevelingAttachment;
     std::unique_ptr<SummaryReadout> summaryReadout;
     std::unique_ptr<ToggleIconButtonComponent> resetButton, advancedButton, expandButton;
     std::unique_ptr<TimelineEvidenceComponent> evidenceView;
@@ -177,7 +178,7 @@ private:
     std::array<SliderTriple, rowCount> rows;
     std::unique_ptr<AdvancedDropdownRow> baselineRow;
     std::unique_ptr<ToggleIconButtonComponent> peakGateToggle;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> peakGateAttachment;
+    std::unique_ptr<ParameterBinding> peakGateAttachment;
     std::unique_ptr<AdvancedDropdownRow> shadowModeRow;
 
     double windowSeconds = 4.98;
