@@ -45,6 +45,7 @@ GraphPanel::GraphPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioP
 
     LocaleManager::getInstance().addListener (this);
     setupButtons();
+    setupMacroPicker();
 
     dropIndicator.setValid (true);
     addChildComponent (dropIndicator);
@@ -69,6 +70,7 @@ GraphPanel::GraphPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioP
         30);
 
     restoreLayout();
+    syncMacroPickerSelection();
     processor.graphLayoutBroadcaster.addChangeListener (this);
 }
 
@@ -89,6 +91,8 @@ GraphPanel::~GraphPanel()
     loudnessButton.onClick = nullptr;
     loudnessButton.onToggleChanged = nullptr;
     selectorBar.onCollapsedChanged = nullptr;
+    if (macroPicker != nullptr)
+        macroPicker->removeListener (this);
     tiles.clear();
     selectorBar.setButtons ({});
 }
@@ -160,6 +164,7 @@ void GraphPanel::localeChanged()
     selectorBar.setButtonTexts (graphButtonFor (GraphKind::spectrogram), graphKindTitle (GraphKind::spectrogram), "SPECTRO");
     for (auto& tile : tiles)
         tile->refreshTexts (graphKindTitle (tile->getKind()));
+    refreshMacroPickerItems();
     syncGraphButtons();
     resized();
     repaint();
@@ -171,6 +176,8 @@ void GraphPanel::refreshTheme()
         b->refreshTheme();
     loudnessButton.refreshTheme();
     selectorBar.refreshTheme();
+    if (macroPicker != nullptr)
+        macroPicker->applyComboThemeColours();
     for (auto& tile : tiles)
         tile->refreshTheme();
     repaint();
@@ -378,6 +385,7 @@ void GraphPanel::layoutTiles (juce::Rectangle<int> area)
         }
     }
     updateDividers();
+    placeMacroPicker (area);
 }
 
 void GraphPanel::updateDividers()
@@ -567,6 +575,7 @@ void GraphPanel::reloadLayout()
     layout = fresh;
     hostLayoutGraphs();
     selectorBar.setCollapsed (! tiles.empty());
+    syncMacroPickerSelection();
     syncGraphButtons();
     resized();
     repaint();

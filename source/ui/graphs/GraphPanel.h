@@ -6,6 +6,7 @@
 #include "ui/foundation/widgets/ColumnResizeDividerComponent.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/HorizontalButtonWToggle.h"
+#include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/graphs/GraphDropIndicator.h"
 #include "ui/graphs/GraphSelectorBar.h"
@@ -28,6 +29,7 @@ class GraphPanel : public RoundedPanelBase,
                    public LocaleListener,
                    public juce::AudioProcessorValueTreeState::Listener,
                    public juce::ChangeListener,
+                   public RoundedDropDownContainer::Listener,
                    private juce::Timer
 {
 public:
@@ -67,6 +69,11 @@ public:
     const std::vector<std::unique_ptr<ColumnResizeDividerComponent>>& getDividers() const noexcept { return dividers; }
     void reloadLayout();
 
+    // Macro picker: "Auto" or a pinned macro layout; only a mode with two macros has one.
+    RoundedDropDownContainer* getMacroPicker() const noexcept { return macroPicker.get(); }
+    static juce::String macroDisplayName (MacroLayoutId macro);
+    void dropDownSelectionChanged (RoundedDropDownContainer*, int selectedIndex) override;
+
     // Dragging
     struct DropTarget
     {
@@ -104,6 +111,10 @@ private:
     };
 
     void setupButtons();
+    void setupMacroPicker();
+    void refreshMacroPickerItems();
+    void syncMacroPickerSelection();
+    void placeMacroPicker (juce::Rectangle<int> area);
     void restoreLayout();
     void storeLayout();
     void layoutTiles (juce::Rectangle<int> area);
@@ -133,6 +144,9 @@ private:
     std::vector<std::unique_ptr<ColumnResizeDividerComponent>> dividers;
     DividerDrag dividerDrag;
     bool active = true;
+    std::unique_ptr<RoundedDropDownContainer> macroPicker;
+    MacroLayoutId lastAutoMacro = MacroLayoutId::heroColumnBands;
+    bool autoMacroKnown = false;
 
     // parameterChanged may run on the audio thread: it only stores these, the poll takes them.
     static constexpr int noChange = -1;

@@ -407,3 +407,42 @@ TEST_F (GraphPanelInEditor, GraphsColumnAndInspectorAreTheTiledPanels)
     e.getGraphInspectorPanel()->setBounds (0, 0, 360, 500);
     WidgetTest::savePng (WidgetTest::snapshot (*e.getGraphInspectorPanel()), "editor_inspector", "graphs");
 }
+
+using GraphPanelPicker = GraphPanelFixture;
+
+TEST_F (GraphPanelPicker, FullModeOffersAutoAndTheMacrosAndPinsTheChoice)
+{
+    GraphPanel inspector (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::split);
+    EXPECT_EQ (inspector.getMacroPicker(), nullptr);
+
+    auto& p = make (900, 600);
+    auto* picker = p.getMacroPicker();
+    ASSERT_NE (picker, nullptr);
+    EXPECT_FALSE (picker->isVisible()) << "no tile, no picker";
+
+    p.addGraph (GraphKind::metering);
+    ASSERT_TRUE (picker->isVisible());
+    EXPECT_EQ (picker->getItemText (0), "Auto (Column + Rows)");
+    EXPECT_EQ (picker->getItemText (1), "Column + Rows");
+    EXPECT_EQ (picker->getItemText (2), "Full Column");
+    EXPECT_EQ (picker->getSelectedIndex(), 0);
+    const auto area = p.getTileArea();
+    EXPECT_EQ (picker->getBounds(), juce::Rectangle<int> (area.getX() + 10, area.getBottom() - 34, 168, 24));
+
+    picker->getComboBox().setSelectedItemIndex (2, juce::sendNotificationSync);
+    auto stored = juce::XmlDocument::parse (storedText());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("pinned"), "1");
+    EXPECT_EQ (stored->getStringAttribute ("macro"), "hero-over-bands-full-column");
+    EXPECT_EQ (p.getSolved().macro, MacroLayoutId::heroOverBandsFullColumn);
+
+    picker->getComboBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    stored = juce::XmlDocument::parse (storedText());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("pinned"), "0");
+    EXPECT_EQ (stored->getStringAttribute ("macro"), "hero-over-bands-full-column");
+
+    // Too small a tile area hides it.
+    p.setSize (180, 600);
+    EXPECT_FALSE (picker->isVisible());
+}
