@@ -1,0 +1,448 @@
+#include "ui/graphs/GraphPanel.h"
+
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/graphs/GraphInspectorPanel.h"
+#include "ui/graphs/GraphPlaceholder.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace EditorTest;
+
+namespace
+{
+/** A graph panel of the real processor in a window of its own, driven by synthesised pen events. */
+struct GraphPanelFixture : WidgetTest::WidgetFixture
+{
+    TempFolder temp;
+    ScopedDataRootOverride root { temp.folder };
+    std::unique_ptr<YSRALimiterAudioProcessor> processor = std::make_unique<YSRALimiterAudioProcessor>();
+    juce::Component parent;
+    std::unique_ptr<GraphPanel> panel;
+
+    void SetUp() override
+    {
+        WidgetTest::WidgetFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        WidgetTest::pump (10);
+        WidgetTest::WidgetFixture::TearDown();
+    }
+
+    GraphPanel& make (int w, int h, juce::String activeId = {})
+    {
+        panel = std::make_unique<GraphPanel> (processor->getParameters(), *processor, activeId, GraphLayout::PanelMode::full);
+        parent.setSize (w, h);
+        parent.addAndMakeVisible (*panel);
+        panel->setBounds (0, 0, w, h);
+        return *panel;
+    }
+
+    juce::String storedText() { return processor->getParameters().state.getProperty ("graph_layout_full").toString(); }
+
+    std::unique_ptr<juce::XmlElement> storedGraph (GraphKind kind)
+    {
+        const juce::StringArray names { "vectorscope", "polarSample", "polarLevel", "spectrum", "spectrogram", "waveform", "metering", "loudness" };
+        auto xml = juce::XmlDocument::parse (storedText());
+        if (xml == nullptr)
+            return nullptr;
+        for (auto* g : xml->getChildWithTagNameIterator ("Graph"))
+            if (g->getStringAttribute ("kind").equalsIgnoreCase (names[(int) kind]))
+                return std::make_unique<juce::XmlElement> (*g);
+        return nullptr;
+    }
+
+    static juce::Point<float> centreOf (juce::Component& c, juce::Component& in)
+    {
+        return in.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    }
+};
+
+// Counts writes of the full panel's stored layout.
+struct StoreCounter : PropertyCounter
+{
+    explicit StoreCounter (YSRALimiterAudioProcessor& p)
+        : PropertyCounter (p.getParameters().state, "graph_layout_full") {}
+};
+} // namespace
+
+using GraphPanelStructure = GraphPanelFixture;
+
+TEST_F (GraphPanelStructure, SelectorBarAndHintGeometry)
+{
+    auto& p = make (300, 200);
+    EXPECT_TRUE (p.getTiles().empty());
+    EXPECT_TRUE (p.isActive()) << "no active parameter: always active";
+    // A bar 284 wide: 268 px fit four columns, 236 after the toggle only three: three rows.
+    EXPECT_EQ (p.getSelectorBar().getBounds(), juce::Rectangle<int> (8, 8, 284, 12 + 3 * 30 + 2 * 8));
+    EXPECT_EQ (p.getTileArea(), juce::Rectangle<int> (8, 8 + 118 + 12, 284, 184 - 118 - 12));
+
+    p.getSelectorBar().setCollapsed (true);
+    p.resized();
+    EXPECT_EQ (p.getSelectorBar().getHeight(), 42);
+    EXPECT_EQ (p.getHintArea(), juce::Rectangle<int> (20, 74, 260, 106));
+
+    auto* spectrogram = p.graphButtonFor (GraphKind::spectrogram);
+    ASSERT_NE (spectrogram, nullptr);
+    p.getSelectorBar().setCollapsed (false);
+    p.resized();
+    EXPECT_EQ (spectrogram->getButtonText(), "SPECTRO");
+    EXPECT_EQ (p.graphButtonFor (GraphKind::mobile), nullptr);
+    EXPECT_EQ (p.graphButtons().size(), 8u);
+
+    // The hint is drawn only while no tile is hosted.
+    const auto empty = WidgetTest::snapshot (p);
+    ASSERT_TRUE (p.hostGraphTile (GraphKind::metering));
+    p.getTiles().front()->setVisible (false);
+    const auto withTile = WidgetTest::snapshot (p);
+    const auto hint = p.getHintArea();
+    EXPECT_FALSE (WidgetTest::sameImage (empty.getClippedImage (hint), withTile.getClippedImage (hint)));
+}
+
+TEST_F (GraphPanelStructure, HostingIsOncePerKindAndMobileIsRefused)
+{
+    auto& p = make (900, 600);
+    EXPECT_TRUE (p.hostGraphTile (GraphKind::spectrum));
+    EXPECT_TRUE (p.hostGraphTile (GraphKind::spectrum));
+    EXPECT_EQ (p.getTiles().size(), 1u);
+    EXPECT_FALSE (p.hostGraphTile (GraphKind::mobile));
+    EXPECT_EQ (p.getTiles().size(), 1u);
+    EXPECT_NE (dynamic_cast<GraphPlaceholder*> (p.getTiles().front()->getContent()), nullptr);
+}
+
+TEST_F (GraphPanelStructure, ActiveParameterFromAnotherThreadSwitchesThePanelOnTheMessageThread)
+{
+    auto* nav = processor->getParameters().getParameter ("nav1_button");
+    ASSERT_NE (nav, nullptr);
+    nav->setValueNotifyingHost (1.0f);
+    auto& p = make (900, 600, "nav1_button");
+    EXPECT_TRUE (p.isActive());
+
+    std::thread host ([nav]
+        { nav->setValueNotifyingHost (0.3f); });
+    host.join();
+    EXPECT_TRUE (p.isActive()) << "the audio-thread write only raises a flag";
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&p]
+        { return ! p.isActive(); }));
+
+    // An unrelated parameter changes nothing.
+    processor->getParameters().getParameter ("loudnessMeterEnabled")->setValueNotifyingHost (0.0f);
+    WidgetTest::pump (60);
+    EXPECT_FALSE (p.isActive());
+}
+
+using GraphPanelEditing = GraphPanelFixture;
+
+TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
+{
+    auto& p = make (900, 600);
+    WidgetTest::Window window (parent);
+    StoreCounter stores (*processor);
+
+    window.click (centreOf (*p.graphButtonFor (GraphKind::metering), parent));
+    ASSERT_NE (p.findTile (GraphKind::metering), nullptr);
+    EXPECT_TRUE (p.graphButtonFor (GraphKind::metering)->getToggleState());
+    EXPECT_TRUE (p.getSelectorBar().isCollapsed());
+    EXPECT_NE (storedGraph (GraphKind::metering), nullptr);
+    EXPECT_EQ (stores.count, 1);
+    EXPECT_TRUE (p.findTile (GraphKind::metering)->isVisible());
+    EXPECT_TRUE (p.getTileArea().contains (p.findTile (GraphKind::metering)->getBounds()));
+
+    window.click (centreOf (*p.graphButtonFor (GraphKind::metering), parent));
+    EXPECT_EQ (p.findTile (GraphKind::metering), nullptr);
+    EXPECT_FALSE (p.graphButtonFor (GraphKind::metering)->getToggleState());
+    EXPECT_FALSE (p.getSelectorBar().isCollapsed());
+    EXPECT_EQ (storedGraph (GraphKind::metering), nullptr);
+    EXPECT_EQ (stores.count, 2);
+
+    // The tile's own remove button.
+    window.click (centreOf (*p.graphButtonFor (GraphKind::spectrum), parent));
+    auto* tile = p.findTile (GraphKind::spectrum);
+    ASSERT_NE (tile, nullptr);
+    window.click (centreOf (tile->getRemoveButton(), parent));
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&p]
+        { return p.findTile (GraphKind::spectrum) == nullptr; }));
+    EXPECT_EQ (storedGraph (GraphKind::spectrum), nullptr);
+}
+
+TEST_F (GraphPanelEditing, LockStoresTheTileHeightAndUnlockKeepsTheWeight)
+{
+    auto& p = make (900, 700);
+    p.addGraph (GraphKind::metering);
+    p.addGraph (GraphKind::spectrum);
+    WidgetTest::Window window (parent);
+    auto* tile = p.findTile (GraphKind::spectrum);
+    ASSERT_NE (tile, nullptr);
+    const int height = tile->getHeight();
+    ASSERT_GT (height, 0);
+
+    window.click (centreOf (tile->getLockButton(), parent));
+    auto stored = storedGraph (GraphKind::spectrum);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("locked"), "1");
+    EXPECT_EQ (stored->getIntAttribute ("lockedPx"), height);
+    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("weight"), (double) height);
+    EXPECT_TRUE (tile->isLocked());
+    EXPECT_EQ (tile->getHeight(), height) << "locking keeps the size";
+
+    window.click (centreOf (tile->getLockButton(), parent));
+    stored = storedGraph (GraphKind::spectrum);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_NE (stored->getStringAttribute ("locked"), "1");
+    EXPECT_EQ (stored->getIntAttribute ("lockedPx"), 0);
+    EXPECT_DOUBLE_EQ (stored->getDoubleAttribute ("weight"), (double) height);
+    EXPECT_FALSE (tile->isLocked());
+}
+
+TEST_F (GraphPanelEditing, ReloadShowsAStoredLayoutAtOnceAndDropsUnhostableKinds)
+{
+    auto& p = make (900, 600);
+    p.addGraph (GraphKind::metering);
+    const juce::String text = "<GraphLayout version=\"1\" mode=\"full\" pinned=\"0\" macro=\"hero-column-bands\">\n"
+                              "  <Graph kind=\"loudness\" region=\"column\"/>\n"
+                              "  <Graph kind=\"mobile\" region=\"hero\"/>\n"
+                              "  <Graph kind=\"spectrum\" region=\"hero\"/>\n"
+                              "</GraphLayout>\n";
+    storeGraphLayoutInState (processor->getParameters(), GraphLayout::PanelMode::full, text);
+    processor->graphLayoutBroadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (p.findTile (GraphKind::metering), nullptr);
+    EXPECT_NE (p.findTile (GraphKind::loudness), nullptr);
+    EXPECT_NE (p.findTile (GraphKind::spectrum), nullptr);
+    EXPECT_EQ (p.getTiles().size(), 2u);
+    EXPECT_TRUE (p.getSelectorBar().isCollapsed());
+    EXPECT_EQ (storedText(), text) << "a reload writes nothing back";
+
+    // A panel built later restores the same.
+    GraphPanel second (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::full);
+    EXPECT_EQ (second.getTiles().size(), 2u);
+    // The inspector's mode stores apart.
+    GraphPanel inspector (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::split);
+    EXPECT_TRUE (inspector.getTiles().empty());
+}
+
+using GraphPanelDrag = GraphPanelFixture;
+
+TEST_F (GraphPanelDrag, DraggingATitleReordersTheRegionAndStoresOnceAtRelease)
+{
+    auto& p = make (900, 1000);
+    for (auto kind : { GraphKind::metering, GraphKind::polarSample, GraphKind::polarLevel, GraphKind::vectorscope })
+        p.addGraph (kind);
+
+    // A region holding at least three tiles: A, B, C top to bottom.
+    std::vector<GraphKind> order;
+    for (auto region : { GraphRegion::hero, GraphRegion::column, GraphRegion::bands, GraphRegion::stack })
+        if (p.kindsInRegion (region).size() >= 3)
+            order = p.kindsInRegion (region);
+    juce::String placed;
+    for (const auto& pl : p.getSolved().placements)
+        placed << (int) pl.kind << "@" << (int) pl.region << " " << pl.bounds.toString() << "; ";
+    ASSERT_GE (order.size(), 3u) << placed;
+
+    WidgetTest::Window window (parent);
+    StoreCounter stores (*processor);
+    auto* a = p.findTile (order[0]);
+    auto* c = p.findTile (order[2]);
+    const auto from = parent.getLocalPoint (a, juce::Point<int> (40, 12)).toFloat();
+    const auto to = parent.getLocalPoint (c, juce::Point<int> (c->getWidth() / 2, c->getHeight() - 10)).toFloat();
+
+    window.press (from);
+    window.drag (from + juce::Point<float> (0.0f, 10.0f));
+    window.drag (to);
+    EXPECT_TRUE (p.getDropIndicator().isVisible());
+    EXPECT_TRUE (p.getDropIndicator().isValid());
+    EXPECT_EQ (stores.count, 0) << "nothing is stored during a drag";
+    window.release (to);
+    WidgetTest::pump();
+
+    EXPECT_FALSE (p.getDropIndicator().isVisible());
+    EXPECT_EQ (stores.count, 1);
+    std::vector<GraphKind> now;
+    for (auto r : { GraphRegion::hero, GraphRegion::column, GraphRegion::bands, GraphRegion::stack })
+        if (p.kindsInRegion (r).size() >= 3)
+            now = p.kindsInRegion (r);
+    ASSERT_GE (now.size(), 3u);
+    EXPECT_EQ (now[0], order[1]);
+    EXPECT_EQ (now[1], order[2]);
+    EXPECT_EQ (now[2], order[0]);
+
+    // The stored text lists the graphs in the new order.
+    GraphLayout stored;
+    ASSERT_TRUE (graphLayoutFromXml (storedText(), stored));
+    std::vector<GraphKind> storedOrder;
+    for (const auto& e : stored.graphs)
+        if (std::find (order.begin(), order.begin() + 3, e.kind) != order.begin() + 3)
+            storedOrder.push_back (e.kind);
+    EXPECT_EQ (storedOrder, (std::vector<GraphKind> { order[1], order[2], order[0] }));
+}
+
+TEST_F (GraphPanelDrag, SpectrogramOverTheBandsZoneShowsTheRedIndicatorAndDropsNothing)
+{
+    auto& p = make (900, 700);
+    p.addGraph (GraphKind::spectrogram);
+    p.addGraph (GraphKind::metering);
+    ASSERT_NE (p.findTile (GraphKind::spectrogram), nullptr);
+    const auto area = p.getTileArea();
+    const auto before = storedText();
+
+    WidgetTest::Window window (parent);
+    auto* tile = p.findTile (GraphKind::spectrogram);
+    const auto from = parent.getLocalPoint (tile, juce::Point<int> (40, 12)).toFloat();
+    // The bottom zone, left of the right zone.
+    const juce::Point<float> bottom ((float) area.getX() + 60.0f, (float) area.getBottom() - 6.0f);
+    const auto target = p.findDropTarget (GraphKind::spectrogram, bottom.toInt());
+    ASSERT_FALSE (target.bounds.isEmpty()) << "the point must be a zone or a tile";
+
+    window.press (from);
+    window.drag (from + juce::Point<float> (0.0f, 10.0f));
+    window.drag (bottom);
+    EXPECT_TRUE (p.getDropIndicator().isVisible());
+    ASSERT_EQ (target.region, GraphRegion::bands) << "the bottom zone is the bands region";
+    EXPECT_FALSE (target.valid);
+    {
+        EXPECT_FALSE (p.getDropIndicator().isValid());
+        WidgetTest::savePng (WidgetTest::snapshot (p), "panel_invalid_drop", "graphs");
+        const auto px = WidgetTest::pixel (WidgetTest::snapshot (p), p.getDropIndicator().getX() + 1, p.getDropIndicator().getBounds().getCentreY());
+        EXPECT_GT (px.getRed(), px.getBlue() + 40);
+    }
+    window.release (bottom);
+    WidgetTest::pump();
+    EXPECT_EQ (storedText(), before);
+    EXPECT_NE (p.findTile (GraphKind::spectrogram), nullptr);
+}
+
+TEST_F (GraphPanelDrag, DividerDragClampsAtItsBoundsAndStoresOnceAtRelease)
+{
+    auto& p = make (1000, 800);
+    for (auto kind : { GraphKind::spectrum, GraphKind::metering, GraphKind::loudness })
+        p.addGraph (kind);
+
+    int index = -1;
+    for (size_t i = 0; i < p.getSolved().splits.size(); ++i)
+    {
+        const auto& s = p.getSolved().splits[i];
+        if (s.scope == LayoutSplit::macroSplit && s.minPx < s.maxPx)
+            index = (int) i;
+    }
+    ASSERT_GE (index, 0) << graphLayoutToXml (p.getLayout());
+    const auto split = p.getSolved().splits[(size_t) index];
+    auto& divider = *p.getDividers()[(size_t) index];
+    EXPECT_TRUE (divider.isVisible());
+
+    WidgetTest::Window window (parent);
+    StoreCounter stores (*processor);
+    const auto from = centreOf (divider, parent);
+    const auto push = split.sideBySide ? juce::Point<float> (2000.0f, 0.0f) : juce::Point<float> (0.0f, 2000.0f);
+    window.press (from);
+    window.drag (from + push * 0.5f);
+    window.drag (from + push);
+    EXPECT_EQ (stores.count, 0);
+    const auto during = std::find_if (p.getLayout().dividers.begin(), p.getLayout().dividers.end(),
+        [&split] (const DividerPosition& d)
+        { return d.macro == split.macro && d.id == split.dividerId; });
+    ASSERT_NE (during, p.getLayout().dividers.end());
+    // Right or down shrinks a measured second side to its minimum, else grows it to its maximum.
+    EXPECT_EQ (during->px, split.measuresSecond ? split.minPx : split.maxPx);
+    window.release (from + push);
+    WidgetTest::pump();
+    EXPECT_EQ (stores.count, 1);
+
+    GraphLayout stored;
+    ASSERT_TRUE (graphLayoutFromXml (storedText(), stored));
+    const auto kept = std::find_if (stored.dividers.begin(), stored.dividers.end(),
+        [&split] (const DividerPosition& d)
+        { return d.macro == split.macro && d.id == split.dividerId; });
+    ASSERT_NE (kept, stored.dividers.end());
+    EXPECT_EQ (kept->px, during->px);
+}
+
+namespace
+{
+class GraphPanelInEditor : public EditorFixture
+{
+};
+} // namespace
+
+TEST_F (GraphPanelInEditor, GraphsColumnAndInspectorAreTheTiledPanels)
+{
+    state().setProperty ("ui_editor_last_main_route", "graphs", nullptr);
+    const juce::String text = "<GraphLayout version=\"1\" mode=\"full\" pinned=\"0\" macro=\"hero-column-bands\">\n"
+                              "  <Graph kind=\"spectrum\" region=\"hero\"/>\n"
+                              "  <Graph kind=\"metering\" region=\"column\"/>\n"
+                              "  <Graph kind=\"loudness\" region=\"column\"/>\n"
+                              "</GraphLayout>\n";
+    storeGraphLayoutInState (parameters(), GraphLayout::PanelMode::full, text);
+    open();
+    auto& e = full();
+    auto* column = e.getGraphPanel();
+    ASSERT_NE (column, nullptr);
+    EXPECT_EQ (column->getPanelMode(), GraphLayout::PanelMode::full);
+    EXPECT_EQ (column->getActiveParameterId(), "nav1_button");
+    ASSERT_TRUE (column->isVisible());
+    EXPECT_EQ (column->getTiles().size(), 3u);
+    for (auto& tile : column->getTiles())
+    {
+        EXPECT_TRUE (tile->isVisible());
+        EXPECT_FALSE (tile->getBounds().isEmpty());
+        EXPECT_TRUE (column->getLocalBounds().contains (tile->getBounds()));
+    }
+    WidgetTest::pump (100);
+    WidgetTest::savePng (WidgetTest::snapshot (*column), "editor_graphs_column", "graphs");
+
+    auto& inspector = e.getGraphInspectorPanel()->getGraphPanel();
+    EXPECT_EQ (inspector.getPanelMode(), GraphLayout::PanelMode::split);
+    EXPECT_TRUE (inspector.getTiles().empty());
+
+    // A layout stored for the inspector and signalled shows there at once, not in the column.
+    storeGraphLayoutInState (parameters(), GraphLayout::PanelMode::split,
+        "<GraphLayout version=\"1\" mode=\"split\"><Graph kind=\"vectorscope\" region=\"stack\"/></GraphLayout>");
+    processor->graphLayoutBroadcaster.sendSynchronousChangeMessage();
+    EXPECT_NE (inspector.findTile (GraphKind::vectorscope), nullptr);
+    EXPECT_EQ (column->getTiles().size(), 3u);
+    e.getGraphInspectorPanel()->setBounds (0, 0, 360, 500);
+    WidgetTest::savePng (WidgetTest::snapshot (*e.getGraphInspectorPanel()), "editor_inspector", "graphs");
+}
+
+using GraphPanelPicker = GraphPanelFixture;
+
+TEST_F (GraphPanelPicker, FullModeOffersAutoAndTheMacrosAndPinsTheChoice)
+{
+    GraphPanel inspector (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::split);
+    EXPECT_EQ (inspector.getMacroPicker(), nullptr);
+
+    auto& p = make (900, 600);
+    auto* picker = p.getMacroPicker();
+    ASSERT_NE (picker, nullptr);
+    EXPECT_FALSE (picker->isVisible()) << "no tile, no picker";
+
+    p.addGraph (GraphKind::metering);
+    ASSERT_TRUE (picker->isVisible());
+    EXPECT_EQ (picker->getItemText (0), "Auto (Column + Rows)");
+    EXPECT_EQ (picker->getItemText (1), "Column + Rows");
+    EXPECT_EQ (picker->getItemText (2), "Full Column");
+    EXPECT_EQ (picker->getSelectedIndex(), 0);
+    const auto area = p.getTileArea();
+    EXPECT_EQ (picker->getBounds(), juce::Rectangle<int> (area.getX() + 10, area.getBottom() - 34, 168, 24));
+
+    picker->getComboBox().setSelectedItemIndex (2, juce::sendNotificationSync);
+    auto stored = juce::XmlDocument::parse (storedText());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("pinned"), "1");
+    EXPECT_EQ (stored->getStringAttribute ("macro"), "hero-over-bands-full-column");
+    EXPECT_EQ (p.getSolved().macro, MacroLayoutId::heroOverBandsFullColumn);
+
+    picker->getComboBox().setSelectedItemIndex (0, juce::sendNotificationSync);
+    stored = juce::XmlDocument::parse (storedText());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getStringAttribute ("pinned"), "0");
+    EXPECT_EQ (stored->getStringAttribute ("macro"), "hero-over-bands-full-column");
+
+    // Too small a tile area hides it.
+    p.setSize (180, 600);
+    EXPECT_FALSE (picker->isVisible());
+}
