@@ -8,6 +8,7 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/foundation/widgets/HorizontalButtonWToggle.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
+#include "ui/settings/MigrationDialog.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/theme/ThemeColours.h"
 
@@ -341,4 +342,44 @@ TEST_F (SettingsDrawer, ScreenshotsInTwoThemes)
     EXPECT_FALSE (sameImage (standard, bright));
     // The title is painted in the theme's primary text colour.
     EXPECT_EQ (panel.getTitleLabel().findColour (juce::Label::textColourId), Theme::Colours::textPrimary.get());
+}
+
+TEST_F (SettingsDrawer, MigrationsRowCountsItemsWaitingForTheUserAndOpensTheDialog)
+{
+    auto& panel = openDrawer();
+    const auto resetY = panel.getResetCard().getY();
+    ASSERT_FALSE (panel.isMigrationsRowVisible());
+
+    auto& registry = processor->getMigrations();
+    const auto definition = [] (const char* id, Migration::Trigger trigger, int count)
+    {
+        Migration::Definition d;
+        d.id = id;
+        d.trigger = trigger;
+        d.countPending = [count]
+        { return count; };
+        d.run = [] (Migration::Progress&)
+        { return Migration::Result {}; };
+        return d;
+    };
+    registry.add (definition ("2026-01-01.drawer-test.manual.v1", Migration::Trigger::manual, 3));
+    registry.add (definition ("2026-01-01.drawer-test.silent.v1", Migration::Trigger::automaticSilent, 5));
+    registry.refresh();
+    pump (20);
+
+    ASSERT_TRUE (panel.isMigrationsRowVisible());
+    auto& card = panel.getMigrationsCard();
+    EXPECT_TRUE (card.isVisible());
+    EXPECT_GE (card.getY(), panel.getResetCard().getBottom());
+    EXPECT_EQ (panel.getResetCard().getY(), resetY) << "the rows above keep their places";
+    const auto expected = LocaleManager::getInstance().getText ("migration_settings_description").replace ("{count}", "3");
+    EXPECT_TRUE (expected.contains ("3"));
+    EXPECT_EQ (card.descriptionLabel.getText(), expected) << "silent items are not counted";
+
+    panel.getMigrationsButton()->triggerClick();
+    pump (20);
+    auto* dialog = panel.getMigrationDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getParentComponent(), panel.getTopLevelComponent());
+    EXPECT_TRUE (dialog->isVisible());
 }
