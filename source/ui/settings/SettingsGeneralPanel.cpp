@@ -351,7 +351,7 @@ juce::PopupMenu SettingsGeneralPanel::makeResetLevelMenu()
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (menuLookAndFeel.get());
-    const char* const (*items[])[7] = { &T::resetNone, &T::resetMin, &T::resetMed, &T::resetFull };
+    const char* const(*items[])[7] = { &T::resetNone, &T::resetMin, &T::resetMed, &T::resetFull };
     for (int i = 0; i < 4; ++i)
         menu.addItem (i + 1, text (*items[i]), true, current == i);
     return menu;
@@ -385,7 +385,6 @@ void SettingsGeneralPanel::showResetLevelPopupMenu()
 }
 
 //==============================================================================
-//==============================================================================
 void SettingsGeneralPanel::visibilityChanged()
 {
     if (! isVisible())
@@ -407,7 +406,7 @@ void SettingsGeneralPanel::localeChanged()
     preferencesLabel.setText (toDisplayUpperCase (text (T::preferencesHeading)), juce::dontSendNotification);
     systemLabel.setText (toDisplayUpperCase (text (T::systemHeading)), juce::dontSendNotification);
 
-    const auto applyCardTexts = [this] (SettingCard& card, const char* const (&title)[7], const char* const (&description)[7])
+    const auto applyCardTexts = [this] (SettingCard& card, const char* const(&title)[7], const char* const(&description)[7])
     {
         card.titleLabel.setText (toDisplayUpperCase (text (title)), juce::dontSendNotification);
         card.descriptionLabel.setText (text (description), juce::dontSendNotification);

@@ -50,7 +50,8 @@ protected:
 
 struct ValueRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit ValueRecorder (juce::AudioProcessorParameter* p) : parameter (p) { parameter->addListener (this); }
+    explicit ValueRecorder (juce::AudioProcessorParameter* p)
+        : parameter (p) { parameter->addListener (this); }
     ~ValueRecorder() override { parameter->removeListener (this); }
     void parameterValueChanged (int, float value) override { values.push_back (value); }
     void parameterGestureChanged (int, bool) override {}
