@@ -35,6 +35,24 @@ bool readNewInstanceLayoutSetting()
     return settings != nullptr && settings->getIntValue ("new_instance_layout", 0) == 1;
 }
 
+bool writeNewInstanceLayoutSetting (bool emptyPanel)
+{
+    const auto lock = lockGraphLayoutSettings();
+    if (lock == nullptr)
+        return false;
+    auto settings = openGraphLayoutSettings();
+    if (settings == nullptr)
+        return false;
+
+    const int value = emptyPanel ? 1 : 0;
+    if (! settings->containsKey ("new_instance_layout") || settings->getIntValue ("new_instance_layout", -1) != value)
+    {
+        settings->setValue ("new_instance_layout", value);
+        return settings->saveIfNeeded();
+    }
+    return true;
+}
+
 bool loadInitialGraphLayout (const juce::AudioProcessorValueTreeState& state, GraphLayout::PanelMode mode, GraphLayout& target)
 {
     juce::StringArray candidates { readStoredGraphLayout (state, mode) };

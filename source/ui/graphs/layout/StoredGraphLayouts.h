@@ -19,6 +19,11 @@ void storeGraphLayoutInSettingsFile (GraphLayout::PanelMode mode, const juce::St
     their own start empty rather than from the last stored layout. */
 bool readNewInstanceLayoutSetting();
 
+/** Sets "new_instance_layout" to 1 (new panels start empty) or 0, keeping the file's other keys;
+    read, changed and saved under the file's inter-process lock. False when the lock or the file
+    could not be had (nothing changed). */
+bool writeNewInstanceLayoutSetting (bool emptyPanel);
+
 /** The layout a panel starts from: the instance's own, else (unless new instances start empty)
     the settings file's; the mode is set to the requested one. False, target untouched, when
     neither reads. */
