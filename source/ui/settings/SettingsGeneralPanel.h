@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/settings/SettingCard.h"
 #include "ui/theme/ThemeRefreshable.h"
@@ -132,7 +133,7 @@ private:
     std::unique_ptr<MigrationDialog> migrationDialog;
     int migrationListenerId = -1;
     bool migrationsRowVisible = false;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> bufferDefenseAttachment, animationAttachment;
+    std::unique_ptr<ParameterBinding> bufferDefenseAttachment, animationAttachment;
     int preferencesDividerY = -1, systemDividerY = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsGeneralPanel)
