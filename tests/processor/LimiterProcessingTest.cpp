@@ -356,21 +356,39 @@ TEST (LimiterProcessing, SilenceDetectorCapturesTheFirstSilentBlockAfterAudioOnc
     run (*p, { std::vector<float> (100, 1.0e-4f), std::vector<float> (100, 1.0e-4f) }, 100);
     EXPECT_EQ (p->getBlockFigures().silentBlockRun.load(), 0);
 
-    // An off-line run silences the output whatever comes in.
-    p->testToneBusy.store (true);
-    run (*p, { std::vector<float> (200, 0.05f), std::vector<float> (200, 0.05f) }, 100);
-    p->testToneBusy.store (false);
+    // A click after a gap comes out one lookahead later: the short blocks it arrives in leave
+    // silent while their input is not. The plan below needs a lookahead of 32 to 50 samples,
+    // so the limiter runs (its bypass passes the input straight through).
+    setPlain (*p, "limiter_bypass", 0.0f);
+    const auto latency = p->getReportedLatencySamples();
+    ASSERT_GE (latency, 32);
+    ASSERT_LE (latency, 50);
+    const auto clickAtEnd = [] (int frames, float level)
+    {
+        Signal s { std::vector<float> ((size_t) frames, 0.0f), std::vector<float> ((size_t) frames, 0.0f) };
+        s.left.back() = s.right.back() = level;
+        return s;
+    };
+    Signal halfThenGap { std::vector<float> (100, 0.0f), std::vector<float> (100, 0.0f) };
+    std::fill_n (halfThenGap.left.begin(), 50, 0.05f);
+    std::fill_n (halfThenGap.right.begin(), 50, 0.05f);
+    run (*p, halfThenGap, 100); // block 6: still sounding
     const auto& f = p->getBlockFigures();
+    EXPECT_FALSE (f.silenceEventCaptured.load());
+    run (*p, clickAtEnd (16, 0.05f), 16); // block 7: the gap comes out, the click goes in
+    run (*p, Signal { std::vector<float> (16, 0.0f), std::vector<float> (16, 0.0f) }, 16); // block 8: still the gap
     EXPECT_TRUE (f.silenceEventCaptured.load());
     EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
-    EXPECT_EQ (f.silenceEventBlock.load(), 6u);
+    EXPECT_EQ (f.silenceEventBlock.load(), 7u);
     EXPECT_EQ (f.silentBlockRun.load(), 2);
 
+    // The click comes out: the run ends. A second gap is counted but not captured again.
     run (*p, { std::vector<float> (100, 0.9f), std::vector<float> (100, 0.9f) }, 100);
     EXPECT_EQ (f.silentBlockRun.load(), 0);
-    p->testToneBusy.store (true);
-    run (*p, { std::vector<float> (100, 0.9f), std::vector<float> (100, 0.9f) }, 100);
-    EXPECT_EQ (f.silenceEventBlock.load(), 6u);
+    run (*p, halfThenGap, 100);
+    run (*p, clickAtEnd (16, 0.9f), 16);
+    EXPECT_EQ (f.silentBlockRun.load(), 1);
+    EXPECT_EQ (f.silenceEventBlock.load(), 7u);
     EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
     EXPECT_EQ (f.silentBlockTotal.load(), 3);
 }
