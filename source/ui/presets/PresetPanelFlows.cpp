@@ -107,6 +107,9 @@ void PresetPanel::requestDelete()
     const auto check = PresetDeletion::checkDeletable (preset);
     if (! check.success)
     {
+        // A preset removed behind the browser's back must not stay listed.
+        if (! preset.file.existsAsFile())
+            scheduleRefresh();
         showOutcome (check);
         return;
     }
@@ -141,6 +144,8 @@ void PresetPanel::performDeletePreset (const PresetInfo& preset)
     const auto outcome = PresetDeletion::deletePreset (preset);
     if (! outcome.success)
     {
+        if (! preset.file.existsAsFile())
+            scheduleRefresh();
         showOutcome (outcome);
         return;
     }
@@ -185,8 +190,15 @@ void PresetPanel::showSavePresetDialog()
                 }); });
 }
 
-void PresetPanel::performSavePreset (const juce::String& name, const juce::String& type, const juce::String& description, bool limiterOne)
+void PresetPanel::performSavePreset (const juce::String& typedName, const juce::String& type, const juce::String& description, bool limiterOne)
 {
+    // Pasted control characters would be stored in the preset's name, where the reader refuses them.
+    juce::String name;
+    for (auto c : typedName)
+        if (c >= 0x20 && c != 0x7f)
+            name += juce::String::charToString (c);
+    name = name.trim();
+
     const auto plan = PresetSaveFlow::planSave (name, type, limiterOne);
     if (! plan.accepted)
     {
