@@ -204,3 +204,27 @@ TEST_F (PresetPanelHostile, RapidOpenCloseWithDialogsAndRefreshesPendingRunsNoth
     pump (100);
     EXPECT_TRUE (warm.existsAsFile()) << "no posted delete ran on a closed browser";
 }
+
+TEST_F (PresetPanelHostile, SaveDialogKeepsWorkingAcrossLanguageSwitches)
+{
+    // Guards against a language switch under the open save dialog breaking its type choice or the save.
+    auto& p = open();
+    p.getSaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&p]
+        { return p.getSaveDialog() != nullptr; }));
+    auto* dialog = p.getSaveDialog();
+    dialog->getNameEditor().setText ("Polyglot", false);
+    dialog->getTypeDropdown().setText ("SIMPLE", juce::sendNotificationSync);
+    for (int language : { 2, 4, 1, 6 })
+    {
+        setLanguage (language);
+        ASSERT_EQ (p.getSaveDialog(), dialog);
+        EXPECT_FALSE (dialog->getSaveButton().getButtonText().trim().isEmpty()) << language;
+        EXPECT_FALSE (dialog->getTitleText().startsWith ("[")) << language;
+    }
+    ASSERT_TRUE (dialog->getSaveButton().isEnabled()) << "the chosen type survives the switches";
+    dialog->getSaveButton().triggerClick();
+    settle();
+    EXPECT_EQ (userFolder ("SIMPLE_L2").findChildFiles (juce::File::findFiles, false, "Polyglot [id=*.xml").size(), 1);
+    setLanguage (0);
+}
