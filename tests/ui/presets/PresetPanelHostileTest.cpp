@@ -228,3 +228,26 @@ TEST_F (PresetPanelHostile, SaveDialogKeepsWorkingAcrossLanguageSwitches)
     EXPECT_EQ (userFolder ("SIMPLE_L2").findChildFiles (juce::File::findFiles, false, "Polyglot [id=*.xml").size(), 1);
     setLanguage (0);
 }
+
+TEST_F (PresetPanelHostile, SaveIntoAFolderThatCannotBeMadeIsToldAsAFailure)
+{
+    // Guards against a save whose folder is blocked by a plain file being reported as saved.
+    auto& p = open();
+    const auto blocked = userFolder ("SIMPLE_L2");
+    blocked.deleteRecursively();
+    ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
+
+    p.getSaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&p]
+        { return p.getSaveDialog() != nullptr; }));
+    p.getSaveDialog()->getNameEditor().setText ("Blocked", false);
+    p.getSaveDialog()->getTypeDropdown().setText ("SIMPLE", juce::sendNotificationSync);
+    if (p.getSaveDialog()->getLimiterColumnToggle().getToggleState())
+        p.getSaveDialog()->getLimiterColumnToggle().triggerClick();
+    settle();
+    p.getSaveDialog()->getSaveButton().triggerClick();
+    settle();
+    ASSERT_NE (p.getNoticeDialog(), nullptr);
+    EXPECT_NE (p.getNoticeDialog()->getTitleText(), "Preset Saved") << p.getNoticeDialog()->getMessageText();
+    EXPECT_EQ (blocked.loadFileAsString(), "not a folder");
+}
