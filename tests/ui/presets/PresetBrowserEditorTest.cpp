@@ -129,14 +129,16 @@ TEST_F (PresetBrowserEditor, EditorBuiltAndClosedOnAHostThreadUnderTheMessageLoc
         step = 3; });
 
     ASSERT_TRUE (pumpUntil ([&step]
-        { return step.load() == 1; }, 30000));
+        { return step.load() == 1; },
+        30000));
     pump (50);
     ASSERT_NE (weak.getComponent(), nullptr);
     EXPECT_GT (weak->getRefreshCount(), 0);
     EXPECT_GT (factoryFullState().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 0);
     step = 2;
     ASSERT_TRUE (pumpUntil ([&step]
-        { return step.load() == 3; }, 30000));
+        { return step.load() == 3; },
+        30000));
     host.join();
     pump (100);
     EXPECT_EQ (weak.getComponent(), nullptr);
