@@ -2,6 +2,7 @@
 #include "ui/presets/CustomConfirmDialog.h"
 #include "ui/presets/CustomNoticeDialog.h"
 #include "ui/presets/CustomPresetDeleteDialog.h"
+#include "ui/presets/CustomPresetResaveDialog.h"
 #include "ui/presets/CustomPresetSaveDialog.h"
 #include "ui/presets/PresetPanelTestSupport.h"
 
@@ -250,4 +251,94 @@ TEST_F (PresetPanelHostile, SaveIntoAFolderThatCannotBeMadeIsToldAsAFailure)
     ASSERT_NE (p.getNoticeDialog(), nullptr);
     EXPECT_NE (p.getNoticeDialog()->getTitleText(), "Preset Saved") << p.getNoticeDialog()->getMessageText();
     EXPECT_EQ (blocked.loadFileAsString(), "not a folder");
+}
+
+TEST_F (PresetPanelHostile, SaveWhoseOtherSlotCopyFailsSaysBoth)
+{
+    // Guards against a save whose copy for the other limiter slot failed being reported as a plain success.
+    auto& p = open();
+    const auto twinFolder = userFolder ("SIMPLE_L1");
+    twinFolder.deleteRecursively();
+    ASSERT_TRUE (twinFolder.replaceWithText ("not a folder"));
+
+    p.getSaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&p]
+        { return p.getSaveDialog() != nullptr; }));
+    p.getSaveDialog()->getNameEditor().setText ("Half", false);
+    p.getSaveDialog()->getTypeDropdown().setText ("SIMPLE", juce::sendNotificationSync);
+    if (p.getSaveDialog()->getLimiterColumnToggle().getToggleState())
+        p.getSaveDialog()->getLimiterColumnToggle().triggerClick();
+    settle();
+    p.getSaveDialog()->getSaveButton().triggerClick();
+    settle();
+
+    // The preset itself is written and listed; the blocked twin folder is left alone.
+    EXPECT_EQ (userFolder ("SIMPLE_L2").findChildFiles (juce::File::findFiles, false, "Half [id=*.xml").size(), 1);
+    EXPECT_EQ (twinFolder.loadFileAsString(), "not a folder");
+    ASSERT_NE (p.getNoticeDialog(), nullptr);
+    const auto message = p.getNoticeDialog()->getMessageText();
+    EXPECT_TRUE (message.contains ("'Half' saved successfully")) << message;
+    EXPECT_TRUE (message.contains ("The copy for the other limiter slot could not be written.")) << message;
+
+    // A save whose twin copy succeeds carries no warning.
+    p.getNoticeDialog()->getOkButton().triggerClick();
+    settle();
+    ASSERT_TRUE (twinFolder.deleteFile());
+    p.getSaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&p]
+        { return p.getSaveDialog() != nullptr; }));
+    p.getSaveDialog()->getNameEditor().setText ("Whole", false);
+    p.getSaveDialog()->getTypeDropdown().setText ("SIMPLE", juce::sendNotificationSync);
+    if (p.getSaveDialog()->getLimiterColumnToggle().getToggleState())
+        p.getSaveDialog()->getLimiterColumnToggle().triggerClick();
+    settle();
+    p.getSaveDialog()->getSaveButton().triggerClick();
+    settle();
+    ASSERT_NE (p.getNoticeDialog(), nullptr);
+    EXPECT_FALSE (p.getNoticeDialog()->getMessageText().contains ("could not be written")) << p.getNoticeDialog()->getMessageText();
+    EXPECT_EQ (twinFolder.findChildFiles (juce::File::findFiles, false, "Whole [id=*.xml").size(), 1);
+}
+
+TEST_F (PresetPanelHostile, ResavingAPresetThatVanishedOnDiskRefusesAndDropsItsRow)
+{
+    // Guards against RESAVE writing a preset again after its file was removed behind the browser's back.
+    const auto file = writeGroup ("Ghost", "SIMPLE_L1");
+    const auto folder = file.getParentDirectory();
+    auto& p = open();
+    chooseSubcategory ("SIMPLE_L1");
+    clickRow (p.getPresetRows(), rowNamed (p.getPresetRows(), "Ghost"));
+    ASSERT_TRUE (file.deleteFile());
+
+    p.getResaveButton().triggerClick();
+    settle();
+    if (auto* dialog = p.getResaveDialog())
+    {
+        dialog->getResaveButton().triggerClick();
+        settle();
+    }
+    ASSERT_NE (p.getNoticeDialog(), nullptr) << "the refusal is told";
+    EXPECT_EQ (p.getNoticeDialog()->getMessageText(), "Preset file not found: Ghost");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "Ghost*").size(), 0) << "nothing written again";
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (rowNamed (p.getPresetRows(), "Ghost"), -1) << "the vanished preset is no longer listed";
+}
+
+TEST_F (PresetPanelHostile, VanishedWhileTheResaveDialogWasOpen)
+{
+    // Guards against confirming RESAVE of a preset that went away while the dialog was open.
+    const auto file = writeGroup ("Ghost", "SIMPLE_L1");
+    auto& p = open();
+    chooseSubcategory ("SIMPLE_L1");
+    clickRow (p.getPresetRows(), rowNamed (p.getPresetRows(), "Ghost"));
+    p.getResaveButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&p]
+        { return p.getResaveDialog() != nullptr; }));
+    ASSERT_TRUE (file.deleteFile());
+    p.getResaveDialog()->getResaveButton().triggerClick();
+    settle();
+    ASSERT_NE (p.getNoticeDialog(), nullptr);
+    EXPECT_EQ (p.getNoticeDialog()->getMessageText(), "Preset file not found: Ghost");
+    EXPECT_FALSE (file.exists()) << "nothing written again";
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Ghost*").size(), 0);
+    EXPECT_EQ (rowNamed (p.getPresetRows(), "Ghost"), -1);
 }
