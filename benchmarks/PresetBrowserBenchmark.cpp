@@ -83,6 +83,16 @@ void presetBrowserRescanUnchanged (benchmark::State& state)
 }
 BENCHMARK (presetBrowserRescanUnchanged)->Unit (benchmark::kMillisecond)->Iterations (20);
 
+// The scan alone, to tell the file walk from the table rebuilds.
+void presetBrowserScanOnlyUnchanged (benchmark::State& state)
+{
+    auto& p = *fixture().panel;
+    for (auto _ : state)
+        p.reloadPresets();
+    state.counters["presets"] = (double) p.getAllPresets().size();
+}
+BENCHMARK (presetBrowserScanOnlyUnchanged)->Unit (benchmark::kMillisecond)->Iterations (20);
+
 void presetBrowserFilterPresetTable (benchmark::State& state)
 {
     auto& p = *fixture().panel;

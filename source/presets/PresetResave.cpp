@@ -23,9 +23,13 @@ PresetOperationOutcome resavePreset (const PresetInfo& preset, juce::AudioProces
         return outcome;
     }
 
-    const auto folder = preset.file.getParentDirectory();
-    if (preset.file != juce::File() && ! folder.exists())
-        folder.createDirectory();
+    // A preset removed behind the browser's back is not written again under its old name.
+    if (! preset.file.existsAsFile())
+    {
+        outcome.titleKey = "presetpanel_resave_error_title";
+        outcome.messageKey = "presetdialog_error_not_found_message";
+        return outcome;
+    }
 
     if (category == "GRAPHS_FULL" || category == "GRAPHS_SPLIT")
     {

@@ -21,16 +21,18 @@ bool PresetPanel::canShowPostedDialog() const
 juce::String PresetPanel::messageFor (const PresetOperationOutcome& outcome, bool withVersion)
 {
     const auto& key = outcome.messageKey;
+    // The preset itself was written, but the other slot's copy was not: say both.
+    const auto twinWarning = outcome.twinAttempted && ! outcome.twin.success ? "\n\n" + text ("presetpanel_saved_twin_copy_failed") : juce::String();
     if (outcome.success && outcome.titleKey == "presetpanel_saved_title")
         return text (key.toRawUTF8()) + " '" + outcome.detail + "' " + text ("presetpanel_saved_successfully") + "\n("
-               + juce::String (outcome.write.parameterCount) + " " + text ("presetpanel_parameters_suffix") + ")";
+               + juce::String (outcome.write.parameterCount) + " " + text ("presetpanel_parameters_suffix") + ")" + twinWarning;
     if (outcome.success && outcome.titleKey == "presetpanel_resaved_title")
     {
         // No server sync runs here, so the notice does not claim one.
         auto message = "'" + outcome.detail + "' " + text ("presetpanel_resaved_local_suffix");
         if (withVersion)
             message << " (v" << outcome.write.version << ")";
-        return message;
+        return message + twinWarning;
     }
     auto message = LocaleManager::getInstance().getText (key);
     if (message.contains ("{0}"))
@@ -63,6 +65,12 @@ void PresetPanel::requestResave()
     if (row == nullptr || row->kind != TableRow::preset)
         return;
     const auto preset = row->info;
+    if (preset.folderCategory != "COLOR" && ! preset.isFactory && ! preset.file.existsAsFile())
+    {
+        // Nothing to ask about: the file went away behind the browser's back.
+        performResave (preset);
+        return;
+    }
     const auto message = text ("presetpanel_resave_confirm_prefix") + " [" + preset.category + "] + [" + preset.name + "]?\n"
                          + text ("presetpanel_resave_confirm_overwrite");
 
@@ -92,7 +100,8 @@ void PresetPanel::requestResave()
 void PresetPanel::performResave (const PresetInfo& preset)
 {
     const auto outcome = resavePreset (preset, parameters);
-    if (outcome.success)
+    // Success lists the new version; a vanished file must drop its row.
+    if (outcome.success || ! preset.file.existsAsFile())
         scheduleRefresh();
     showOutcome (outcome, preset.folderCategory == "FULL_STATE");
 }
@@ -107,6 +116,9 @@ void PresetPanel::requestDelete()
     const auto check = PresetDeletion::checkDeletable (preset);
     if (! check.success)
     {
+        // A preset removed behind the browser's back must not stay listed.
+        if (! preset.file.existsAsFile())
+            scheduleRefresh();
         showOutcome (check);
         return;
     }
@@ -141,6 +153,8 @@ void PresetPanel::performDeletePreset (const PresetInfo& preset)
     const auto outcome = PresetDeletion::deletePreset (preset);
     if (! outcome.success)
     {
+        if (! preset.file.existsAsFile())
+            scheduleRefresh();
         showOutcome (outcome);
         return;
     }
@@ -185,8 +199,15 @@ void PresetPanel::showSavePresetDialog()
                 }); });
 }
 
-void PresetPanel::performSavePreset (const juce::String& name, const juce::String& type, const juce::String& description, bool limiterOne)
+void PresetPanel::performSavePreset (const juce::String& typedName, const juce::String& type, const juce::String& description, bool limiterOne)
 {
+    // Pasted control characters would be stored in the preset's name, where the reader refuses them.
+    juce::String name;
+    for (auto c : typedName)
+        if (c >= 0x20 && c != 0x7f)
+            name += juce::String::charToString (c);
+    name = name.trim();
+
     const auto plan = PresetSaveFlow::planSave (name, type, limiterOne);
     if (! plan.accepted)
     {

@@ -5,6 +5,9 @@
 #include "ui/navigation/LibraryPanel.h"
 #include "ui/presets/PresetPanel.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace EditorTest;
 
 namespace
@@ -93,4 +96,51 @@ TEST_F (PresetBrowserEditor, ClosingTheEditorWithWorkPendingRunsNothingLater)
     processor->presetBroadcaster.sendChangeMessage(); // nobody listens any more
     pump (120);
     EXPECT_EQ (weak.getComponent(), nullptr);
+}
+
+TEST_F (PresetBrowserEditor, EditorBuiltAndClosedOnAHostThreadUnderTheMessageLock)
+{
+    // Guards against the browser (factory install, locale and preset listeners, posted dialogs) misbehaving when a host thread builds and drops the editor.
+    std::atomic<int> step { 0 };
+    juce::Component::SafePointer<PresetPanel> weak;
+    std::thread host ([&]
+        {
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+            full().showPresetLibrary();
+            weak = full().getTopBar()->presetPage.getComponent();
+            if (weak != nullptr)
+            {
+                weak->scheduleRefresh();
+                weak->getSaveButton().triggerClick();
+            }
+            LocaleManager::getInstance().setLanguage ("de");
+        }
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        {
+            const juce::MessageManagerLock lock;
+            if (weak != nullptr)
+                weak->getDeleteButton().triggerClick();
+            editor.reset();
+        }
+        step = 3; });
+
+    ASSERT_TRUE (pumpUntil ([&step]
+        { return step.load() == 1; },
+        30000));
+    pump (50);
+    ASSERT_NE (weak.getComponent(), nullptr);
+    EXPECT_GT (weak->getRefreshCount(), 0);
+    EXPECT_GT (factoryFullState().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 0);
+    step = 2;
+    ASSERT_TRUE (pumpUntil ([&step]
+        { return step.load() == 3; },
+        30000));
+    host.join();
+    pump (100);
+    EXPECT_EQ (weak.getComponent(), nullptr);
+    LocaleManager::getInstance().setLanguage ("en");
 }
