@@ -11,6 +11,12 @@
 
 namespace
 {
+// How far the title may be squeezed sideways before the label cuts it.
+constexpr float minimumTitleSqueeze = 0.5f;
+} // namespace
+
+namespace
+{
 juce::String text (const char* key)
 {
     return LocaleManager::getInstance().getText (key);
@@ -118,6 +124,9 @@ void AuthLandingOverlay::setupHero()
     };
 
     titleLabel = make ("landingoverlay_title", SignInColours::primaryAccent.get(), juce::Font (80.0f, juce::Font::bold));
+    // The title keeps its height and is squeezed sideways rather than cut where its text is
+    // wider than the space beside the dialog.
+    titleLabel->getLabel().setMinimumHorizontalScale (minimumTitleSqueeze);
     subtitleLabel = make ("landingoverlay_subtitle", SignInColours::primaryText.get(), juce::Font (36.0f, juce::Font::bold));
     bodyLabel = make ("landingoverlay_body2", SignInColours::primaryText.get().withAlpha ((juce::uint8) 230), juce::Font (24.0f, juce::Font::plain));
 }
