@@ -196,8 +196,12 @@ bool AuthLandingOverlay::hasOpenChildDialog() const
         return true;
 
     if (signupDialog != nullptr)
+    {
         if (auto* card = signupDialog->getErrorDialog(); card != nullptr && card->getParentComponent() != nullptr)
             return true;
+        if (signupDialog->getPhoneDialog() != nullptr || signupDialog->getHiddenEmailNotice() != nullptr)
+            return true;
+    }
 
     return false;
 }
@@ -216,6 +220,13 @@ bool AuthLandingOverlay::keyPressed (const juce::KeyPress& key)
     else
         setVisible (false);
     return true;
+}
+
+void AuthLandingOverlay::visibilityChanged()
+{
+    // A browser or phone sign-in started here does not go on behind the editor.
+    if (! isVisible() && signupDialog != nullptr)
+        signupDialog->abandonSocialSignIn();
 }
 
 //==============================================================================

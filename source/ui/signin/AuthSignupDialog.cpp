@@ -172,13 +172,9 @@ void AuthSignupDialog::applyPlaceholders()
 //==============================================================================
 void AuthSignupDialog::setMode (Mode newMode)
 {
-    // Leaving the card ends a running browser or phone sign-in, so two never run at once. A
-    // relay-address notice stays: that sign-in has succeeded and completes on Done.
-    if (mode == Mode::Social && newMode != Mode::Social && socialBusy && hiddenEmailNotice == nullptr)
-    {
-        phoneDialog.reset();
-        cancelSocialSignIn();
-    }
+    // Leaving the card ends a running browser or phone sign-in, so two never run at once.
+    if (mode == Mode::Social && newMode != Mode::Social)
+        abandonSocialSignIn();
 
     mode = newMode;
     resized();

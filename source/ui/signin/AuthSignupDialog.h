@@ -91,6 +91,9 @@ public:
     // The social card.
     void beginSocialSignIn (social::Provider provider);
     void cancelSocialSignIn();
+    /** Ends a running browser or phone sign-in, closing the phone dialog; a relay-address notice
+        stays, as that sign-in has already succeeded. */
+    void abandonSocialSignIn();
     void beginPhoneSignIn();
     bool isSocialBusy() const noexcept { return socialBusy; }
     HorizontalButton* getAppleButton() const noexcept { return appleButton.get(); }

@@ -289,6 +289,15 @@ void AuthSignupDialog::cancelSocialSignIn()
     setSocialBusy (false, {}, false);
 }
 
+void AuthSignupDialog::abandonSocialSignIn()
+{
+    if (! socialBusy || hiddenEmailNotice != nullptr)
+        return;
+
+    phoneDialog.reset();
+    cancelSocialSignIn();
+}
+
 void AuthSignupDialog::beginPhoneSignIn()
 {
     if (socialBusy)

@@ -285,3 +285,32 @@ TEST_F (SocialSignIn, PhoneDialogOpensFromTheCardAndLeavingTheCardCancelsIt)
     EXPECT_EQ (page.getNumChildComponents(), 1);
     EXPECT_FALSE (dialog().isSocialBusy());
 }
+
+// Guards against a sign-in going on unseen once the overlay has gone, and against Escape leaving
+// an open phone dialog polling over the editor.
+TEST_F (SocialSignIn, HidingTheOverlayEndsTheSignInAndEscapeWaitsForThePhoneDialog)
+{
+    serveDeviceCode();
+    server.setReply (oauthPath + "device/token/", Reply::json (400, R"({"error": "authorization_pending"})"));
+    dialog().getPhoneButton()->triggerClick();
+    pump (5);
+    ASSERT_NE (dialog().getPhoneDialog(), nullptr);
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (overlay->isVisible()) << "the phone dialog's own Cancel ends it first";
+    dialog().getPhoneDialog()->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this]
+        { return dialog().getPhoneDialog() == nullptr; }));
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (overlay->isVisible());
+
+    overlay->setVisible (true);
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    server.setReply (oauthPath + "device/token/", Reply::json (200, "{\"token\": \"" + access + "\"}"));
+    flow().timerCallback();
+    overlay->setVisible (false);
+    EXPECT_FALSE (flow().isActive());
+    EXPECT_FALSE (dialog().isSocialBusy());
+    pump (500);
+    EXPECT_TRUE (overlay->getSession().token.isEmpty());
+}
