@@ -11,6 +11,12 @@
 
 namespace
 {
+// How far the title may be squeezed sideways before the label cuts it.
+constexpr float minimumTitleSqueeze = 0.5f;
+} // namespace
+
+namespace
+{
 juce::String text (const char* key)
 {
     return LocaleManager::getInstance().getText (key);
@@ -118,6 +124,9 @@ void AuthLandingOverlay::setupHero()
     };
 
     titleLabel = make ("landingoverlay_title", SignInColours::primaryAccent.get(), juce::Font (80.0f, juce::Font::bold));
+    // The title keeps its height and is squeezed sideways rather than cut where its text is
+    // wider than the space beside the dialog.
+    titleLabel->getLabel().setMinimumHorizontalScale (minimumTitleSqueeze);
     subtitleLabel = make ("landingoverlay_subtitle", SignInColours::primaryText.get(), juce::Font (36.0f, juce::Font::bold));
     bodyLabel = make ("landingoverlay_body2", SignInColours::primaryText.get().withAlpha ((juce::uint8) 230), juce::Font (24.0f, juce::Font::plain));
 }
@@ -187,8 +196,12 @@ bool AuthLandingOverlay::hasOpenChildDialog() const
         return true;
 
     if (signupDialog != nullptr)
+    {
         if (auto* card = signupDialog->getErrorDialog(); card != nullptr && card->getParentComponent() != nullptr)
             return true;
+        if (signupDialog->getPhoneDialog() != nullptr || signupDialog->getHiddenEmailNotice() != nullptr)
+            return true;
+    }
 
     return false;
 }
@@ -207,6 +220,13 @@ bool AuthLandingOverlay::keyPressed (const juce::KeyPress& key)
     else
         setVisible (false);
     return true;
+}
+
+void AuthLandingOverlay::visibilityChanged()
+{
+    // A browser or phone sign-in started here does not go on behind the editor.
+    if (! isVisible() && signupDialog != nullptr)
+        signupDialog->abandonSocialSignIn();
 }
 
 //==============================================================================

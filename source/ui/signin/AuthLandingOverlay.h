@@ -82,6 +82,7 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
     void refreshTheme() override;
 
     static constexpr juce::int64 adoptedAccessTokenMs = 604800000; // 7 days

@@ -22,6 +22,11 @@ AuthModeTabStrip::AuthModeTabStrip()
 
 AuthModeTabStrip::~AuthModeTabStrip() = default;
 
+const char* AuthModeTabStrip::qrGlyph() noexcept
+{
+    return qrGlyphSvg;
+}
+
 void AuthModeTabStrip::loadIcons()
 {
     while (icons.size() < 2)

@@ -23,6 +23,9 @@ public:
     int selectedIndex = 0;
     int hoveredIndex = -1;
 
+    /** The QR-code glyph, white on a 24-unit box; the phone button shares it. */
+    static const char* qrGlyph() noexcept;
+
     /** Installs the QR-code glyph as the icon of tab 1. */
     void loadIcons();
 

@@ -48,7 +48,7 @@ AuthSignupDialog::AuthSignupDialog (juce::Component*, LoginUtilities& s)
     // Escape reaches the overlay, which leaves the sign-in.
     for (auto* field : { &fullNameField, &emailField, &passwordField, &confirmField, &loginEmailField, &loginPasswordField })
         field->setEscapeAndReturnKeysConsumed (false);
-    setupModeTabStrip();
+    setupSocialComponents();
 
     session.cloudSyncMode = true;
 
@@ -62,7 +62,10 @@ AuthSignupDialog::~AuthSignupDialog()
 {
     LocaleManager::getInstance().removeListener (this);
     errorDialog.reset();
-    for (auto* button : { &signUpButton, &signInButton, &switchToLoginLink, &backToSignupLink })
+    socialCoordinator.cancel();
+    phoneDialog.reset();
+    hiddenEmailNotice.reset();
+    for (auto* button : { &signUpButton, &signInButton, &switchToLoginLink, &backToSignupLink, socialCancelButton.get() })
         button->setLookAndFeel (nullptr);
 }
 
@@ -148,15 +151,6 @@ void AuthSignupDialog::setupLoginComponents()
         addChildComponent (*c);
 }
 
-void AuthSignupDialog::setupModeTabStrip()
-{
-    // The social tab joins once its card is wired; until then the strip offers the two forms.
-    modeTabStrip.labels = { text ("authtabs_create_account"), text ("authtabs_login") };
-    modeTabStrip.onTabSelected = [this] (int index)
-    { setMode (index == 0 ? Mode::SignUp : Mode::LogIn); };
-    addAndMakeVisible (modeTabStrip);
-}
-
 juce::String AuthSignupDialog::requirementsText() const
 {
     const auto separator = juce::String (" ") + juce::String::charToString (0x2022) + " ";
@@ -178,6 +172,10 @@ void AuthSignupDialog::applyPlaceholders()
 //==============================================================================
 void AuthSignupDialog::setMode (Mode newMode)
 {
+    // Leaving the card ends a running browser or phone sign-in, so two never run at once.
+    if (mode == Mode::Social && newMode != Mode::Social)
+        abandonSocialSignIn();
+
     mode = newMode;
     resized();
     repaint();

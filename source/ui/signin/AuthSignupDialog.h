@@ -6,6 +6,9 @@
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/LabelComponent.h"
 #include "ui/signin/AuthModeTabStrip.h"
+#include "ui/signin/PhoneSignInDialog.h"
+#include "ui/signin/SocialEmailNoticeDialog.h"
+#include "ui/signin/SocialSignInCoordinator.h"
 #include "ui/signin/SignupActionButtonLookAndFeel.h"
 #include "ui/signin/StyledText.h"
 #include "ui/signin/TransparentTextEditor.h"
@@ -84,6 +87,24 @@ public:
     juce::HyperlinkButton& getForgotPasswordLink() noexcept { return forgotPasswordLink; }
     AuthModeTabStrip& getModeTabStrip() noexcept { return modeTabStrip; }
     StyledText& getRequirementsList() noexcept { return requirementsList; }
+
+    // The social card.
+    void beginSocialSignIn (social::Provider provider);
+    void cancelSocialSignIn();
+    /** Ends a running browser or phone sign-in, closing the phone dialog; a relay-address notice
+        stays, as that sign-in has already succeeded. */
+    void abandonSocialSignIn();
+    void beginPhoneSignIn();
+    bool isSocialBusy() const noexcept { return socialBusy; }
+    HorizontalButton* getAppleButton() const noexcept { return appleButton.get(); }
+    HorizontalButton* getGoogleButton() const noexcept { return googleButton.get(); }
+    HorizontalButton* getPhoneButton() const noexcept { return phoneButton.get(); }
+    StyledText* getSocialStatus() const noexcept { return socialStatus.get(); }
+    StyledText* getSocialHeadline() const noexcept { return socialHeadline.get(); }
+    juce::TextButton* getSocialCancelButton() const noexcept { return socialCancelButton.get(); }
+    SocialSignInCoordinator& getSocialCoordinator() noexcept { return socialCoordinator; }
+    PhoneSignInDialog* getPhoneDialog() const noexcept { return phoneDialog.get(); }
+    SocialEmailNoticeDialog* getHiddenEmailNotice() const noexcept { return hiddenEmailNotice.get(); }
     LabelComponent& getRequirementsCaption() noexcept { return requirementsCaption; }
 
 private:
@@ -97,7 +118,6 @@ private:
 
     void setupSignupComponents();
     void setupLoginComponents();
-    void setupModeTabStrip();
     void updateSignupPasswordMasking();
     void updateLoginPasswordMasking();
     void onSignup();
@@ -111,6 +131,20 @@ private:
     void applyThemeColours();
     void applyPlaceholders();
     juce::String requirementsText() const;
+
+    void setupSocialComponents();
+    void applySocialTexts();
+    void layoutSocialCard (juce::Rectangle<int> area);
+    void setSocialComponentsVisible (bool show);
+    void setSocialBusy (bool busy, const juce::String& status, bool cancellable);
+    void fitSocialStatusFont();
+    std::unique_ptr<HorizontalButton> makeProviderButton (const juce::String& svg);
+    void handleSocialSignInResult (const social::SignInResult& result);
+    void proceedAfterSocialSignIn (const juce::String& token, const juce::String& refreshToken, const juce::String& email,
+        const juce::String& fullName);
+    void finishSocialSignIn (const juce::String& token, const juce::String& refreshToken, const juce::String& email,
+        const juce::String& fullName);
+    juce::Component& topLevel();
 
     LoginUtilities& session;
     Mode mode = Mode::SignUp;
@@ -138,6 +172,17 @@ private:
     juce::TextButton backToSignupLink;
 
     AuthModeTabStrip modeTabStrip;
+    std::unique_ptr<StyledText> socialHeadline;
+    std::unique_ptr<HorizontalButton> appleButton, googleButton;
+    std::unique_ptr<StyledText> socialStatus;
+    std::unique_ptr<juce::TextButton> socialCancelButton;
+    std::unique_ptr<StyledText> socialFootnote;
+    SocialSignInCoordinator socialCoordinator;
+    bool socialBusy = false;
+    bool socialCancellable = false;
+    std::unique_ptr<HorizontalButton> phoneButton;
+    std::unique_ptr<PhoneSignInDialog> phoneDialog;
+    std::unique_ptr<SocialEmailNoticeDialog> hiddenEmailNotice;
 
     std::unique_ptr<CustomErrorDialog> errorDialog;
     juce::Point<int> mouseDownPosition;

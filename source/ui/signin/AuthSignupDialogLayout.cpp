@@ -42,7 +42,7 @@ void AuthSignupDialog::resized()
     const auto stripWidth = juce::jmax (1, juce::jmin (w - 40, 380));
     modeTabStrip.setVisible (true);
     modeTabStrip.setBounds ((w - stripWidth) / 2, 16, stripWidth, 40);
-    modeTabStrip.selectedIndex = mode == Mode::SignUp ? 0 : 1;
+    modeTabStrip.selectedIndex = mode == Mode::SignUp ? 0 : mode == Mode::Social ? 1 : 2;
     modeTabStrip.repaint();
 
     if (mode == Mode::SignUp)
@@ -50,16 +50,14 @@ void AuthSignupDialog::resized()
     else if (mode == Mode::LogIn)
         layoutLoginForm (column);
     else
-    {
-        setSignupComponentsVisible (false);
-        setLoginComponentsVisible (false);
-    }
+        layoutSocialCard (column);
 }
 
 void AuthSignupDialog::layoutSignupForm (juce::Rectangle<int> column)
 {
     setSignupComponentsVisible (true);
     setLoginComponentsVisible (false);
+    setSocialComponentsVisible (false);
 
     ColumnStack s { column.getX(), column.getWidth(), column.getY(), column.getY() + column.getHeight() };
     fullNameLabel.setBounds (s.next (14, 18));
@@ -80,6 +78,7 @@ void AuthSignupDialog::layoutLoginForm (juce::Rectangle<int> column)
 {
     setSignupComponentsVisible (false);
     setLoginComponentsVisible (true);
+    setSocialComponentsVisible (false);
 
     ColumnStack s { column.getX(), column.getWidth(), column.getY(), column.getY() + column.getHeight() };
     loginEmailLabel.setBounds (s.next (14, 18));
@@ -151,7 +150,7 @@ void AuthSignupDialog::applyLocaleTexts()
     forgotPasswordLink.setButtonText (text ("loginform_forgot_password"));
     forgotPasswordLink.setTooltip (text ("loginform_forgot_password_tooltip"));
     applyPlaceholders();
-    modeTabStrip.labels = { text ("authtabs_create_account"), text ("authtabs_login") };
+    applySocialTexts();
 
     resized();
     applyThemeColours();
@@ -189,6 +188,14 @@ void AuthSignupDialog::applyThemeColours()
 
     if (errorDialog != nullptr)
         errorDialog->refreshTheme();
+    if (socialHeadline != nullptr)
+    {
+        socialHeadline->setTextColour (textColour.withAlpha ((juce::uint8) 230));
+        socialStatus->setTextColour (textColour.withAlpha ((juce::uint8) 217));
+        socialFootnote->setTextColour (textColour.withAlpha ((juce::uint8) 158));
+        socialCancelButton->setColour (juce::TextButton::textColourOffId, textColour);
+        socialCancelButton->setColour (juce::TextButton::textColourOnId, textColour);
+    }
     modeTabStrip.repaint();
 }
 

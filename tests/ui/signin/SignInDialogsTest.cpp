@@ -175,7 +175,8 @@ TEST_F (SignupDialog, LinkTextsFollowTheLanguageInAllSevenTables)
         EXPECT_EQ (d.getSwitchToLoginLink().getButtonText(), locale.getText ("signupform_login_link"));
         EXPECT_EQ (d.getForgotPasswordLink().getTooltip(), locale.getText ("loginform_forgot_password_tooltip"));
         EXPECT_EQ (d.getSignUpButton().getButtonText(), locale.getText ("signupform_sign_up"));
-        EXPECT_EQ (d.getModeTabStrip().labels[1], locale.getText ("authtabs_login"));
+        EXPECT_EQ (d.getModeTabStrip().labels[1], locale.getText ("authtabs_social"));
+        EXPECT_EQ (d.getModeTabStrip().labels[2], locale.getText ("authtabs_login"));
         EXPECT_EQ (overlay->getTitleLabel()->getText(), locale.getText ("landingoverlay_title"));
         for (const auto* key : { "signupform_login_link", "loginform_forgot_password_tooltip", "signupdialog_creating_account",
                  "signupdialog_signup_error_title", "validation_enter_password", "validation_enter_email_address", "landingoverlay_signup_failed",

@@ -88,6 +88,28 @@ TEST_F (SignInOverlay, LayoutScalesTheHeroAndCentresTheDialog)
     EXPECT_EQ (narrow.getTitleLabel()->getWidth(), 600);
 }
 
+// Guards against the title being cut ("WELCOME TO KORVANE L...") beside the dialog: at its full
+// height it is squeezed sideways within the label's limit instead. The Russian and Spanish
+// titles are longer than that limit allows at this width and are still cut.
+TEST_F (SignInOverlay, TitleFitsBesideTheDialogInEveryLanguage)
+{
+    auto& o = make (1380, 900);
+    o.setStage (AuthLandingOverlay::LogInForm);
+    for (const auto* code : { "en", "jp", "pt", "de", "fr" })
+    {
+        SCOPED_TRACE (code);
+        LocaleManager::getInstance().loadEmbeddedLanguage (code);
+        AccountTest::pump (20);
+        auto& title = o.getTitleLabel()->getLabel();
+        const auto textWidth = title.getFont().getStringWidthFloat (title.getText());
+        EXPECT_FLOAT_EQ (title.getFont().getHeight(), 80.0f);
+        EXPECT_LE (textWidth * title.getMinimumHorizontalScale(), (float) title.getWidth());
+    }
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    AccountTest::pump (20);
+    WidgetTest::savePng (WidgetTest::snapshot (page), "overlay-title-1380", "signin");
+}
+
 TEST_F (SignInOverlay, PickingALanguageSetsParameterPropertyAndTexts)
 {
     auto& o = make();

@@ -177,6 +177,28 @@ TEST_F (SignInWidgets, LinkLookIsUnderlinedPlainFourteen)
     EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
 }
 
+// Guards against link buttons drawing the framework's button fill and thin outline.
+TEST_F (SignInWidgets, LinkLookDrawsOnlyItsText)
+{
+    UnderlinedTextLinkLookAndFeel look;
+    juce::TextButton button ("LINK");
+    button.setLookAndFeel (&look);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::red);
+    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::red);
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    button.setSize (120, 22);
+    const auto image = snapshot (button);
+    button.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (countPixels (image, [] (juce::Colour c)
+                  { return c.getAlpha() > 0 && c.getRed() > 100 && c.getGreen() < 60; }),
+        0);
+    EXPECT_GT (countPixels (image, [] (juce::Colour c)
+                  { return c.getAlpha() > 100 && c.getGreen() > 150; }),
+        20)
+        << "the text itself is drawn";
+}
+
 TEST_F (SignInWidgets, ButtonWithIconShowsTextOnlyWhenAskedTo)
 {
     const juce::String square = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="24" height="24" fill="#ffffff"/></svg>)";

@@ -1,0 +1,316 @@
+#include "ui/signin/SignInTestSupport.h"
+
+#include "platform/ExternalLauncher.h"
+
+using namespace SignInTest;
+using AccountTest::pump;
+using AccountTest::pumpUntil;
+
+namespace
+{
+const juce::String oauthPath = "api/v1/authentication/oauth/";
+
+/** The social card of an overlay's dialog, with the launcher recording what it is asked. */
+struct SocialSignIn : OverlayFixture
+{
+    void SetUp() override
+    {
+        OverlayFixture::SetUp();
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        make();
+        overlay->setStage (AuthLandingOverlay::LogInForm);
+        dialog().setMode (AuthSignupDialog::Mode::Social);
+    }
+
+    void TearDown() override
+    {
+        launcher.reset();
+        OverlayFixture::TearDown();
+    }
+
+    /** The service's device-code reply, approval page on the service's own host unless given. */
+    void serveDeviceCode (juce::String page = {})
+    {
+        if (page.isEmpty())
+            page = server.baseAddress() + "device/approve?user_code=ABCD";
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("device_code", "dev-secret");
+        o->setProperty ("user_code", "ABCD");
+        o->setProperty ("verification_uri", page);
+        o->setProperty ("verification_uri_complete", page);
+        o->setProperty ("interval", 5);
+        o->setProperty ("expires_in", 600);
+        server.setReply (oauthPath + "device/code/", Reply::json (200, juce::JSON::toString (juce::var (o), true)));
+    }
+
+    void serveToken (int status, const juce::String& body) { server.queueReply (oauthPath + "device/token/", Reply::json (status, body)); }
+
+    juce::String status() { return dialog().getSocialStatus()->getText(); }
+
+    /** Starts a Google sign-in and waits until its code is shown. */
+    void startGoogle()
+    {
+        dialog().getGoogleButton()->triggerClick();
+        pump (5);
+        pump (5);
+        ASSERT_TRUE (pumpUntil ([this]
+            { return status().contains ("Code: ABCD"); }));
+    }
+
+    OAuthBrowserFlow& flow() { return dialog().getSocialCoordinator().getFlow(); }
+
+    /** One poll, as the timer would run it, answered by the queued reply. */
+    void pollOnce()
+    {
+        flow().timerCallback();
+        ASSERT_TRUE (pumpUntil ([this]
+            { return ! flow().isPollInFlight(); }));
+        pump (20);
+    }
+
+    std::vector<juce::String> opened;
+    std::unique_ptr<ExternalLauncher::ScopedOverride> launcher = std::make_unique<ExternalLauncher::ScopedOverride> (
+        [this] (const ExternalLauncher::Request& r)
+        {
+            opened.push_back (r.target);
+            return true;
+        });
+};
+} // namespace
+
+TEST_F (SocialSignIn, CardShowsThreeWaysInAndTheTabStripOffersIt)
+{
+    auto& d = dialog();
+    EXPECT_EQ (d.getModeTabStrip().labels.joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 ("CREATE ACCOUNT|APPLE \xc2\xb7 GOOGLE|LOG IN")));
+    EXPECT_EQ (d.getModeTabStrip().selectedIndex, 1);
+    for (auto* b : { d.getAppleButton(), d.getGoogleButton(), d.getPhoneButton() })
+    {
+        ASSERT_NE (b, nullptr);
+        EXPECT_TRUE (b->isVisible());
+        EXPECT_EQ (b->getHeight(), 44);
+    }
+    EXPECT_EQ (d.getGoogleButton()->getButtonText(), "CONTINUE WITH GOOGLE");
+    EXPECT_EQ (d.getPhoneButton()->getY() - d.getGoogleButton()->getBottom(), 10);
+    EXPECT_FALSE (d.getLoginEmailField().isVisible());
+    EXPECT_FALSE (d.getSocialCancelButton()->isVisible());
+
+    // The tab strip's first and last tabs lead back to the forms.
+    d.getModeTabStrip().onTabSelected (2);
+    EXPECT_EQ (d.getMode(), AuthSignupDialog::Mode::LogIn);
+    EXPECT_FALSE (d.getGoogleButton()->isVisible());
+    d.getModeTabStrip().onTabSelected (1);
+    EXPECT_EQ (d.getMode(), AuthSignupDialog::Mode::Social);
+    WidgetTest::savePng (WidgetTest::snapshot (page), "overlay-social-dark", "signin");
+}
+
+TEST_F (SocialSignIn, BrowserSignInPollsSlowsDownAndSignsIn)
+{
+    serveDeviceCode();
+    dialog().beginSocialSignIn (social::Provider::Google);
+    EXPECT_EQ (status(), juce::String (juce::CharPointer_UTF8 ("Opening your browser for Google\xe2\x80\xa6")));
+    EXPECT_FALSE (dialog().getAppleButton()->isEnabled());
+    EXPECT_FALSE (dialog().getModeTabStrip().isEnabled());
+    ASSERT_TRUE (pumpUntil ([this]
+        { return status().contains ("Code: ABCD"); }));
+    EXPECT_EQ (status(), "Finish signing in with Google in your browser.\nCode: ABCD");
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_EQ (opened[0], server.baseAddress() + "device/approve?user_code=ABCD");
+    EXPECT_TRUE (dialog().getSocialCancelButton()->isVisible());
+    const auto request = juce::JSON::parse (server.getRequests().back().body);
+    EXPECT_EQ (request["provider_hint"].toString(), "google");
+    WidgetTest::savePng (WidgetTest::snapshot (page), "overlay-social-busy", "signin");
+
+    EXPECT_EQ (flow().getPollIntervalMs(), 5000);
+    serveToken (400, R"({"error": "authorization_pending"})");
+    pollOnce();
+    EXPECT_TRUE (dialog().isSocialBusy());
+    EXPECT_EQ (flow().getPollIntervalMs(), 5000);
+    serveToken (400, R"({"error": "slow_down"})");
+    pollOnce();
+    EXPECT_EQ (flow().getPollIntervalMs(), 10000);
+    serveToken (400, R"({"error": "slow_down"})");
+    pollOnce();
+    EXPECT_EQ (flow().getPollIntervalMs(), 15000);
+    EXPECT_EQ (flow().getTimerInterval(), 15000);
+
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    server.setReply (profilePath, Reply::json (200, R"({"email": "ada@example.com", "full_name": "Ada"})"));
+    serveToken (200, "{\"token\": \"" + access + "\", \"refresh_token\": \"r9\", \"user\": {\"email\": \"ada@example.com\"}, \"approved_via\": \"google\"}");
+    pollOnce();
+    ASSERT_TRUE (pumpUntil ([this, &access]
+        { return overlay->getSession().token == access; }));
+    EXPECT_FALSE (dialog().isSocialBusy());
+    EXPECT_TRUE (errorCards().empty());
+    ASSERT_TRUE (pumpUntil ([&access]
+        { return readStoredSession().token == access; }));
+    EXPECT_EQ (readStoredSession().refreshToken, "r9");
+}
+
+// Outcomes that end the attempt: which card (if any) and the card idle again.
+TEST_F (SocialSignIn, EndingRepliesLeaveTheCardIdleWithTheRightMessage)
+{
+    struct Case
+    {
+        int status;
+        const char* body;
+        const char* card;
+    };
+    const Case cases[] = {
+        { 400, R"({"error": "access_denied"})", "" },
+        { 400, R"({"error": "expired_token"})", "Google sign-in timed out. Please try again." },
+        { 500, R"({"error": "server_error", "error_description": "boom"})", "Google sign-in failed." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.body);
+        serveDeviceCode();
+        startGoogle();
+        serveToken (c.status, c.body);
+        pollOnce();
+        EXPECT_FALSE (dialog().isSocialBusy());
+        EXPECT_TRUE (dialog().getGoogleButton()->isEnabled());
+        EXPECT_EQ (status(), "");
+        EXPECT_TRUE (shownErrorMessage().startsWith (c.card)) << shownErrorMessage();
+        EXPECT_EQ (shownErrorMessage().isEmpty(), juce::String (c.card).isEmpty());
+        EXPECT_FALSE (shownErrorMessage().contains ("dev-secret"));
+        for (auto* card : errorCards())
+            card->getParentComponent()->removeChildComponent (card);
+        while (! errorCards().empty())
+            pump (5);
+    }
+}
+
+// Guards against a late answer of a cancelled attempt signing the user in after all.
+TEST_F (SocialSignIn, CancelAndLeavingTheCardDropLateResults)
+{
+    serveDeviceCode();
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    server.setReply (oauthPath + "device/token/", Reply::json (200, "{\"token\": \"" + access + "\"}"));
+    flow().timerCallback(); // a poll is on its way ...
+    dialog().getSocialCancelButton()->triggerClick(); // ... when the user cancels
+    pump (5);
+    EXPECT_FALSE (dialog().isSocialBusy());
+    EXPECT_FALSE (dialog().getSocialCancelButton()->isVisible());
+    pump (500);
+    EXPECT_TRUE (overlay->getSession().token.isEmpty());
+    EXPECT_TRUE (errorCards().empty());
+
+    // Leaving the card cancels too.
+    serveDeviceCode();
+    server.setReply (oauthPath + "device/token/", Reply::json (400, R"({"error": "authorization_pending"})"));
+    startGoogle();
+    dialog().setMode (AuthSignupDialog::Mode::LogIn);
+    EXPECT_FALSE (dialog().isSocialBusy());
+    EXPECT_FALSE (flow().isActive());
+    EXPECT_TRUE (dialog().getModeTabStrip().isEnabled());
+}
+
+TEST_F (SocialSignIn, RelayAddressShowsTheNoticeBeforeSigningIn)
+{
+    serveDeviceCode();
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    serveToken (200, "{\"token\": \"" + access + "\", \"refresh_token\": \"r\", \"user\": {\"email\": \"x1@privaterelay.appleid.com\"}, \"approved_via\": \"apple\"}");
+    pollOnce();
+    auto* notice = dialog().getHiddenEmailNotice();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_TRUE (notice->isVisible());
+    EXPECT_EQ (notice->getAddressLabel().getText(), "x1@privaterelay.appleid.com");
+    pump (100);
+    EXPECT_TRUE (overlay->getSession().token.isEmpty()) << "nothing is taken over before the notice is acknowledged";
+    WidgetTest::savePng (WidgetTest::snapshot (page), "social-relay-notice", "signin");
+
+    notice->getDoneButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this, &access]
+        { return overlay->getSession().token == access; }));
+    EXPECT_EQ (dialog().getHiddenEmailNotice(), nullptr);
+}
+
+// Guards against service text reaching the opener: only https (or loopback http in tests) on
+// the service's own host, nothing a shell would read.
+TEST_F (SocialSignIn, UnsafeOrForeignApprovalPagesLaunchNothing)
+{
+    const auto base = server.baseAddress();
+    for (const auto& page : { base + "device/approve?user_code=$(touch /tmp/x)", base + "device/approve?c=`id`",
+             base + "a\"; rm -rf ~", juce::String ("https://evil.example.com/device/approve"), juce::String ("file:///etc/passwd"),
+             base.replace ("http://", "http://user@") + "device" })
+    {
+        SCOPED_TRACE (page);
+        serveDeviceCode (page);
+        dialog().getGoogleButton()->triggerClick();
+        pump (5);
+        ASSERT_TRUE (pumpUntil ([this]
+            { return ! dialog().isSocialBusy(); }));
+        EXPECT_TRUE (opened.empty());
+        EXPECT_TRUE (shownErrorMessage().contains ("Could not start browser sign-in.")) << shownErrorMessage();
+        for (auto* card : errorCards())
+            card->getParentComponent()->removeChildComponent (card);
+    }
+
+    // A launch that fails ends at once as well.
+    launcher.reset();
+    launcher = std::make_unique<ExternalLauncher::ScopedOverride> ([] (const ExternalLauncher::Request&)
+        { return false; });
+    serveDeviceCode();
+    dialog().getGoogleButton()->triggerClick();
+        pump (5);
+    ASSERT_TRUE (pumpUntil ([this]
+        { return ! dialog().isSocialBusy(); }));
+    EXPECT_TRUE (shownErrorMessage().contains ("Could not start browser sign-in."));
+}
+
+// Guards against two sign-ins at once: leaving the card closes the phone dialog and its polling.
+TEST_F (SocialSignIn, PhoneDialogOpensFromTheCardAndLeavingTheCardCancelsIt)
+{
+    serveDeviceCode();
+    server.setReply (oauthPath + "device/token/", Reply::json (400, R"({"error": "authorization_pending"})"));
+    dialog().getPhoneButton()->triggerClick();
+        pump (5);
+    auto* phone = dialog().getPhoneDialog();
+    ASSERT_NE (phone, nullptr);
+    EXPECT_EQ (phone->getParentComponent(), &page);
+    EXPECT_EQ (phone->getWidth(), 440);
+    EXPECT_TRUE (phone->isAlwaysOnTop());
+    EXPECT_EQ (status(), "Waiting for your phone. Scan the QR code in the dialog.");
+    EXPECT_FALSE (dialog().getSocialCancelButton()->isVisible());
+    ASSERT_TRUE (pumpUntil ([phone]
+        { return phone->getState() == PhoneSignInDialog::State::Waiting; }));
+    EXPECT_TRUE (opened.empty()) << "the phone sign-in opens no browser";
+    WidgetTest::savePng (WidgetTest::snapshot (page), "social-phone-dialog", "signin");
+
+    dialog().setMode (AuthSignupDialog::Mode::SignUp);
+    EXPECT_EQ (dialog().getPhoneDialog(), nullptr);
+    EXPECT_EQ (page.getNumChildComponents(), 1);
+    EXPECT_FALSE (dialog().isSocialBusy());
+}
+
+// Guards against a sign-in going on unseen once the overlay has gone, and against Escape leaving
+// an open phone dialog polling over the editor.
+TEST_F (SocialSignIn, HidingTheOverlayEndsTheSignInAndEscapeWaitsForThePhoneDialog)
+{
+    serveDeviceCode();
+    server.setReply (oauthPath + "device/token/", Reply::json (400, R"({"error": "authorization_pending"})"));
+    dialog().getPhoneButton()->triggerClick();
+    pump (5);
+    ASSERT_NE (dialog().getPhoneDialog(), nullptr);
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (overlay->isVisible()) << "the phone dialog's own Cancel ends it first";
+    dialog().getPhoneDialog()->getCancelButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this]
+        { return dialog().getPhoneDialog() == nullptr; }));
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (overlay->isVisible());
+
+    overlay->setVisible (true);
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    server.setReply (oauthPath + "device/token/", Reply::json (200, "{\"token\": \"" + access + "\"}"));
+    flow().timerCallback();
+    overlay->setVisible (false);
+    EXPECT_FALSE (flow().isActive());
+    EXPECT_FALSE (dialog().isSocialBusy());
+    pump (500);
+    EXPECT_TRUE (overlay->getSession().token.isEmpty());
+}
