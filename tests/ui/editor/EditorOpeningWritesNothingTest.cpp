@@ -481,22 +481,32 @@ TEST_F (EditorOpeningWritesNothing, UserChangesStillReachTheHostAsGestures)
     };
 
     {
-        SCOPED_TRACE ("knob drag to its maximum");
-        HostEdits edits (*processor);
-        {
-            const juce::Slider::ScopedDragNotification drag (knob->getSlider());
-            knob->getSlider().setValue (knob->getSlider().getMaximum(), juce::sendNotificationSync);
-        }
-        EXPECT_TRUE (edits.list().startsWith ("begin " + knobId + ", " + knobId + " = 1")) << edits.list();
-        EXPECT_FLOAT_EQ (parameters().getParameter (knobId)->getValue(), 1.0f);
-    }
-    {
         SCOPED_TRACE ("typed value at the knob's minimum");
         HostEdits edits (*processor);
         const auto minimum = knob->getSlider().getMinimum();
         knob->getValueLabel().setText (juce::String (minimum), juce::sendNotificationSync);
         EXPECT_TRUE (edits.list().startsWith ("begin " + knobId + ", " + knobId + " = 0")) << edits.list();
         EXPECT_NEAR (plainOf (knobId), minimum, 1.0e-4);
+        pump (300); // the product's history takes the entry
+    }
+    {
+        SCOPED_TRACE ("knob drag to its maximum, then undone");
+        HostEdits edits (*processor);
+        const auto plainBefore = plainOf (knobId);
+        {
+            const juce::Slider::ScopedDragNotification drag (knob->getSlider());
+            knob->getSlider().setValue (knob->getSlider().getMaximum(), juce::sendNotificationSync);
+        }
+        EXPECT_TRUE (edits.list().startsWith ("begin " + knobId + ", " + knobId + " = 1")) << edits.list();
+        EXPECT_FLOAT_EQ (parameters().getParameter (knobId)->getValue(), 1.0f);
+
+        // The drag is one entry of the product's history, and undoing it moves the knob back to
+        // the typed value.
+        pump (300);
+        EXPECT_TRUE (processor->undoProductState());
+        pump (300);
+        EXPECT_NEAR (plainOf (knobId), plainBefore, 1.0e-4);
+        EXPECT_NEAR (knob->getSlider().getValue(), plainBefore, 1.0e-4);
     }
     {
         SCOPED_TRACE ("drop-down pick");
