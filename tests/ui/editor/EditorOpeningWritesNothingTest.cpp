@@ -203,7 +203,7 @@ protected:
         loop for a while, closes the window and hands the loop back. */
     void openOnHostThread (int pumpMs, const std::function<void()>& whileBuilding = {}, const std::function<void()>& beforeHandover = {})
     {
-        std::atomic<bool> built { false };
+        std::atomic<bool> built { false }, released { false };
         std::thread host ([&]
             {
             {
@@ -215,6 +215,11 @@ protected:
             if (beforeHandover)
                 beforeHandover();
             built = true;
+
+            // The wrapper stops its own message thread before the host's loop takes over: two
+            // threads dispatching at once would share the framework's queues unguarded.
+            while (! released)
+                std::this_thread::yield();
 
             // The wrapper's attach: the host's run loop becomes the message thread.
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -232,6 +237,7 @@ protected:
         // The message thread keeps running until the host thread has taken the lock and built.
         while (! built)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        released = true;
 
         host.join();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
