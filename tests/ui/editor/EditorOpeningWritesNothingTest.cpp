@@ -1,6 +1,7 @@
 #include "ui/editor/EditorTestSupport.h"
 
 #include "support/ExpectedParameterLayout.h"
+#include "ui/foundation/widgets/RotaryKnobContainer.h"
 #include "ui/limiter/ControlPanel.h"
 #include "ui/limiter/LimiterSlotPanel.h"
 
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace EditorTest;
 
@@ -18,6 +20,9 @@ bool isNavigationState (const juce::String& id)
 {
     return (id.startsWith ("nav") && id.endsWith ("_button")) || id == "right_column_open" || id == "graph_inspector_active";
 }
+
+/** True while the test plays the host setting a parameter: the host is not told of its own change. */
+thread_local bool hostIsSetting = false;
 
 /** Every parameter change and gesture that reaches the host, from whatever thread; changes of
     the navigation state only when they repeat the value the parameter had. */
@@ -37,6 +42,8 @@ struct HostEdits : juce::AudioProcessorListener
         const std::scoped_lock lock (mutex);
         const auto repeated = lastValues[(size_t) index] == value;
         lastValues[(size_t) index] = value;
+        if (hostIsSetting)
+            return;
         if (repeated || ! isNavigationState (nameOf (index)))
             edits.add (nameOf (index) + " = " + juce::String (value) + (repeated ? " (repeated)" : ""));
     }
@@ -194,9 +201,9 @@ protected:
         holding the message-manager lock, the framework's message thread (this one) still
         running; then the host thread takes the message loop over, shows the window, runs the
         loop for a while, closes the window and hands the loop back. */
-    void openOnHostThread (int pumpMs, const std::function<void()>& whileBuilding = {})
+    void openOnHostThread (int pumpMs, const std::function<void()>& whileBuilding = {}, const std::function<void()>& beforeHandover = {})
     {
-        std::atomic<bool> built { false };
+        std::atomic<bool> built { false }, released { false };
         std::thread host ([&]
             {
             {
@@ -205,7 +212,14 @@ protected:
                     whileBuilding();
                 editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
             }
+            if (beforeHandover)
+                beforeHandover();
             built = true;
+
+            // The wrapper stops its own message thread before the host's loop takes over: two
+            // threads dispatching at once would share the framework's queues unguarded.
+            while (! released)
+                std::this_thread::yield();
 
             // The wrapper's attach: the host's run loop becomes the message thread.
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -223,6 +237,7 @@ protected:
         // The message thread keeps running until the host thread has taken the lock and built.
         while (! built)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        released = true;
 
         host.join();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -377,4 +392,179 @@ TEST_F (EditorOpeningWritesNothing, AStateLoadedWhileTheWindowIsBuilt)
     EXPECT_EQ (differences (*processor, expected, valuesOf (*processor)), "");
     openOnHostThread (500);
     EXPECT_EQ (wrongWhileOpen.joinIntoString ("\n"), "");
+}
+
+namespace
+{
+/** Sets a parameter as a host's automation or edit does: the processor's listeners (the host)
+    are not told back of the host's own change. */
+void setAsHost (juce::AudioProcessorParameter& parameter, float normalised)
+{
+    const juce::ScopedValueSetter<bool> host (hostIsSetting, true);
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+}
+} // namespace
+
+// Host changes made while the window is built (automation on the audio thread) or after it was
+// built but before the host hands the message loop over stand, and the controls show them.
+TEST_F (EditorOpeningWritesNothing, HostChangesWhileBuildingAndBeforeTheHandoverStand)
+{
+    setNonDefaultValues (*processor, 0.37f);
+    pump (20);
+
+    std::vector<juce::RangedAudioParameter*> floats;
+    for (const auto& row : ExpectedLayout::expectedLayout)
+        if (row.flags[0] == 'A' && row.kind != ExpectedLayout::Kind::Bool && ! juce::String (row.id).startsWith ("typeLimiter")
+            && juce::String (row.id) != "current_language")
+            floats.push_back (processor->getParameters().getParameter (row.id));
+    ASSERT_GT (floats.size(), 10u);
+
+    HostEdits edits (*processor);
+    std::atomic<bool> automate { true };
+    std::atomic<int> rounds { 0 };
+    std::thread audio ([&]
+        {
+            for (int i = 0; automate || rounds < 50; ++i, ++rounds)
+                for (size_t k = 0; k < floats.size(); k += 3)
+                    setAsHost (*floats[k], (i % 2) == 0 ? 0.2f : 0.8f);
+            // The automation's last word.
+            for (size_t k = 0; k < floats.size(); k += 3)
+                setAsHost (*floats[k], 0.3f); });
+
+    openOnHostThread (1500, [] {}, [&]
+        {
+            // The view exists, the loop is not the host's yet: the host sets the others.
+            for (size_t k = 0; k < floats.size(); ++k)
+                if (k % 3 != 0)
+                    setAsHost (*floats[k], 0.55f);
+            automate = false;
+            audio.join(); });
+
+    for (size_t k = 0; k < floats.size(); ++k)
+    {
+        const auto expected = floats[k]->convertTo0to1 (floats[k]->convertFrom0to1 (k % 3 == 0 ? 0.3f : 0.55f));
+        EXPECT_NEAR (floats[k]->getValue(), expected, 1.0e-6f) << floats[k]->getParameterID();
+    }
+    EXPECT_EQ (edits.list(), "");
+    EXPECT_EQ (wrongWhileOpen.joinIntoString ("\n"), "");
+}
+
+// The user's own changes still reach the host, each as a gesture: a knob drag, a value typed
+// into a knob's read-out, a drop-down pick (which arrives asynchronously) and a toggle click.
+TEST_F (EditorOpeningWritesNothing, UserChangesStillReachTheHostAsGestures)
+{
+    setNonDefaultValues (*processor, 0.37f);
+    pump (20);
+    editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    pump (300);
+
+    auto* slot = editor->getFullEditor()->getLimiterSlotPanel();
+    ASSERT_NE (slot, nullptr);
+    RotaryKnobContainer* knob = nullptr;
+    juce::ComboBox* box = nullptr;
+    juce::Button* toggle = nullptr;
+    juce::String knobId, boxId, toggleId;
+    for (const auto& binding : slot->getControlPanel().getBindings())
+    {
+        if (! binding.bound)
+            continue;
+        if (auto* k = dynamic_cast<RotaryKnobContainer*> (binding.control->getParentComponent()); k != nullptr && knob == nullptr)
+            std::tie (knob, knobId) = std::make_tuple (k, binding.parameterId);
+        else if (auto* b = dynamic_cast<juce::ComboBox*> (binding.control); b != nullptr && box == nullptr)
+            std::tie (box, boxId) = std::make_tuple (b, binding.parameterId);
+        else if (auto* t = dynamic_cast<juce::Button*> (binding.control); t != nullptr && toggle == nullptr && binding.parameterId.contains ("Enable"))
+            std::tie (toggle, toggleId) = std::make_tuple (t, binding.parameterId);
+    }
+    ASSERT_TRUE (knob != nullptr && box != nullptr && toggle != nullptr);
+
+    auto plainOf = [this] (const juce::String& id)
+    {
+        auto* p = parameters().getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    };
+
+    {
+        SCOPED_TRACE ("typed value at the knob's minimum");
+        HostEdits edits (*processor);
+        const auto minimum = knob->getSlider().getMinimum();
+        knob->getValueLabel().setText (juce::String (minimum), juce::sendNotificationSync);
+        EXPECT_TRUE (edits.list().startsWith ("begin " + knobId + ", " + knobId + " = 0")) << edits.list();
+        EXPECT_NEAR (plainOf (knobId), minimum, 1.0e-4);
+        pump (300); // the product's history takes the entry
+    }
+    {
+        SCOPED_TRACE ("knob drag to its maximum, then undone");
+        HostEdits edits (*processor);
+        const auto plainBefore = plainOf (knobId);
+        {
+            const juce::Slider::ScopedDragNotification drag (knob->getSlider());
+            knob->getSlider().setValue (knob->getSlider().getMaximum(), juce::sendNotificationSync);
+        }
+        EXPECT_TRUE (edits.list().startsWith ("begin " + knobId + ", " + knobId + " = 1")) << edits.list();
+        EXPECT_FLOAT_EQ (parameters().getParameter (knobId)->getValue(), 1.0f);
+
+        // The drag is one entry of the product's history, and undoing it moves the knob back to
+        // the typed value.
+        pump (300);
+        EXPECT_TRUE (processor->undoProductState());
+        pump (300);
+        EXPECT_NEAR (plainOf (knobId), plainBefore, 1.0e-4);
+        EXPECT_NEAR (knob->getSlider().getValue(), plainBefore, 1.0e-4);
+    }
+    {
+        SCOPED_TRACE ("drop-down pick");
+        HostEdits edits (*processor);
+        const auto pick = (box->getSelectedItemIndex() + 1) % box->getNumItems();
+        box->setSelectedItemIndex (pick); // as the popup's choice: a queued notification
+        pump (100);
+        EXPECT_TRUE (edits.list().startsWith ("begin " + boxId)) << edits.list();
+        EXPECT_EQ (juce::roundToInt (parameters().getParameter (boxId)->getValue() * (float) (box->getNumItems() - 1)), pick);
+    }
+    {
+        SCOPED_TRACE ("toggle click");
+        HostEdits edits (*processor);
+        const auto wasOn = plainOf (toggleId) >= 0.5f;
+        toggle->triggerClick();
+        pump (100);
+        EXPECT_TRUE (edits.list().contains ("begin " + toggleId)) << edits.list();
+        EXPECT_EQ (plainOf (toggleId) >= 0.5f, ! wasOn);
+    }
+}
+
+// Fifty openings and closings, each window destroyed while changes the host made on its own
+// thread are still queued for its controls: nothing crashes, nothing is written, and the last
+// window shows the host's values.
+TEST_F (EditorOpeningWritesNothing, FiftyQuickOpeningsWithHostChangesStillQueued)
+{
+    setNonDefaultValues (*processor, 0.37f);
+    pump (20);
+
+    std::vector<juce::RangedAudioParameter*> floats;
+    for (const auto& row : ExpectedLayout::expectedLayout)
+        if (row.flags[0] == 'A' && row.kind != ExpectedLayout::Kind::Bool && ! juce::String (row.id).startsWith ("typeLimiter")
+            && juce::String (row.id) != "current_language")
+            floats.push_back (processor->getParameters().getParameter (row.id));
+
+    HostEdits edits (*processor);
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        std::thread host ([&]
+            {
+                for (auto* parameter : floats)
+                    setAsHost (*parameter, (cycle % 2) == 0 ? 0.25f : 0.75f); });
+        host.join();
+        editor.reset();
+        pump (2);
+    }
+
+    openOnMessageThread (300);
+    EXPECT_EQ (edits.list(), "");
+    EXPECT_EQ (wrongWhileOpen.joinIntoString ("\n"), "");
+    for (auto* parameter : floats)
+        EXPECT_NEAR (parameter->getValue(), parameter->convertTo0to1 (parameter->convertFrom0to1 (0.75f)), 1.0e-6f);
 }
