@@ -37,12 +37,12 @@ void apply (YSRALimiterAudioProcessor& p, const Settings& s)
     setPlain (p, "safety_enabled", s.safety ? 1.0f : 0.0f);
 }
 
-// Full-band YSRA PASS1 and ENHANCED reach the threshold through an envelope whose attack can
-// be slow against the lookahead, and a sudden peak then ends a hair over it (ENHANCED by up to
-// about 0.1 dB); they keep their output as it was and are left out of the ceiling checks.
-bool holdsTheCeiling (const Settings& s)
+// Every type and detector holds the ceiling. Full-band YSRA PASS1 and ENHANCED reach the
+// threshold through an envelope whose attack can be slow against the lookahead, and a sudden
+// peak used to end a hair over it (ENHANCED by up to about 0.1 dB).
+bool holdsTheCeiling (const Settings&)
 {
-    return s.multiband || s.type == 1 || s.type == 2;
+    return true;
 }
 
 juce::String describe (const Settings& s, Kind kind, double rate, int block)
@@ -240,8 +240,11 @@ TEST (LimiterCeiling, AnImpulseLeavesAfterTheReportedLatencyInEveryMode)
             }
 }
 
-// Guards against the ceiling mend touching the full-band types that already held it: their
-// output is bit for bit what it was before (hashes recorded from the build before the mend).
+// Guards against the ceiling mend changing more than the overs of the full-band types: SIMPLE,
+// which already held the ceiling, is bit for bit what it was before (hashes recorded from the
+// build before the mend). YSRA PASS1 and ENHANCED ended a hair over it in each of these cases, so
+// their hashes were recorded after the cap; their plain references (the envelope followed by the
+// cap) pin that the cap is all that changed.
 TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
 {
     struct Case
@@ -253,15 +256,15 @@ TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
         uint64_t hash;
     };
     const Case cases[] = {
-        { { 0, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xbc8cbe3de2e0b9d4ull },
-        { { 0, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0xeee099cee0591700ull },
-        { { 0, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xbaa7f0b62a6d7ae9ull },
+        { { 0, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x4355651199522ce8ull },
+        { { 0, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x08acaebb7e6aed9dull },
+        { { 0, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0x2f0210085aef3796ull },
         { { 1, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xafad478490df6b51ull },
         { { 1, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x56592581472c9930ull },
         { { 1, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xcf0e5260fd9ba120ull },
-        { { 3, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x3e97689afaaab6f4ull },
-        { { 3, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x274cf0ac4b751b52ull },
-        { { 3, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0x25591269793bd425ull },
+        { { 3, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x17def79affb34ac2ull },
+        { { 3, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x22f246d97966507dull },
+        { { 3, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xaa51c4f711934120ull },
     };
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
