@@ -274,3 +274,52 @@ TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
         EXPECT_EQ (hashOf (out), c.hash) << describe (c.settings, c.kind, c.rate, c.block) << ": 0x" << std::hex << hashOf (out);
     }
 }
+
+// Guards against a type switch, a lookahead change or the detector switching while audio plays
+// (the delay line and the gains change under each other), or huge input, letting samples past
+// the ceiling; host blocks of every size, empty and single-frame ones included.
+TEST (LimiterCeiling, TypeLookaheadAndDetectorChangesMidStreamStayUnderTheCeiling)
+{
+    const auto ceiling = ceilingFor (0.0f, 0.0f);
+    constexpr const char* lookaheadIds[] = { "lookaheadLimiter1Slot1", "lookaheadSimpleLimiter1Slot1", "standardLookaheadL1S1",
+        "enhancedLookaheadL1S1" };
+    for (const double rate : { 48000.0, 192000.0 })
+        for (const float scale : { 1.0f, 1000.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, input times " + juce::String (scale));
+            auto p = std::make_unique<YSRALimiterAudioProcessor>();
+            apply (*p, { 0, false, 12.0f });
+            p->prepareToPlay (rate, 700);
+            auto in = CeilingSignals::make (Kind::drumBursts, (int) (rate * 0.4), rate);
+            for (auto* ch : { &in.left, &in.right })
+                for (auto& x : *ch)
+                    x *= scale;
+
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            float worst = 0.0f;
+            int change = 0;
+            for (int start = 0; start < in.size();)
+            {
+                const auto n = std::min (in.size() - start, random.nextInt (4) == 0 ? random.nextInt (3) : random.nextInt (700));
+                ++change;
+                setPlain (*p, "typeLimiter1Slot1", (float) ((change / 3) % 4));
+                setPlain (*p, "tone", (change / 5) % 2 == 0 ? 0.0f : 1.0f);
+                setPlain (*p, lookaheadIds[(change / 3) % 4], change % 2 == 0 ? 0.3f : 3.0f);
+                juce::AudioBuffer<float> block (2, n);
+                block.copyFrom (0, 0, in.left.data() + start, n);
+                block.copyFrom (1, 0, in.right.data() + start, n);
+                p->processBlock (block, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto v = block.getSample (c, i);
+                        ASSERT_TRUE (std::isfinite (v)) << "frame " << start + i;
+                        worst = std::max (worst, std::abs (v));
+                    }
+                start += n;
+            }
+            EXPECT_LE (worst, ceiling);
+            EXPECT_GT (worst, 0.5f) << "the audio came through";
+        }
+}
