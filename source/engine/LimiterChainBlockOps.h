@@ -45,6 +45,14 @@ inline void writeDelayedOutput (float* out, const float* delayed, const float* g
         pos = pos + count == len ? 0 : pos + count;
     }
 }
+// The gain that puts a delayed sample of `level` (after input gain and drive) on the ceiling.
+// A type that already lands on the ceiling may round a hair over it: a sample within 1e-5 of
+// it (under 0.0001 dB) keeps its gain bit for bit.
+inline float ceilingCap (float gain, float level, float ceiling) noexcept
+{
+    return level * gain > ceiling * 1.00001f ? ceiling / level : gain;
+}
+
 // The gains of a block capped so that no delayed sample (read from `readStart`, wrapping at
 // `len`, times `scale` for the input gain and drive it plays with) leaves above `ceiling`.
 // Samples under it keep their gains bit for bit.
@@ -55,9 +63,7 @@ inline void capBlockGains (float* gain, const float* delayed, int n, int readSta
         const auto count = std::min (n - done, len - pos);
         for (int j = 0; j < count; ++j)
         {
-            const auto level = std::abs (delayed[pos + j]) * scale;
-            if (level * gain[done + j] > ceiling)
-                gain[done + j] = ceiling / level;
+            gain[done + j] = ceilingCap (gain[done + j], std::abs (delayed[pos + j]) * scale, ceiling);
         }
         done += count;
         pos = pos + count == len ? 0 : pos + count;

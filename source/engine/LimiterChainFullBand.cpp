@@ -291,6 +291,12 @@ bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, 
     auto readStart = copyStart - delay;
     if (readStart < 0)
         readStart += len;
+    // No delayed sample leaves above the threshold (the drive cancels out of this product): the
+    // envelope can reach it a little late after a sudden peak.
+    const auto ceiling = v.thresholdGain * v.driveGain;
+    for (int c = 0; c < 2; ++c)
+        LimiterChainBlockOps::capBlockGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
+            v.delayedInputGain * v.delayedDriveGain, ceiling);
     for (int c = 0; c < 2; ++c)
         LimiterChainBlockOps::writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
             readStart, len, v, headroom);

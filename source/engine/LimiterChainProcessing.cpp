@@ -14,20 +14,8 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
 
-/** Whether the output assembly holds the gains under the ceiling sample by sample: the band
-    gains' combination and STANDARD's envelope smoother let delayed peaks past it. */
-bool holdsCeilingInAssembly (bool multiband, int type1) noexcept
-{
-    return multiband || type1 == 2;
-}
-
-/** The gain that puts a delayed sample of `level` (after input gain and drive) on the ceiling. */
-forcedinline float ceilingCap (float gain, float level, float ceiling) noexcept
-{
-    return level * gain > ceiling ? ceiling / level : gain;
-}
-
 using LimiterChainBlockOps::capBlockGains;
+using LimiterChainBlockOps::ceilingCap;
 } // namespace
 
 float LimiterChain::outputHeadroomGain() noexcept
@@ -487,9 +475,11 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     const auto mono = numChannels < 2;
 
     // The level no delayed sample may leave limiter 1 above (before the output headroom and
-    // gain): the threshold, whatever the drive.
-    const auto holdCeiling = holdsCeilingInAssembly (multiband, v.type1);
-    const auto ceiling = GainMath::dbToGain (s.threshold.load());
+    // gain): the threshold, whatever the drive. Every type needs it: the band gains' combination,
+    // STANDARD's smoother and the YSRA PASS1 and ENHANCED envelopes, slow against a sudden peak,
+    // can all let a delayed peak past; samples under it keep their gains bit for bit.
+    // (The drive cancels out of the product, as in the YSRA PASS1 block path.)
+    const auto ceiling = v.thresholdGain * v.driveGain;
 
     findBlockFilters();
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
@@ -630,10 +620,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         auto readStart = blockStart - activeDelay;
         if (readStart < 0)
             readStart += activeLength;
-        if (holdCeiling)
-            for (int c = 0; c < 2; ++c)
-                capBlockGains (engine.blockScratch.getWritePointer (c), delayedData[c], n, readStart, activeLength,
-                    v.delayedInputGain * v.delayedDriveGain, ceiling);
+        for (int c = 0; c < 2; ++c)
+            capBlockGains (engine.blockScratch.getWritePointer (c), delayedData[c], n, readStart, activeLength,
+                v.delayedInputGain * v.delayedDriveGain, ceiling);
         for (int c = 0; c < 2; ++c)
             LimiterChainBlockOps::writeDelayedOutput (out[c], delayedData[c], engine.blockScratch.getReadPointer (c), n, readStart, activeLength, v, headroom);
         return;
@@ -676,10 +665,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             processFrameFullBand (v, d, g, i);
 
         // 4b. No delayed sample leaves limiter 1 above the ceiling.
-        if (holdCeiling)
-            for (int c = 0; c < 2; ++c)
-                if (delayedData[c] != nullptr)
-                    g[c] = ceilingCap (g[c], std::abs (delayedData[c][p]) * delayedInputGain * driveGain, ceiling);
+        for (int c = 0; c < 2; ++c)
+            if (delayedData[c] != nullptr)
+                g[c] = ceilingCap (g[c], std::abs (delayedData[c][p]) * (delayedInputGain * driveGain), ceiling);
 
         // 5. Limiter 2 multiplies its gains into limiter 1's.
         if (limiter2On)

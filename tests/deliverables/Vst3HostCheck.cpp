@@ -222,10 +222,12 @@ TEST (Vst3Host, HoldsTheCeilingInEveryModeThroughItsParameters)
                 plugin->processBlock (block, midi);
                 worst = std::max ({ worst, block.getMagnitude (0, 0, 512), block.getMagnitude (1, 0, 512) });
             }
-            EXPECT_GT (worst, 0.3f) << "the audio came through";
-            // Full-band ENHANCED can end a hair over the threshold after a slow attack and is
-            // left as it was: 0 dBFS there.
-            EXPECT_LE (worst, multiband || juce::String (typeName) != "ENHANCED" ? ceiling : 1.0f);
+            // Limited, not over-limited: the output reaches within 1 dB of the ceiling. YSRA
+            // PASS1's multiband stage lowers the drive its bands see by its reduction curve and
+            // sits near -7.5 dBFS here, as it did before the ceiling was held.
+            const auto ysraMultiband = multiband && juce::String (typeName) == "YSRA PASS1";
+            EXPECT_GT (worst, ysraMultiband ? 0.3f : ceiling * 0.89f) << "the audio came through";
+            EXPECT_LE (worst, ceiling);
             plugin->releaseResources();
         }
 }

@@ -210,8 +210,8 @@ Input reference (const Case& c, const Input& in)
     const auto driveGain = std::pow (10.0, c.driveDb / 20.0);
     const auto thresholdGain = (float) std::pow (10.0, (thresholdDb (c.multiband) - c.driveDb) / 20.0);
     const auto lookahead = samples (c.lookaheadMs);
-    // Multiband: a full-band pass over the same input caps the bands' combined gain, and no
-    // delayed sample leaves above the threshold itself.
+    // Multiband: a full-band pass over the same input caps the bands' combined gain. Every
+    // mode: no delayed sample leaves above the threshold itself.
     const auto ceiling = (float) std::pow (10.0, thresholdDb (c.multiband) / 20.0);
 
     ReferencePass pass (c, s, c.multiband);
@@ -246,12 +246,13 @@ Input reference (const Case& c, const Input& in)
             float guard[8];
             fullBand.step ({ d[0], d[1] }, { thresholdGain, thresholdGain }, n, guard);
             for (int k = 0; k < 2; ++k)
-            {
                 side[(size_t) k] = std::min (side[(size_t) k], guard[k]);
-                const auto delayed = n >= lookahead ? std::abs ((k == 0 ? in.l : in.r)[(size_t) (n - lookahead)]) * (float) driveGain : 0.0f;
-                if (delayed * side[(size_t) k] > ceiling)
-                    side[(size_t) k] = ceiling / delayed;
-            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto delayed = n >= lookahead ? std::abs ((k == 0 ? in.l : in.r)[(size_t) (n - lookahead)]) * (float) driveGain : 0.0f;
+            if (delayed * side[(size_t) k] > ceiling)
+                side[(size_t) k] = ceiling / delayed;
         }
         writeOutputFrame (out, in, n, lookahead, side, (float) driveGain);
     }

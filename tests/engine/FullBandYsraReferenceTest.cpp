@@ -192,9 +192,12 @@ Stereo reference (const Settings& c, const Stereo& in)
         {
             const auto l = c.link > 0.0f ? linked[k] : level[k];
             env[k] = l + (env[k] - l) * (l > env[k] ? attack : release);
-            const auto g = (! std::isfinite (env[k]) || env[k] <= 1.0f) ? 1.0f : 1.0f / env[k];
+            auto g = (! std::isfinite (env[k]) || env[k] <= 1.0f) ? 1.0f : 1.0f / env[k];
             const auto& x = k == 0 ? in.l : in.r;
             const auto delayed = n >= lookahead ? x[(size_t) (n - lookahead)] : 0.0f;
+            // No delayed sample leaves above the threshold, whatever the envelope has reached.
+            if (const auto level = std::abs (delayed) * inputGain * driveGain; level * g > gainOf (-6.0f))
+                g = gainOf (-6.0f) / level;
             (k == 0 ? out.l : out.r)[(size_t) n] = outputGain * (delayed * inputGain * g * driveGain * headroom);
         }
         if (! c.holdMode && warmup < 16)

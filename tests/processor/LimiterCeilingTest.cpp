@@ -37,12 +37,12 @@ void apply (YSRALimiterAudioProcessor& p, const Settings& s)
     setPlain (p, "safety_enabled", s.safety ? 1.0f : 0.0f);
 }
 
-// Full-band YSRA PASS1 and ENHANCED reach the threshold through an envelope whose attack can
-// be slow against the lookahead, and a sudden peak then ends a hair over it (ENHANCED by up to
-// about 0.1 dB); they keep their output as it was and are left out of the ceiling checks.
-bool holdsTheCeiling (const Settings& s)
+// Every type and detector holds the ceiling. Full-band YSRA PASS1 and ENHANCED reach the
+// threshold through an envelope whose attack can be slow against the lookahead, and a sudden
+// peak used to end a hair over it (ENHANCED by up to about 0.1 dB).
+bool holdsTheCeiling (const Settings&)
 {
-    return s.multiband || s.type == 1 || s.type == 2;
+    return true;
 }
 
 juce::String describe (const Settings& s, Kind kind, double rate, int block)
@@ -240,8 +240,11 @@ TEST (LimiterCeiling, AnImpulseLeavesAfterTheReportedLatencyInEveryMode)
             }
 }
 
-// Guards against the ceiling mend touching the full-band types that already held it: their
-// output is bit for bit what it was before (hashes recorded from the build before the mend).
+// Guards against the ceiling mend changing more than the overs of the full-band types: SIMPLE,
+// which already held the ceiling, is bit for bit what it was before (hashes recorded from the
+// build before the mend). YSRA PASS1 and ENHANCED ended a hair over it in each of these cases, so
+// their hashes were recorded after the cap; their plain references (the envelope followed by the
+// cap) pin that the cap is all that changed.
 TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
 {
     struct Case
@@ -253,15 +256,15 @@ TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
         uint64_t hash;
     };
     const Case cases[] = {
-        { { 0, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xbc8cbe3de2e0b9d4ull },
-        { { 0, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0xeee099cee0591700ull },
-        { { 0, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xbaa7f0b62a6d7ae9ull },
+        { { 0, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x4355651199522ce8ull },
+        { { 0, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x08acaebb7e6aed9dull },
+        { { 0, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0x2f0210085aef3796ull },
         { { 1, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0xafad478490df6b51ull },
         { { 1, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x56592581472c9930ull },
         { { 1, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xcf0e5260fd9ba120ull },
-        { { 3, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x3e97689afaaab6f4ull },
-        { { 3, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x274cf0ac4b751b52ull },
-        { { 3, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0x25591269793bd425ull },
+        { { 3, false, 12.0f }, Kind::whiteNoise, 48000.0, 512, 0x17def79affb34ac2ull },
+        { { 3, false, 20.0f, 12.0f }, Kind::drumBursts, 44100.0, 64, 0x22f246d97966507dull },
+        { { 3, false, 6.0f, 0.0f, -6.0f, 3.0f }, Kind::sweep, 96000.0, 0, 0xaa51c4f711934120ull },
     };
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
@@ -270,4 +273,53 @@ TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
         const auto out = render (*p, c.settings, c.kind, c.rate, c.block, 0.25);
         EXPECT_EQ (hashOf (out), c.hash) << describe (c.settings, c.kind, c.rate, c.block) << ": 0x" << std::hex << hashOf (out);
     }
+}
+
+// Guards against a type switch, a lookahead change or the detector switching while audio plays
+// (the delay line and the gains change under each other), or huge input, letting samples past
+// the ceiling; host blocks of every size, empty and single-frame ones included.
+TEST (LimiterCeiling, TypeLookaheadAndDetectorChangesMidStreamStayUnderTheCeiling)
+{
+    const auto ceiling = ceilingFor (0.0f, 0.0f);
+    constexpr const char* lookaheadIds[] = { "lookaheadLimiter1Slot1", "lookaheadSimpleLimiter1Slot1", "standardLookaheadL1S1",
+        "enhancedLookaheadL1S1" };
+    for (const double rate : { 48000.0, 192000.0 })
+        for (const float scale : { 1.0f, 1000.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, input times " + juce::String (scale));
+            auto p = std::make_unique<YSRALimiterAudioProcessor>();
+            apply (*p, { 0, false, 12.0f });
+            p->prepareToPlay (rate, 700);
+            auto in = CeilingSignals::make (Kind::drumBursts, (int) (rate * 0.4), rate);
+            for (auto* ch : { &in.left, &in.right })
+                for (auto& x : *ch)
+                    x *= scale;
+
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            float worst = 0.0f;
+            int change = 0;
+            for (int start = 0; start < in.size();)
+            {
+                const auto n = std::min (in.size() - start, random.nextInt (4) == 0 ? random.nextInt (3) : random.nextInt (700));
+                ++change;
+                setPlain (*p, "typeLimiter1Slot1", (float) ((change / 3) % 4));
+                setPlain (*p, "tone", (change / 5) % 2 == 0 ? 0.0f : 1.0f);
+                setPlain (*p, lookaheadIds[(change / 3) % 4], change % 2 == 0 ? 0.3f : 3.0f);
+                juce::AudioBuffer<float> block (2, n);
+                block.copyFrom (0, 0, in.left.data() + start, n);
+                block.copyFrom (1, 0, in.right.data() + start, n);
+                p->processBlock (block, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto v = block.getSample (c, i);
+                        ASSERT_TRUE (std::isfinite (v)) << "frame " << start + i;
+                        worst = std::max (worst, std::abs (v));
+                    }
+                start += n;
+            }
+            EXPECT_LE (worst, ceiling);
+            EXPECT_GT (worst, 0.5f) << "the audio came through";
+        }
 }
