@@ -468,6 +468,9 @@ TEST_F (StandalonePanels, TheDeviceSelectorSpeaksTheUsersLanguage)
         shownInEnglish += english.contains (pair.first) ? 1 : 0;
     ASSERT_GT (shownInEnglish, 0) << english.joinIntoString ("|");
 
+    // Let the editor finish the set-up it posts (the sign-in overlay applies the stored language
+    // once attached) before the language changes under it.
+    WidgetTest::pump (200);
     LocaleManager::getInstance().loadEmbeddedLanguage ("de");
     WidgetTest::pump (30);
     const auto german = labelsOf();

@@ -15,6 +15,10 @@ namespace
 {
 struct GraphTileFixture : WidgetTest::WidgetFixture
 {
+    // Before the members of derived fixtures are built: they read their texts when constructed,
+    // and a test run in a process of its own starts with no language loaded.
+    GraphTileFixture() { LocaleManager::getInstance().loadEmbeddedLanguage ("en"); }
+
     void SetUp() override
     {
         WidgetTest::WidgetFixture::SetUp();

@@ -260,7 +260,10 @@ TEST_F (SettingsDrawer, ResetDepthMenuTicksTheCurrentLevelAndSetsTheChosenOne)
     }
 }
 
-TEST_F (SettingsDrawer, ThePressOnTheArrowOpensTheMenuAndResetsNothing)
+// A real popup menu closes when another program takes the keyboard focus: run with the focus tests.
+using SettingsDrawerFocus = SettingsDrawer;
+
+TEST_F (SettingsDrawerFocus, ThePressOnTheArrowOpensTheMenuAndResetsNothing)
 {
     auto& panel = openDrawer();
     ValueRecorder forceReset (parameters().getParameter ("force_reset"));

@@ -94,8 +94,12 @@ TEST_F (SignInFlowFocus, TypedLogInFromTheDrawerSignsInAndReopensTheDrawer)
         { return full().isAccountPanelOpen() && panel->loggedIn && panel->accountEmail == "ada@example.com"; },
         15000));
 
-    const auto login = server.getRequests().front();
-    EXPECT_EQ (juce::JSON::parse (login.body)["email"].toString(), "ada@example.com");
+    // The editor's start-up update check may reach the same server first: find the log-in.
+    const auto requests = server.getRequests();
+    const auto login = std::find_if (requests.begin(), requests.end(), [] (const auto& r)
+        { return r.path.contains ("auth/login"); });
+    ASSERT_NE (login, requests.end());
+    EXPECT_EQ (juce::JSON::parse (login->body)["email"].toString(), "ada@example.com");
     ASSERT_TRUE (pumpUntil ([]
         { return SignInTest::readStoredSession().fullName == "Ada Lovelace"; }));
 }
