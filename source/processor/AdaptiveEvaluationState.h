@@ -51,6 +51,10 @@ struct AdaptiveLaneFigures
     std::atomic<int32_t> shadowLaneDelaySamples { 0 }, shadowLaneSpanSamples { 0 };
     std::atomic<float> laneAHandoverOffsetDb { 0.0f };
     std::atomic<bool> laneBPeakNoted { false };
+    // The highest engagement count the run's driving analysers reached: the three-lane run hands
+    // over to lane C (still in its baseline) and resets every shadow when it ends, and the
+    // timeline still has to see that the run engaged. A new run clears it.
+    std::atomic<int32_t> tracedEngagementCount { 0 };
 
     std::atomic<float> laneAEvidenceOffsetDb { 0.0f };
     std::atomic<float> evidenceAMomentary { 0.0f }, evidenceBRms { 0.0f }, evidenceBMomentary { 0.0f };
@@ -70,6 +74,7 @@ struct AdaptiveLaneFigures
         shadowLaneSpanSamples.store (0);
         laneAHandoverOffsetDb.store (0.0f);
         laneBPeakNoted.store (false);
+        tracedEngagementCount.store (0);
         clearEvidence();
     }
 

@@ -556,7 +556,10 @@ DspStateRecord YSRALimiterAudioProcessor::adaptiveTraceSnapshot() noexcept
     r.snapshotFlag1 = adaptiveRunActive.load() ? 1 : 0;
     r.snapshotFlag2 = lanes.laneBWarm.load() ? 1 : 0;
     r.snapshotFlag3 = laneBCollecting.load() ? 1 : 0;
-    r.snapshotCounter3 = analyser != nullptr ? analyser->engagementCounter : 0;
-    r.snapshotFlag4 = isAdaptiveEvaluationBusy() ? 1 : 0;
+    const auto busy = isAdaptiveEvaluationBusy();
+    if (analyser != nullptr && analyser->engagementCounter > lanes.tracedEngagementCount.load())
+        lanes.tracedEngagementCount.store (analyser->engagementCounter);
+    r.snapshotCounter3 = lanes.tracedEngagementCount.load();
+    r.snapshotFlag4 = busy ? 1 : 0;
     return r;
 }

@@ -52,12 +52,54 @@ juce::Colour eventColour (const TimelineEvent& e)
     return slot.get().withAlpha (0.55f);
 }
 
-void strokeDashed (juce::Graphics& g, const juce::Path& path, float thickness, const std::vector<float>& dashes)
+/** A trace drawn as one vertical span per plot column (from the previous column's y to this
+    one's, widened by the thickness), dashed along x. One rectangle list per trace keeps a full
+    window cheap where stroking and dashing a path of a thousand points was not. `yAt` returns
+    false where the trace has a gap. */
+template <typename YAt>
+void fillColumnTrace (juce::Graphics& g, juce::Rectangle<float> plot, int shown, float xOffset, float thickness,
+    const std::vector<float>& dashes, YAt&& yAt)
 {
-    juce::Path dashed;
-    juce::PathStrokeType stroke (thickness);
-    stroke.createDashedStroke (dashed, path, dashes.data(), (int) dashes.size());
-    g.fillPath (dashed);
+    juce::RectangleList<float> spans;
+    spans.ensureStorageAllocated (shown);
+    auto dashLength = 0.0f;
+    for (const auto d : dashes)
+        dashLength += d;
+    const auto step = plot.getWidth() / (float) juce::jmax (1, shown);
+    const auto half = thickness * 0.5f;
+    auto previous = 0.0f;
+    auto open = false;
+    for (int i = 0; i < shown; ++i)
+    {
+        float y = 0.0f;
+        if (! yAt (i, y) || ! std::isfinite (y))
+        {
+            open = false;
+            continue;
+        }
+        const auto from = open ? previous : y;
+        previous = y;
+        open = true;
+        const auto x = plot.getX() + (float) i * step + xOffset;
+        if (dashLength > 0.0f)
+        {
+            auto along = std::fmod (x - plot.getX(), dashLength);
+            auto on = true;
+            for (const auto d : dashes)
+            {
+                if (along < d)
+                    break;
+                along -= d;
+                on = ! on;
+            }
+            if (! on)
+                continue;
+        }
+        const auto top = juce::jmin (from, y) - half, bottom = juce::jmax (from, y) + half;
+        spans.addWithoutMerging ({ x, top, juce::jmax (1.0f, step), bottom - top });
+    }
+    if (! spans.isEmpty())
+        g.fillRectList (spans);
 }
 } // namespace
 
@@ -159,74 +201,48 @@ void WaveformAdaptTimelineOverlay::paintTimeline (juce::Graphics& g)
         for (size_t lane = 0; lane < 6; ++lane)
         {
             const auto& st = styles[lane];
-            juce::Path rising, falling;
-            bool risingOpen = false, fallingOpen = false;
-            for (int i = 0; i < shown; ++i)
+            const auto& drives = scratch[1 + lane];
+            const auto& accels = scratch[7 + lane];
+            auto tip = [&] (int i, float& y, bool rising)
             {
-                const auto d = scratch[1 + lane][(size_t) i], a = scratch[7 + lane][(size_t) i];
-                if (d <= 0.01f || std::abs (a) < 0.015f || ! std::isfinite (a))
-                {
-                    risingOpen = fallingOpen = false;
-                    continue;
-                }
+                const auto d = drives[(size_t) i], a = accels[(size_t) i];
+                if (! (d > 0.01f) || ! std::isfinite (a) || std::abs (a) < 0.015f || (a > 0.0f) != rising)
+                    return false;
                 const auto y0 = yFor (d);
                 const auto len = std::sqrt (juce::jmin (std::abs (a), 1.0f)) * length;
-                const auto y = juce::jlimit (plot.getY(), bottom, a > 0.0f ? y0 - len : y0 + len);
-                const auto x = xFor (i) + st.accelOffset;
-                auto& path = a > 0.0f ? rising : falling;
-                auto& open = a > 0.0f ? risingOpen : fallingOpen;
-                auto& other = a > 0.0f ? fallingOpen : risingOpen;
-                if (open)
-                    path.lineTo (x, y);
-                else
-                    path.startNewSubPath (x, y);
-                open = true;
-                other = false;
-            }
+                y = juce::jlimit (plot.getY(), bottom, rising ? y0 - len : y0 + len);
+                return true;
+            };
             const auto alpha = st.accelAlpha * 0.52f;
             g.setColour (TimelineColours::evidenceRmsAccelColour.get().withAlpha (alpha));
-            g.strokePath (rising, juce::PathStrokeType (st.accelThickness));
+            fillColumnTrace (g, plot, shown, st.accelOffset, st.accelThickness, {}, [&] (int i, float& y) { return tip (i, y, true); });
             g.setColour (TimelineColours::evidenceMomAccelColour.get().withAlpha (alpha));
-            g.strokePath (falling, juce::PathStrokeType (st.accelThickness));
+            fillColumnTrace (g, plot, shown, st.accelOffset, st.accelThickness, {}, [&] (int i, float& y) { return tip (i, y, false); });
         }
 
         for (size_t lane = 0; lane < 6; ++lane)
         {
             const auto& st = styles[lane];
-            juce::Path path;
-            auto open = false;
-            for (int i = 0; i < shown; ++i)
-            {
-                const auto v = scratch[1 + lane][(size_t) i];
-                if (! (v > 0.01f))
-                {
-                    open = false;
-                    continue;
-                }
-                if (open)
-                    path.lineTo (xFor (i), yFor (v));
-                else
-                    path.startNewSubPath (xFor (i), yFor (v));
-                open = true;
-            }
+            const auto& drives = scratch[1 + lane];
             g.setColour (st.colour.get().withAlpha (st.lineAlpha));
-            strokeDashed (g, path, st.thickness, st.dashes);
+            fillColumnTrace (g, plot, shown, 0.0f, st.thickness, st.dashes, [&] (int i, float& y)
+                {
+                const auto v = drives[(size_t) i];
+                y = yFor (v);
+                return v > 0.01f; });
         }
 
-        juce::Path drive;
-        for (int i = 0; i < shown; ++i)
+        auto driveAt = [&] (int i, float& y)
         {
-            const auto v = std::isfinite (scratch[0][(size_t) i]) ? scratch[0][(size_t) i] : 0.0f;
-            if (i == 0)
-                drive.startNewSubPath (xFor (i), yFor (v));
-            else
-                drive.lineTo (xFor (i), yFor (v));
-        }
+            const auto v = scratch[0][(size_t) i];
+            y = yFor (std::isfinite (v) ? v : 0.0f);
+            return true;
+        };
         const auto coverage = TimelineColours::evidenceCoverageColour.get();
         g.setColour (coverage.withAlpha (0.25f));
-        g.strokePath (drive, juce::PathStrokeType (4.0f));
+        fillColumnTrace (g, plot, shown, 0.0f, 4.0f, {}, driveAt);
         g.setColour (coverage);
-        g.strokePath (drive, juce::PathStrokeType (2.0f));
+        fillColumnTrace (g, plot, shown, 0.0f, 2.0f, {}, driveAt);
         const juce::Point<float> last { xFor (shown - 1), yFor (std::isfinite (scratch[0][(size_t) shown - 1]) ? scratch[0][(size_t) shown - 1] : 0.0f) };
         g.setColour (TimelineColours::primaryText.get());
         g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (last));

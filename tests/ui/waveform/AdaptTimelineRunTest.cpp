@@ -65,6 +65,31 @@ TEST (AdaptTimelineRun, SlowRunOpensPulsesAndRecordsItsLanesAndEvents)
     EXPECT_GE (watch.phases.size(), 2u) << "phase changes";
 }
 
+TEST (AdaptTimelineRun, SlowRunEngagesAndFoldsWithItsEvidenceKept)
+{
+    // Regression: the trace's engagement count fell to 0 when the three-lane run handed over to
+    // lane C and when it reset its shadows at the end, so the slow timeline never engaged or folded.
+    AdaptiveTest::LevelingRun run (1);
+    YSRALimiterAudioProcessor::DisplayConsumer consumer (*run.p);
+    TimelineTestHost host (*run.p);
+    RunWatch watch { run, host };
+    double engagedAtMs = -1.0;
+    ASSERT_TRUE (run.runUntil ([&]
+        {
+        const auto done = watch.step();
+        if (engagedAtMs < 0.0 && host.overlay.getModel().flags.engaged)
+            engagedAtMs = host.clockMs;
+        return done; },
+        90.0));
+    EXPECT_EQ (run.p->adaptivePhase.load(), 5) << "the three-lane run finished first";
+    EXPECT_GE (host.clockMs - engagedAtMs, 3000.0) << "folded 3000 ms after engaging";
+    EXPECT_LT (host.clockMs - engagedAtMs, 3000.0 + 2.0 * AdaptiveTest::blockSize / AdaptiveTest::rate * 1000.0);
+    EXPECT_TRUE (host.overlay.getModel().flags.collapsed);
+    EXPECT_TRUE (host.overlay.getEvidenceView().hasSnapshotShown()) << "the evidence outlives the fold";
+    EXPECT_EQ (host.overlay.getModel().getPointCount(), 0);
+    EXPECT_EQ (host.skips, 1);
+}
+
 TEST (AdaptTimelineRun, FastRunEngagesAndFoldsWithARealHoldReason)
 {
     // Regression: the trace read the processor's own analysers, never fed, so the hold reason was

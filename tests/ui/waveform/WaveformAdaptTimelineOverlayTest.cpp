@@ -355,3 +355,35 @@ TEST_F (TimelineOverlay, PicturesInTwoThemes)
     WidgetTest::savePng (WidgetTest::snapshot (big), "timeline-evidence-shown", "waveform");
     EXPECT_TRUE (o.getEvidenceView().hasSnapshotShown());
 }
+
+TEST_F (TimelineOverlay, BuiltFedAndPaintedOnAHostThreadHoldingTheMessageManagerLock)
+{
+    // Linux hosts build the editor, and so the overlay, from their own thread under the lock.
+    std::unique_ptr<TimelineTestHost> other;
+    std::atomic<bool> done { false };
+    juce::Image picture;
+    std::thread hostThread ([&]
+        {
+        {
+            const juce::MessageManagerLock lock;
+            other = std::make_unique<TimelineTestHost> (*processor, 600, 300);
+            DspStateRecord r;
+            r.adaptiveDriveOffsetDb = 4.0f;
+            for (int i = 0; i < 1024 * 8; ++i)
+                other->overlay.pushDspState (true, r);
+            other->overlay.expandTimeline();
+            picture = other->createComponentSnapshot (other->getLocalBounds());
+        }
+        done = true; });
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return done.load(); }, 20000));
+    hostThread.join();
+
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (picture.getWidth(), 600);
+    EXPECT_EQ (other->overlay.getModel().getPointCount(), 8);
+    EXPECT_FALSE (other->overlay.getModel().flags.collapsed);
+    // Its poll runs on the message thread afterwards: automation still reaches the drop-downs.
+    setPlain ("adaptBaselineMs", 30000.0f);
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return other->overlay.getBaselineRow().dropDown->getSelectedIndex() == 5; }));
+    other.reset();
+}
