@@ -21,11 +21,6 @@ uint64_t valueOf (const std::atomic<float>& f) noexcept
     return bits;
 }
 
-uint64_t valueOf (const std::atomic<int32_t>& i) noexcept
-{
-    return (uint64_t) (uint32_t) i.load (std::memory_order_relaxed);
-}
-
 uint64_t valueOf (const std::atomic<bool>& b) noexcept
 {
     return b.load (std::memory_order_relaxed) ? 1u : 0u;

@@ -162,7 +162,9 @@ void ColorPanel::saveThemeFile()
     if (destroying)
     {
         if (setAside != juce::File() || result.failed())
+        {
             DBG ("Colour theme file: " << (result.failed() ? result.getErrorMessage() : "set aside as " + setAside.getFullPathName()));
+        }
         return;
     }
 
