@@ -1,6 +1,7 @@
 #include "ui/settings/NoUpdateDialog.h"
 
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/widgets/CustomErrorDialog.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 namespace
@@ -64,20 +65,7 @@ void NoUpdateDialog::close()
 
 void NoUpdateDialog::paint (juce::Graphics& g)
 {
-    using namespace WidgetColours;
-    const auto w = (float) juce::jmax (0, getWidth()), h = (float) juce::jmax (0, getHeight());
-
-    const juce::Rectangle<float> card (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
-    g.setColour (blackBase);
-    g.fillRoundedRectangle (card, 12.0f);
-
-    juce::ColourGradient outline (frameBorderStart, 1.0f, 1.0f, frameBorderEnd, w - 1.0f, h - 1.0f, false);
-    outline.addColour (0.5, frameBorderMiddle);
-    g.setGradientFill (outline);
-    g.drawRoundedRectangle (card, 12.0f, 2.0f);
-
-    g.setGradientFill (juce::ColourGradient (glowCentre, w * 0.5f, h * 0.5f, glowEdge, w * 0.5f + 0.6f * h, h * 0.5f, true));
-    g.fillRoundedRectangle (juce::Rectangle<float> (3.0f, 3.0f, juce::jmax (0.0f, w - 6.0f), juce::jmax (0.0f, h - 6.0f)), 10.0f);
+    paintDialogCard (g, (float) juce::jmax (0, getWidth()), (float) juce::jmax (0, getHeight()), 3.0f);
 }
 
 void NoUpdateDialog::resized()

@@ -121,17 +121,7 @@ void CustomErrorDialog::paint (juce::Graphics& g)
     const auto narrow = isNarrow();
     const juce::Colour base = blackBase;
 
-    const juce::Rectangle<float> card (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
-    g.setColour (base);
-    g.fillRoundedRectangle (card, 12.0f);
-
-    juce::ColourGradient outline (frameBorderStart, 1.0f, 1.0f, frameBorderEnd, w - 1.0f, h - 1.0f, false);
-    outline.addColour (0.5, frameBorderMiddle);
-    g.setGradientFill (outline);
-    g.drawRoundedRectangle (card, 12.0f, 2.0f);
-
-    g.setGradientFill (juce::ColourGradient (glowCentre, w * 0.5f, h * 0.5f, glowEdge, w * 0.5f + 0.6f * h, h * 0.5f, true));
-    g.fillRoundedRectangle (juce::Rectangle<float> (2.0f, 2.0f, juce::jmax (0.0f, w - 4.0f), juce::jmax (0.0f, h - 4.0f)), 10.0f);
+    paintDialogCard (g, w, h, 2.0f);
 
     const auto m = narrow ? 14 : 20;
     g.setColour (contrastingTextColour (base, 1.0f));
@@ -152,4 +142,21 @@ void CustomErrorDialog::resized()
     const auto w = getWidth(), h = getHeight();
     const auto margin = juce::jmax (16, w / 8);
     okButton.setBounds (margin, h - 60, juce::jmax (0, w - 2 * margin), 40);
+}
+
+void paintDialogCard (juce::Graphics& g, float w, float h, float glowInset)
+{
+    using namespace WidgetColours;
+
+    const juce::Rectangle<float> card (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+    g.setColour (blackBase);
+    g.fillRoundedRectangle (card, 12.0f);
+
+    juce::ColourGradient outline (frameBorderStart, 1.0f, 1.0f, frameBorderEnd, w - 1.0f, h - 1.0f, false);
+    outline.addColour (0.5, frameBorderMiddle);
+    g.setGradientFill (outline);
+    g.drawRoundedRectangle (card, 12.0f, 2.0f);
+
+    g.setGradientFill (juce::ColourGradient (glowCentre, w * 0.5f, h * 0.5f, glowEdge, w * 0.5f + 0.6f * h, h * 0.5f, true));
+    g.fillRoundedRectangle (juce::Rectangle<float> (glowInset, glowInset, juce::jmax (0.0f, w - 2.0f * glowInset), juce::jmax (0.0f, h - 2.0f * glowInset)), 10.0f);
 }

@@ -56,3 +56,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomErrorDialog)
 };
+
+/** Paints the dark rounded card of the small dialogs: fill, gradient outline and the centre glow,
+    the glow inset by `glowInset` pixels. Message thread. */
+void paintDialogCard (juce::Graphics& g, float width, float height, float glowInset);
+
