@@ -1,5 +1,6 @@
 #include "support/IncludeLayers.h"
 #include "support/TempFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestPaths.h"
+
 #include <juce_core/juce_core.h>
 
 #include <clocale>

@@ -1,3 +1,5 @@
+#include "support/TestPaths.h"
+
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

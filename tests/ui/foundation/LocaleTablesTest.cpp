@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "ui/foundation/LocaleManager.h"
 
 #include <gtest/gtest.h>

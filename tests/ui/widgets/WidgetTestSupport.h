@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include "ui/theme/ThemeManager.h"
 #include "ui/theme/ThemeSeedStore.h"
 
