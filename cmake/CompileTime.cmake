@@ -1,0 +1,133 @@
+# Compile time: nearly every file of the library, the tests and the benchmarks includes the
+# framework's headers, whose parsing is most of each file's compile. They are precompiled once per
+# target, and the tests are compiled in batches. Included at the end of the top-level CMakeLists,
+# once every target exists.
+#
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON and -DKORVANE_UNITY_TESTS=OFF turn either off.
+
+option(KORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
+set(KORVANE_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per batch of a unity build")
+
+# Batches of test sources. A test file's "using namespace" of a helper namespace reaches every
+# file after it in its batch, and the helpers share names (pump, pumpUntil, savePng): files join
+# a batch only with files that use the same namespaces, at most KORVANE_UNITY_TEST_BATCH_SIZE of
+# them in the order of their paths.
+function(korvane_unity_test_batches target)
+    # Files compiled on their own: X11 and GLib headers define macros (None, Bool, TRUE) that
+    # would reach the files after them; the others define a helper, constant or fixture in their
+    # anonymous namespace under a name an earlier file of their batch uses too. A new test file
+    # that clashes this way joins this list (or renames its helper).
+    set(excluded
+        TestMain.cpp
+        platform/PrivateSessionBus.cpp
+        platform/MprisNowPlayingTest.cpp
+        standalone/StandalonePanelsTest.cpp
+        account/HostileNetworkTest.cpp
+        account/LoginUtilitiesTest.cpp
+        account/LoginUtilitiesThreadedTest.cpp
+        account/MarketingConsentServiceTest.cpp
+        account/PasswordOperationsTest.cpp
+        account/TokenFileTest.cpp
+        account/TwoFactorOperationsTest.cpp
+        analysis/MeterMathsTest.cpp
+        engine/FullBandYsraReferenceTest.cpp
+        engine/InputCopyRingsTest.cpp
+        engine/LimiterChainReferenceTest.cpp
+        engine/StandardLimiterReferenceTest.cpp
+        engine/WindowedPeakHoldTest.cpp
+        processor/LimiterProcessingTest.cpp
+        ui/editor/EditorSizeTest.cpp
+        ui/foundation/LocaleManagerTest.cpp
+        ui/foundation/ParameterLinkTest.cpp
+        ui/limiter/ControlPanelLayoutTest.cpp
+        ui/limiter/ControlPanelLookTest.cpp
+        ui/limiter/ControlPanelReactionsTest.cpp
+        ui/limiter/ControlPanelTextsTest.cpp
+        ui/meters/OptimizationPanelTest.cpp
+        ui/navigation/NavigationHelpPointerTest.cpp
+        ui/navigation/NavigationInEditorTest.cpp
+        ui/presets/PresetPanelRowsTest.cpp
+        ui/widgets/WidgetGallery.cpp)
+    list(TRANSFORM excluded PREPEND "${PROJECT_SOURCE_DIR}/tests/")
+    # The one object that holds this checkout's paths stays out of the shared batches.
+    list(APPEND excluded "${PROJECT_BINARY_DIR}/tests/TestPaths.cpp")
+
+    get_target_property(sources ${target} SOURCES)
+    list(SORT sources)
+    set(keys "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${source}")
+            set(source "${PROJECT_SOURCE_DIR}/tests/${source}")
+        endif()
+        if(source IN_LIST excluded)
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            continue()
+        endif()
+        file(STRINGS "${source}" usings REGEX "^using namespace [A-Za-z_:]+;")
+        list(SORT usings)
+        string(MD5 key "${usings}")
+        string(SUBSTRING "${key}" 0 8 key)
+        if(NOT DEFINED count_${key})
+            set(count_${key} 0)
+        endif()
+        math(EXPR batch "${count_${key}} / ${KORVANE_UNITY_TEST_BATCH_SIZE}")
+        math(EXPR count_${key} "${count_${key}} + 1")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# Framework and standard headers only: a project header here would reach every file without an
+# include of its own, out of sight of the include-layer check.
+set(KORVANE_FRAMEWORK_PCH_HEADERS
+    <juce_audio_utils/juce_audio_utils.h>
+    <juce_dsp/juce_dsp.h>
+    <algorithm>
+    <array>
+    <atomic>
+    <cmath>
+    <functional>
+    <map>
+    <memory>
+    <mutex>
+    <optional>
+    <set>
+    <thread>
+    <vector>)
+
+# The library: its own sources only. The framework's module sources configure the modules
+# before including their headers, so they keep being compiled as they are.
+file(GLOB korvane_framework_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+set_source_files_properties(${korvane_framework_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+target_precompile_headers(KorvaneLimiter PRIVATE ${KORVANE_FRAMEWORK_PCH_HEADERS})
+
+# The tests and the benchmarks are compiled as executables (another code model than the
+# library's), so each has a header of its own with the same framework headers.
+if(TARGET korvane_tests)
+    target_precompile_headers(korvane_tests PRIVATE ${KORVANE_FRAMEWORK_PCH_HEADERS} <gtest/gtest.h>
+        "${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h")
+
+    if(KORVANE_UNITY_TESTS)
+        korvane_unity_test_batches(korvane_tests)
+    endif()
+endif()
+
+if(TARGET korvane_benchmarks)
+    target_precompile_headers(korvane_benchmarks PRIVATE ${KORVANE_FRAMEWORK_PCH_HEADERS}
+        <benchmark/benchmark.h>)
+endif()
+
+# With the precompiled header named in the preprocessor's output, ccache hashes the header
+# instead of preprocessing the framework's headers again.
+# Only the files that use one, so the framework's module sources keep their cached objects.
+if(KORVANE_CCACHE AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    set_property(SOURCE ${KORVANE_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fpch-preprocess)
+    foreach(korvane_target korvane_tests korvane_benchmarks)
+        if(TARGET ${korvane_target})
+            target_compile_options(${korvane_target} PRIVATE -fpch-preprocess)
+        endif()
+    endforeach()
+endif()
