@@ -1,4 +1,5 @@
 #include "account/SharedDispatchers.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ TEST (SharedDispatchers, AcquireAfterShutdownRecreatesThePools)
     EXPECT_TRUE (holder.hasNetworkDispatcher());
     holder.getAuthDispatcher()->queueTask ([&ran]
         { ran = true; });
-    for (int i = 0; i < 500 && ! ran; ++i)
-        juce::Thread::sleep (5);
+    TestWait::until ([&]
+        { return ran.load(); });
     EXPECT_TRUE (ran.load());
     holder.release();
 }

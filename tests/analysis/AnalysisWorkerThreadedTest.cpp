@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -18,9 +19,12 @@ std::vector<float> loopOfSine (double peakDbfs, double fs)
 }
 
 // Plays a looped signal into the worker in blocks of varying size, by default at twice real time.
+// Unless `paced` is off, a block waits while the ring is more than half full: on a busy machine
+// the worker may get no time for longer than the ring lasts, and dropped blocks would break the
+// sine the figures are checked against.
 /** Returns the number of blocks pushed. */
 int playInto (AnalysisWorker& worker, const std::vector<float>& loop, double fs, double seconds,
-    std::atomic<bool>& stopEarly, double speed = 2.0)
+    std::atomic<bool>& stopEarly, double speed = 2.0, bool paced = true)
 {
     const auto start = std::chrono::steady_clock::now();
     size_t position = 0;
@@ -37,8 +41,31 @@ int playInto (AnalysisWorker& worker, const std::vector<float>& loop, double fs,
 
         const auto due = start + std::chrono::duration<double> (pushedSeconds / speed);
         std::this_thread::sleep_until (due);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (paced && worker.getQueuedFloats() > AnalysisWorker::ringCapacityFloats / 2 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return blockIndex;
+}
+
+// Waits until the worker has taken what it can of the ring and its published figures satisfy
+// `done`, with a bound no busy machine reaches; says whether they did.
+template <typename Done>
+bool settles (AnalysisWorker& worker, Done&& done)
+{
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (! (worker.getQueuedFloats() < 1024 && done (worker.getFigures())))
+    {
+        if (std::chrono::steady_clock::now() >= bound)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+bool near (double value, double target, double tolerance)
+{
+    return std::abs (value - target) <= tolerance;
 }
 } // namespace
 
@@ -64,10 +91,9 @@ TEST (AnalysisWorkerThreaded, WorkerDrainsAWriterThreadAndResetsWithoutRacing)
     worker.reset();
 
     writer.join();
-    // Let the worker catch up with what is left in the ring.
-    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // The worker catches up with what is left in the ring.
+    EXPECT_TRUE (settles (worker, [] (const auto& f)
+        { return near (f.momentaryLufs, -23.0, 0.1) && near (f.integratedLufs, -23.0, 0.1); }));
 
     const auto f = worker.getFigures();
     EXPECT_NEAR (f.momentaryLufs, -23.0, 0.1);
@@ -95,7 +121,8 @@ TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJ
         playInto (worker, loop, fs, 0.2, stopEarly); });
     audio.join();
 
-    for (int i = 0; i < 200 && worker.hasWorkerThread(); ++i)
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (worker.hasWorkerThread() && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_FALSE (worker.hasWorkerThread());
     EXPECT_FALSE (worker.isRunning());
@@ -110,9 +137,8 @@ TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJ
     std::thread again ([&]
         { playInto (worker, loop, fs, 1.0, stopEarly); });
     again.join();
-    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_TRUE (settles (worker, [] (const auto& f)
+        { return near (f.integratedLufs, -20.0, 0.1); }));
     EXPECT_NEAR (worker.getFigures().integratedLufs, -20.0, 0.1);
 }
 
@@ -136,9 +162,8 @@ TEST (AnalysisWorkerThreaded, PrepareWhileRunningRestartsOnTheWorkerThreadAtTheN
         playInto (worker, quiet, 96000.0, 1.5, stopEarly); });
     audio.join();
 
-    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_TRUE (settles (worker, [] (const auto& f)
+        { return near (f.momentaryLufs, -30.0, 0.1) && near (f.integratedLufs, -30.0, 0.1); }));
 
     EXPECT_EQ (worker.getThreadStarts(), 1);
     EXPECT_TRUE (worker.hasWorkerThread());
@@ -164,11 +189,10 @@ TEST (AnalysisWorkerThreaded, KeepsUpWithAudioAt384k)
     std::atomic<bool> stopEarly { false };
     int blocks = 0;
     std::thread audio ([&]
-        { blocks = playInto (worker, loop, fs, 1.5, stopEarly, 1.0); });
+        { blocks = playInto (worker, loop, fs, 1.5, stopEarly, 1.0, false); });
     audio.join();
-    for (int i = 0; i < 500 && worker.getQueuedFloats() >= 1024; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    settles (worker, [] (const auto& f)
+        { return near (f.momentaryLufs, -23.0, 0.1); });
 
     // The ring holds 125 ms at this rate: a loaded machine that keeps the worker waiting longer
     // drops a few blocks, while one slice per pass dropped about a third of them.
@@ -191,7 +215,8 @@ TEST (AnalysisWorkerThreaded, ResetReturnsOnlyOnceTheStartFiguresArePublished)
         // Half a second of the sine, then wait until the worker has measured it.
         for (size_t position = 0; position < loop.size() / 2; position += 512)
             worker.pushStereo (loop.data() + position, loop.data() + position, 512);
-        for (int i = 0; i < 1000 && worker.getFigures().truePeakLeftDb < -20.0f; ++i)
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (worker.getFigures().truePeakLeftDb < -20.0f && std::chrono::steady_clock::now() < bound)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         ASSERT_GT (worker.getFigures().truePeakLeftDb, -20.0f) << "round " << round;
 

@@ -1,6 +1,7 @@
 #include "AdaptiveEvaluationSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -208,11 +209,11 @@ TEST (AdaptiveEvaluationThreaded, ATargetChangedAfterARunIsEvaluatedAndAppliedAt
     ASSERT_GT (mean, 0.0f);
 
     // The worker first takes the run start's reset (which drops requests made before it).
-    for (int i = 0; i < 600 && run.p->evidenceResetRequested.load(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    TestWait::until ([&]
+        { return ! run.p->evidenceResetRequested.load(); });
     setPlain (*run.p, "adaptTargetPercent", 0.5f);
-    for (int i = 0; i < 600 && ! run.p->evaluationResultReady.load(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    TestWait::until ([&]
+        { return run.p->evaluationResultReady.load(); });
     ASSERT_TRUE (run.p->evaluationResultReady.load());
     EXPECT_EQ (run.p->evaluationState.load(), 3);
     EXPECT_GT (run.p->evaluatedEvidenceCount.load(), 0);

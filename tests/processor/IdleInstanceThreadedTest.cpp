@@ -65,7 +65,8 @@ TEST (IdleInstanceThreaded, AnOpeningDisplayAndTheLoudnessMeterWakeTheirThreads)
     auto& block = p->getDisplayState()->blocks[0];
 
     bool metered = false, measured = false;
-    for (int i = 0; i < 40 && ! (metered && measured); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (! (metered && measured) && std::chrono::steady_clock::now() < deadline)
     {
         run (*p, loud, 512); // a second of audio, as fast as it goes
         std::this_thread::sleep_for (100ms);

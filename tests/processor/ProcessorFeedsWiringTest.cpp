@@ -1,6 +1,7 @@
 #include "../support/AudioRunHelpers.h"
 
 #include "analysis/MeterWindowAnalyser.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,14 @@ TEST (ProcessorFeedsWiring, ReactivationKeepsEveryThreadAndHandsItTheNewRate)
     EXPECT_EQ (hub->getSampleRate(), 96000.0);
 
     // The metering thread resizes its 300 ms window to the new rate on its own.
-    for (int i = 0; i < 200 && metering->getWindowLength() != MeterWindowAnalyser::windowLengthFor (96000.0); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    TestWait::until ([&]
+        { return metering->getWindowLength() == MeterWindowAnalyser::windowLengthFor (96000.0); });
     EXPECT_EQ (metering->getWindowLength(), MeterWindowAnalyser::windowLengthFor (96000.0));
 }
 
 // The whole road from the engine pass to the figures the meter panels read: the processor is
 // fed a sine 12 dB over its threshold and its display state must show the input peaks and the
-// gain reduction that the gain trace carries, within a second after processing.
+// gain reduction that the gain trace carries once the metering thread has caught up.
 TEST (ProcessorFeedsWiring, ThreadedDisplayStateShowsPeaksAndGainReductionOfASine)
 {
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
@@ -177,17 +178,23 @@ TEST (ProcessorFeedsWiring, ThreadedDisplayStateShowsPeaksAndGainReductionOfASin
     for (auto i = records.size() - 4096; i < records.size(); ++i)
         expectedReduction = std::max (expectedReduction, MeterWindowAnalyser::gainReductionDb (records[i].gainLeft));
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (1);
-    auto drained = [&]
+    // The metering thread's last pass publishes after it has drained the ring: wait, with a
+    // bound a busy machine cannot reach, until both blocks carry the end of the sine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    auto published = [&]
     {
-        return rings.meterFifo.getNumReady (VisualizationHub::firstMeterReaderSlot) == 0
-               && rings.meterFifo.getNumReady (VisualizationHub::secondMeterReaderSlot) == 0
-               && state->blocks[0].fresh.load() && state->blocks[1].fresh.load();
+        const auto drained = rings.meterFifo.getNumReady (VisualizationHub::firstMeterReaderSlot) == 0
+                             && rings.meterFifo.getNumReady (VisualizationHub::secondMeterReaderSlot) == 0;
+        if (! drained)
+            return false;
+        for (const auto& block : state->blocks)
+            if (! block.fresh.load() || std::abs (block.get (MeterBlock::gainReductionPeakLeft) - expectedReduction) > 0.1f)
+                return false;
+        return true;
     };
-    while (! drained() && std::chrono::steady_clock::now() < deadline)
+    while (! published() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    ASSERT_TRUE (drained());
-    std::this_thread::sleep_for (std::chrono::milliseconds (40)); // the last pass publishes
+    ASSERT_TRUE (published());
 
     for (const auto& block : state->blocks)
     {

@@ -1,4 +1,5 @@
 #include "support/ProcessorTestHelpers.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,8 @@ TEST (TestToneRun, UnpreparedEngineRendersNothingAndClearsBusy)
     auto p = makeProcessor();
     ASSERT_TRUE (p->startOfflineTestToneAnalysis (1000.0f));
 
-    for (int i = 0; i < 200 && p->isTestToneBusy(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    TestWait::until ([&]
+        { return ! p->isTestToneBusy(); });
 
     EXPECT_FALSE (p->isTestToneBusy());
     TestToneResult result;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -17,7 +18,7 @@ namespace MeterTest
 {
 using WidgetTest::pump;
 
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition() && juce::Time::getMillisecondCounter() < end)
@@ -119,7 +120,22 @@ protected:
             processor->processBlock (block, midi);
             if (++blocks % blocksPerPause == 0)
                 juce::Thread::sleep (4);
+            waitForTheWorkersToKeepUp();
         }
+    }
+
+    /** A host's audio arrives in real time; the tests play far faster. On a busy machine the
+        pauses alone do not let the analysis workers keep up, and a full ring drops blocks: past
+        half a ring, the next block waits until a worker has taken most of it. */
+    void waitForTheWorkersToKeepUp()
+    {
+        const auto queued = [this]
+        { return std::max (processor->getAnalysisWorker (0).getQueuedFloats(), processor->getAnalysisWorker (1).getQueuedFloats()); };
+        if (queued() < AnalysisWorker::ringCapacityFloats / 2)
+            return;
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000u;
+        while (queued() > AnalysisWorker::ringCapacityFloats / 4 && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
     }
 
     TempFolder temp;
