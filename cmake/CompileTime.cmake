@@ -81,10 +81,11 @@ function(korvane_unity_test_batches target)
 endfunction()
 
 # Framework and standard headers only: a project header here would reach every file without an
-# include of its own, out of sight of the include-layer check.
+# include of its own, out of sight of the include-layer check. The DSP module stays out: its
+# overloads of jmin and jmax for SIMD registers break explicit calls such as jmin<int64>, and
+# only two files use it.
 set(KORVANE_FRAMEWORK_PCH_HEADERS
     <juce_audio_utils/juce_audio_utils.h>
-    <juce_dsp/juce_dsp.h>
     <algorithm>
     <array>
     <atomic>
