@@ -103,6 +103,11 @@ set(KORVANE_FRAMEWORK_PCH_HEADERS
 # before including their headers, so they keep being compiled as they are.
 file(GLOB korvane_framework_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
 set_source_files_properties(${korvane_framework_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+# The lower layers include little of the framework (its core, or nothing at all): loading the
+# whole precompiled header, some 300 MB, costs them more than parsing what they include.
+set(korvane_light_sources ${KORVANE_SOURCES})
+list(FILTER korvane_light_sources INCLUDE REGEX "/source/(platform|core|engine|analysis|settings|account)/")
+set_source_files_properties(${korvane_light_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 target_precompile_headers(KorvaneLimiter PRIVATE ${KORVANE_FRAMEWORK_PCH_HEADERS})
 
 # The tests and the benchmarks are compiled as executables (another code model than the
