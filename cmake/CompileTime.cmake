@@ -105,8 +105,11 @@ file(GLOB korvane_framework_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cp
 set_source_files_properties(${korvane_framework_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 # The lower layers include little of the framework (its core, or nothing at all): loading the
 # whole precompiled header, some 300 MB, costs them more than parsing what they include.
+set(korvane_pch_sources ${KORVANE_SOURCES})
 set(korvane_light_sources ${KORVANE_SOURCES})
-list(FILTER korvane_light_sources INCLUDE REGEX "/source/(platform|core|engine|analysis|settings|account)/")
+set(korvane_light_layers "/source/(platform|core|engine|analysis|settings|account)/")
+list(FILTER korvane_light_sources INCLUDE REGEX "${korvane_light_layers}")
+list(FILTER korvane_pch_sources EXCLUDE REGEX "${korvane_light_layers}")
 set_source_files_properties(${korvane_light_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 target_precompile_headers(KorvaneLimiter PRIVATE ${KORVANE_FRAMEWORK_PCH_HEADERS})
 
@@ -130,7 +133,7 @@ endif()
 # instead of preprocessing the framework's headers again.
 # Only the files that use one, so the framework's module sources keep their cached objects.
 if(KORVANE_CCACHE AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
-    set_property(SOURCE ${KORVANE_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fpch-preprocess)
+    set_property(SOURCE ${korvane_pch_sources} APPEND PROPERTY COMPILE_OPTIONS -fpch-preprocess)
     foreach(korvane_target korvane_tests korvane_benchmarks)
         if(TARGET ${korvane_target})
             target_compile_options(${korvane_target} PRIVATE -fpch-preprocess)
