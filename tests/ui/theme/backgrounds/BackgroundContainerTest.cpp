@@ -205,8 +205,9 @@ TEST_F (BackgroundContainer, AStyleChangeFromAnotherThreadLandsOnTheMessageThrea
 
     EXPECT_EQ (container->getStyleIndex(), 13);
     EXPECT_EQ (container->getStyle(), first);
-    for (int i = 0; i < 100 && container->getStyle() == first; ++i)
-        WidgetTest::pump (10);
+    WidgetTest::pumpUntil ([&]
+        { return container->getStyle() != first; },
+        10000);
     EXPECT_NE (dynamic_cast<ScanlinesBackgroundQuarn*> (container->getStyle()), nullptr);
     EXPECT_EQ (container->getStyle()->getBounds(), container->getLocalBounds());
     EXPECT_TRUE (container->isFrozen());
@@ -216,8 +217,9 @@ TEST_F (BackgroundContainer, AStyleChangeFromAnotherThreadLandsOnTheMessageThrea
         { parameters.set ("bgAnimationPaused", 0.0f); });
     host.join();
     EXPECT_TRUE (container->isFrozen());
-    for (int i = 0; i < 100 && container->isFrozen(); ++i)
-        WidgetTest::pump (10);
+    WidgetTest::pumpUntil ([&]
+        { return ! container->isFrozen(); },
+        10000);
     EXPECT_FALSE (container->isFrozen());
     parameters.set ("bgAnimationPaused", 1.0f);
     WidgetTest::pump (20);
@@ -272,10 +274,12 @@ TEST_F (BackgroundContainer, AutomationOnTheAudioThreadAddsNoLockOrAllocation)
     EXPECT_EQ (withContainer.second, withoutContainer.second) << "locks";
 
     // The message thread still builds the newest style.
-    for (int i = 0; i < 100 && container->getStyleIndex() != 9; ++i)
-        WidgetTest::pump (10);
-    for (int i = 0; i < 100 && dynamic_cast<BokehBlurBackground*> (container->getStyle()) == nullptr; ++i)
-        WidgetTest::pump (10);
+    WidgetTest::pumpUntil ([&]
+        { return container->getStyleIndex() == 9; },
+        10000);
+    WidgetTest::pumpUntil ([&]
+        { return dynamic_cast<BokehBlurBackground*> (container->getStyle()) != nullptr; },
+        10000);
     EXPECT_NE (dynamic_cast<BokehBlurBackground*> (container->getStyle()), nullptr);
     EXPECT_TRUE (container->isFrozen());
 }
