@@ -314,3 +314,35 @@ TEST_F (SocialSignIn, HidingTheOverlayEndsTheSignInAndEscapeWaitsForThePhoneDial
     pump (500);
     EXPECT_TRUE (overlay->getSession().token.isEmpty());
 }
+
+// Guards against a browser sign-in storing the name and address that the session still held of
+// an account signed out earlier in the same window (the profile may never answer).
+TEST_F (SocialSignIn, BrowserSignInAfterSignOutStoresTheApprovedAccountOnly)
+{
+    auto& s = overlay->getSession();
+    s.userFullName = "Ada Lovelace";
+    s.userEmailAddress = "ada@example.com";
+    ASSERT_TRUE (overlay->signOutAndResetTokenFile());
+
+    serveDeviceCode();
+    server.setReply (profilePath, Reply::json (500, R"({"detail": "down"})"));
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    serveToken (200, "{\"token\": \"" + access + "\", \"refresh_token\": \"r9\", \"user\": {\"email\": \"grace@example.org\"}, \"approved_via\": \"google\"}");
+    pollOnce();
+    ASSERT_TRUE (pumpUntil ([&access]
+        { return readStoredSession().token == access; }));
+    ASSERT_TRUE (pumpUntil ([this]
+        {
+            for (const auto& r : server.getRequests())
+                if (r.path.contains ("profile"))
+                    return true;
+            return false;
+        }));
+    pump (100);
+
+    const auto stored = readStoredSession();
+    EXPECT_EQ (stored.email, "grace@example.org");
+    EXPECT_NE (stored.fullName, "Ada Lovelace");
+    EXPECT_EQ (s.userEmailAddress, "grace@example.org");
+}
