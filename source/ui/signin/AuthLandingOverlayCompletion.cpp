@@ -214,10 +214,12 @@ void AuthLandingOverlay::fetchUserProfileAndPersist()
         return;
 
     juce::Component::SafePointer<AuthLandingOverlay> safe (this);
-    SharedDispatchers::instance().getAuthDispatcher()->getProfile (loginUtilities.token, [safe] (bool ok, juce::var profile)
-        { juce::MessageManager::callAsync ([safe, ok, profile]
+    const auto askedWith = loginUtilities.token;
+    SharedDispatchers::instance().getAuthDispatcher()->getProfile (askedWith, [safe, askedWith] (bool ok, juce::var profile)
+        { juce::MessageManager::callAsync ([safe, askedWith, ok, profile]
               {
-                  if (auto* overlay = safe.getComponent())
+                  // The profile of a session signed out or replaced meanwhile is another account's.
+                  if (auto* overlay = safe.getComponent(); overlay != nullptr && overlay->loginUtilities.token == askedWith)
                       overlay->handleProfileResult (ok, profile); }); });
 }
 
