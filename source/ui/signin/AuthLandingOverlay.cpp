@@ -142,13 +142,13 @@ void AuthLandingOverlay::ensureSignupDialog()
     { resized(); };
     signupDialog->onLoginRequested = [this] (const juce::String& email, const juce::String& password)
     { requestLogin (email, password); };
-    signupDialog->onSignupSuccess = [safe = juce::Component::SafePointer<AuthLandingOverlay> (this)] (const juce::String&,
-                                        const juce::String&, const juce::String&, const juce::String& reply)
+    signupDialog->onSignupSuccess = [safe = juce::Component::SafePointer<AuthLandingOverlay> (this)] (const juce::String& fullName,
+                                        const juce::String& email, const juce::String&, const juce::String& reply)
     {
-        juce::MessageManager::callAsync ([safe, reply]
+        juce::MessageManager::callAsync ([safe, reply, fullName, email]
             {
                 if (auto* overlay = safe.getComponent(); overlay != nullptr && overlay->getParentComponent() != nullptr)
-                    overlay->handleSignupSuccess (reply); });
+                    overlay->handleSignupSuccess (reply, fullName, email); });
     };
     addAndMakeVisible (*signupDialog);
 }

@@ -75,7 +75,9 @@ public:
     void show2FADialog();
     void verify2FACode (const juce::String& code);
     void handleTwoFactorResult (bool ok, const juce::String& text);
-    void handleSignupSuccess (const juce::String& reply);
+    /** `fullName` and `email` name the account the reply belongs to (the form's or the
+        provider's; empty when unknown). */
+    void handleSignupSuccess (const juce::String& reply, const juce::String& fullName = {}, const juce::String& email = {});
     void fetchUserProfileAndPersist();
     void handleProfileResult (bool ok, const juce::var& profile);
 

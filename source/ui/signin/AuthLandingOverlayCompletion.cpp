@@ -177,7 +177,7 @@ void AuthLandingOverlay::handleTwoFactorResult (bool ok, const juce::String& rep
     takeSessionOver (accessToken, stringProperty (object, "refresh_token"));
 }
 
-void AuthLandingOverlay::handleSignupSuccess (const juce::String& reply)
+void AuthLandingOverlay::handleSignupSuccess (const juce::String& reply, const juce::String& fullName, const juce::String& email)
 {
     const auto object = parseUntrustedJson (reply);
     const auto accessToken = stringProperty (object, "token");
@@ -188,6 +188,19 @@ void AuthLandingOverlay::handleSignupSuccess (const juce::String& reply)
         if (signupDialog != nullptr && signupDialog->getParentComponent() != nullptr)
             signupDialog->setMode (AuthSignupDialog::Mode::LogIn);
         return;
+    }
+
+    // The tokens belong to the account just made or approved: the name and address the session
+    // still holds of an account signed out before must not be stored beside them.
+    auto& s = loginUtilities;
+    if (email.isEmpty() || ! email.equalsIgnoreCase (s.userEmailAddress))
+    {
+        s.userFullName = fullName;
+        s.userEmailAddress = email;
+    }
+    else if (fullName.isNotEmpty())
+    {
+        s.userFullName = fullName;
     }
 
     pendingLoginEmail.clear();
@@ -201,10 +214,12 @@ void AuthLandingOverlay::fetchUserProfileAndPersist()
         return;
 
     juce::Component::SafePointer<AuthLandingOverlay> safe (this);
-    SharedDispatchers::instance().getAuthDispatcher()->getProfile (loginUtilities.token, [safe] (bool ok, juce::var profile)
-        { juce::MessageManager::callAsync ([safe, ok, profile]
+    const auto askedWith = loginUtilities.token;
+    SharedDispatchers::instance().getAuthDispatcher()->getProfile (askedWith, [safe, askedWith] (bool ok, juce::var profile)
+        { juce::MessageManager::callAsync ([safe, askedWith, ok, profile]
               {
-                  if (auto* overlay = safe.getComponent())
+                  // The profile of a session signed out or replaced meanwhile is another account's.
+                  if (auto* overlay = safe.getComponent(); overlay != nullptr && overlay->loginUtilities.token == askedWith)
                       overlay->handleProfileResult (ok, profile); }); });
 }
 

@@ -6,10 +6,27 @@
 #include "account/SharedDispatchers.h"
 #include "platform/ExternalLauncher.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 const juce::String couldNotStart ("Could not start browser sign-in.");
 const juce::String timedOut ("Browser sign-in timed out.");
+
+/** Milliseconds, clamped to what a timer takes. */
+int toTimerMs (double ms)
+{
+    return (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), std::isfinite (ms) ? ms : 0.0);
+}
+
+/** The poll period, but never a tick later than just after the deadline: however long a wait
+    the service asks for, the attempt still ends when its code expires. */
+int tickPeriod (int pollIntervalMs, juce::int64 deadlineMs)
+{
+    const auto untilDeadline = juce::jmax ((juce::int64) 0, deadlineMs - accountNowMs()) + 1000;
+    return (int) juce::jmax ((juce::int64) 1, juce::jmin ((juce::int64) pollIntervalMs, untilDeadline));
+}
 
 juce::String hostOf (const juce::String& address)
 {
@@ -83,7 +100,7 @@ void OAuthBrowserFlow::handleDeviceCode (bool ok, const AuthTaskDispatcher::Devi
     }
 
     session = received;
-    pollIntervalMs = juce::jmax (1000, session.interval * 1000);
+    pollIntervalMs = juce::jmax (1000, toTimerMs ((double) session.interval * 1000.0));
     deadlineMs = accountNowMs() + (juce::int64) session.expiresIn * 1000;
 
     if (! showCodeOnly)
@@ -102,7 +119,7 @@ void OAuthBrowserFlow::handleDeviceCode (bool ok, const AuthTaskDispatcher::Devi
         callbacks.onSession (session);
 
     if (active)
-        startTimer (pollIntervalMs);
+        startTimer (tickPeriod (pollIntervalMs, deadlineMs));
 }
 
 void OAuthBrowserFlow::timerCallback()
@@ -153,9 +170,9 @@ void OAuthBrowserFlow::handlePoll (const AuthTaskDispatcher::SocialAuthResult& r
 
     if (code == "slow_down")
     {
-        const auto asked = r.response.getDynamicObject() != nullptr ? (int) r.response.getProperty ("interval", 0) : 0;
-        pollIntervalMs = juce::jmax (pollIntervalMs + 5000, asked * 1000);
-        startTimer (pollIntervalMs);
+        const auto asked = r.response.getDynamicObject() != nullptr ? (double) r.response.getProperty ("interval", 0) : 0.0;
+        pollIntervalMs = toTimerMs (juce::jmax ((double) pollIntervalMs + 5000.0, asked * 1000.0));
+        startTimer (tickPeriod (pollIntervalMs, deadlineMs));
         return;
     }
 

@@ -276,3 +276,95 @@ TEST_F (SignInCompletion, ProfileAfterTheOverlayWentChangesNothing)
     pump (300);
     EXPECT_NE (readStoredSession().fullName, "Late");
 }
+
+// Guards against the signed-out account's name and address being stored beside the tokens of
+// an account signed up afterwards in the same window (the profile may never answer).
+TEST_F (SignInCompletion, SignUpAfterSignOutStoresNothingOfThePreviousAccount)
+{
+    const auto first = AccountTest::jwtExpiringAt (now + 3600000);
+    server.setReply (authPath + "login/", Reply::json (200, "{\"token\": \"" + first + "\", \"refresh_token\": \"r1\"}"));
+    server.setReply (profilePath, Reply::json (200, "{\"email\": \"ada@example.com\", \"full_name\": \"Ada Lovelace\"}"));
+    logIn ("ada@example.com", "pw");
+    ASSERT_TRUE (pumpUntil ([this]
+        { return readStoredSession().fullName == "Ada Lovelace"; }));
+
+    ASSERT_TRUE (overlay->signOutAndResetTokenFile());
+    overlay->setStage (AuthLandingOverlay::SignUpForm);
+
+    const auto second = AccountTest::jwtExpiringAt (now + 7200000);
+    server.setReply (authPath + "register/", Reply::json (201, "{\"token\": \"" + second + "\", \"refresh_token\": \"r2\"}"));
+    server.setReply (profilePath, Reply::json (500, "{\"detail\": \"down\"}"));
+    server.clearRequests();
+    dialog().getFullNameField().setText ("Grace Hopper", false);
+    dialog().getEmailField().setText ("grace@example.org", false);
+    dialog().getPasswordField().setText ("Abcdefg1", false);
+    dialog().getConfirmField().setText ("Abcdefg1", false);
+    dialog().getSignUpButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this]
+        { return finished == 2; }));
+    ASSERT_TRUE (pumpUntil ([this]
+        {
+            for (const auto& r : server.getRequests())
+                if (r.path.contains ("profile"))
+                    return true;
+            return false;
+        }));
+    pump (50);
+
+    const auto stored = readStoredSession();
+    EXPECT_EQ (stored.token, second);
+    EXPECT_NE (stored.fullName, "Ada Lovelace");
+    EXPECT_NE (stored.email, "ada@example.com");
+    EXPECT_EQ (stored.email, "grace@example.org");
+    EXPECT_NE (overlay->getSession().userEmailAddress, "ada@example.com");
+}
+
+// Guards against a slow profile answer of an earlier sign-in renaming the account signed in
+// after it: the late name and address would be stored beside the newer account's tokens.
+TEST_F (SignInCompletion, LateProfileOfAnEarlierSignInChangesNothing)
+{
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    auto sent = std::make_shared<std::atomic<bool>> (false);
+    server.queueReply (profilePath, Reply::written ([release, sent] (const Reply::Send& send)
+        {
+            for (int i = 0; i < 2000 && ! *release; ++i)
+                juce::Thread::sleep (5);
+            const juce::String body ("{\"email\": \"ada@example.com\", \"full_name\": \"Ada Lovelace\"}");
+            const auto text = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + juce::String (body.getNumBytesAsUTF8())
+                              + "\r\nConnection: close\r\n\r\n" + body;
+            send (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            *sent = true; }));
+    server.setReply (profilePath, Reply::json (200, "{\"email\": \"grace@example.org\", \"full_name\": \"Grace Hopper\"}"));
+
+    const auto first = AccountTest::jwtExpiringAt (now + 3600000);
+    server.setReply (authPath + "login/", Reply::json (200, "{\"token\": \"" + first + "\", \"refresh_token\": \"r1\"}"));
+    logIn ("ada@example.com", "pw");
+    ASSERT_TRUE (pumpUntil ([this]
+        { return finished == 1; }));
+    ASSERT_TRUE (pumpUntil ([this]
+        {
+            for (const auto& r : server.getRequests())
+                if (r.path.contains ("profile"))
+                    return true;
+            return false;
+        }));
+
+    ASSERT_TRUE (overlay->signOutAndResetTokenFile());
+    overlay->setStage (AuthLandingOverlay::LogInForm);
+    const auto second = AccountTest::jwtExpiringAt (now + 7200000);
+    server.setReply (authPath + "login/", Reply::json (200, "{\"token\": \"" + second + "\", \"refresh_token\": \"r2\"}"));
+    logIn ("grace@example.org", "pw");
+    ASSERT_TRUE (pumpUntil ([this]
+        { return finished == 2 && readStoredSession().fullName == "Grace Hopper"; }));
+
+    *release = true;
+    ASSERT_TRUE (pumpUntil ([sent]
+        { return sent->load(); }));
+    pump (200);
+
+    const auto stored = readStoredSession();
+    EXPECT_EQ (stored.token, second);
+    EXPECT_EQ (stored.fullName, "Grace Hopper");
+    EXPECT_EQ (stored.email, "grace@example.org");
+    EXPECT_EQ (overlay->getSession().userFullName, "Grace Hopper");
+}

@@ -314,3 +314,75 @@ TEST_F (SocialSignIn, HidingTheOverlayEndsTheSignInAndEscapeWaitsForThePhoneDial
     pump (500);
     EXPECT_TRUE (overlay->getSession().token.isEmpty());
 }
+
+// Guards against an absurd polling interval from the service (device code or "slow_down")
+// overflowing the period or parking the timer beyond the code's expiry, so that the attempt
+// neither hammers the service nor ever times out.
+TEST_F (SocialSignIn, AbsurdIntervalsStillEndAtTheDeadline)
+{
+    struct Case
+    {
+        double codeInterval, slowDownInterval; // seconds; slow-down 0: none sent
+    };
+    const Case cases[] = { { 100000.0, 0.0 }, { 3000000.0, 0.0 }, { 2147483647.0, 0.0 }, { 5.0, 100000.0 }, { 5.0, 1.0e12 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.codeInterval) + " / " + juce::String (c.slowDownInterval));
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("device_code", "dev-secret");
+        o->setProperty ("user_code", "ABCD");
+        o->setProperty ("verification_uri", server.baseAddress() + "device/approve?user_code=ABCD");
+        o->setProperty ("interval", c.codeInterval);
+        o->setProperty ("expires_in", 600);
+        server.setReply (oauthPath + "device/code/", Reply::json (200, juce::JSON::toString (juce::var (o), true)));
+        startGoogle();
+
+        if (c.slowDownInterval > 0.0)
+        {
+            serveToken (400, "{\"error\": \"slow_down\", \"interval\": " + juce::String (c.slowDownInterval, 0) + "}");
+            pollOnce();
+        }
+
+        ASSERT_TRUE (flow().isActive());
+        EXPECT_TRUE (flow().isTimerRunning());
+        EXPECT_GE (flow().getPollIntervalMs(), 10000) << "the service's wish is not wrapped round to a fast poll";
+        EXPECT_GT (flow().getTimerInterval(), 5000);
+        EXPECT_LE (flow().getTimerInterval(), 600000 + 2000) << "the next tick comes no later than just after the deadline";
+
+        dialog().getSocialCancelButton()->triggerClick();
+        pump (5);
+    }
+}
+
+// Guards against a browser sign-in storing the name and address that the session still held of
+// an account signed out earlier in the same window (the profile may never answer).
+TEST_F (SocialSignIn, BrowserSignInAfterSignOutStoresTheApprovedAccountOnly)
+{
+    auto& s = overlay->getSession();
+    s.userFullName = "Ada Lovelace";
+    s.userEmailAddress = "ada@example.com";
+    ASSERT_TRUE (overlay->signOutAndResetTokenFile());
+
+    serveDeviceCode();
+    server.setReply (profilePath, Reply::json (500, R"({"detail": "down"})"));
+    startGoogle();
+    const auto access = AccountTest::jwtExpiringAt (juce::Time::currentTimeMillis() + 3600000);
+    serveToken (200, "{\"token\": \"" + access + "\", \"refresh_token\": \"r9\", \"user\": {\"email\": \"grace@example.org\"}, \"approved_via\": \"google\"}");
+    pollOnce();
+    ASSERT_TRUE (pumpUntil ([&access]
+        { return readStoredSession().token == access; }));
+    ASSERT_TRUE (pumpUntil ([this]
+        {
+            for (const auto& r : server.getRequests())
+                if (r.path.contains ("profile"))
+                    return true;
+            return false;
+        }));
+    pump (100);
+
+    const auto stored = readStoredSession();
+    EXPECT_EQ (stored.email, "grace@example.org");
+    EXPECT_NE (stored.fullName, "Ada Lovelace");
+    EXPECT_EQ (s.userEmailAddress, "grace@example.org");
+}
