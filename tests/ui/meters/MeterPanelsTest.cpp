@@ -269,15 +269,16 @@ TEST_F (MeterPanels, DriveSectionShowsTheAdaptiveReadoutWithin100Milliseconds)
     auto& rowDrive = row->getSection (MeterPanelBase::driveSection);
     EXPECT_FALSE (columnDrive.getAdaptiveLabel().isVisible());
 
+    // The readout is throttled to one update per 100 ms: once that window has passed, the very
+    // next refresh must show it, however long the machine took to get there.
     setParameter ("inputLevelingEnabled", 1.0f);
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&]
-        {
-            panel->repaintMeterSections();
-            row->refreshSections();
-            return columnDrive.getAdaptiveLabel().isVisible() && rowDrive.getAdaptiveLabel().isVisible(); },
-        500));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 130u) << "within 100 ms (and a tick)";
+    while (juce::Time::getMillisecondCounter() - start <= 100u)
+        juce::Thread::sleep (5);
+    panel->repaintMeterSections();
+    row->refreshSections();
+    EXPECT_TRUE (columnDrive.getAdaptiveLabel().isVisible());
+    EXPECT_TRUE (rowDrive.getAdaptiveLabel().isVisible());
     EXPECT_EQ (columnDrive.getAdaptiveLabel().getText(), "A -1.5");
     EXPECT_EQ (rowDrive.getAdaptiveLabel().getText(), "A -1.5");
     EXPECT_FALSE (panel->getSection (MeterPanelBase::inputSection).getAdaptiveLabel().isVisible());

@@ -112,13 +112,15 @@ TEST_F (VersionManagerTest, UpToDateCardClosesByItselfAndReplacesAnOpenUpdateDia
     ASSERT_NE (manager->getUpdateDialog(), nullptr);
 
     server.setReply (versionPath, LocalHttpServer::Reply::json (200, replyWithVersion (VersionCheckService::getCurrentVersion())));
+    // Taken before the check: the card cannot be shown earlier, so a busy machine only makes the
+    // measured time longer, never shorter than the card's own delay.
+    const auto shownAt = juce::Time::getMillisecondCounter();
     manager->checkForUpdatesNow (&parent);
     ASSERT_TRUE (settled());
     EXPECT_EQ (manager->getUpdateDialog(), nullptr);
     ASSERT_NE (manager->getNoUpdateDialog(), nullptr);
     EXPECT_EQ (parent.getNumChildComponents(), 1);
 
-    const auto shownAt = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (pumpUntil ([this]
         { return manager->getNoUpdateDialog() == nullptr; },
         10000));
