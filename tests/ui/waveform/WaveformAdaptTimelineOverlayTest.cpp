@@ -258,6 +258,58 @@ TEST_F (TimelineOverlay, RealClicksOnTheStrip)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("adaptAccelThreshold") > 4.5f; }));
 }
 
+TEST_F (TimelineOverlay, DropdownPickedByRealClicksWritesItsParameter)
+{
+    // The advanced rows need a tall overlay: at 1000 x 720 the strip has room for them.
+    TimelineTestHost big (*processor, 1000, 720);
+    auto& o = big.overlay;
+    o.expandTimeline();
+    o.toggleAdvanced();
+    WidgetTest::Window window (big);
+    auto& host = window.getHost();
+
+    struct Case
+    {
+        Overlay::AdvancedDropdownRow& row;
+        int item;
+        const char* parameterId;
+        float expected;
+    };
+    for (const auto& c : { Case { o.getShadowModeRow(), 0, "adaptShadowAnalysisMode", 0.0f }, Case { o.getBaselineRow(), 5, "adaptBaselineMs", 30000.0f },
+             Case { o.getShadowModeRow(), 1, "adaptShadowAnalysisMode", 1.0f } })
+    {
+        SCOPED_TRACE (c.parameterId);
+        ASSERT_NE (plain (c.parameterId), c.expected) << "the pick has to change something";
+        auto& box = c.row.dropDown->getComboBox();
+        ASSERT_TRUE (box.isShowing());
+        // A menu closes itself while no window of the program has the focus.
+        ASSERT_TRUE (window.giveFocusTo (box));
+        window.click (host.getLocalArea (&box, box.getLocalBounds()).getCentre().toFloat());
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return box.isPopupActive() && juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_GT (menu->getNumChildComponents(), c.item);
+        auto* item = menu->getChildComponent (c.item);
+
+        // The framework ignores a release within 250 ms of the menu opening (the opening click's own).
+        const auto opened = juce::Time::getMillisecondCounter();
+        WidgetTest::pumpUntil ([&] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
+        const auto at = host.getLocalArea (item, item->getLocalBounds()).getCentre().toFloat();
+        // The menu reads the button state the display keeps, as an X press and release set it.
+        auto& buttons = juce::ModifierKeys::currentModifiers;
+        buttons = buttons.withFlags (juce::ModifierKeys::leftButtonModifier);
+        window.press (at);
+        WidgetTest::pump (30);
+        buttons = buttons.withoutMouseButtons();
+        window.release (at);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain (c.parameterId) == c.expected; }));
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! box.isPopupActive(); }));
+        EXPECT_EQ (c.row.dropDown->getSelectedIndex(), c.item);
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    WidgetTest::pump (20);
+}
+
 TEST_F (TimelineOverlay, PaintOnlyReadsAndTheTimerFolds)
 {
     // Regression: the delayed fold and its discard ran from paint, so a snapshot changed the model.
