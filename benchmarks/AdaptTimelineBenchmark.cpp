@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -59,7 +60,9 @@ DspStateRecord recordAt (int i, int total)
     return r;
 }
 
-/** An expanded overlay with 60 s of history at 48 kHz (2813 points) and a full 60 s window. */
+/** An expanded overlay with 60 s of history at 48 kHz (2813 points) and a full 60 s window.
+    Each frame first takes one more history point (1024 records), as a running view does, so
+    the moving plot is drawn anew every time; what stays the same between frames may be kept. */
 void paintExpanded (benchmark::State& state, int height, bool advanced)
 {
     TimelineTree t;
@@ -73,8 +76,14 @@ void paintExpanded (benchmark::State& state, int height, bool advanced)
         overlay.toggleAdvanced();
     overlay.setTransportView (60.0, false, 0.0);
     juce::Image target (juce::Image::ARGB, 1000, height, true);
+    std::vector<DspStateRecord> frames;
+    for (int i = 0; i < 64 * 1024; ++i)
+        frames.push_back (recordAt (i, total));
+    size_t next = 0;
     for (auto _ : state)
     {
+        for (int i = 0; i < 1024; ++i, next = (next + 1) % frames.size())
+            overlay.pushDspState (true, frames[next]);
         juce::Graphics g (target);
         overlay.paintEntireComponent (g, true);
         benchmark::DoNotOptimize (target.getPixelAt (500, height / 2));

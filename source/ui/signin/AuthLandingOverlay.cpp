@@ -11,12 +11,6 @@
 
 namespace
 {
-// How far the title may be squeezed sideways before the label cuts it.
-constexpr float minimumTitleSqueeze = 0.5f;
-} // namespace
-
-namespace
-{
 juce::String text (const char* key)
 {
     return LocaleManager::getInstance().getText (key);
@@ -87,6 +81,8 @@ AuthLandingOverlay::~AuthLandingOverlay()
     LocaleManager::getInstance().removeListener (this);
     twoFactorDialog.reset();
     languageDropdown.reset();
+    if (titleLabel != nullptr)
+        titleLabel->getLabel().setLookAndFeel (nullptr);
 }
 
 void AuthLandingOverlay::startRefreshIfDue()
@@ -124,11 +120,47 @@ void AuthLandingOverlay::setupHero()
     };
 
     titleLabel = make ("landingoverlay_title", SignInColours::primaryAccent.get(), juce::Font (80.0f, juce::Font::bold));
-    // The title keeps its height and is squeezed sideways rather than cut where its text is
-    // wider than the space beside the dialog.
-    titleLabel->getLabel().setMinimumHorizontalScale (minimumTitleSqueeze);
+    // Long titles (Russian, Spanish) do not fit beside the dialog on one line at full size.
+    titleLabel->getLabel().setLookAndFeel (&heroTitleLook);
     subtitleLabel = make ("landingoverlay_subtitle", SignInColours::primaryText.get(), juce::Font (36.0f, juce::Font::bold));
     bodyLabel = make ("landingoverlay_body2", SignInColours::primaryText.get().withAlpha ((juce::uint8) 230), juce::Font (24.0f, juce::Font::plain));
+}
+
+FittedCaption AuthLandingOverlay::HeroTitleLookAndFeel::fit (const juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto font = label.getFont();
+    return fitCaptionInBox (label.getText(), font, area.getWidth(), area.getHeight(), font.getHeight() * titleFloorFraction);
+}
+
+void AuthLandingOverlay::HeroTitleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited())
+        return;
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto fitted = fit (label);
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setFont (label.getFont().withHeight (fitted.fontHeight));
+
+    const auto lineHeight = fitted.fontHeight;
+    const auto justification = label.getJustificationType();
+    auto y = area.getY();
+    const auto block = lineHeight * (float) fitted.lines.size();
+    if (justification.testFlags (juce::Justification::verticallyCentred))
+        y += (area.getHeight() - block) * 0.5f;
+    else if (justification.testFlags (juce::Justification::bottom))
+        y += area.getHeight() - block;
+    for (const auto& line : fitted.lines)
+    {
+        g.drawText (line, juce::Rectangle<float> (area.getX(), y, area.getWidth(), lineHeight), justification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred, false);
+        y += lineHeight;
+    }
+}
+
+FittedCaption AuthLandingOverlay::getTitleFit() const
+{
+    return titleLabel != nullptr ? HeroTitleLookAndFeel::fit (titleLabel->getLabel()) : FittedCaption {};
 }
 
 void AuthLandingOverlay::ensureSignupDialog()

@@ -2,6 +2,7 @@
 
 #include "account/LoginUtilities.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/widgets/CaptionLines.h"
 #include "ui/foundation/widgets/LabelComponent.h"
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/theme/ThemeRefreshable.h"
@@ -58,6 +59,19 @@ public:
 
     void ensureSignupDialog();
 
+    /** The title's look: its text fitted into the label, shrunk down to a floor of
+        `titleFloorFraction` of its font, then broken between words, and only then cut with "…". */
+    class HeroTitleLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        static FittedCaption fit (const juce::Label& label);
+        void drawLabel (juce::Graphics&, juce::Label&) override;
+    };
+    static constexpr float titleFloorFraction = 0.6f;
+
+    /** How the title is laid out in its label at its current text, font and size. */
+    FittedCaption getTitleFit() const;
+
     LoginUtilities& getSession() noexcept { return loginUtilities; }
     AuthSignupDialog* getSignupDialog() const noexcept { return signupDialog.get(); }
     TwoFactorAuthDialog* getTwoFactorDialog() const noexcept { return twoFactorDialog.get(); }
@@ -105,6 +119,7 @@ private:
     void showErrorCard (const juce::String& message);
     bool hasOpenChildDialog() const;
 
+    HeroTitleLookAndFeel heroTitleLook; // outlives the title that uses it
     std::unique_ptr<DynamicBackgroundContainer> backgroundContainer;
     std::unique_ptr<AuthSignupDialog> signupDialog;
     std::unique_ptr<RoundedDropDownContainer> languageDropdown;

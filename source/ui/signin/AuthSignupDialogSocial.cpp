@@ -38,7 +38,7 @@ juce::String displayName (const social::SignInResult& r)
     if (r.approvedVia == "google")
         return "Google";
     if (r.approvedVia == "phone")
-        return "your phone";
+        return text ("social_provider_your_phone");
     return social::providerName (r.provider);
 }
 

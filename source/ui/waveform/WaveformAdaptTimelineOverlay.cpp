@@ -124,6 +124,8 @@ WaveformAdaptTimelineOverlay::~WaveformAdaptTimelineOverlay()
 void WaveformAdaptTimelineOverlay::setupControlStrip()
 {
     controlStrip = std::make_unique<ControlStripPanel>();
+    // The strip's rows change only when a value or the glow does: kept as an image between.
+    controlStrip->setBufferedToImage (true);
     addAndMakeVisible (*controlStrip);
 
     inputLevelingToggle = std::make_unique<ToggleIconButtonComponent>();
@@ -646,6 +648,7 @@ void WaveformAdaptTimelineOverlay::localeChanged()
         return;
     }
     model.refreshEventLabels();
+    ++layerGeneration;
     refreshRowLabels();
     refreshDropdownTexts();
     syncDropdowns();
@@ -655,6 +658,7 @@ void WaveformAdaptTimelineOverlay::localeChanged()
 
 void WaveformAdaptTimelineOverlay::refreshTheme()
 {
+    ++layerGeneration;
     for (auto& t : rows)
         t.row->applyColours();
     for (auto* r : { baselineRow.get(), shadowModeRow.get() })

@@ -6,9 +6,11 @@
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
 #include "ui/theme/ThemeRefreshable.h"
+#include "ui/waveform/AdaptTimelineGeometry.h"
 #include "ui/waveform/AdaptTimelineModel.h"
 #include "ui/waveform/AdaptTimelineTexts.h"
 #include "ui/waveform/TimelineEvidenceComponent.h"
+#include "ui/waveform/TimelinePaintLayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -154,11 +156,16 @@ private:
     void parentHierarchyChanged() override;
     void takePendingParameterChanges();
     void paintTimeline (juce::Graphics&);
+    void paintPlotContent (juce::Graphics&, juce::Rectangle<float> plot, int shown, const AdaptTimelineGeometry::EventWindow& window);
     void paintEmptyForm (juce::Graphics&, juce::Rectangle<float> graph, juce::Rectangle<float> plot);
     void paintStatusBlock (juce::Graphics&, juce::Rectangle<float> plot);
+    juce::StringArray statusLines() const;
     void paintAxis (juce::Graphics&, juce::Rectangle<float> plot);
     void paintLegend (juce::Graphics&, juce::Rectangle<float> plot);
     void paintNotice (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintCachedCard (juce::Rectangle<float> graph, juce::Rectangle<float> plot, float scale);
+    void paintCachedStatusBlock (juce::Graphics&, juce::Rectangle<float> plot, float scale);
+    void paintCachedDecorations (juce::Graphics&, juce::Rectangle<float> graph, juce::Rectangle<float> plot, float scale);
     juce::String localText (LocalisedTextTable& table) const;
     float parameterValue (const char* id, float fallback) const;
 
@@ -197,6 +204,13 @@ private:
     std::vector<float> scratch[13];
     std::vector<int> scratchPhase;
     std::vector<TimelineEvent> eventCopy;
+    // The card under the plot, the moving plot, the border, axis, legend and notice over it,
+    // and the status block: each an offscreen layer, the static ones redrawn only when what
+    // they show changes (size, theme, language, maximum drive, advanced rows).
+    TimelinePaintLayer cardLayer, frameLayer, decorationLayer;
+    juce::RectangleList<int> decorationParts;
+    std::vector<TimelinePaintLayer> statusLineLayers;
+    uint32_t layerGeneration = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveformAdaptTimelineOverlay)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformAdaptTimelineOverlay)

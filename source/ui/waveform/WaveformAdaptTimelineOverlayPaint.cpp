@@ -5,6 +5,8 @@
 #include "ui/waveform/TimelineCard.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace Geo = AdaptTimelineGeometry;
 
@@ -52,15 +54,110 @@ juce::Colour eventColour (const TimelineEvent& e)
     return slot.get().withAlpha (0.55f);
 }
 
+/** Where the traces go: straight into the pixels of a software image in overlay coordinates at
+    one pixel per unit (the timeline's frame), else through the graphics context. Filling the
+    pixels directly gives each span the area coverage a rectangle fill gives it, summed where two
+    spans share a pixel column, without building an edge table per trace. */
+struct SpanTarget
+{
+    explicit SpanTarget (juce::Graphics& context) : g (context) {}
+
+    juce::Graphics& g;
+    juce::Image::BitmapData* pixels = nullptr;
+    juce::Point<int> origin;
+    juce::Rectangle<int> clip; // overlay coordinates
+
+    void fill (const juce::RectangleList<float>& spans, juce::Colour colour)
+    {
+        if (spans.isEmpty())
+            return;
+        if (pixels == nullptr)
+        {
+            g.setColour (colour);
+            g.fillRectList (spans);
+            return;
+        }
+        const auto source = colour.getPixelARGB();
+        int carryColumn = std::numeric_limits<int>::min();
+        int carryTop = 0, carryBottom = 0;
+        auto& carry = carryCoverage;
+        carry.assign ((size_t) clip.getHeight(), 0.0f);
+
+        auto flushCarry = [&]
+        {
+            if (carryColumn != std::numeric_limits<int>::min())
+                for (int r = carryTop; r < carryBottom; ++r)
+                {
+                    blend (carryColumn, r, source, carry[(size_t) (r - clip.getY())]);
+                    carry[(size_t) (r - clip.getY())] = 0.0f;
+                }
+            carryColumn = std::numeric_limits<int>::min();
+        };
+
+        for (const auto& span : spans)
+        {
+            const auto x0 = span.getX(), x1 = span.getRight(), top = span.getY(), bottom = span.getBottom();
+            const auto rowFirst = juce::jmax (clip.getY(), (int) std::floor (top));
+            const auto rowEnd = juce::jmin (clip.getBottom(), (int) std::ceil (bottom));
+            if (rowFirst >= rowEnd)
+                continue;
+            const auto columnFirst = juce::jmax (clip.getX(), (int) std::floor (x0));
+            const auto columnEnd = juce::jmin (clip.getRight(), (int) std::ceil (x1));
+            for (int c = columnFirst; c < columnEnd; ++c)
+            {
+                const auto across = juce::jmin (x1, (float) c + 1.0f) - juce::jmax (x0, (float) c);
+                if (across <= 0.0f)
+                    continue;
+                const auto whole = across >= 1.0f - 1.0e-4f;
+                if (! whole && c != carryColumn)
+                {
+                    flushCarry();
+                    carryColumn = c;
+                    carryTop = rowFirst;
+                    carryBottom = rowEnd;
+                }
+                for (int r = rowFirst; r < rowEnd; ++r)
+                {
+                    const auto down = juce::jmin (bottom, (float) r + 1.0f) - juce::jmax (top, (float) r);
+                    if (down <= 0.0f)
+                        continue;
+                    if (whole)
+                        blend (c, r, source, down);
+                    else
+                        carry[(size_t) (r - clip.getY())] += across * down;
+                }
+                if (! whole)
+                {
+                    carryTop = juce::jmin (carryTop, rowFirst);
+                    carryBottom = juce::jmax (carryBottom, rowEnd);
+                }
+            }
+        }
+        flushCarry();
+    }
+
+private:
+    void blend (int x, int y, juce::PixelARGB source, float coverage)
+    {
+        const auto level = juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f));
+        if (level == 0)
+            return;
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels->getPixelPointer (x - origin.x, y - origin.y));
+        pixel->blend (source, (juce::uint32) level);
+    }
+
+    std::vector<float> carryCoverage;
+};
+
 /** A trace drawn as one vertical span per plot column (from the previous column's y to this
     one's, widened by the thickness), dashed along x. One rectangle list per trace keeps a full
     window cheap where stroking and dashing a path of a thousand points was not. `yAt` returns
     false where the trace has a gap. */
 template <typename YAt>
-void fillColumnTrace (juce::Graphics& g, juce::Rectangle<float> plot, int shown, float xOffset, float thickness,
-    const std::vector<float>& dashes, YAt&& yAt)
+void fillColumnTrace (SpanTarget& target, juce::Colour colour, juce::RectangleList<float>& spans, juce::Rectangle<float> plot, int shown,
+    float xOffset, float thickness, const std::vector<float>& dashes, YAt&& yAt)
 {
-    juce::RectangleList<float> spans;
+    spans.clear();
     spans.ensureStorageAllocated (shown);
     auto dashLength = 0.0f;
     for (const auto d : dashes)
@@ -98,8 +195,7 @@ void fillColumnTrace (juce::Graphics& g, juce::Rectangle<float> plot, int shown,
         const auto top = juce::jmin (from, y) - half, bottom = juce::jmax (from, y) + half;
         spans.addWithoutMerging ({ x, top, juce::jmax (1.0f, step), bottom - top });
     }
-    if (! spans.isEmpty())
-        g.fillRectList (spans);
+    target.fill (spans, colour);
 }
 } // namespace
 
@@ -165,123 +261,243 @@ void WaveformAdaptTimelineOverlay::paintTimeline (juce::Graphics& g)
         eventCopy = model.getEvents();
     }
 
-    const auto radius = TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight());
-    TimelineCard::fill (g, graph, TimelineCard::Form::roundedTop, 0.48f);
+    // The plot moves every frame: drawn over a copy of the kept card, cut to the plot's rounded
+    // shape as a clip would, and composited in one blit; the decorations above are kept too.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    paintCachedCard (graph, plot, scale);
+    frameLayer.cover (graph, scale);
+    if (! frameLayer.copyFrom (cardLayer))
+        return;
+    frameLayer.paintInto ([&] (juce::Graphics& fg)
+        {
+        fg.reduceClipRegion (plot.getSmallestIntegerContainer());
+        paintPlotContent (fg, plot, shown, window); });
+    frameLayer.clipToRoundedShape (plot, TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight()), cardLayer);
+    frameLayer.drawTo (g);
+    paintCachedDecorations (g, graph, plot, scale);
+    paintCachedStatusBlock (g, plot, scale);
+}
 
+void WaveformAdaptTimelineOverlay::paintCachedStatusBlock (juce::Graphics& g, juce::Rectangle<float> plot, float scale)
+{
+    // Line by line: a running view changes the drive line every frame, the rest seldom.
+    const auto lines = statusLines();
+    const auto width = juce::jmin (360.0f, juce::jmax (0.0f, plot.getWidth() - 16.0f));
+    auto room = juce::jmax (0.0f, plot.getHeight() - 12.0f);
+    auto y = plot.getY() + 6.0f;
+    if (statusLineLayers.size() < (size_t) lines.size())
+        statusLineLayers.resize ((size_t) lines.size());
+    const auto colour = TimelineColours::softText.get();
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (room < 11.0f)
+            break;
+        const auto box = juce::Rectangle<float> (plot.getX() + 8.0f, y, width, 11.0f).toNearestInt();
+        auto& layer = statusLineLayers[(size_t) i];
+        uint64_t key = TimelinePaintLayer::emptyKey;
+        TimelinePaintLayer::mix (key, box.toFloat());
+        TimelinePaintLayer::mix (key, colour);
+        TimelinePaintLayer::mix (key, lines[i]);
+        layer.cover (box.toFloat(), scale);
+        if (! layer.holds (key))
+        {
+            layer.clear();
+            layer.paintInto ([&] (juce::Graphics& lg)
+                {
+                lg.setFont (juce::Font (10.0f));
+                lg.setColour (colour);
+                lg.drawFittedText (lines[i], box, juce::Justification::centredLeft, 1); });
+            layer.setHeld (key);
+        }
+        layer.drawTo (g);
+        y += 11.0f;
+        room -= 11.0f;
+    }
+}
+
+void WaveformAdaptTimelineOverlay::paintCachedCard (juce::Rectangle<float> graph, juce::Rectangle<float> plot, float scale)
+{
+    uint64_t key = TimelinePaintLayer::emptyKey;
+    TimelinePaintLayer::mix (key, graph);
+    TimelinePaintLayer::mix (key, layerGeneration);
+    for (const auto* c : { &TimelineColours::panelGradientStart, &TimelineColours::panelGradientEnd })
+        TimelinePaintLayer::mix (key, c->get());
+    cardLayer.cover (graph, scale);
+    if (! cardLayer.holds (key))
+    {
+        cardLayer.clear();
+        cardLayer.paintInto ([&] (juce::Graphics& cg)
+            {
+            const auto radius = TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight());
+            TimelineCard::fill (cg, graph, TimelineCard::Form::roundedTop, 0.48f);
+            juce::Graphics::ScopedSaveState save (cg);
+            juce::Path clip;
+            clip.addRoundedRectangle (plot, radius);
+            cg.reduceClipRegion (clip);
+            cg.setGradientFill (TimelineCard::makeFillGradient (plot, 0.18f));
+            cg.fillRoundedRectangle (plot, radius); });
+        cardLayer.setHeld (key);
+    }
+}
+
+void WaveformAdaptTimelineOverlay::paintCachedDecorations (juce::Graphics& g, juce::Rectangle<float> graph, juce::Rectangle<float> plot, float scale)
+{
+    const auto advanced = model.flags.advancedShown;
+    uint64_t key = TimelinePaintLayer::emptyKey;
+    TimelinePaintLayer::mix (key, graph);
+    TimelinePaintLayer::mix (key, layerGeneration);
+    TimelinePaintLayer::mix (key, advanced);
+    TimelinePaintLayer::mix (key, maxDriveDb());
+    TimelinePaintLayer::mix (key, LocaleManager::getInstance().getCurrentLanguage());
+    for (const auto* c : { &TimelineColours::panelBorderStart, &TimelineColours::panelBorderEnd, &TimelineColours::panelBorderHighlight,
+             &TimelineColours::panelBorderShade, &TimelineColours::faintLine, &TimelineColours::axisTickColour, &TimelineColours::softText,
+             &TimelineColours::evidenceCoverageColour, &TimelineColours::evidenceRmsBendColour, &TimelineColours::evidenceMomBendColour,
+             &TimelineColours::laneBRmsColour, &TimelineColours::laneBMomentaryColour, &TimelineColours::laneCRmsColour,
+             &TimelineColours::laneCMomentaryColour })
+        TimelinePaintLayer::mix (key, c->get());
+    decorationLayer.cover (graph.expanded (1.0f), scale);
+    if (! decorationLayer.holds (key))
+    {
+        decorationLayer.clear();
+        decorationLayer.paintInto ([&] (juce::Graphics& dg)
+            {
+            TimelineCard::strokeBorder (dg, graph, TimelineCard::Form::roundedTop, 0.72f, 1.4f);
+            paintAxis (dg, plot);
+            if (! advanced)
+                paintLegend (dg, plot);
+            paintNotice (dg, plot); });
+        decorationLayer.setHeld (key);
+
+        // Only where something was drawn: the card's edges, the axis, legend and notice rows.
+        const auto area = graph.expanded (1.0f).getSmallestIntegerContainer();
+        const auto edge = (int) std::ceil (TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight())) + 3;
+        decorationParts.clear();
+        decorationParts.add (area.withHeight (edge));
+        decorationParts.add (area.withTrimmedTop (area.getHeight() - 3));
+        decorationParts.add (area.withWidth (3));
+        decorationParts.add (area.withTrimmedLeft (area.getWidth() - 3));
+        const auto p = plot.getSmallestIntegerContainer();
+        decorationParts.add (p.withTrimmedLeft (juce::jmax (0, p.getWidth() - 72)).expanded (1));
+        decorationParts.add (p.withTrimmedTop (juce::jmax (0, p.getHeight() - 47)).expanded (1));
+    }
+    decorationLayer.drawTo (g, decorationParts);
+}
+
+void WaveformAdaptTimelineOverlay::paintPlotContent (juce::Graphics& g, juce::Rectangle<float> plot, int shown, const Geo::EventWindow& window)
+{
     const auto maxDrive = maxDriveDb();
     const auto right = plot.getRight(), bottom = plot.getBottom();
     auto xFor = [&] (int i) { return plot.getX() + (float) i * plot.getWidth() / (float) juce::jmax (1, shown); };
     auto yFor = [&] (float v) { return bottom - juce::jlimit (0.0f, 1.0f, v / maxDrive) * plot.getHeight(); };
 
+    for (int i = 0; i < shown;)
     {
-        juce::Graphics::ScopedSaveState save (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (plot, radius);
-        g.reduceClipRegion (clip);
-        g.setGradientFill (TimelineCard::makeFillGradient (plot, 0.18f));
-        g.fillRoundedRectangle (plot, radius);
-
-        for (int i = 0; i < shown;)
-        {
-            auto j = i + 1;
-            while (j < shown && scratchPhase[(size_t) j] == scratchPhase[(size_t) i])
-                ++j;
-            const auto x0 = xFor (i);
-            const auto x1 = j < shown ? xFor (j) : right;
-            g.setColour (phaseBand (scratchPhase[(size_t) i]).get());
-            g.fillRect (juce::Rectangle<float> (x0, plot.getY(), juce::jmax (1.0f, x1 - x0), plot.getHeight()));
-            i = j;
-        }
-
-        g.setColour (TimelineColours::faintLine.get());
-        g.fillRect (juce::Rectangle<float> (plot.getX(), (float) (int) (plot.getY() + plot.getHeight() * 0.5f), plot.getWidth(), 1.0f));
-
-        const auto length = juce::jlimit (5.0f, 14.0f, plot.getHeight() * 0.16f);
-        const auto& styles = laneStyles();
-        for (size_t lane = 0; lane < 6; ++lane)
-        {
-            const auto& st = styles[lane];
-            const auto& drives = scratch[1 + lane];
-            const auto& accels = scratch[7 + lane];
-            auto tip = [&] (int i, float& y, bool rising)
-            {
-                const auto d = drives[(size_t) i], a = accels[(size_t) i];
-                if (! (d > 0.01f) || ! std::isfinite (a) || std::abs (a) < 0.015f || (a > 0.0f) != rising)
-                    return false;
-                const auto y0 = yFor (d);
-                const auto len = std::sqrt (juce::jmin (std::abs (a), 1.0f)) * length;
-                y = juce::jlimit (plot.getY(), bottom, rising ? y0 - len : y0 + len);
-                return true;
-            };
-            const auto alpha = st.accelAlpha * 0.52f;
-            g.setColour (TimelineColours::evidenceRmsAccelColour.get().withAlpha (alpha));
-            fillColumnTrace (g, plot, shown, st.accelOffset, st.accelThickness, {}, [&] (int i, float& y) { return tip (i, y, true); });
-            g.setColour (TimelineColours::evidenceMomAccelColour.get().withAlpha (alpha));
-            fillColumnTrace (g, plot, shown, st.accelOffset, st.accelThickness, {}, [&] (int i, float& y) { return tip (i, y, false); });
-        }
-
-        for (size_t lane = 0; lane < 6; ++lane)
-        {
-            const auto& st = styles[lane];
-            const auto& drives = scratch[1 + lane];
-            g.setColour (st.colour.get().withAlpha (st.lineAlpha));
-            fillColumnTrace (g, plot, shown, 0.0f, st.thickness, st.dashes, [&] (int i, float& y)
-                {
-                const auto v = drives[(size_t) i];
-                y = yFor (v);
-                return v > 0.01f; });
-        }
-
-        auto driveAt = [&] (int i, float& y)
-        {
-            const auto v = scratch[0][(size_t) i];
-            y = yFor (std::isfinite (v) ? v : 0.0f);
-            return true;
-        };
-        const auto coverage = TimelineColours::evidenceCoverageColour.get();
-        g.setColour (coverage.withAlpha (0.25f));
-        fillColumnTrace (g, plot, shown, 0.0f, 4.0f, {}, driveAt);
-        g.setColour (coverage);
-        fillColumnTrace (g, plot, shown, 0.0f, 2.0f, {}, driveAt);
-        const juce::Point<float> last { xFor (shown - 1), yFor (std::isfinite (scratch[0][(size_t) shown - 1]) ? scratch[0][(size_t) shown - 1] : 0.0f) };
-        g.setColour (TimelineColours::primaryText.get());
-        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (last));
-        g.setColour (coverage);
-        g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (last));
-
-        const juce::Font labelFont (9.0f, juce::Font::bold);
-        for (const auto& e : eventCopy)
-        {
-            const auto pos = Geo::eventPosition (window, e.flag, e.sampleCounter, e.pointIndex);
-            if (! pos.has_value())
-                continue;
-            const auto x = plot.getX() + *pos * plot.getWidth();
-            const auto colour = eventColour (e);
-            g.setColour (colour);
-            const auto ix = (int) x;
-            for (auto y = plot.getY(); y < bottom; y += 5.0f)
-                g.fillRect (juce::Rectangle<float> ((float) ix, y, 1.0f, juce::jmin (3.0f, bottom - y)));
-
-            const auto label = model.eventLabel (e);
-            if (label.isEmpty())
-                continue;
-            g.setFont (labelFont);
-            const auto box = Geo::eventLabelBox (x, (int) std::ceil (labelFont.getStringWidthFloat (label)), plot);
-            g.setColour (TimelineColours::eventLabelFill.get());
-            g.fillRoundedRectangle (box, juce::jmin (15.0f, juce::jmin (12.0f, box.getWidth()) * 0.5f));
-            g.setColour (colour);
-            g.fillRect (box.withWidth (2.0f));
-            g.setColour (TimelineColours::evidenceLabelText.get());
-            g.drawText (label, box.withTrimmedLeft (4.0f).withWidth (box.getWidth() - 6.0f), juce::Justification::centredLeft, true);
-        }
+        auto j = i + 1;
+        while (j < shown && scratchPhase[(size_t) j] == scratchPhase[(size_t) i])
+            ++j;
+        const auto x0 = xFor (i);
+        const auto x1 = j < shown ? xFor (j) : right;
+        g.setColour (phaseBand (scratchPhase[(size_t) i]).get());
+        g.fillRect (juce::Rectangle<float> (x0, plot.getY(), juce::jmax (1.0f, x1 - x0), plot.getHeight()));
+        i = j;
     }
 
-    TimelineCard::strokeBorder (g, graph, TimelineCard::Form::roundedTop, 0.72f, 1.4f);
-    paintStatusBlock (g, plot);
-    paintAxis (g, plot);
-    if (! f.advancedShown)
-        paintLegend (g, plot);
-    paintNotice (g, plot);
+    g.setColour (TimelineColours::faintLine.get());
+    g.fillRect (juce::Rectangle<float> (plot.getX(), (float) (int) (plot.getY() + plot.getHeight() * 0.5f), plot.getWidth(), 1.0f));
+
+    // Drawn into the frame at one pixel per unit, the traces go straight into its pixels.
+    SpanTarget target { g };
+    std::optional<juce::Image::BitmapData> pixels;
+    const auto frameArea = Geo::graphArea (getWidth(), getHeight(), model.flags.advancedShown).getSmallestIntegerContainer();
+    const auto& frame = frameLayer.getImage();
+    if (! frame.isNull() && frame.getWidth() == frameArea.getWidth() && frame.getHeight() == frameArea.getHeight())
+    {
+        pixels.emplace (frame, juce::Image::BitmapData::readWrite);
+        target.pixels = &*pixels;
+        target.origin = frameArea.getPosition();
+        target.clip = plot.getSmallestIntegerContainer().getIntersection (frameArea);
+    }
+    juce::RectangleList<float> spans;
+
+    const auto length = juce::jlimit (5.0f, 14.0f, plot.getHeight() * 0.16f);
+    const auto& styles = laneStyles();
+    for (size_t lane = 0; lane < 6; ++lane)
+    {
+        const auto& st = styles[lane];
+        const auto& drives = scratch[1 + lane];
+        const auto& accels = scratch[7 + lane];
+        auto tip = [&] (int i, float& y, bool rising)
+        {
+            const auto d = drives[(size_t) i], a = accels[(size_t) i];
+            if (! (d > 0.01f) || ! std::isfinite (a) || std::abs (a) < 0.015f || (a > 0.0f) != rising)
+                return false;
+            const auto y0 = yFor (d);
+            const auto len = std::sqrt (juce::jmin (std::abs (a), 1.0f)) * length;
+            y = juce::jlimit (plot.getY(), bottom, rising ? y0 - len : y0 + len);
+            return true;
+        };
+        const auto alpha = st.accelAlpha * 0.52f;
+        fillColumnTrace (target, TimelineColours::evidenceRmsAccelColour.get().withAlpha (alpha), spans, plot, shown, st.accelOffset, st.accelThickness,
+            {}, [&] (int i, float& y) { return tip (i, y, true); });
+        fillColumnTrace (target, TimelineColours::evidenceMomAccelColour.get().withAlpha (alpha), spans, plot, shown, st.accelOffset, st.accelThickness,
+            {}, [&] (int i, float& y) { return tip (i, y, false); });
+    }
+
+    for (size_t lane = 0; lane < 6; ++lane)
+    {
+        const auto& st = styles[lane];
+        const auto& drives = scratch[1 + lane];
+        fillColumnTrace (target, st.colour.get().withAlpha (st.lineAlpha), spans, plot, shown, 0.0f, st.thickness, st.dashes, [&] (int i, float& y)
+            {
+            const auto v = drives[(size_t) i];
+            y = yFor (v);
+            return v > 0.01f; });
+    }
+
+    auto driveAt = [&] (int i, float& y)
+    {
+        const auto v = scratch[0][(size_t) i];
+        y = yFor (std::isfinite (v) ? v : 0.0f);
+        return true;
+    };
+    const auto coverage = TimelineColours::evidenceCoverageColour.get();
+    fillColumnTrace (target, coverage.withAlpha (0.25f), spans, plot, shown, 0.0f, 4.0f, {}, driveAt);
+    fillColumnTrace (target, coverage, spans, plot, shown, 0.0f, 2.0f, {}, driveAt);
+    const juce::Point<float> last { xFor (shown - 1), yFor (std::isfinite (scratch[0][(size_t) shown - 1]) ? scratch[0][(size_t) shown - 1] : 0.0f) };
+    g.setColour (TimelineColours::primaryText.get());
+    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (last));
+    g.setColour (coverage);
+    g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (last));
+
+    const juce::Font labelFont (9.0f, juce::Font::bold);
+    juce::RectangleList<float> dashes;
+    for (const auto& e : eventCopy)
+    {
+        const auto pos = Geo::eventPosition (window, e.flag, e.sampleCounter, e.pointIndex);
+        if (! pos.has_value())
+            continue;
+        const auto x = plot.getX() + *pos * plot.getWidth();
+        const auto colour = eventColour (e);
+        g.setColour (colour);
+        const auto ix = (int) x;
+        // One list per marker: a fill per dash cost more than a whole lane's trace.
+        dashes.clear();
+        for (auto y = plot.getY(); y < bottom; y += 5.0f)
+            dashes.addWithoutMerging (juce::Rectangle<float> ((float) ix, y, 1.0f, juce::jmin (3.0f, bottom - y)));
+        g.fillRectList (dashes);
+
+        const auto label = model.eventLabel (e);
+        if (label.isEmpty())
+            continue;
+        g.setFont (labelFont);
+        const auto box = Geo::eventLabelBox (x, (int) std::ceil (labelFont.getStringWidthFloat (label)), plot);
+        g.setColour (TimelineColours::eventLabelFill.get());
+        g.fillRoundedRectangle (box, juce::jmin (15.0f, juce::jmin (12.0f, box.getWidth()) * 0.5f));
+        g.setColour (colour);
+        g.fillRect (box.withWidth (2.0f));
+        g.setColour (TimelineColours::evidenceLabelText.get());
+        g.drawText (label, box.withTrimmedLeft (4.0f).withWidth (box.getWidth() - 6.0f), juce::Justification::centredLeft, true);
+    }
 }
 
 void WaveformAdaptTimelineOverlay::paintEmptyForm (juce::Graphics& g, juce::Rectangle<float> graph, juce::Rectangle<float> plot)
@@ -310,7 +526,7 @@ void WaveformAdaptTimelineOverlay::paintEmptyForm (juce::Graphics& g, juce::Rect
     paintNotice (g, plot);
 }
 
-void WaveformAdaptTimelineOverlay::paintStatusBlock (juce::Graphics& g, juce::Rectangle<float> plot)
+juce::StringArray WaveformAdaptTimelineOverlay::statusLines() const
 {
     const auto& c = model.current();
     juce::StringArray lines;
@@ -357,7 +573,12 @@ void WaveformAdaptTimelineOverlay::paintStatusBlock (juce::Graphics& g, juce::Re
         lines.add ("LaneB: " + localText (AdaptTimelineTexts::laneBWait));
     else if (c.shadowLaneB)
         lines.add ("ev=" + juce::String (c.grEngagementCount));
+    return lines;
+}
 
+void WaveformAdaptTimelineOverlay::paintStatusBlock (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const auto lines = statusLines();
     g.setFont (juce::Font (10.0f));
     g.setColour (TimelineColours::softText.get());
     const auto width = juce::jmin (360.0f, juce::jmax (0.0f, plot.getWidth() - 16.0f));

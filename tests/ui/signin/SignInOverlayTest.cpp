@@ -88,26 +88,44 @@ TEST_F (SignInOverlay, LayoutScalesTheHeroAndCentresTheDialog)
     EXPECT_EQ (narrow.getTitleLabel()->getWidth(), 600);
 }
 
-// Guards against the title being cut ("WELCOME TO KORVANE L...") beside the dialog: at its full
-// height it is squeezed sideways within the label's limit instead. The Russian and Spanish
-// titles are longer than that limit allows at this width and are still cut.
+// Guards against the Russian and Spanish titles being cut ("...KORVANE L...") beside the dialog:
+// a title that does not fit shrinks to its floor, then breaks between words, whole and
+// unsqueezed, in every language at the narrowest and the full hero size.
 TEST_F (SignInOverlay, TitleFitsBesideTheDialogInEveryLanguage)
 {
-    auto& o = make (1380, 900);
-    o.setStage (AuthLandingOverlay::LogInForm);
-    for (const auto* code : { "en", "jp", "pt", "de", "fr" })
+    for (const auto width : { 900, 1380 })
     {
-        SCOPED_TRACE (code);
-        LocaleManager::getInstance().loadEmbeddedLanguage (code);
-        AccountTest::pump (20);
-        auto& title = o.getTitleLabel()->getLabel();
-        const auto textWidth = title.getFont().getStringWidthFloat (title.getText());
-        EXPECT_FLOAT_EQ (title.getFont().getHeight(), 80.0f);
-        EXPECT_LE (textWidth * title.getMinimumHorizontalScale(), (float) title.getWidth());
+        auto& o = make (width, 900);
+        o.setStage (AuthLandingOverlay::LogInForm);
+        for (const auto* code : { "en", "ru", "jp", "pt", "de", "es", "fr" })
+        {
+            SCOPED_TRACE (juce::String (code) + " at " + juce::String (width));
+            LocaleManager::getInstance().loadEmbeddedLanguage (code);
+            ASSERT_TRUE (AccountTest::pumpUntil ([&] { return o.getTitleLabel()->getText() == LocaleManager::getInstance().getText ("landingoverlay_title"); }));
+            auto& title = o.getTitleLabel()->getLabel();
+            const auto nominal = title.getFont().getHeight();
+            EXPECT_FLOAT_EQ (nominal, width == 900 ? 40.0f : 80.0f) << "the label keeps the hero font";
+
+            const auto fit = o.getTitleFit();
+            EXPECT_FALSE (fit.shortened);
+            EXPECT_GE (fit.fontHeight, nominal * AuthLandingOverlay::titleFloorFraction);
+            EXPECT_LE (fit.fontHeight * (float) fit.lines.size(), (float) title.getHeight());
+            EXPECT_EQ (fit.lines.joinIntoString (" "), title.getText()) << "every word shown, broken only between words";
+            for (const auto& line : fit.lines)
+                EXPECT_LE (title.getFont().withHeight (fit.fontHeight).getStringWidthFloat (line), (float) title.getWidth()) << line;
+            if ((juce::String (code) == "ru" || juce::String (code) == "es") && width == 1380)
+                EXPECT_EQ (fit.lines.size(), 2) << "too long for one line at the floor: two whole lines, not cut";
+
+            // The title is painted (in the accent colour) in its label.
+            const auto shot = WidgetTest::snapshot (page);
+            WidgetTest::savePng (shot, juce::String ("overlay-title-") + code + "-" + juce::String (width), "signin");
+            const auto box = o.getTitleLabel()->getBounds();
+            auto accent = [] (juce::Colour c) { return c.getRed() > 150 && c.getBlue() > 150 && c.getGreen() < 80; };
+            EXPECT_GT (WidgetTest::countPixels (shot, accent, box), 50);
+        }
     }
     LocaleManager::getInstance().loadEmbeddedLanguage ("en");
     AccountTest::pump (20);
-    WidgetTest::savePng (WidgetTest::snapshot (page), "overlay-title-1380", "signin");
 }
 
 TEST_F (SignInOverlay, PickingALanguageSetsParameterPropertyAndTexts)

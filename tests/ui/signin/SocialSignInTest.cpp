@@ -1,6 +1,8 @@
 #include "ui/signin/SignInTestSupport.h"
 
 #include "platform/ExternalLauncher.h"
+#include "ui/foundation/widgets/CaptionLines.h"
+#include "ui/signin/StyledText.h"
 
 using namespace SignInTest;
 using AccountTest::pump;
@@ -385,4 +387,90 @@ TEST_F (SocialSignIn, BrowserSignInAfterSignOutStoresTheApprovedAccountOnly)
     EXPECT_EQ (stored.email, "grace@example.org");
     EXPECT_NE (stored.fullName, "Ada Lovelace");
     EXPECT_EQ (s.userEmailAddress, "grace@example.org");
+}
+
+// The card's texts, its progress lines and its cards in each of the seven tables: every key is
+// there, the card shows the table's own text (no English left where the table translates), and
+// each text fits the box it is drawn in.
+TEST_F (SocialSignIn, CardTextsInEverySevenLanguagesAndTheyFit)
+{
+    const char* const keys[] = { "authtabs_create_account", "authtabs_social", "authtabs_login", "social_card_headline", "social_continue_with_apple",
+        "social_continue_with_google", "phonesignin_button", "twofactor_cancel", "social_footnote_hidden_email", "social_footnote_browser",
+        "social_status_opening_browser", "social_status_finish_in_browser", "social_status_code", "phonesignin_card_status", "social_error_timeout",
+        "social_error_generic", "social_provider_your_phone" };
+    LocaleManager::TextTable english;
+    ASSERT_TRUE (LocaleManager::readEmbeddedTable ("en", english));
+
+    for (const auto* code : { "en", "ru", "jp", "pt", "de", "es", "fr" })
+    {
+        SCOPED_TRACE (code);
+        LocaleManager::TextTable table;
+        ASSERT_TRUE (LocaleManager::readEmbeddedTable (code, table));
+        auto t = [&] (const char* key) { return table.count (key) != 0 ? table.at (key) : juce::String ("[" + juce::String (key) + "]"); };
+        for (const auto* key : keys)
+        {
+            ASSERT_EQ (table.count (key), 1u) << key << " is missing";
+            EXPECT_TRUE (table.at (key).isNotEmpty()) << key;
+            // Brand words and a colon may read the same; every sentence is translated.
+            const auto sameAllowed = juce::String (key) == "authtabs_social" || (juce::String (key) == "social_status_code" && juce::String (code) == "de");
+            if (juce::String (code) != "en" && ! sameAllowed)
+                EXPECT_NE (table.at (key), english.at (key)) << key << " is still English";
+        }
+
+        LocaleManager::getInstance().loadEmbeddedLanguage (code);
+        auto& d = dialog();
+        ASSERT_TRUE (pumpUntil ([&] { return d.getGoogleButton()->getButtonText() == t ("social_continue_with_google"); }));
+        d.resized();
+
+        EXPECT_EQ (d.getModeTabStrip().labels, juce::StringArray (t ("authtabs_create_account"), t ("authtabs_social"), t ("authtabs_login")));
+        EXPECT_EQ (d.getSocialHeadline()->getText(), t ("social_card_headline"));
+        EXPECT_EQ (d.getAppleButton()->getButtonText(), t ("social_continue_with_apple"));
+        EXPECT_EQ (d.getPhoneButton()->getButtonText(), t ("phonesignin_button"));
+        EXPECT_EQ (d.getSocialCancelButton()->getButtonText(), t ("twofactor_cancel"));
+        const auto footnote = t ("social_footnote_hidden_email") + "\n\n" + t ("social_footnote_browser").replace ("{provider}", "Apple / Google");
+        StyledText* footnoteText = nullptr;
+        for (auto* child : d.getChildren())
+            if (auto* styled = dynamic_cast<StyledText*> (child); styled != nullptr && styled->getText() == footnote)
+                footnoteText = styled;
+        ASSERT_NE (footnoteText, nullptr) << "the footnote in this language";
+
+        // Fitting: captions whole on their buttons and tabs, text blocks within their boxes.
+        for (auto* b : { d.getAppleButton(), d.getGoogleButton(), d.getPhoneButton() })
+        {
+            const auto iconAndGap = juce::jmin ((float) b->getHeight() * 0.64f, b->getFontHeight() + 2.0f) + 4.0f;
+            EXPECT_LE (boldCaptionWidth (b->getButtonText(), b->getShownFontHeight()), (float) b->getWidth() - 8.0f - iconAndGap) << b->getButtonText();
+        }
+        // A tab's label may be squeezed to 0.8 of its width; the tab with the glyph has less room.
+        auto& tabs = d.getModeTabStrip();
+        const auto tabWidth = (float) tabs.getWidth() / (float) tabs.labels.size();
+        for (int i = 0; i < tabs.labels.size(); ++i)
+        {
+            const auto withIcon = i < tabs.icons.size() && tabs.icons[i] != nullptr;
+            const auto label = withIcon ? tabs.labels[i] + " " + juce::String::charToString (0x00b7) : tabs.labels[i];
+            const auto room = withIcon ? tabWidth - 12.0f - 18.0f : tabWidth - 12.0f;
+            EXPECT_LE (0.8f * juce::Font (13.0f, juce::Font::bold).getStringWidthFloat (label), room) << label;
+        }
+        for (auto* block : { d.getSocialHeadline(), footnoteText })
+            EXPECT_LE (block->getHeightForWidth (block->getWidth()), block->getHeight()) << block->getText();
+
+        // The progress lines with the provider's name and the code, fitted into the status line.
+        serveDeviceCode();
+        d.beginSocialSignIn (social::Provider::Google);
+        EXPECT_EQ (status(), t ("social_status_opening_browser").replace ("{provider}", "Google"));
+        ASSERT_TRUE (pumpUntil ([this] { return status().contains ("ABCD"); }));
+        EXPECT_EQ (status(), t ("social_status_finish_in_browser").replace ("{provider}", "Google") + "\n" + t ("social_status_code") + " ABCD");
+        auto* line = d.getSocialStatus();
+        EXPECT_LE (line->getHeightForWidth (line->getWidth()), line->getHeight()) << status();
+        EXPECT_FALSE (status().contains ("{provider}"));
+
+        // An expired code ends with the time-out card in this language.
+        serveToken (400, R"({"error": "expired_token"})");
+        pollOnce();
+        EXPECT_EQ (shownErrorMessage(), t ("social_error_timeout").replace ("{provider}", "Google"));
+        for (auto* card : errorCards())
+            card->getParentComponent()->removeChildComponent (card);
+        WidgetTest::savePng (WidgetTest::snapshot (page), juce::String ("overlay-social-") + code, "signin");
+    }
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    pump (20);
 }

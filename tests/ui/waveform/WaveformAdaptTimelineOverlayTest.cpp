@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -256,6 +258,58 @@ TEST_F (TimelineOverlay, RealClicksOnTheStrip)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("adaptAccelThreshold") > 4.5f; }));
 }
 
+TEST_F (TimelineOverlay, DropdownPickedByRealClicksWritesItsParameter)
+{
+    // The advanced rows need a tall overlay: at 1000 x 720 the strip has room for them.
+    TimelineTestHost big (*processor, 1000, 720);
+    auto& o = big.overlay;
+    o.expandTimeline();
+    o.toggleAdvanced();
+    WidgetTest::Window window (big);
+    auto& host = window.getHost();
+
+    struct Case
+    {
+        Overlay::AdvancedDropdownRow& row;
+        int item;
+        const char* parameterId;
+        float expected;
+    };
+    for (const auto& c : { Case { o.getShadowModeRow(), 0, "adaptShadowAnalysisMode", 0.0f }, Case { o.getBaselineRow(), 5, "adaptBaselineMs", 30000.0f },
+             Case { o.getShadowModeRow(), 1, "adaptShadowAnalysisMode", 1.0f } })
+    {
+        SCOPED_TRACE (c.parameterId);
+        ASSERT_NE (plain (c.parameterId), c.expected) << "the pick has to change something";
+        auto& box = c.row.dropDown->getComboBox();
+        ASSERT_TRUE (box.isShowing());
+        // A menu closes itself while no window of the program has the focus.
+        ASSERT_TRUE (window.giveFocusTo (box));
+        window.click (host.getLocalArea (&box, box.getLocalBounds()).getCentre().toFloat());
+        ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return box.isPopupActive() && juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr);
+        ASSERT_GT (menu->getNumChildComponents(), c.item);
+        auto* item = menu->getChildComponent (c.item);
+
+        // The framework ignores a release within 250 ms of the menu opening (the opening click's own).
+        const auto opened = juce::Time::getMillisecondCounter();
+        WidgetTest::pumpUntil ([&] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
+        const auto at = host.getLocalArea (item, item->getLocalBounds()).getCentre().toFloat();
+        // The menu reads the button state the display keeps, as an X press and release set it.
+        auto& buttons = juce::ModifierKeys::currentModifiers;
+        buttons = buttons.withFlags (juce::ModifierKeys::leftButtonModifier);
+        window.press (at);
+        WidgetTest::pump (30);
+        buttons = buttons.withoutMouseButtons();
+        window.release (at);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain (c.parameterId) == c.expected; }));
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return ! box.isPopupActive(); }));
+        EXPECT_EQ (c.row.dropDown->getSelectedIndex(), c.item);
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    WidgetTest::pump (20);
+}
+
 TEST_F (TimelineOverlay, PaintOnlyReadsAndTheTimerFolds)
 {
     // Regression: the delayed fold and its discard ran from paint, so a snapshot changed the model.
@@ -354,6 +408,102 @@ TEST_F (TimelineOverlay, PicturesInTwoThemes)
     o.toggleEvidenceView();
     WidgetTest::savePng (WidgetTest::snapshot (big), "timeline-evidence-shown", "waveform");
     EXPECT_TRUE (o.getEvidenceView().hasSnapshotShown());
+}
+
+namespace
+{
+/** Records of a run with phases, lanes and events; `from` continues an earlier feed. */
+void feedRun (Overlay& o, int from, int count)
+{
+    DspStateRecord r;
+    constexpr float length = 1024.0f * 300.0f;
+    for (int i = from; i < from + count; ++i)
+    {
+        const auto t = (float) i / length;
+        r.adaptiveDriveOffsetDb = 8.0f * t;
+        r.stateCode = t < 0.3f ? 3.0f : (t < 0.8f ? 0.0f : 1.0f);
+        r.rampEndReason = 2;
+        for (int lane = 0; lane < 6; ++lane)
+        {
+            r.snapshotValues[lane] = 7.0f * t + (float) lane * 0.4f;
+            r.snapshotValues[6 + lane] = std::sin (t * 40.0f + (float) lane);
+        }
+        r.snapshotFlag1 = t > 0.35f ? 1 : 0;
+        r.snapshotFlag3 = t > 0.55f ? 1 : 0;
+        r.eventFlags = t > 0.62f ? 1 : 0;
+        r.snapshotFlag4 = 1;
+        r.sampleIndex = (uint64_t) i;
+        o.pushDspState (true, r);
+    }
+}
+
+/** Pixels of the timeline's graph that differ by more than `tolerance` in a channel. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 1)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance || std::abs (p.getAlpha() - q.getAlpha()) > tolerance)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+// Guards against the kept layers of the timeline (card, axis, legend, status lines) showing a
+// stale picture: after more records, a theme, a language, a size or the advanced rows change,
+// an overlay that painted before paints what a new one with the same history paints.
+TEST_F (TimelineOverlay, KeptLayersPaintWhatAFreshOverlayPaints)
+{
+    TimelineTestHost warm (*processor, 1000, 720);
+    feedRun (warm.overlay, 0, 1024 * 200);
+    warm.overlay.expandTimeline();
+    WidgetTest::snapshot (warm);
+    int fed = 1024 * 200;
+
+    struct Step
+    {
+        const char* name;
+        std::function<void (TimelineTestHost&)> change;
+    };
+    const Step steps[] = {
+        { "more records", [] (TimelineTestHost&) {} },
+        { "bright theme", [] (TimelineTestHost& h) { WidgetTest::useBrightTheme(); h.overlay.refreshTheme(); } },
+        { "Russian", [] (TimelineTestHost& h) { LocaleManager::getInstance().loadEmbeddedLanguage ("ru"); h.overlay.localeChanged(); } },
+        { "smaller", [] (TimelineTestHost& h) { h.setSize (900, 600); } },
+        { "advanced rows", [] (TimelineTestHost& h) { h.overlay.toggleAdvanced(); } },
+    };
+    bool advanced = false;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        feedRun (warm.overlay, fed, 1024 * 3);
+        fed += 1024 * 3;
+        step.change (warm);
+        advanced = advanced || juce::String (step.name) == "advanced rows";
+        const auto kept = WidgetTest::snapshot (warm);
+
+        // A new host reads its labels in English: the step's language is loaded again after it.
+        const auto language = LocaleManager::getInstance().getCurrentLanguage();
+        TimelineTestHost fresh (*processor, warm.getWidth(), warm.getHeight());
+        LocaleManager::getInstance().loadEmbeddedLanguage (language);
+        fresh.overlay.localeChanged();
+        feedRun (fresh.overlay, 0, fed);
+        fresh.overlay.expandTimeline();
+        if (advanced)
+            fresh.overlay.toggleAdvanced();
+        fresh.overlay.refreshTheme();
+        const auto made = WidgetTest::snapshot (fresh);
+
+        const auto graph = AdaptTimelineGeometry::graphArea (warm.getWidth(), warm.getHeight(), advanced).getSmallestIntegerContainer();
+        EXPECT_EQ (differingPixels (kept, made, graph), 0);
+        if (juce::String (step.name) == "bright theme")
+            WidgetTest::savePng (kept, "timeline-kept-layers-bright", "waveform");
+    }
+    WidgetTest::useDefaultTheme();
 }
 
 TEST_F (TimelineOverlay, BuiltFedAndPaintedOnAHostThreadHoldingTheMessageManagerLock)

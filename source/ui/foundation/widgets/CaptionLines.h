@@ -18,3 +18,18 @@ float boldCaptionWidth (const juce::String& text, float fontHeight);
     at which the text fits the width; `floorHeight` when none does (the text is then cut with
     "…" where it is drawn). */
 float fittedCaptionHeight (const juce::String& text, float availableWidth, float startHeight, float floorHeight);
+
+/** A caption laid out in a box: its font height and its lines (only whole words on a line). */
+struct FittedCaption
+{
+    float fontHeight = 0.0f;
+    juce::StringArray lines;
+    bool shortened = false; // a line ends in "…": nothing fitted even at the floor
+};
+
+/** Fits a caption into a box the way captions are fitted here: on one line, shrinking from the
+    font's height down to `floorHeight`; then on two (three …) lines broken only between words,
+    the words spread so the widest line is as narrow as it can be, again from the font's height
+    down to the floor; and only when nothing fits at the floor, on as many lines as the box
+    holds at the floor with every line too wide ending in "…". A line is as high as the font. */
+FittedCaption fitCaptionInBox (const juce::String& text, const juce::Font& font, float width, float height, float floorHeight);
