@@ -140,6 +140,62 @@ juce::Colour readableTextColour (juce::Colour colour)
     return y >= 0.55f ? juce::Colour (0xFF111827) : juce::Colour (0xFFFFFFFF);
 }
 
+float contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v)
+        { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
+juce::Colour liftedToContrast (juce::Colour colour, std::initializer_list<juce::Colour> backdrops, float ratio)
+{
+    for (const auto& backdrop : backdrops)
+        if (backdrop.getBrightness() > 0.5f)
+            return colour;
+
+    const auto keeps = [&] (juce::Colour c)
+    {
+        for (const auto& backdrop : backdrops)
+            if (contrastRatio (c, backdrop) < ratio)
+                return false;
+        return true;
+    };
+
+    if (keeps (colour))
+        return colour;
+
+    // Brighter in its own hue first: the luminance grows with the brightness, so the least
+    // brightness that keeps the ratio is found by halving. Only a deep colour that full
+    // brightness cannot save gives up saturation, towards white.
+    const auto c = hsbOf (colour);
+    const auto make = [&] (float s, float b)
+    { return juce::Colour (c.h, s, b, colour.getAlpha()); };
+
+    if (keeps (make (c.s, 1.0f)))
+    {
+        auto low = c.b, high = 1.0f;
+        for (int i = 0; i < 24; ++i)
+        {
+            const auto mid = 0.5f * (low + high);
+            (keeps (make (c.s, mid)) ? high : low) = mid;
+        }
+        return make (c.s, high);
+    }
+
+    auto low = 0.0f, high = c.s;
+    for (int i = 0; i < 24; ++i)
+    {
+        const auto mid = 0.5f * (low + high);
+        (keeps (make (mid, 1.0f)) ? low : high) = mid;
+    }
+    return make (low, 1.0f);
+}
+
 BasePalette buildBasePalette (const ThemeSeeds& seeds)
 {
     const auto p = applyPastel (seeds);
@@ -163,6 +219,11 @@ BasePalette buildBasePalette (const ThemeSeeds& seeds)
     palette.accentMagenta = remap (anchorAccentSecondary, 0xFFFF00F4);
     palette.accentPurple = remap (anchorAccentSecondary, 0xFF6A0BF2);
     palette.accentFuchsia = remap (anchorAccentPrimary, 0xFFD00FF2);
+
+    // A deep accent on a dark background (dark teal on near-black) would hide which letter,
+    // switch or tab is on.
+    for (auto* accent : { &palette.accentPrimary, &palette.accentPrimaryBright })
+        *accent = liftedToContrast (*accent, { palette.background, palette.backgroundDeep }, accentContrastFloor);
     return palette;
 }
 

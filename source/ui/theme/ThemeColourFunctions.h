@@ -2,6 +2,8 @@
 
 #include "ui/theme/ThemeSeeds.h"
 
+#include <initializer_list>
+
 /*  Pure colour arithmetic of the theme. Hue, saturation and brightness are those of
     juce::Colour (hue 0..1, saturation (max - min) / max, brightness max / 255). Every
     function clamps what it builds, so none of them can fail; a non-finite amount counts as 0.
@@ -57,7 +59,22 @@ juce::Colour mutedTextColour (juce::Colour colour, float brightness, float alpha
 /** Dark text (FF111827) over light colours, white over dark ones; alpha plays no part. */
 juce::Colour readableTextColour (juce::Colour colour);
 
-/** The base palette of the given seeds (pastel applied first). */
+/** The contrast ratio of two colours by their relative (sRGB) luminance, 1 to 21; alpha plays
+    no part. */
+float contrastRatio (juce::Colour a, juce::Colour b);
+
+/** The colour in its own hue and saturation at the least brightness, no lower than its own, that
+    keeps `ratio` against every dark backdrop given; when even full brightness does not, it also
+    gives up the least saturation that does. Unchanged when it already keeps the ratio or when a
+    backdrop is bright (brightness above 0.5). Alpha is kept. */
+juce::Colour liftedToContrast (juce::Colour colour, std::initializer_list<juce::Colour> backdrops, float ratio);
+
+/** The least contrast the palette's primary accents keep against its two backgrounds. */
+constexpr float accentContrastFloor = 3.5f;
+
+/** The base palette of the given seeds (pastel applied first). The primary accent and its bright
+    form, which mark active letters, switches and tabs, are lifted to accentContrastFloor against
+    the background and the deep background where they fall short. */
 BasePalette buildBasePalette (const ThemeSeeds& seeds);
 
 //==============================================================================

@@ -7,6 +7,8 @@
 #include "ui/foundation/widgets/ToggleButtonContainer.h"
 #include "ui/foundation/widgets/UpperCaseText.h"
 
+#include <limits>
+
 using namespace EditorTest;
 
 namespace
@@ -56,6 +58,82 @@ protected:
         ++checked;
     }
 
+    /** The lines a plain label draws, laid out as the framework's label drawing lays them out,
+        and whether the last one ends in an ellipsis it added. */
+    static std::pair<juce::StringArray, bool> drawnLines (juce::Label& label)
+    {
+        auto& lf = label.getLookAndFeel();
+        const auto font = lf.getLabelFont (label);
+        const auto area = lf.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+            label.getJustificationType(), juce::jmax (1, (int) (area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+
+        juce::StringArray lines;
+        auto baseline = std::numeric_limits<float>::lowest();
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+            if (lines.isEmpty() || std::abs (glyph.getBaselineY() - baseline) > 0.5f)
+            {
+                lines.add ({});
+                baseline = glyph.getBaselineY();
+            }
+            lines.getReference (lines.size() - 1) += juce::String::charToString (glyph.getCharacter());
+        }
+        const auto drawn = lines.joinIntoString ("").removeCharacters (" \n\t");
+        const auto given = label.getText().removeCharacters (" \n\t");
+        return { lines, drawn != given && drawn.endsWith ("...") };
+    }
+
+    /** A plain caption label: drawn whole words per line, and no "…" where it fits at the floor
+        (on one line, or on two between words where the label has room for two). */
+    void checkPlainLabel (juce::Label& label, const juce::String& where)
+    {
+        const auto text = label.getText();
+        const auto [lines, cut] = drawnLines (label);
+        const auto textWords = words (text);
+        int next = 0;
+        for (const auto& line : lines)
+        {
+            const auto lineWords = words (line);
+            for (const auto& word : lineWords)
+            {
+                if (cut && &line == &lines.getReference (lines.size() - 1) && word.endsWith ("..."))
+                    break;
+                EXPECT_TRUE (next < textWords.size() && word == textWords[next])
+                    << where << " label \"" << text << "\" is broken inside a word: \"" << lines.joinIntoString ("/") << "\"";
+                ++next;
+            }
+        }
+
+        if (cut)
+        {
+            const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+            const auto width = (float) area.getWidth();
+            const auto [first, second] = splitCaptionIntoTwoLines (text);
+            const auto fitsOne = boldCaptionWidth (text, captionFloor) <= width;
+            const auto fitsTwo = second.isNotEmpty() && (float) area.getHeight() >= 2.0f * captionFloor
+                                 && boldCaptionWidth (first, captionFloor) <= width && boldCaptionWidth (second, captionFloor) <= width;
+            EXPECT_FALSE (fitsOne || fitsTwo) << where << " label \"" << text << "\" ends in \"…\" but fits at " << captionFloor
+                                              << " in " << area.toString();
+        }
+        ++checked;
+    }
+
+    static bool isCaption (const juce::String& text)
+    {
+        // Upper case with a letter in it (kana and kanji have no case): not a readout or a sentence.
+        if (text.trim().isEmpty() || text != toDisplayUpperCase (text))
+            return false;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (juce::CharacterFunctions::isLetter (*p) || *p >= 0x3000)
+                return true;
+        return false;
+    }
+
+    static constexpr float captionFloor = 8.0f;
+
     void checkEverything (juce::Component& root, const juce::String& where)
     {
         for (auto* child : root.getChildren())
@@ -79,6 +157,11 @@ protected:
                 EXPECT_LE (boldCaptionWidth (text, button->getShownFontHeight()), available + 0.5f) << where << " button " << text;
             ++checked;
         }
+        else if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && ! label->isEditable() && isCaption (label->getText())
+                                                                && c.findParentComponentOfClass<juce::ComboBox>() == nullptr
+                                                                && c.findParentComponentOfClass<RotaryKnobContainer>() == nullptr
+                                                                && c.findParentComponentOfClass<ToggleButtonContainer>() == nullptr)
+            checkPlainLabel (*label, where);
 
         for (auto* child : c.getChildren())
             checkTree (*child, root, where);

@@ -20,7 +20,7 @@ std::vector<std::pair<juce::String, juce::String>> shownTexts (ControlPanel& p)
         else if (auto* toggle = dynamic_cast<ToggleButtonContainer*> (&c))
             texts.emplace_back (toggle->getLabel().getText(), toggle->getTooltip());
         else if (auto* row = dynamic_cast<ButtonLabelContainer*> (&c))
-            texts.emplace_back (row->getCaption().getText(), row->getButton().getButtonText());
+            texts.emplace_back (row->getLabelText(), row->getButton().getButtonText());
         else if (auto* label = dynamic_cast<LabelComponent*> (&c))
             texts.emplace_back (label->getText(), juce::String());
         else if (auto* dropDown = dynamic_cast<RoundedDropDownContainer*> (&c))

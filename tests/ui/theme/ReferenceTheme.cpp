@@ -154,6 +154,46 @@ namespace
     }
 
     //==============================================================================
+    // Active states stay visible: the palette's primary accent and its bright form keep 3.5:1
+    // (relative sRGB luminance) against the palette's background and deep background. A colour
+    // that falls short takes the least brightness above its own, in its hue and saturation, that
+    // keeps it; failing that, full brightness and the least loss of saturation. Bright
+    // backgrounds leave it alone. Scanned finely here rather than solved.
+    double luminance (juce::uint32 c)
+    {
+        const auto linear = [] (int byte)
+        {
+            const auto v = byte / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (channel (c, 16)) + 0.7152 * linear (channel (c, 8)) + 0.0722 * linear (channel (c, 0));
+    }
+
+    double contrast (juce::uint32 a, juce::uint32 b)
+    {
+        const auto la = luminance (a), lb = luminance (b);
+        return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+    }
+
+    juce::uint32 keepAccentContrast (juce::uint32 c, juce::uint32 background, juce::uint32 deep)
+    {
+        if (toHsb (background).b > 0.5 || toHsb (deep).b > 0.5)
+            return c;
+        const auto keeps = [&] (juce::uint32 x)
+        { return contrast (x, background) >= 3.5 && contrast (x, deep) >= 3.5; };
+        if (keeps (c))
+            return c;
+        const auto x = toHsb (c);
+        constexpr int steps = 4096;
+        for (int i = 1; i <= steps; ++i)
+            if (const auto candidate = fromHsb (x.h, x.s, x.b + (1.0 - x.b) * i / steps, alphaOf (c)); keeps (candidate))
+                return candidate;
+        for (int i = 1; i <= steps; ++i)
+            if (const auto candidate = fromHsb (x.h, x.s * (1.0 - (double) i / steps), 1.0, alphaOf (c)); keeps (candidate))
+                return candidate;
+        return fromHsb (x.h, 0.0, 1.0, alphaOf (c));
+    }
+
     struct Palette
     {
         std::map<std::string, juce::uint32> entries;
@@ -188,6 +228,8 @@ namespace
         Palette palette;
         for (const auto& e : table)
             palette.entries[e.name] = remapDesignColour (p, e.anchor, e.design);
+        for (const auto* accent : { "accentPrimary", "accentPrimaryBright" })
+            palette.entries[accent] = keepAccentContrast (palette.entries[accent], palette.entries["background"], palette.entries["backgroundDeep"]);
         return palette;
     }
 

@@ -30,7 +30,7 @@ TEST_F (ButtonLabelContainerTest, LayoutInTheControlPanelRowAndAtOddSizes)
     EXPECT_EQ (c.getButton().getBounds(), juce::Rectangle<int> (0, 0, 80, 30)) << "at least 80 wide, top 0";
 }
 
-TEST_F (ButtonLabelContainerTest, CaptionFontShrinksToFitAndStopsAt8Point5)
+TEST_F (ButtonLabelContainerTest, CaptionFontShrinksToFitAndStopsAtTheFloor)
 {
     ButtonLabelContainer c ("PEAK DETECT");
     c.setSize (80, 60);
@@ -38,13 +38,67 @@ TEST_F (ButtonLabelContainerTest, CaptionFontShrinksToFitAndStopsAt8Point5)
     EXPECT_TRUE (c.getCaption().getFont().isBold());
     EXPECT_LE (juce::Font (height, juce::Font::bold).getStringWidthFloat ("PEAK DETECT"), 0.95f * 80.0f);
     EXPECT_TRUE (height >= 14.0f || juce::Font (height + 0.5f, juce::Font::bold).getStringWidthFloat ("PEAK DETECT") > 76.0f);
-
-    c.setLabelText ("A CAPTION THAT IS FAR TOO LONG FOR ITS ROW");
-    c.setSize (80, 60);
-    c.resized();
-    EXPECT_FLOAT_EQ (c.getCaption().getFont().getHeight(), 8.5f);
+    EXPECT_EQ (c.getCaption().getText(), "PEAK DETECT");
 
     EXPECT_FLOAT_EQ (ButtonLabelContainer::fittedCaptionHeight ("ON", 80), 14.0f);
+    EXPECT_FLOAT_EQ (ButtonLabelContainer::fittedCaptionHeight ("A CAPTION THAT IS FAR TOO LONG FOR ITS ROW", 80), 8.0f);
+}
+
+// Guards against captions cut with "…" or broken inside a word where a smaller size or a break
+// between words would show them whole ("SPITZENERKEN…" in the control panel).
+TEST_F (ButtonLabelContainerTest, LongCaptionsBreakBetweenWordsBeforeTheyAreCut)
+{
+    const auto limit = 0.95f * 80.0f;
+    const auto widthAt = [] (const juce::String& text, float height)
+    { return juce::Font (height, juce::Font::bold).getStringWidthFloat (text); };
+
+    struct Case
+    {
+        const char* caption;
+        bool twoLines;
+    };
+    const Case cases[] = {
+        { "LIMITER PEAK DETECTION", true }, // too wide for one line, each half fits
+        { "SPITZENERKENNUNGSFENSTERBREITE", false }, // one word: never broken, cut at the floor
+        { "A CAPTION THAT IS FAR TOO LONG FOR ITS ROW", false }, // even its halves are too wide
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.caption);
+        ButtonLabelContainer c ("X");
+        c.setSize (80, 60);
+        c.setLabelText (test.caption);
+        EXPECT_EQ (c.getLabelText(), test.caption);
+
+        const auto shown = c.getCaption().getText();
+        const auto lines = juce::StringArray::fromLines (shown);
+        const auto font = c.getCaption().getFont().getHeight();
+        ASSERT_EQ (lines.size(), test.twoLines ? 2 : 1) << shown;
+        EXPECT_EQ (lines.joinIntoString (" "), juce::String (test.caption)) << "whole words, in order";
+        EXPECT_GT (widthAt (test.caption, 8.0f), limit) << "not a case for one line";
+
+        if (test.twoLines)
+        {
+            for (const auto& line : lines)
+                EXPECT_LE (widthAt (line, font), limit) << line;
+            EXPECT_GE (font, 8.0f);
+            // Both lines stand inside the row, below the button.
+            EXPECT_GE (c.getCaption().getY(), c.getButton().getBottom());
+            EXPECT_LE (c.getCaption().getBottom(), c.getHeight());
+            EXPECT_GE ((float) c.getCaption().getHeight(), 2.0f * font);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (font, 8.0f);
+        }
+    }
+
+    // A caption that fits again goes back to one line.
+    ButtonLabelContainer c ("LIMITER PEAK DETECTION");
+    c.setSize (80, 60);
+    c.setLabelText ("PEAK");
+    EXPECT_EQ (c.getCaption().getText(), "PEAK");
+    EXPECT_EQ (c.getCaption().getHeight(), 10);
 }
 
 TEST_F (ButtonLabelContainerTest, ButtonSettingsTooltipAndColours)

@@ -4,6 +4,10 @@
 
 #include "ui/foundation/widgets/StylizedTableContainer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace WidgetTest;
 
 namespace
@@ -201,4 +205,59 @@ TEST_F (StylizedTableContainerTest, ARealTableWithASortedColumn)
     table.getHeader().setSortColumnId (1, false);
     pump (20);
     EXPECT_EQ (model.rows.getFirst().first, "Preset 40");
+}
+
+// Guards against faint header names: in the bright theme the header is an opaque light grey and
+// its names were light text on it. In every factory theme the names keep 4.5:1 against the
+// header as rendered, over the theme's own background.
+TEST_F (StylizedTableContainerTest, HeaderNamesAreReadableInEveryFactoryTheme)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v)
+        { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
+    };
+    const auto contrast = [] (double a, double b)
+    { return (std::max (a, b) + 0.05) / (std::min (a, b) + 0.05); };
+
+    /** The panel the table stands on, in the theme's background. */
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (Theme::Colours::background.get().withAlpha ((juce::uint8) 0xFF)); }
+    };
+
+    PresetModel model;
+    Backdrop backdrop;
+    StylizedTableContainer container; // built under the default theme, as the browser is
+    container.setTable (makeTable (model));
+    backdrop.addAndMakeVisible (container);
+    backdrop.setSize (400, 200);
+    container.setBounds (10, 10, 380, 180);
+    auto& table = *container.getTable();
+
+    for (int theme = 0; theme < 10; ++theme)
+    {
+        SCOPED_TRACE ("factory theme " + std::to_string (theme + 1));
+        // No refreshTheme: the header must read right whether or not a theme walk reached it.
+        Theme::ThemeManager::getInstance().setSeeds (Theme::makeFactoryThemeSeeds (theme));
+        const auto image = snapshot (backdrop);
+        if (theme == WidgetTest::brightFactoryTheme)
+            savePng (image, "stylized-table-header-bright");
+
+        // The name column's header, between its side padding, above the bottom line.
+        const auto header = backdrop.getLocalArea (&table.getHeader(), table.getHeader().getLocalBounds());
+        const auto names = header.withWidth (200).reduced (9, 3);
+        std::vector<double> around;
+        for (int y = names.getY(); y < names.getBottom(); ++y)
+            for (int x = names.getX(); x < names.getRight(); ++x)
+                around.push_back (luminance (image.getPixelAt (x, y)));
+        ASSERT_FALSE (around.empty());
+        std::nth_element (around.begin(), around.begin() + (long) around.size() / 2, around.end());
+        const auto fill = around[around.size() / 2];
+        auto best = 1.0;
+        for (const auto l : around)
+            best = std::max (best, contrast (l, fill));
+        EXPECT_GE (best, 4.5) << "header names against the header fill";
+    }
 }

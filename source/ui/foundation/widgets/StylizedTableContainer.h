@@ -28,6 +28,10 @@ public:
         juce::Colour getBorderStart() const noexcept { return borderStart; }
         juce::Colour getBorderEnd() const noexcept { return borderEnd; }
 
+        /** The header names' colour, read from the theme when painted: white at alpha 0xB8 on a
+            dark header fill, opaque near-black on a light one. Message thread. */
+        static juce::Colour headerTextColour();
+
         void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
             int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
         int getMinimumScrollbarThumbSize (juce::ScrollBar&) override { return 32; }

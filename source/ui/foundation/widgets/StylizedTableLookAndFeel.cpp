@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/StylizedTableContainer.h"
 
+#include "ui/foundation/EasingAndContrast.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 
 using StylizedTableLookAndFeel = StylizedTableContainer::StylizedTableLookAndFeel;
@@ -96,11 +97,21 @@ void StylizedTableLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juc
     g.fillRect (0, header.getHeight() - line, header.getWidth(), line);
 }
 
+juce::Colour StylizedTableLookAndFeel::headerTextColour()
+{
+    // Bright themes fill the header with an opaque light grey, on which the light text faded
+    // out: the names take the text colour that reads on the fill as painted (over the deep
+    // surface where the fill is translucent), dark ones at full strength.
+    const auto backing = Theme::Colours::backgroundDeep.get().withAlpha ((juce::uint8) 0xFF).overlaidWith (WidgetColours::tableHeaderFill);
+    const auto light = contrastingTextColour (backing, 1.0f) == juce::Colours::white;
+    return light ? juce::Colours::white.withAlpha ((juce::uint8) 0xB8) : contrastingTextColour (backing, 1.0f);
+}
+
 void StylizedTableLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent&, const juce::String& columnName, int,
     int width, int height, bool, bool, int columnFlags)
 {
     const auto sorted = (columnFlags & (juce::TableHeaderComponent::sortedForwards | juce::TableHeaderComponent::sortedBackwards)) != 0;
-    g.setColour (text.withAlpha ((juce::uint8) 0xB8));
+    g.setColour (headerTextColour());
     g.setFont (juce::Font (headerFontHeight, juce::Font::bold));
     g.drawText (columnName, 9, 0, juce::jmax (width - 18, 0), juce::jmax (height, 0),
         sorted ? juce::Justification::centred : juce::Justification::centredLeft, true);
