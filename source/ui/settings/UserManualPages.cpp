@@ -197,68 +197,6 @@ juce::String searchCall (const juce::String& term)
     return "juceSearchManual(\"" + scriptStringContent (term) + "\");";
 }
 
-juce::String markMatches (const juce::String& page, const juce::String& term, int& matches)
-{
-    matches = 0;
-    if (term.isEmpty())
-        return page;
-
-    juce::String out;
-    out.preallocateBytes (page.getNumBytesAsUTF8() + 64);
-    int i = 0;
-    const int length = page.length();
-    bool inBody = page.indexOfIgnoreCase ("<body") < 0;
-
-    while (i < length)
-    {
-        if (page[i] == '<')
-        {
-            int end = page.indexOfChar (i, '>');
-            if (end < 0)
-                end = length - 1;
-            const auto tag = page.substring (i, end + 1);
-            out << tag;
-            i = end + 1;
-
-            if (tag.startsWithIgnoreCase ("<body"))
-                inBody = true;
-            for (const auto* skipped : { "script", "style" })
-            {
-                if (tag.startsWithIgnoreCase (juce::String ("<") + skipped))
-                {
-                    const auto close = page.indexOfIgnoreCase (i, juce::String ("</") + skipped);
-                    const auto stop = close < 0 ? length : close;
-                    out << page.substring (i, stop);
-                    i = stop;
-                }
-            }
-            continue;
-        }
-
-        int next = page.indexOfChar (i, '<');
-        if (next < 0)
-            next = length;
-        const auto textRun = page.substring (i, next);
-        if (! inBody)
-        {
-            out << textRun;
-        }
-        else
-        {
-            int from = 0;
-            for (int found; (found = textRun.indexOfIgnoreCase (from, term)) >= 0; from = found + term.length())
-            {
-                out << textRun.substring (from, found) << (matches == 0 ? "<mark id=\"korvane-first-match\">" : "<mark>")
-                    << textRun.substring (found, found + term.length()) << "</mark>";
-                ++matches;
-            }
-            out << textRun.substring (from);
-        }
-        i = next;
-    }
-    return out;
-}
-
 bool writePageCopy (const juce::File& target, const juce::String& page)
 {
     const auto text = page.replace ("\r\n", "\n").replace ("\n", "\r\n");

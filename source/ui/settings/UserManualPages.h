@@ -44,11 +44,6 @@ juce::String scriptStringContent (const juce::String& term);
 /** The page call of a search: juceSearchManual("<term>"); */
 juce::String searchCall (const juce::String& term);
 
-/** The page with every match of the term (literal, any case) outside tags and outside script
-    and style elements wrapped in <mark>, and the first match scrolled to on load; the count
-    of matches goes to `matches`. Used when the web view cannot run the page's own search. */
-juce::String markMatches (const juce::String& page, const juce::String& term, int& matches);
-
 /** Writes a page copy as UTF-8 with CR LF line breaks, readable by the user alone, replacing
     the file in one step. */
 bool writePageCopy (const juce::File& target, const juce::String& page);
