@@ -1,5 +1,8 @@
 #include "ui/settings/UpdateDownload.h"
 
+#include "platform/ExclusiveNewFile.h"
+#include "support/LocalHttpServer.h"
+
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
@@ -8,6 +11,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
+#include <algorithm>
 #include <unistd.h>
 
 namespace
@@ -81,26 +86,44 @@ private:
     std::thread thread;
 };
 
-void updateDownload64MiB (benchmark::State& state)
-{
-    constexpr size_t size = 64 * 1024 * 1024;
-    juce::MemoryBlock body (size);
-    juce::Random random (7);
-    random.fillBitsRandomly (body.getData(), body.getSize());
+constexpr size_t benchBytes = 64 * 1024 * 1024;
 
+const juce::MemoryBlock& benchBody()
+{
+    static const juce::MemoryBlock body = []
+    {
+        juce::MemoryBlock b (benchBytes);
+        juce::Random random (7);
+        random.fillBitsRandomly (b.getData(), b.getSize());
+        return b;
+    }();
+    return body;
+}
+
+juce::String sha256Of (const juce::MemoryBlock& body)
+{
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256 (digest, static_cast<const unsigned char*> (body.getData()), body.getSize());
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
+}
 
-    BodyServer server (body);
+juce::File benchFolder()
+{
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvane-bench-" + juce::Uuid().toString());
     folder.createDirectory();
+    return folder;
+}
 
+/** The whole download: connect, stream, hash, part file, fsync and the move into place. */
+void runDownloads (benchmark::State& state, const juce::String& base)
+{
+    const auto folder = benchFolder();
     UpdateDownload::Request request;
-    request.address = server.base() + "update.tar.gz";
-    request.expectedSha256 = juce::String::toHexString (digest, (int) sizeof (digest), 0).toLowerCase();
-    request.expectedSize = (juce::int64) size;
+    request.address = base + "update.tar.gz";
+    request.expectedSha256 = sha256Of (benchBody());
+    request.expectedSize = (juce::int64) benchBytes;
     request.folder = folder;
-    request.updateBase = server.base();
+    request.updateBase = base;
 
     for (auto _ : state)
     {
@@ -112,9 +135,86 @@ void updateDownload64MiB (benchmark::State& state)
         result.savedFile.deleteFile();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (size));
+    state.SetBytesProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (benchBytes));
+    folder.deleteRecursively();
+}
+
+void updateDownload64MiB (benchmark::State& state)
+{
+    BodyServer server (benchBody());
+    runDownloads (state, server.base());
+}
+
+/** The same against the tests' local server (its answer written on a thread of its own). */
+void updateDownload64MiBLocalServer (benchmark::State& state)
+{
+    LocalHttpServer server;
+    server.setReply ("update.tar.gz", LocalHttpServer::Reply::written ([] (const LocalHttpServer::Reply::Send& send)
+        {
+            const auto& body = benchBody();
+            const auto head = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String ((juce::int64) body.getSize()) + "\r\nConnection: close\r\n\r\n";
+            if (! send (head.toRawUTF8(), head.getNumBytesAsUTF8()))
+                return;
+            constexpr size_t piece = 1 << 20;
+            for (size_t at = 0; at < body.getSize(); at += piece)
+                if (! send (static_cast<const char*> (body.getData()) + at, std::min (piece, body.getSize() - at)))
+                    return; }));
+    runDownloads (state, server.baseAddress());
+}
+
+/** The parts on their own: the framework's web stream by read size, the hash, the part file. */
+void webStreamRead64MiB (benchmark::State& state)
+{
+    BodyServer server (benchBody());
+    const auto chunk = static_cast<int> (state.range (0));
+    std::vector<char> buffer (static_cast<size_t> (chunk));
+    for (auto _ : state)
+    {
+        juce::WebInputStream stream (juce::URL (server.base() + "x"), false);
+        stream.withNumRedirectsToFollow (0);
+        if (! stream.connect (nullptr))
+            state.SkipWithError ("no connection");
+        size_t total = 0;
+        for (int got; (got = stream.read (buffer.data(), chunk)) > 0;)
+            total += static_cast<size_t> (got);
+        if (total != benchBytes)
+            state.SkipWithError ("short body");
+    }
+    state.SetBytesProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (benchBytes));
+}
+
+void sha256Of64MiB (benchmark::State& state)
+{
+    const auto& body = benchBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (sha256Of (body));
+    state.SetBytesProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (benchBytes));
+}
+
+void partFileWrite64MiB (benchmark::State& state)
+{
+    const auto folder = benchFolder();
+    const auto& body = benchBody();
+    const auto chunk = static_cast<size_t> (state.range (0));
+    for (auto _ : state)
+    {
+        const auto file = folder.getChildFile ("part");
+        ExclusiveNewFile out;
+        out.create (file);
+        for (size_t at = 0; at < body.getSize(); at += chunk)
+            out.write (static_cast<const char*> (body.getData()) + at, std::min (chunk, body.getSize() - at));
+        out.close();
+        state.PauseTiming();
+        file.deleteFile();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (benchBytes));
     folder.deleteRecursively();
 }
 } // namespace
 
 BENCHMARK (updateDownload64MiB)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
+BENCHMARK (updateDownload64MiBLocalServer)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
+BENCHMARK (webStreamRead64MiB)->Arg (65536)->Arg (1 << 20)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+BENCHMARK (sha256Of64MiB)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (partFileWrite64MiB)->Arg (65536)->Arg (1 << 20)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);

@@ -11,7 +11,7 @@ packages=(
     libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev
     libqrcodegencpp-dev
-    libsodium-dev
+    libsodium-dev nettle-dev
     jackd2 libjack-jackd2-dev dbus-daemon libglib2.0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-vlgothic

@@ -17,14 +17,18 @@ namespace ExternalLauncher
         empty) or when the opener could not be started. */
     bool openAddress (const juce::String& address);
 
+    /** Opens a local file (a page) in the desktop's program for it; false when it is not an
+        existing file or the opener could not be started. */
+    bool openLocalFile (const juce::File& file);
+
     /** Shows a folder (or the folder holding a file); false when it does not exist or the opener
         could not be started. */
     bool showInFileManager (const juce::File& fileOrFolder);
 
-    /** What was asked of the launcher: an address, or a folder's full path. */
+    /** What was asked of the launcher: an address, or a folder's or file's full path. */
     struct Request
     {
-        enum class Kind { address, folder };
+        enum class Kind { address, folder, file };
         Kind kind = Kind::address;
         juce::String target;
     };

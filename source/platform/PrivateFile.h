@@ -10,3 +10,8 @@
     file is gone. Any thread.
 */
 bool replaceFileWithPrivateContent (const juce::File& target, const juce::MemoryBlock& content);
+
+/** Creates a new, empty folder that only the current user may enter (mode 0700) inside `parent`,
+    its name `prefix` followed by random characters; an empty juce::File when that fails. Any
+    thread. */
+juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);

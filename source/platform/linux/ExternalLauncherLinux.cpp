@@ -70,6 +70,21 @@ bool showInFileManager (const juce::File& fileOrFolder)
     return startOpener (path);
 }
 
+bool openLocalFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto path = file.getFullPathName();
+    if (hasControlCharacters (path))
+        return false;
+
+    if (auto& handler = overrideHandler())
+        return handler ({ Request::Kind::file, path });
+
+    return startOpener (path);
+}
+
 ScopedOverride::ScopedOverride (Handler handler)
     : previous (std::move (overrideHandler()))
 {

@@ -1,6 +1,7 @@
 #include "platform/PrivateFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -49,4 +50,16 @@ bool replaceFileWithPrivateContent (const juce::File& target, const juce::Memory
 
     ::unlink (tempPath.toRawUTF8());
     return false;
+}
+
+juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix)
+{
+    if (! parent.isDirectory())
+        return {};
+
+    // mkdtemp makes the folder with mode 0700 under a name no one else can have taken.
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+    return juce::File (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
 }

@@ -418,13 +418,9 @@ void BottomBarPanel::showMigrationDialog()
 {
     auto* top = getTopLevelComponent();
     auto dialog = std::make_unique<MigrationDialog> (processor.getMigrations(), juce::String(), juce::String());
-    top->addAndMakeVisible (*dialog);
-
-    if (auto* parent = dialog->getParentComponent())
-    {
-        dialog->setSize (juce::jmin (parent->getWidth() - 32, dialog->getWidth()), juce::jmin (parent->getHeight() - 32, dialog->getHeight()));
-        dialog->setCentrePosition (parent->getLocalBounds().getCentre());
-    }
+    dialog->setVisible (true);
+    top->addChildComponent (*dialog);
+    dialog->centreWithSize (juce::jmin (top->getWidth() - 32, dialog->getWidth()), juce::jmin (top->getHeight() - 32, dialog->getHeight()));
     dialog->toFront (true);
 
     migrationDialog = std::move (dialog);

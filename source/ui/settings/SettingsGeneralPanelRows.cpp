@@ -151,11 +151,7 @@ void SettingsGeneralPanel::openMigrationDialog()
         return;
 
     migrationDialog.reset();
-    auto dialog = std::make_unique<MigrationDialog> (limiter->getMigrations(), juce::String(), juce::String());
-    top->addAndMakeVisible (*dialog);
-    dialog->setSize (juce::jmin (top->getWidth() - 32, dialog->getWidth()), juce::jmin (top->getHeight() - 32, dialog->getHeight()));
-    dialog->setCentrePosition (top->getLocalBounds().getCentre());
-    dialog->toFront (true);
+    auto dialog = MigrationDialog::showOver (*top, limiter->getMigrations(), juce::String(), juce::String());
     dialog->onClose = [safe = juce::Component::SafePointer<SettingsGeneralPanel> (this)]
     {
         if (auto* panel = safe.getComponent())

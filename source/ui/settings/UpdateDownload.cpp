@@ -2,9 +2,8 @@
 
 #include "platform/ExclusiveFileMove.h"
 #include "platform/ExclusiveNewFile.h"
+#include "platform/Sha256.h"
 #include "ui/settings/UpdateDownloadRules.h"
-
-#include <sodium.h>
 
 #include <cerrno>
 #include <memory>
@@ -14,15 +13,13 @@ namespace
 {
 constexpr int connectionTimeoutMs = 60000;
 constexpr int maxNameAttempts = 1000;
+// The file is written in blocks at least this large: the file system takes them many times
+// faster than small writes.
+constexpr size_t writeBlockBytes = size_t (1) << 20;
 
 bool isRedirectStatus (int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-juce::String hexOf (const unsigned char* bytes, size_t size)
-{
-    return juce::String::toHexString (bytes, static_cast<int> (size), 0).toLowerCase();
 }
 
 /** Creates "<name>.part" (or a numbered one) exclusively; the file made, or none. */
@@ -103,10 +100,6 @@ UpdateDownload::Result UpdateDownload::runNow()
         return finish (Outcome::refusedAddress);
     if (! request.folder.isDirectory() && ! request.folder.createDirectory())
         return finish (Outcome::writeFailed);
-    // Without the hash library nothing could be checked, so nothing is fetched.
-    if (sodium_init() < 0)
-        return finish (Outcome::badHash);
-
     auto address = request.address;
     std::unique_ptr<juce::WebInputStream> stream;
     for (int hop = 0;; ++hop)
@@ -185,25 +178,30 @@ UpdateDownload::Result UpdateDownload::runNow()
         return finish (outcome);
     };
 
-    crypto_hash_sha256_state hash;
-    crypto_hash_sha256_init (&hash);
-
-    std::vector<unsigned char> buffer (chunkBytes);
+    Sha256 hash;
+    std::vector<unsigned char> block (writeBlockBytes + chunkBytes);
+    size_t blockFill = 0;
     juce::int64 received = 0;
     for (;;)
     {
         if (shouldStop())
             return fail (Outcome::cancelled);
 
-        const auto got = stream->read (buffer.data(), chunkBytes);
+        auto* chunk = block.data() + blockFill;
+        const auto got = stream->read (chunk, chunkBytes);
         if (got <= 0)
             break;
         received += got;
         if (received > cap)
             return fail (Outcome::badSize);
-        if (! file.write (buffer.data(), static_cast<size_t> (got)))
-            return fail (Outcome::writeFailed);
-        crypto_hash_sha256_update (&hash, buffer.data(), static_cast<unsigned long long> (got));
+        hash.update (chunk, static_cast<size_t> (got));
+        blockFill += static_cast<size_t> (got);
+        if (blockFill >= writeBlockBytes)
+        {
+            if (! file.write (block.data(), blockFill))
+                return fail (Outcome::writeFailed);
+            blockFill = 0;
+        }
         bytesReceived = received;
     }
 
@@ -212,12 +210,12 @@ UpdateDownload::Result UpdateDownload::runNow()
         return fail (Outcome::cancelled);
     if (expected >= 0 && received != expected)
         return fail (Outcome::badSize);
+    if (blockFill > 0 && ! file.write (block.data(), blockFill))
+        return fail (Outcome::writeFailed);
     if (! file.close())
         return fail (Outcome::writeFailed);
 
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final (&hash, digest);
-    if (hexOf (digest, sizeof (digest)) != request.expectedSha256)
+    if (hash.finishHex() != request.expectedSha256)
         return fail (Outcome::badHash);
 
     const auto saved = moveIntoPlace (part, request.folder, name);

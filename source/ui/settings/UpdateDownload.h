@@ -56,7 +56,9 @@ public:
 
     /** Without a size from the reply, no body larger than this is taken. */
     static constexpr juce::int64 maxUndeclaredBytes = juce::int64 (1) << 30;
-    static constexpr int chunkBytes = 65536;
+    /** One read of the body: progress and cancels are seen at this step. The framework's web
+        stream costs far less per byte in large reads. */
+    static constexpr int chunkBytes = 1 << 20;
     static constexpr int maxRedirects = 10;
 
     explicit UpdateDownload (Request request);
