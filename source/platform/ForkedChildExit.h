@@ -1,10 +1,20 @@
 #pragma once
 
-/** Makes a child process that this process forks without starting another program leave at
-    its exit at once, without running the parent's clean-up of its singletons and threads.
+/** While one of these exists, a child process that this process forks without starting another
+    program leaves at its exit at once, without running the parent's clean-up of its singletons
+    and threads.
 
-    The framework's web view runs its browser in such a child when it is not the stand-alone
-    program; there the copied clean-up takes long enough that the framework, closing the view,
-    ends the child by force and then waits for it for ever. Idempotent; any thread.
+    The framework's web view forks its browser child in its constructor when it is not the
+    stand-alone program; there the copied clean-up takes long enough that the framework, closing
+    the view, ends the child by force and then waits for it for ever. Held only around that
+    construction, so the host's own forked children keep their normal exit.
 */
-void makeForkedChildrenExitAtOnce();
+class ScopedForkedChildrenExitAtOnce
+{
+public:
+    ScopedForkedChildrenExitAtOnce();
+    ~ScopedForkedChildrenExitAtOnce();
+
+    ScopedForkedChildrenExitAtOnce (const ScopedForkedChildrenExitAtOnce&) = delete;
+    ScopedForkedChildrenExitAtOnce& operator= (const ScopedForkedChildrenExitAtOnce&) = delete;
+};

@@ -1,11 +1,14 @@
 #include "platform/ForkedChildExit.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <pthread.h>
 
 namespace
 {
+std::atomic<int> armedCount { 0 };
+
 void leaveAtOnce()
 {
     std::_Exit (0);
@@ -14,13 +17,20 @@ void leaveAtOnce()
 void inForkedChild()
 {
     // Registered after every object of the parent: runs first at exit, and ends the process.
-    std::atexit (leaveAtOnce);
+    if (armedCount.load() > 0)
+        std::atexit (leaveAtOnce);
 }
 } // namespace
 
-void makeForkedChildrenExitAtOnce()
+ScopedForkedChildrenExitAtOnce::ScopedForkedChildrenExitAtOnce()
 {
     static std::once_flag once;
     std::call_once (once, []
         { pthread_atfork (nullptr, nullptr, inForkedChild); });
+    armedCount.fetch_add (1);
+}
+
+ScopedForkedChildrenExitAtOnce::~ScopedForkedChildrenExitAtOnce()
+{
+    armedCount.fetch_sub (1);
 }

@@ -92,7 +92,7 @@ std::unique_ptr<ManualWebView> ManualWebView::create()
 {
     if (auto& factory = factoryOverride())
         return factory();
-    makeForkedChildrenExitAtOnce();
+    const ScopedForkedChildrenExitAtOnce browserChildExitsAtOnce;
     return std::make_unique<BrowserManualView>();
 }
 
