@@ -4,6 +4,7 @@
 #include "ui/graphs/GraphInspectorPanel.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
+#include "ui/windows/GraphWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,45 @@ TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&p]
         { return p.findTile (GraphKind::spectrum) == nullptr; }));
     EXPECT_EQ (storedGraph (GraphKind::spectrum), nullptr);
+}
+
+TEST_F (GraphPanelEditing, ATilesOpenButtonOpensItsKindsWindow)
+{
+    auto& p = make (900, 600);
+    WidgetTest::Window window (parent);
+    struct Case
+    {
+        GraphKind kind;
+        YSRALimiterAudioProcessor::GraphWindowKind window;
+        const char* parameter;
+    };
+    using P = YSRALimiterAudioProcessor;
+    const Case cases[] = {
+        { GraphKind::vectorscope, P::vectorscopeWindow, "lissajousButton" },
+        { GraphKind::polarSample, P::polarSampleWindow, "polarSampleButton" },
+        { GraphKind::polarLevel, P::polarLevelWindow, "polarLevelButton" },
+        { GraphKind::spectrum, P::fftWindow, "spectrumButton" },
+        { GraphKind::spectrogram, P::spectrogramWindow, "spectrogramButton" },
+        { GraphKind::waveform, P::waveformWindow, "waveformGraphButton" },
+        { GraphKind::metering, P::meteringWindow, "meteringWindowButton" },
+        { GraphKind::loudness, P::loudnessWindow, "loudnessWindowButton" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        p.addGraph (c.kind);
+        auto* tile = p.findTile (c.kind);
+        ASSERT_NE (tile, nullptr);
+        ASSERT_TRUE (tile->getOpenButton().isShowing());
+        window.click (centreOf (tile->getOpenButton(), parent));
+        auto* w = processor->getGraphWindow (c.window);
+        ASSERT_NE (w, nullptr);
+        EXPECT_TRUE (w->isVisible());
+        EXPECT_GT (processor->getParameters().getParameter (c.parameter)->getValue(), 0.99f);
+        window.click (centreOf (tile->getOpenButton(), parent));
+        EXPECT_EQ (processor->getGraphWindow (c.window), w) << "a second press shows the same window";
+        p.removeGraph (c.kind);
+    }
 }
 
 TEST_F (GraphPanelEditing, LockStoresTheTileHeightAndUnlockKeepsTheWeight)
