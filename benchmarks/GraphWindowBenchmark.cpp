@@ -1,35 +1,42 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/windows/GraphWindows.h"
+#include "ui/windows/StandaloneGraphWindowHost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+// A window's work without the desktop window (a bare virtual display has no window manager):
+// its feed tick is feedHostedGraph with the window's reader, its repaint that of its content.
 namespace
 {
-using P = YSRALimiterAudioProcessor;
+const GraphKind kinds[] = { GraphKind::vectorscope, GraphKind::polarSample, GraphKind::polarLevel, GraphKind::spectrum,
+    GraphKind::spectrogram, GraphKind::waveform, GraphKind::metering, GraphKind::loudness };
 
-YSRAWindowing::GraphWindow* openWindow (P& p, int index)
+const YSRAWindowing::WindowSizing& sizingOf (GraphKind kind)
 {
-    switch (index)
+    using namespace YSRAWindowing;
+    switch (kind)
     {
-        case 0:
-            return p.openVectorscopeWindow();
-        case 1:
-            return p.openPolarSampleWindow();
-        case 2:
-            return p.openPolarLevelWindow();
-        case 3:
-            return p.openFFTWindow();
-        case 4:
-            return p.openSpectrogramWindow();
-        case 5:
-            return p.openWaveformWindow();
-        case 6:
-            return p.openMeteringWindow();
+        case GraphKind::vectorscope:
+            return VectorscopeWindow::sizing;
+        case GraphKind::polarSample:
+            return PolarSampleWindow::sizing;
+        case GraphKind::polarLevel:
+            return PolarLevelWindow::sizing;
+        case GraphKind::spectrum:
+            return FFTWindow::sizing;
+        case GraphKind::spectrogram:
+            return SpectrogramWindow::sizing;
+        case GraphKind::waveform:
+            return WaveformWindow::sizing;
+        case GraphKind::metering:
+            return MeteringWindow::sizing;
+        case GraphKind::loudness:
+        case GraphKind::mobile:
         default:
-            return p.openLoudnessMeterWindow();
+            return LoudnessMeterWindow::sizing;
     }
 }
 } // namespace
@@ -38,10 +45,13 @@ YSRAWindowing::GraphWindow* openWindow (P& p, int index)
 // graphs other than the meters are placeholders until their displays land.
 static void graphWindowFeedTick (benchmark::State& state)
 {
-    auto processor = std::make_unique<P>();
-    auto* window = openWindow (*processor, (int) state.range (0));
-    const auto* row = findGraphHostingRow (window->getKind());
-    auto* feed = row != nullptr ? getGraphFeed (processor->getDisplayRings(), row->feed) : nullptr;
+    auto processor = std::make_unique<YSRALimiterAudioProcessor>();
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    const auto kind = kinds[(size_t) state.range (0)];
+    auto graph = makeHostedGraph (kind, *processor, processor->getParameters());
+    restartHostedGraphFeed (*graph, rings, GraphReaderRole::window);
+    auto* feed = getGraphFeed (rings, findGraphHostingRow (kind)->feed);
 
     for (auto _ : state)
     {
@@ -50,20 +60,30 @@ static void graphWindowFeedTick (benchmark::State& state)
             for (int i = 0; i < 6336; ++i)
                 feed->push ((float) i * 1.0e-4f, -(float) i * 1.0e-4f);
         state.ResumeTiming();
-        window->tick();
-        benchmark::DoNotOptimize (window->getLastPairsTaken());
+        graph->setGraphActive (true);
+        benchmark::DoNotOptimize (feedHostedGraph (*graph, rings, 192000.0, GraphReaderRole::window, maxPairsPerWindowTick));
     }
-    state.SetLabel (window->getName().toStdString());
+    state.SetLabel (sizingOf (kind).title);
 }
 BENCHMARK (graphWindowFeedTick)->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 
-// One full repaint of a window's content at its final size.
+// One full repaint of a window's content (host, card and graph; the metering panel bare) at
+// the window's final size.
 static void graphWindowRepaint (benchmark::State& state)
 {
-    auto processor = std::make_unique<P>();
-    auto* window = openWindow (*processor, (int) state.range (0));
-    auto* content = window->getContentComponent();
-    juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+    auto processor = std::make_unique<YSRALimiterAudioProcessor>();
+    const auto kind = kinds[(size_t) state.range (0)];
+    const auto& sizing = sizingOf (kind);
+    auto graph = makeHostedGraph (kind, *processor, processor->getParameters());
+    std::unique_ptr<YSRAWindowing::StandaloneGraphWindowHost> host;
+    juce::Component* content = graph.get();
+    if (kind != GraphKind::metering)
+    {
+        host = std::make_unique<YSRAWindowing::StandaloneGraphWindowHost> (processor->getParameters(), graph.get());
+        content = host.get();
+    }
+    content->setBounds (0, 0, sizing.finalWidth, sizing.finalHeight);
+    juce::Image image (juce::Image::ARGB, sizing.finalWidth, sizing.finalHeight, true);
 
     for (auto _ : state)
     {
@@ -71,7 +91,7 @@ static void graphWindowRepaint (benchmark::State& state)
         content->paintEntireComponent (g, true);
         benchmark::ClobberMemory();
     }
-    state.SetLabel (window->getName().toStdString() + " " + juce::String (window->getWidth()).toStdString() + "x"
-                    + juce::String (window->getHeight()).toStdString());
+    host.reset();
+    state.SetLabel (std::string (sizing.title) + " " + std::to_string (sizing.finalWidth) + "x" + std::to_string (sizing.finalHeight));
 }
 BENCHMARK (graphWindowRepaint)->DenseRange (0, 7)->Unit (benchmark::kMillisecond);
