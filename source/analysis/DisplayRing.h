@@ -2,6 +2,8 @@
 
 #include "analysis/SeqlockSlot.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -25,8 +27,9 @@ enum class RingStorage
     cost no memory). Until then the ring reads as empty and pushes are dropped; `allocate()` must
     happen before the writer's pushes are meant to arrive.
 
-    Reader operations may run on one thread per reader slot; a reader number outside the ring's
-    slots is treated as reader 0.
+    Reader operations may run on one thread per reader slot. A reader number outside the ring's
+    slots is a programming error: it asserts, reads nothing and moves no index (it must never
+    take another reader's data).
 */
 template <typename Record, int Capacity, int MaxReaders>
 class DisplayRing
@@ -122,17 +125,28 @@ public:
     /** Records waiting for a reader: the distance from its read index to the write index. */
     int getNumReady (int reader) const noexcept
     {
+        if (! checkReader (reader))
+            return 0;
         const auto w = writeIndex.value.load (std::memory_order_acquire);
         const auto r = readIndexFor (reader).load (std::memory_order_relaxed);
         return (w - r + Capacity) & mask;
     }
 
-    int getReadIndex (int reader) const noexcept { return readIndexFor (reader).load (std::memory_order_relaxed); }
+    /** The reader's index; for a reader outside the slots, the write index (nothing ready). */
+    int getReadIndex (int reader) const noexcept
+    {
+        return checkReader (reader) ? readIndexFor (reader).load (std::memory_order_relaxed) : getWriteIndex();
+    }
+
+    /** True for a reader number the ring has a slot for. */
+    bool hasReader (int reader) const noexcept { return reader >= 0 && reader < numReaders; }
 
     /** Reads the record at the reader's index. A torn record advances the index only when
         `skipTorn` is true; otherwise the same slot is tried again next time. */
     ReadResult readNext (int reader, Record& destination, bool skipTorn) noexcept
     {
+        if (! checkReader (reader))
+            return ReadResult::empty;
         auto& index = readIndexFor (reader);
         const auto r = index.load (std::memory_order_relaxed);
 
@@ -152,6 +166,8 @@ public:
         nothing (too few ready, or a slot stayed torn; records copied so far are to be ignored). */
     bool read (int reader, Record* destination, int count) noexcept
     {
+        if (! checkReader (reader))
+            return false;
         auto& index = readIndexFor (reader);
         const auto r = index.load (std::memory_order_relaxed);
         const auto available = (writeIndex.value.load (std::memory_order_acquire) - r + Capacity) & mask;
@@ -171,6 +187,8 @@ public:
     /** Drops everything waiting for a reader (a view switched active starts from now). */
     void skipReady (int reader) noexcept
     {
+        if (! checkReader (reader))
+            return;
         readIndexFor (reader).store (writeIndex.value.load (std::memory_order_acquire), std::memory_order_release);
     }
 
@@ -178,6 +196,8 @@ public:
         away too long to trust its index resumes from recent data instead of wrapped data. */
     void skipToNewest (int reader, int keep) noexcept
     {
+        if (! checkReader (reader))
+            return;
         const auto w = writeIndex.value.load (std::memory_order_acquire);
         // Without storage nothing was ever written to keep.
         const auto k = isAllocated() ? std::clamp (keep, 0, Capacity - 1) : 0;
@@ -205,15 +225,16 @@ private:
         std::atomic<int32_t> value { 0 };
     };
 
-    std::atomic<int32_t>& readIndexFor (int reader) noexcept
+    bool checkReader (int reader) const noexcept
     {
-        return readIndexes[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)].value;
+        const auto valid = hasReader (reader);
+        jassert (valid); // every view has its own slot: see DisplayRings
+        return valid;
     }
 
-    const std::atomic<int32_t>& readIndexFor (int reader) const noexcept
-    {
-        return readIndexes[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)].value;
-    }
+    // Only after checkReader.
+    std::atomic<int32_t>& readIndexFor (int reader) noexcept { return readIndexes[(size_t) reader].value; }
+    const std::atomic<int32_t>& readIndexFor (int reader) const noexcept { return readIndexes[(size_t) reader].value; }
 
     const int numReaders;
     const Record initialRecord;

@@ -18,9 +18,27 @@
 */
 struct DisplayRings
 {
+    /** Who reads which slot of the four stereo-pair rings. Every view has a slot of its own, so
+        two views of one kind (a detached window, a column tile, an inspector tile) each get
+        every pair. */
+    struct Readers
+    {
+        static constexpr int window = 0; // detached windows (the spectrum window on the spectrum ring)
+        static constexpr int spectrogramWindow = 3; // spectrum ring
+        static constexpr int background = 1; // spectrum ring: the editor's animated background
+        static constexpr int vectorscopeTile = 1;
+        static constexpr int polarTile = 2; // polar sample and polar level rings
+        static constexpr int spectrumTile = 2;
+        static constexpr int spectrogramTile = 4;
+        static constexpr int vectorscopeInspector = 2;
+        static constexpr int polarInspector = 1;
+        static constexpr int spectrumInspector = 5;
+        static constexpr int spectrogramInspector = 6;
+    };
+
     explicit DisplayRings (RingStorage storage = RingStorage::atConstruction)
-        : vectorscopeFifo (2, storage)
-        , spectrumFifo (5, storage)
+        : vectorscopeFifo (3, storage)
+        , spectrumFifo (7, storage)
         , polarSampleFifo (3, storage)
         , polarLevelFifo (3, storage)
         , meterFifo (storage)

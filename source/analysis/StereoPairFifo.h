@@ -4,8 +4,8 @@
 #include "analysis/DisplayRing.h"
 
 /** Ring of processed output pairs for the stereo-field and spectrum displays: 8192 pairs and
-    up to five reader slots (each instance is built with the number its readers need). */
-class StereoPairFifo : public DisplayRing<StereoPair, 8192, 5>
+    up to seven reader slots (each instance is built with the number its readers need). */
+class StereoPairFifo : public DisplayRing<StereoPair, 8192, 7>
 {
 public:
     explicit StereoPairFifo (int numReaderSlots = maxReaders, RingStorage storage = RingStorage::atConstruction)

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class LanguageParameterFollower;
 
@@ -500,6 +501,25 @@ public:
     YSRAWindowing::VectorscopeWindow* openVectorscopeWindow();
     void closeVectorscopeWindow();
 
+    enum GraphWindowKind
+    {
+        loudnessWindow,
+        meteringWindow,
+        waveformWindow,
+        spectrogramWindow,
+        fftWindow,
+        polarLevelWindow,
+        polarSampleWindow,
+        vectorscopeWindow,
+        numGraphWindows
+    };
+    /** The window of a kind the processor holds, or null (also while one is being closed).
+        Message thread. */
+    YSRAWindowing::YSRAMeterWindow* getGraphWindow (GraphWindowKind kind) const noexcept;
+    /** Windows closed but not deleted yet: a close can come from inside the window's own
+        notification, so deletion waits for the next message. */
+    int getNumClosingGraphWindows() const noexcept { return (int) closingGraphWindows.size(); }
+
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     const juce::AudioProcessorValueTreeState& getParameters() const noexcept { return parameters; }
@@ -542,18 +562,6 @@ private:
     void resyncAfterStateChange (bool settleEngine = true);
     void restartHistoryAfterLoad();
 
-    enum GraphWindowKind
-    {
-        loudnessWindow,
-        meteringWindow,
-        waveformWindow,
-        spectrogramWindow,
-        fftWindow,
-        polarLevelWindow,
-        polarSampleWindow,
-        vectorscopeWindow,
-        numGraphWindows
-    };
     template <typename WindowType>
     WindowType* openGraphWindow (GraphWindowKind kind, const char* buttonParameterId, void (YSRALimiterAudioProcessor::*close)());
     void closeGraphWindow (GraphWindowKind kind, const char* buttonParameterId);
@@ -704,7 +712,10 @@ private:
     {
         void operator() (YSRAWindowing::YSRAMeterWindow* window) const;
     };
-    std::array<std::unique_ptr<YSRAWindowing::YSRAMeterWindow, GraphWindowDeleter>, numGraphWindows> graphWindows;
+    using OwnedGraphWindow = std::unique_ptr<YSRAWindowing::YSRAMeterWindow, GraphWindowDeleter>;
+    std::array<OwnedGraphWindow, numGraphWindows> graphWindows;
+    std::vector<OwnedGraphWindow> closingGraphWindows;
+    void deleteClosingGraphWindows();
 
     // Delay that keeps audio aligned with the reported latency.
     juce::AudioBuffer<float> latencyDelayLine;

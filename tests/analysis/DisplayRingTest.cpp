@@ -44,8 +44,8 @@ struct OpenSlotRing : Base
 TEST (DisplayRings, StartEmptyWithEverySequenceWordAtTwo)
 {
     auto rings = std::make_unique<DisplayRings>();
-    expectFreshRing (rings->vectorscopeFifo, 2);
-    expectFreshRing (rings->spectrumFifo, 5);
+    expectFreshRing (rings->vectorscopeFifo, 3);
+    expectFreshRing (rings->spectrumFifo, 7);
     expectFreshRing (rings->polarSampleFifo, 3);
     expectFreshRing (rings->polarLevelFifo, 3);
     expectFreshRing (rings->meterFifo, 8);
@@ -139,20 +139,26 @@ TEST (StereoPairFifo, ReadLargerThanReadyConsumesNothing)
     EXPECT_EQ (fifo->getNumReady (1), 0);
 }
 
-TEST (StereoPairFifo, ReadersOutsideTheRingUseReaderZero)
+// Guards against a reader number beyond a ring's slots silently draining reader 0's pairs.
+TEST (StereoPairFifo, ReadersOutsideTheRingReadNothingAndMoveNoIndex)
 {
-    // The vectorscope ring has two reader slots; 2, 7 and -1 all mean reader 0.
     auto fifo = std::make_unique<StereoPairFifo> (2);
     for (int i = 0; i < 4; ++i)
         fifo->push ((float) i, 0.0f);
 
     StereoPair p {};
-    ASSERT_TRUE (fifo->read (2, &p, 1));
-    ASSERT_TRUE (fifo->read (7, &p, 1));
-    ASSERT_TRUE (fifo->read (-1, &p, 1));
-    EXPECT_EQ (p.left, 2.0f);
-    EXPECT_EQ (fifo->getNumReady (0), 1);
+    for (const int reader : { 2, 7, -1 })
+    {
+        EXPECT_FALSE (fifo->hasReader (reader));
+        EXPECT_FALSE (fifo->read (reader, &p, 1)) << reader;
+        EXPECT_EQ (fifo->readNext (reader, p, true), StereoPairFifo::ReadResult::empty) << reader;
+        EXPECT_EQ (fifo->getNumReady (reader), 0) << reader;
+        fifo->skipReady (reader);
+        fifo->skipToNewest (reader, 2);
+    }
+    EXPECT_EQ (fifo->getNumReady (0), 4);
     EXPECT_EQ (fifo->getNumReady (1), 4);
+    EXPECT_EQ (fifo->getReadIndex (0), 0);
 }
 
 TEST (DisplayRings, TornSlotIsRetriedByWaveformReadsAndSkippedByStateReads)

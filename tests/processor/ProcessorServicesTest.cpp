@@ -169,11 +169,19 @@ TEST_F (ServicesFixture, TheEditorAndGraphWindowsKeepTheDisplaysFed)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
     EXPECT_TRUE (p->hasDisplayConsumer());
-    p->openWaveformWindow();
+    auto* waveform = p->openWaveformWindow();
     editor.reset();
     EXPECT_TRUE (p->hasDisplayConsumer());
 
+    // A hidden window stays but costs nothing; shown again it counts again.
+    waveform->setVisible (false);
+    EXPECT_FALSE (p->hasDisplayConsumer());
+    p->openWaveformWindow();
+    EXPECT_TRUE (p->hasDisplayConsumer());
+
     p->closeWaveformWindow();
+    EXPECT_FALSE (p->hasDisplayConsumer()) << "a closing window waiting for deletion counts no more";
+    pumpMessages();
     EXPECT_FALSE (p->hasDisplayConsumer());
 }
 

@@ -8,15 +8,16 @@
 
 namespace
 {
+using R = DisplayRings::Readers;
 const GraphHostingRow rows[] = {
-    { GraphKind::vectorscope, GraphFeed::vectorscope, 1 },
-    { GraphKind::polarSample, GraphFeed::polarSample, 2 },
-    { GraphKind::polarLevel, GraphFeed::polarLevel, 2 },
-    { GraphKind::spectrum, GraphFeed::spectrum, 2 },
-    { GraphKind::spectrogram, GraphFeed::spectrum, 4 },
-    { GraphKind::waveform, GraphFeed::none, 0 },
-    { GraphKind::metering, GraphFeed::none, 0 },
-    { GraphKind::loudness, GraphFeed::none, 0 },
+    { GraphKind::vectorscope, GraphFeed::vectorscope, R::vectorscopeTile, R::vectorscopeInspector, R::window },
+    { GraphKind::polarSample, GraphFeed::polarSample, R::polarTile, R::polarInspector, R::window },
+    { GraphKind::polarLevel, GraphFeed::polarLevel, R::polarTile, R::polarInspector, R::window },
+    { GraphKind::spectrum, GraphFeed::spectrum, R::spectrumTile, R::spectrumInspector, R::window },
+    { GraphKind::spectrogram, GraphFeed::spectrum, R::spectrogramTile, R::spectrogramInspector, R::spectrogramWindow },
+    { GraphKind::waveform, GraphFeed::none, 0, 0, 0 },
+    { GraphKind::metering, GraphFeed::none, 0, 0, 0 },
+    { GraphKind::loudness, GraphFeed::none, 0, 0, 0 },
 };
 
 /** A landed panel that runs its own timer while showing: nothing to switch or feed. */
@@ -104,6 +105,40 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
     }
 }
 
+void openGraphWindowFor (GraphKind kind, YSRALimiterAudioProcessor& processor)
+{
+    switch (kind)
+    {
+        case GraphKind::vectorscope:
+            processor.openVectorscopeWindow();
+            break;
+        case GraphKind::polarSample:
+            processor.openPolarSampleWindow();
+            break;
+        case GraphKind::polarLevel:
+            processor.openPolarLevelWindow();
+            break;
+        case GraphKind::spectrum:
+            processor.openFFTWindow();
+            break;
+        case GraphKind::spectrogram:
+            processor.openSpectrogramWindow();
+            break;
+        case GraphKind::waveform:
+            processor.openWaveformWindow();
+            break;
+        case GraphKind::metering:
+            processor.openMeteringWindow();
+            break;
+        case GraphKind::loudness:
+            processor.openLoudnessMeterWindow();
+            break;
+        case GraphKind::mobile:
+        default:
+            break;
+    }
+}
+
 juce::String graphKindTitle (GraphKind kind)
 {
     if (kind == GraphKind::mobile)
@@ -112,12 +147,19 @@ juce::String graphKindTitle (GraphKind kind)
     return key != nullptr ? LocaleManager::getInstance().getText (key) : juce::String();
 }
 
-int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate)
+int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate, GraphReaderRole role, int maxPairs)
 {
     if (sampleRate > 0.0)
         graph.setSampleRate (sampleRate);
 
     const auto* row = findGraphHostingRow (graph.getKind());
     auto* feed = row != nullptr ? getGraphFeed (rings, row->feed) : nullptr;
-    return feed != nullptr ? graph.pullPairs (*feed, row->tileReader, maxPairsPerTick) : 0;
+    return feed != nullptr ? graph.pullPairs (*feed, row->readerFor (role), maxPairs) : 0;
+}
+
+void restartHostedGraphFeed (HostedGraph& graph, DisplayRings& rings, GraphReaderRole role)
+{
+    const auto* row = findGraphHostingRow (graph.getKind());
+    if (auto* feed = row != nullptr ? getGraphFeed (rings, row->feed) : nullptr)
+        graph.restartFeed (*feed, row->readerFor (role));
 }

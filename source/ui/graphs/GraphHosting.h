@@ -22,11 +22,27 @@ enum class GraphFeed : int
     polarLevel
 };
 
+/** Which view drains a feed: each has its own reader slot, so all of them get every pair. */
+enum class GraphReaderRole : int
+{
+    columnTile = 0, // a tile of the graphs column
+    inspectorTile, // a tile of the inspector
+    window // a detached window
+};
+
 struct GraphHostingRow
 {
     GraphKind kind = GraphKind::mobile;
     GraphFeed feed = GraphFeed::none;
     int tileReader = 0; // the reader slot graph panel tiles use
+    int inspectorReader = 0;
+    int windowReader = 0;
+
+    int readerFor (GraphReaderRole role) const noexcept
+    {
+        return role == GraphReaderRole::inspectorTile ? inspectorReader : role == GraphReaderRole::window ? windowReader
+                                                                                                           : tileReader;
+    }
 };
 
 /** The row of a kind; null for mobile and values outside the table. */
@@ -38,12 +54,23 @@ StereoPairFifo* getGraphFeed (DisplayRings& rings, GraphFeed feed);
 /** The kind's graph in its container; null for mobile and values outside the table. */
 std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
 
+/** Opens (or shows and brings to the front) the kind's detached window through the processor;
+    nothing for mobile. Message thread. */
+void openGraphWindowFor (GraphKind kind, YSRALimiterAudioProcessor& processor);
+
 /** The localised tile and selector title of a kind; "MOBILE" for mobile, empty outside the table. */
 juce::String graphKindTitle (GraphKind kind);
 
 /** Largest number of pairs one tick takes for one tile: at 16 ms, 128,000 pairs a second. */
 constexpr int maxPairsPerTick = 2048;
 
-/** One tick's feeding of a hosted graph: its feed drained (at most maxPairsPerTick) with the
-    row's tile reader, and the processor's sample rate when above 0. Returns the pairs taken. */
-int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate);
+/** A window's tick (33 ms) takes all that is ready: 6336 pairs at 192 kHz. */
+constexpr int maxPairsPerWindowTick = StereoPairFifo::capacity - 1;
+
+/** One tick's feeding of a hosted graph: its feed drained (at most maxPairs) with the row's
+    reader for the role, and the processor's sample rate when above 0. Returns the pairs taken. */
+int feedHostedGraph (HostedGraph& graph, DisplayRings& rings, double sampleRate,
+    GraphReaderRole role = GraphReaderRole::columnTile, int maxPairs = maxPairsPerTick);
+
+/** Drops the graph's backlog on its reader for the role (it was just made or switched on). */
+void restartHostedGraphFeed (HostedGraph& graph, DisplayRings& rings, GraphReaderRole role);

@@ -265,7 +265,12 @@ void GraphPanel::setActive (bool shouldBeActive)
         stopTimer();
     for (auto& tile : tiles)
         if (auto* graph = dynamic_cast<HostedGraph*> (tile->getContent()))
+        {
             graph->setGraphActive (active);
+            // What waited while the panel was off is old audio.
+            if (active)
+                restartHostedGraphFeed (*graph, processor.getDisplayRings(), getReaderRole());
+        }
 }
 
 void GraphPanel::timerCallback()
@@ -280,7 +285,7 @@ void GraphPanel::tickTiles()
         if (auto* graph = dynamic_cast<HostedGraph*> (tile->getContent()))
         {
             graph->setGraphActive (true);
-            feedHostedGraph (*graph, processor.getDisplayRings(), rate);
+            feedHostedGraph (*graph, processor.getDisplayRings(), rate, getReaderRole());
         }
 }
 
@@ -321,8 +326,9 @@ bool GraphPanel::hostGraphTile (GraphKind kind)
     tile->onDropped = [self, kind] (int x, int y)
     { withLivePanel (self, [kind, x, y] (GraphPanel& p)
           { p.endTileDrag (kind, { x, y }); }); };
-    // Detached windows are not built for the tiles' kinds yet: no OPEN button.
-    tile->getOpenButton().setVisible (false);
+    tile->onOpenInWindow = [self, kind]
+    { withLivePanel (self, [kind] (GraphPanel& p)
+          { openGraphWindowFor (kind, p.processor); }); };
 
     for (const auto& entry : layout.graphs)
         if (entry.kind == kind)
@@ -331,7 +337,10 @@ bool GraphPanel::hostGraphTile (GraphKind kind)
             break;
         }
     if (auto* hosted = dynamic_cast<HostedGraph*> (tile->getContent()))
+    {
         hosted->setGraphActive (active);
+        restartHostedGraphFeed (*hosted, processor.getDisplayRings(), getReaderRole());
+    }
     addAndMakeVisible (*tile);
     tiles.push_back (std::move (tile));
     return true;

@@ -9,6 +9,7 @@
 #include "ui/foundation/widgets/RoundedDropDownContainer.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 #include "ui/graphs/GraphDropIndicator.h"
+#include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphSelectorBar.h"
 #include "ui/graphs/GraphTile.h"
 #include "ui/graphs/layout/GraphLayout.h"
@@ -58,6 +59,11 @@ public:
     const std::vector<std::unique_ptr<GraphTile>>& getTiles() const noexcept { return tiles; }
     /** One timer tick: every tile's feed drained once. */
     void tickTiles();
+    /** The inspector's (split) panel reads its own reader slots, so both panels get every pair. */
+    GraphReaderRole getReaderRole() const noexcept
+    {
+        return mode == GraphLayout::PanelMode::split ? GraphReaderRole::inspectorTile : GraphReaderRole::columnTile;
+    }
 
     // Editing; each stores the layout.
     void toggleGraph (GraphKind kind);

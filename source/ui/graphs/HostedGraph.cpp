@@ -16,7 +16,8 @@ void HostedGraph::pushPair (float, float) {}
 
 int HostedGraph::pullPairs (StereoPairFifo& feed, int reader, int maxPairs)
 {
-    const auto ready = juce::jmin (feed.getNumReady (reader), maxPairs);
+    const auto keepOnLap = juce::jmin (maxPairs, StereoPairFifo::capacity / 2);
+    const auto ready = juce::jmin (feedCursor.prepare (feed, reader, keepOnLap), maxPairs);
     int taken = 0;
     StereoPair pair;
     while (taken < ready && feed.read (reader, &pair, 1))
@@ -24,6 +25,8 @@ int HostedGraph::pullPairs (StereoPairFifo& feed, int reader, int maxPairs)
         pushPair (pair.left, pair.right);
         ++taken;
     }
+    if (taken > 0)
+        feedCursor.noteRead (feed, reader);
     return taken;
 }
 

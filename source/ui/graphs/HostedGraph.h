@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/RingReadCursor.h"
 #include "analysis/StereoPairFifo.h"
 #include "ui/graphs/layout/GraphLayout.h"
 
@@ -25,9 +26,16 @@ public:
     virtual void pushPair (float left, float right);
 
     /** Takes what waits for the reader, at most maxPairs; the default reads pair by pair into
-        pushPair and stops at a slot caught mid-write, to be read at the next tick. Returns the
-        number of pairs taken. A graph that pulls for itself (the spectrogram) overrides it. */
+        pushPair and stops at a slot caught mid-write, to be read at the next tick. A reader the
+        writer lapped first jumps to the newest pairs (at most half the ring). Returns the number
+        of pairs taken. A graph that pulls for itself (the spectrogram) overrides it, keeping
+        the feed cursor up to date. */
     virtual int pullPairs (StereoPairFifo& feed, int reader, int maxPairs);
+
+    /** Drops the reader's backlog: the graph was just made or switched on, and what waits is
+        old audio. */
+    void restartFeed (StereoPairFifo& feed, int reader) noexcept { feedCursor.restart (feed, reader); }
+    const RingReadCursor& getFeedCursor() const noexcept { return feedCursor; }
 
     /** The processor's sample rate, when it is above 0. */
     virtual void setSampleRate (double sampleRate);
@@ -41,9 +49,12 @@ protected:
     /** Takes the container and shows it over the whole area. */
     void setContainer (std::unique_ptr<juce::Component> graphContainer);
 
+    RingReadCursor& getFeedCursor() noexcept { return feedCursor; }
+
 private:
     const GraphKind kind;
     std::unique_ptr<juce::Component> container;
+    RingReadCursor feedCursor;
     bool active = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostedGraph)

@@ -54,20 +54,50 @@ void YSRALimiterAudioProcessor::closeGraphWindow (GraphWindowKind kind, const ch
         if (button->getValue() > 0.01f)
             button->setValueNotifyingHost (0.0f);
 
-    slot.reset();
+    // The parameter change above may have closed it already (through the popup).
+    if (slot == nullptr)
+        return;
+
+    // A close may come from inside the window's own notifications (its hide, through the popup):
+    // the window leaves its slot now, hides, and is deleted on a later turn of the message loop.
+    auto closing = std::move (slot);
+    if (auto* graphWindow = dynamic_cast<YSRAWindowing::GraphWindow*> (closing.get()))
+        graphWindow->onCloseRequested = nullptr;
+    closing->setVisible (false);
+    closingGraphWindows.push_back (std::move (closing));
+
+    if (closingGraphWindows.size() == 1)
+        juce::MessageManager::callAsync ([this, alive = std::weak_ptr<std::atomic<bool>> (aliveToken)]
+            {
+            if (auto token = alive.lock(); token != nullptr && token->load())
+                deleteClosingGraphWindows(); });
+}
+
+void YSRALimiterAudioProcessor::deleteClosingGraphWindows()
+{
+    // Deleting a window may close another; take the list first.
+    auto windows = std::move (closingGraphWindows);
+    closingGraphWindows.clear();
+    windows.clear();
+}
+
+YSRAWindowing::YSRAMeterWindow* YSRALimiterAudioProcessor::getGraphWindow (GraphWindowKind kind) const noexcept
+{
+    return kind >= 0 && kind < numGraphWindows ? graphWindows[(size_t) kind].get() : nullptr;
 }
 
 void YSRALimiterAudioProcessor::closeAllGraphWindows()
 {
     const auto anyOpen = std::any_of (graphWindows.begin(), graphWindows.end(), [] (auto& w)
         { return w != nullptr; });
-    if (! anyOpen)
+    if (! anyOpen && closingGraphWindows.empty())
         return;
 
     // Hosts may destroy the processor off the message thread; windows die under its lock.
     const juce::MessageManagerLock lock;
     for (auto& window : graphWindows)
         window.reset();
+    deleteClosingGraphWindows();
 }
 
 #define KORVANE_GRAPH_WINDOW_PAIR(Name, Kind, Button)                                                                        \

@@ -42,24 +42,30 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
         GraphKind kind;
         juce::String title;
         GraphFeed feed;
-        int reader;
+        int reader, inspectorReader, windowReader;
     };
+    // Slot 1 of the spectrum ring is the editor background's.
     const Row rows[] = {
-        { GraphKind::vectorscope, "VECTOR", GraphFeed::vectorscope, 1 },
-        { GraphKind::polarSample, "P.SAMPLE", GraphFeed::polarSample, 2 },
-        { GraphKind::polarLevel, "P.LEVEL", GraphFeed::polarLevel, 2 },
-        { GraphKind::spectrum, "FFT", GraphFeed::spectrum, 2 },
-        { GraphKind::spectrogram, "SPECTROGRAM", GraphFeed::spectrum, 4 },
-        { GraphKind::waveform, "WAVEFORM", GraphFeed::none, 0 },
-        { GraphKind::metering, "METERING", GraphFeed::none, 0 },
-        { GraphKind::loudness, "LOUD", GraphFeed::none, 0 },
+        { GraphKind::vectorscope, "VECTOR", GraphFeed::vectorscope, 1, 2, 0 },
+        { GraphKind::polarSample, "P.SAMPLE", GraphFeed::polarSample, 2, 1, 0 },
+        { GraphKind::polarLevel, "P.LEVEL", GraphFeed::polarLevel, 2, 1, 0 },
+        { GraphKind::spectrum, "FFT", GraphFeed::spectrum, 2, 5, 0 },
+        { GraphKind::spectrogram, "SPECTROGRAM", GraphFeed::spectrum, 4, 6, 3 },
+        { GraphKind::waveform, "WAVEFORM", GraphFeed::none, 0, 0, 0 },
+        { GraphKind::metering, "METERING", GraphFeed::none, 0, 0, 0 },
+        { GraphKind::loudness, "LOUD", GraphFeed::none, 0, 0, 0 },
     };
     for (const auto& row : rows)
     {
         const auto* found = findGraphHostingRow (row.kind);
         ASSERT_NE (found, nullptr);
         EXPECT_EQ (found->feed, row.feed);
-        EXPECT_EQ (found->tileReader, row.reader);
+        EXPECT_EQ (found->readerFor (GraphReaderRole::columnTile), row.reader);
+        EXPECT_EQ (found->readerFor (GraphReaderRole::inspectorTile), row.inspectorReader);
+        EXPECT_EQ (found->readerFor (GraphReaderRole::window), row.windowReader);
+        if (auto* feed = getGraphFeed (processor->getDisplayRings(), row.feed))
+            for (const auto reader : { row.reader, row.inspectorReader, row.windowReader })
+                EXPECT_TRUE (feed->hasReader (reader)) << reader;
         EXPECT_EQ (graphKindTitle (row.kind), row.title);
 
         auto hosted = make (row.kind);
@@ -87,9 +93,9 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
     auto spectrum = make (GraphKind::spectrum);
     auto spectrogram = make (GraphKind::spectrogram);
     auto waveform = make (GraphKind::waveform);
-    for (int reader = 0; reader < 5; ++reader)
-        rings.spectrumFifo.skipReady (reader);
-    rings.vectorscopeFifo.skipReady (1);
+    pushPairs (rings.vectorscopeFifo, 100); // played before the tiles: not theirs
+    for (auto* graph : { vectorscope.get(), spectrum.get(), spectrogram.get(), waveform.get() })
+        restartHostedGraphFeed (*graph, rings, GraphReaderRole::columnTile);
 
     pushPairs (rings.vectorscopeFifo, 5000);
     pushPairs (rings.spectrumFifo, 3000);

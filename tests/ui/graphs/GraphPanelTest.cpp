@@ -4,6 +4,7 @@
 #include "ui/graphs/GraphInspectorPanel.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
+#include "ui/windows/GraphWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,45 @@ TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&p]
         { return p.findTile (GraphKind::spectrum) == nullptr; }));
     EXPECT_EQ (storedGraph (GraphKind::spectrum), nullptr);
+}
+
+TEST_F (GraphPanelEditing, ATilesOpenButtonOpensItsKindsWindow)
+{
+    auto& p = make (900, 600);
+    WidgetTest::Window window (parent);
+    struct Case
+    {
+        GraphKind kind;
+        YSRALimiterAudioProcessor::GraphWindowKind window;
+        const char* parameter;
+    };
+    using P = YSRALimiterAudioProcessor;
+    const Case cases[] = {
+        { GraphKind::vectorscope, P::vectorscopeWindow, "lissajousButton" },
+        { GraphKind::polarSample, P::polarSampleWindow, "polarSampleButton" },
+        { GraphKind::polarLevel, P::polarLevelWindow, "polarLevelButton" },
+        { GraphKind::spectrum, P::fftWindow, "spectrumButton" },
+        { GraphKind::spectrogram, P::spectrogramWindow, "spectrogramButton" },
+        { GraphKind::waveform, P::waveformWindow, "waveformGraphButton" },
+        { GraphKind::metering, P::meteringWindow, "meteringWindowButton" },
+        { GraphKind::loudness, P::loudnessWindow, "loudnessWindowButton" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        p.addGraph (c.kind);
+        auto* tile = p.findTile (c.kind);
+        ASSERT_NE (tile, nullptr);
+        ASSERT_TRUE (tile->getOpenButton().isShowing());
+        window.click (centreOf (tile->getOpenButton(), parent));
+        auto* w = processor->getGraphWindow (c.window);
+        ASSERT_NE (w, nullptr);
+        EXPECT_TRUE (w->isVisible());
+        EXPECT_GT (processor->getParameters().getParameter (c.parameter)->getValue(), 0.99f);
+        window.click (centreOf (tile->getOpenButton(), parent));
+        EXPECT_EQ (processor->getGraphWindow (c.window), w) << "a second press shows the same window";
+        p.removeGraph (c.kind);
+    }
 }
 
 TEST_F (GraphPanelEditing, LockStoresTheTileHeightAndUnlockKeepsTheWeight)
@@ -406,6 +446,65 @@ TEST_F (GraphPanelInEditor, GraphsColumnAndInspectorAreTheTiledPanels)
     EXPECT_EQ (column->getTiles().size(), 3u);
     e.getGraphInspectorPanel()->setBounds (0, 0, 360, 500);
     WidgetTest::savePng (WidgetTest::snapshot (*e.getGraphInspectorPanel()), "editor_inspector", "graphs");
+}
+
+// Guards against the column and the inspector sharing tile readers (each got part of the pairs),
+// and against a tile that becomes active draining the stale backlog before it.
+TEST_F (GraphPanelInEditor, ColumnAndInspectorTilesOfOneKindEachGetEveryPairFromTheirStart)
+{
+    state().setProperty ("ui_editor_last_main_route", "graphs", nullptr);
+    storeGraphLayoutInState (parameters(), GraphLayout::PanelMode::full,
+        "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"vectorscope\" region=\"hero\"/><Graph kind=\"spectrogram\" region=\"column\"/></GraphLayout>");
+    storeGraphLayoutInState (parameters(), GraphLayout::PanelMode::split,
+        "<GraphLayout version=\"1\" mode=\"split\"><Graph kind=\"vectorscope\" region=\"stack\"/><Graph kind=\"spectrogram\" region=\"stack\"/></GraphLayout>");
+    processor->prepareToPlay (48000.0, 5000);
+    open();
+
+    auto* column = full().getGraphPanel();
+    auto& inspector = full().getGraphInspectorPanel()->getGraphPanel();
+    const auto placeholder = [] (GraphPanel& panel, GraphKind kind) -> GraphPlaceholder*
+    {
+        auto* tile = panel.findTile (kind);
+        return tile != nullptr ? dynamic_cast<GraphPlaceholder*> (tile->getContent()) : nullptr;
+    };
+    auto* columnScope = placeholder (*column, GraphKind::vectorscope);
+    auto* inspectorScope = placeholder (inspector, GraphKind::vectorscope);
+    auto* columnGram = placeholder (*column, GraphKind::spectrogram);
+    auto* inspectorGram = placeholder (inspector, GraphKind::spectrogram);
+    ASSERT_TRUE (columnScope != nullptr && inspectorScope != nullptr && columnGram != nullptr && inspectorGram != nullptr);
+
+    // Audio that played before the tiles became active is not theirs.
+    auto& rings = processor->getDisplayRings();
+    for (int i = 0; i < 300; ++i)
+        rings.vectorscopeFifo.push (9.0f, 9.0f), rings.spectrumFifo.push (9.0f, 9.0f);
+    inspector.setActive (false);
+    inspector.setActive (true);
+    column->setActive (false);
+    column->setActive (true);
+
+    // One host block of 5000 frames, playing through the processor.
+    juce::AudioBuffer<float> block (2, 5000);
+    juce::Random random (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (ch, i, random.nextFloat() * 0.2f - 0.1f);
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+
+    std::vector<std::int64_t> columnAfterTicks, inspectorAfterTicks;
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        column->tickTiles();
+        inspector.tickTiles();
+        columnAfterTicks.push_back (columnScope->getPairsReceived());
+        inspectorAfterTicks.push_back (inspectorScope->getPairsReceived());
+    }
+    const std::vector<std::int64_t> expected { 2048, 4096, 5000, 5000 };
+    EXPECT_EQ (columnAfterTicks, expected);
+    EXPECT_EQ (inspectorAfterTicks, expected);
+    EXPECT_EQ (columnGram->getPairsReceived(), 5000);
+    EXPECT_EQ (inspectorGram->getPairsReceived(), 5000);
+    EXPECT_EQ (columnScope->getSampleRate(), 48000.0);
 }
 
 using GraphPanelPicker = GraphPanelFixture;

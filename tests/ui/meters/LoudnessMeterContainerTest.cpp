@@ -1,5 +1,6 @@
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterTestSupport.h"
+#include "ui/graphs/HostedGraph.h"
 #include "ui/theme/ThemeColours.h"
 #include "ui/windows/GraphWindows.h"
 
@@ -202,7 +203,9 @@ TEST_F (LoudnessPanel, TheLoudnessWindowShowsThePanel)
 {
     auto* window = processor->openLoudnessMeterWindow();
     ASSERT_NE (window, nullptr);
-    auto* content = dynamic_cast<Panel*> (window->getContentComponent());
+    // The panel stands in the window's host, dressed like a tile.
+    ASSERT_NE (window->getGraph(), nullptr);
+    auto* content = dynamic_cast<Panel*> (window->getGraph()->getContainer());
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getName(), "Loudness");
     pump (20);

@@ -30,13 +30,12 @@ void NoiseGrainBackgroundQuarn::captureAudio (double nowMs)
     if (ring == nullptr)
         return;
 
-    // The ring holds 8192 pairs. A writer that came round it since the last read (a long gap,
-    // a fast rate, or one host block of the whole ring, which leaves the distance at 0) has
-    // overwritten the slot read last: the reader would read wrapped data. A backlog beyond one
-    // transform is old audio anyway. Either way the reader starts again from the newest pairs.
-    const auto overwritten = lastReadSlot < 0 || ring->getSlotSequence (lastReadSlot) != lastReadSequence;
-    auto available = ring->getNumReady (readerSlot);
-    if (overwritten || available > fftSize - fill)
+    // A reader the writer came round (a long gap, a fast rate, or one host block of the whole
+    // ring) jumps to the newest transform's worth. A backlog beyond one transform is old audio
+    // anyway: it does the same.
+    const auto lapsBefore = cursor.getLapCount();
+    auto available = cursor.prepare (*ring, readerSlot, fftSize);
+    if (cursor.getLapCount() != lapsBefore || available > fftSize - fill)
     {
         ring->skipToNewest (readerSlot, fftSize);
         fill = 0;
@@ -50,8 +49,7 @@ void NoiseGrainBackgroundQuarn::captureAudio (double nowMs)
         return;
     }
     lastAudioMs = nowMs;
-    lastReadSlot = (ring->getReadIndex (readerSlot) + StereoPairFifo::capacity - 1) % StereoPairFifo::capacity;
-    lastReadSequence = ring->getSlotSequence (lastReadSlot);
+    cursor.noteRead (*ring, readerSlot);
 
     for (int i = 0; i < n; ++i)
         samples[(size_t) fill++] = 0.5f * (pairs[(size_t) i].left + pairs[(size_t) i].right);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analysis/DisplayRings.h"
 #include "analysis/DisplayState.h"
+#include "analysis/RingReadCursor.h"
 #include "analysis/StereoPairFifo.h"
 #include "ui/theme/backgrounds/BackgroundStyleBase.h"
 
@@ -23,7 +25,7 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBins = fftSize / 2;
     static constexpr int maxBands = 64;
-    static constexpr int readerSlot = 1;
+    static constexpr int readerSlot = DisplayRings::Readers::background;
     static constexpr int quietIntervalMs = 500;
     /** Without audio for this long the spectrum falls towards silence. */
     static constexpr double silenceAfterMs = 300.0;
@@ -31,7 +33,11 @@ public:
     explicit NoiseGrainBackgroundQuarn (bool staticMode);
 
     /** Not owned; the processor keeps them alive while the editor exists. */
-    void setRing (StereoPairFifo* ringToRead) noexcept { ring = ringToRead; }
+    void setRing (StereoPairFifo* ringToRead) noexcept
+    {
+        ring = ringToRead;
+        cursor.forget();
+    }
     void setDisplayState (const DisplayState* state) noexcept { displayState = state; }
     /** How strongly lit cells glow in the theme colours (1 at construction). */
     void setLevel (float newLevel) noexcept { level = newLevel; }
@@ -78,6 +84,5 @@ private:
     bool spectrumReady = false;
     int tickInterval = BackgroundClock::tickIntervalMs;
     double lastAudioMs = -1.0;
-    int lastReadSlot = -1;
-    int32_t lastReadSequence = 0;
+    RingReadCursor cursor;
 };
