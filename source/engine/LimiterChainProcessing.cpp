@@ -247,6 +247,40 @@ forcedinline void LimiterChain::formStageOutput (const BlockValues& v, const flo
                           : 0.0f;
 }
 
+// After a type switch (or the limiter bypass), limiter 1's detector runs over the frames behind
+// the write position first, its gains unused: the frames about to leave the delay were never
+// seen by it.
+void LimiterChain::primeDetectors (const BlockValues& v, const EngineSettings& s, bool multiband, bool mono) noexcept
+{
+    const auto count = primeFrames;
+    primeFrames = 0;
+    // Full-band SIMPLE reads its lookahead from the ring itself.
+    if (count < 1 || (! multiband && v.type1 == 1))
+        return;
+
+    auto& ring = engine.inputCopyRings[(size_t) std::clamp (v.type1, 0, 3)];
+    const auto length = ring.buffer.getNumSamples();
+    const auto start = ring.writeIndex;
+    if (length < 2 || count >= length || start < 0 || start >= length || ring.buffer.getNumChannels() < 2)
+        return;
+
+    const auto* left = ring.buffer.getReadPointer (0);
+    const auto* right = ring.buffer.getReadPointer (1);
+    simplePeaksFormed = false;
+    for (int j = 0, p = (start - count + length) % length; j < count; ++j, p = p + 1 == length ? 0 : p + 1)
+    {
+        // Passes that read the ring (the SIMPLE guard) find the frame at the write position.
+        ring.writeIndex = p;
+        const float d[2] = { v.inputGain * left[p], mono ? 0.0f : v.inputGain * right[p] };
+        float g[2] = { 1.0f, 1.0f };
+        if (multiband)
+            processFrameMultiband (v, s, d, g);
+        else
+            processFrameFullBand (v, d, g, 0);
+    }
+    ring.writeIndex = start;
+}
+
 void LimiterChain::refreshStageTimings (const EngineSettings& s, int type1) noexcept
 {
     float attack, release;
@@ -448,6 +482,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         return;
 
     const auto& v = blockValuesFor (s, adaptiveDriveOffsetDb, settingsGeneration);
+    if (keptFrames > 0)
+        restoreKeptInput (v);
     gainHistory.beginBlock ({ v.inputGain, v.driveGain, v.effectiveDriveDb }, gainHistoryHorizon());
     if (gainHistory.isSteady())
         processSpan (buffer, inputCopy, s, v);
@@ -482,6 +518,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     const auto ceiling = v.thresholdGain * v.driveGain;
 
     findBlockFilters();
+    followDetectorDrive (v.driveGain);
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
     // below; the full-band times would only be overwritten.
     if (! (multiband && v.type1 == 0))
@@ -503,6 +540,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // The SIMPLE full-band maximum carries across blocks only while that path runs.
     if (multiband || v.type1 != 1)
         simpleFullBandWindow.fill (0);
+
+    // After a type switch: the detector first runs over the input it missed.
+    if (primeFrames > 0)
+        primeDetectors (v, s, multiband, mono);
 
     auto* traceL = engine.blockScratch.getWritePointer (0);
     auto* traceR = engine.blockScratch.getWritePointer (1);
@@ -530,6 +571,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // is read, so the others take their frames from it when they are next needed; when the
     // rings' shapes do not allow that, they take the whole block now.
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
+    lastActiveRing = activeRing;
     if (! engine.deferInputCopies (activeRing, inputChannels, n))
     {
         for (size_t t = 0; t < 4; ++t)
@@ -765,6 +807,33 @@ void LimiterChain::processLimiterBypass (juce::AudioBuffer<float>& buffer, const
 {
     const auto outputGain = GainMath::dbToGain (s.output.load());
     const auto n = buffer.getNumSamples();
+
+    // The delay line keeps taking the input, so limiting picks up where the bypass leaves it
+    // (its detector run over the newest frames first) instead of playing what the line held
+    // before the bypass.
+    const auto active = (size_t) PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
+    auto& ring = engine.inputCopyRings[active];
+    const auto length = ring.buffer.getNumSamples();
+    const auto inputChannels = std::min (buffer.getNumChannels(), 2);
+    if (length > 0 && inputChannels > 0 && n > 0 && n < length && ring.buffer.getNumChannels() >= inputChannels)
+    {
+        const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (inputChannels - 1) };
+        std::array<std::array<float*, 4>, 4> ringData {};
+        for (size_t t = 0; t < 4; ++t)
+            for (int c = 0; c < std::min (4, engine.inputCopyRings[t].buffer.getNumChannels()); ++c)
+                ringData[t][(size_t) c] = engine.inputCopyRings[t].buffer.getWritePointer (c);
+        if (! engine.deferInputCopies (active, inputChannels, n))
+            for (size_t t = 0; t < 4; ++t)
+            {
+                const auto otherLength = engine.inputCopyRings[t].buffer.getNumSamples();
+                if (t != active && otherLength > n && engine.inputCopyRings[t].buffer.getNumChannels() >= inputChannels)
+                    LimiterChainBlockOps::writeBlockToRing (engine.inputCopyRings[t], ringData[t], otherLength, in, inputChannels, n);
+            }
+        LimiterChainBlockOps::writeBlockToRing (ring, ringData[active], length, in, inputChannels, n);
+        lastActiveRing = active;
+        primeFrames = std::min (length - std::max (1, engine.blockSize),
+            GainMath::millisecondsToSamples (LimiterEngine::maxLookaheadMs, engine.sampleRate) + 1);
+    }
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         buffer.applyGain (c, 0, n, outputGain);
 
