@@ -429,7 +429,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     // SIMPLE, STANDARD and ENHANCED: their full-band pass and its state, idle while the bands
     // run. YSRA PASS1 shares its full-band state with its bands and has no guard; the output
     // assembly's cap holds its ceiling.
-    if (v.type1 != 0)
+    if (v.type1 != 0 && ! guardFormed)
     {
         float guard[2] = { 1.0f, 1.0f };
         processFrameFullBand (v, d, guard, 0);
@@ -644,6 +644,46 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         }
         else
         {
+            // The multiband guard does not depend on the bands: its gains for the whole block
+            // first (SIMPLE's by its block forms), then the bands, then the smaller of the two.
+            guardFormed = multiband && v.type1 != 0 && guardGains.getNumSamples() >= n && guardGains.getNumChannels() >= 2;
+            if (guardFormed)
+            {
+                auto* guardL = guardGains.getWritePointer (0);
+                auto* guardR = guardGains.getWritePointer (1);
+                if (v.type1 == 1)
+                {
+                    const auto lookahead = std::min (v.lookahead1[1], std::max (1, activeLength - 1)) > 1;
+                    simplePeaksFormed = lookahead && formSimpleFullBandPeaks (n, v.lookahead1[1]);
+                    guardFormed = simplePeaksFormed || ! lookahead;
+                    if (guardFormed)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
+                            auto* levels = guardGains.getWritePointer (c);
+                            for (int i = 0; i < n; ++i)
+                                levels[i] = v.inputGain * source[i];
+                        }
+                        const auto& pass = v.pass1[1];
+                        SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.thresholdGain, pass.knee,
+                            pass.attack, pass.release, v.link, simpleSmoother1, engine.sampleRate);
+                    }
+                    simplePeaksFormed = false;
+                }
+                else
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                        float g[2] = { 1.0f, 1.0f };
+                        processFrameFullBand (v, d, g, i);
+                        guardL[i] = g[0];
+                        guardR[i] = g[1];
+                    }
+                }
+            }
+
             for (int i = 0; i < n; ++i)
             {
                 const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
@@ -656,6 +696,13 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 traceR[i] = g[1];
                 if (++w >= activeLength)
                     w = 0;
+            }
+
+            if (guardFormed)
+            {
+                juce::FloatVectorOperations::min (traceL, traceL, guardGains.getReadPointer (0), n);
+                juce::FloatVectorOperations::min (traceR, traceR, guardGains.getReadPointer (1), n);
+                guardFormed = false;
             }
         }
 
