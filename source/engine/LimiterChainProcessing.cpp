@@ -878,6 +878,8 @@ void LimiterChain::processLimiterBypass (juce::AudioBuffer<float>& buffer, const
             }
         LimiterChainBlockOps::writeBlockToRing (ring, ringData[active], length, in, inputChannels, n);
         lastActiveRing = active;
+        // What the line took meanwhile plays with the gains in force when limiting resumes.
+        gainHistory.reset();
         primeFrames = std::min (length - std::max (1, engine.blockSize),
             GainMath::millisecondsToSamples (LimiterEngine::maxLookaheadMs, engine.sampleRate) + 1);
     }
