@@ -115,6 +115,11 @@ public:
     /** Starts the block: advances a settling transition. */
     void beginBlock (int frames, const EngineSettings& settings) noexcept;
 
+    /** Any thread: limiter 1's type is changing while audio may play. The next reset keeps the
+        newest input, and the first block after it plays it from the new type's delay, its
+        detector run over it first, instead of the silence of emptied rings. */
+    void requestTypeSwitchCarry() noexcept { typeSwitchCarryRequested.store (true); }
+
     //==============================================================================
     LimiterEngine& getEngine() noexcept { return engine; }
     const juce::AudioBuffer<float>& getGainTrace() const noexcept { return engine.blockScratch; }
@@ -150,6 +155,11 @@ private:
     void processAcrossGainChange (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& inputCopy,
         const EngineSettings& s, const BlockValues& v, int frames) noexcept;
     const BlockValues& spanValuesFor (const BlockValues& v, const PreLimiterGainHistory::Span& span, const EngineSettings& s) noexcept;
+    /** Brings what the full-band detectors of limiter 1 hold to the threshold of this drive. */
+    void followDetectorDrive (float driveGain) noexcept;
+    /** Every level the YSRA PASS1, STANDARD and ENHANCED limiter-1 full-band detectors carry
+        (rings, sliding maxima, peak holds, held peaks, crest trackers) times a factor. */
+    void scaleFullBandDetectors (float factor) noexcept;
     /** The longest delayed read of any input-copy ring, frames. */
     int gainHistoryHorizon() const noexcept;
 
@@ -174,6 +184,13 @@ private:
     /** The envelope and detector state of every limiter pass to zero. */
     void resetPassStates() noexcept;
 
+    /** Before a reset empties the rings: keeps the newest input when a type switch asked. */
+    void keepInputForTypeSwitch() noexcept;
+    /** After it: the kept input goes back behind the active ring's write position. */
+    void restoreKeptInput (const BlockValues& v) noexcept;
+    /** Runs limiter 1's detector over the restored frames, the gains unused. */
+    void primeDetectors (const BlockValues& v, const EngineSettings& s, bool multiband, bool mono) noexcept;
+
     LimiterEngine& engine;
     bool shadowCopy = false;
     juce::AudioBuffer<float> levelingReference;
@@ -181,6 +198,16 @@ private:
     // Gain changes still inside the lookahead delay, and what a cut block works with: its
     // spans' values, views of its stretches and the gain trace gathered across them.
     PreLimiterGainHistory gainHistory;
+    // A type switch's carry: the newest input frames kept across the reset, how many, and how
+    // many of them the next span runs limiter 1's detector over.
+    std::atomic<bool> typeSwitchCarryRequested { false };
+    juce::AudioBuffer<float> keptInput;
+    int keptFrames = 0, keptChannels = 0, primeFrames = 0;
+    size_t lastActiveRing = 0;
+
+    // The drive whose threshold the full-band detectors' stored levels are measured against
+    // (0: none yet).
+    float detectorDriveGain = 0.0f;
     BlockValues spanValues;
     juce::AudioBuffer<float> spanView, spanCopyView, spanTrace;
 
@@ -193,6 +220,10 @@ private:
     // The SIMPLE full-band lookahead maxima of the current block, when formed per block.
     juce::AudioBuffer<float> simpleFullBandPeaks;
     bool simplePeaksFormed = false;
+    // The multiband guard's full-band gains of the current block, when formed ahead of the
+    // frames (they do not depend on the bands).
+    juce::AudioBuffer<float> guardGains;
+    bool guardFormed = false;
 
     // Per block, for the multiband frames: the band combination's settings, whether its
     // weights are current, and the SIMPLE peak below which a band cannot reach its knee.

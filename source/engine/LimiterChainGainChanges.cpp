@@ -2,11 +2,68 @@
 #include "engine/LimiterChain.h"
 
 #include <algorithm>
+#include <cmath>
 
 // A change of the input gain or the drive reaches the output one lookahead after the passes
 // first see it: the samples still inside the delay leave it with the gains their reduction was
-// worked out for, and until the last of them has left, the passes see the louder of the old and
-// the new gains, so no sample gets a reduction made for a quieter signal than it plays.
+// worked out for.
+//
+// The YSRA PASS1, STANDARD and ENHANCED full-band passes store each sample after its input gain
+// and meet the drive through their threshold: on a drive change what they hold is rescaled to
+// the new threshold, so every sample is judged by the input gain × drive it arrived with, and a
+// drive step against an equal input-gain step changes nothing. The multiband and SIMPLE passes,
+// which cannot be rescaled so, see the louder of the old and the new gains until the last old
+// sample has left, so no sample gets a reduction made for a quieter signal than it plays.
+
+void LimiterChain::followDetectorDrive (float driveGain) noexcept
+{
+    const auto held = detectorDriveGain;
+    detectorDriveGain = driveGain;
+    if (! (held > 0.0f) || ! (driveGain > 0.0f) || held == driveGain || ! std::isfinite (held) || ! std::isfinite (driveGain))
+        return;
+    scaleFullBandDetectors (held / driveGain);
+}
+
+void LimiterChain::scaleFullBandDetectors (float factor) noexcept
+{
+    if (! (factor > 0.0f) || ! std::isfinite (factor))
+        return;
+
+    auto& pool = engine.slidingMaxPool;
+    const auto scaleChannels = [factor] (juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < std::min (2, b.getNumChannels()); ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c), factor, b.getNumSamples());
+    };
+    for (auto* ring : { &engine.ysraPass1Ring1, &engine.standardRing1, &engine.enhancedRing1 })
+    {
+        scaleChannels (ring->buffer);
+        for (int k = 0; k < 2; ++k)
+            if (auto* f = pool.findFilter (ring->owner(), k))
+                f->scale (factor);
+    }
+    for (auto* holds : { &engine.ysraPass1PeakHolds1, &engine.standardPeakHolds1 })
+        for (auto& h : *holds)
+            h.scale (factor);
+
+    // ENHANCED's hold maximum keeps magnitudes too (its running average keeps levels over the
+    // threshold, which stay).
+    auto& holdRing = engine.enhancedFullBand1.holdMax;
+    scaleChannels (holdRing);
+    for (int k = 0; k < 2; ++k)
+    {
+        if (auto* f = pool.findFilter (&holdRing, k))
+            f->scale (factor);
+        enhancedState1.heldPeak[(size_t) k] *= factor;
+    }
+
+    // STANDARD's crest trackers: a ratio, kept in one unit.
+    for (size_t k = 0; k < 2; ++k)
+    {
+        standardState1.peakSquared[k] *= factor * factor;
+        standardState1.meanSquared[k] *= factor * factor;
+    }
+}
 
 int LimiterChain::gainHistoryHorizon() const noexcept
 {
@@ -23,10 +80,14 @@ const LimiterChain::BlockValues& LimiterChain::spanValuesFor (const BlockValues&
         return v;
 
     spanValues = v;
-    spanValues.inputGain = span.detector.inputGain;
-    spanValues.effectiveDriveDb = span.detector.driveDb;
-    spanValues.driveGain = span.detector.driveGain;
-    spanValues.thresholdGain = GainMath::dbToGain (-span.detector.driveDb) * GainMath::dbToGain (s.threshold.load());
+    // The rescaled passes judge every sample by its own gains: the newest take the block's.
+    if (s.tone.load() || v.type1 == 1)
+    {
+        spanValues.inputGain = span.detector.inputGain;
+        spanValues.effectiveDriveDb = span.detector.driveDb;
+        spanValues.driveGain = span.detector.driveGain;
+        spanValues.thresholdGain = GainMath::dbToGain (-span.detector.driveDb) * GainMath::dbToGain (s.threshold.load());
+    }
     spanValues.delayedInputGain = span.delayed.inputGain;
     spanValues.delayedDriveGain = span.delayed.driveGain;
     return spanValues;

@@ -247,6 +247,40 @@ forcedinline void LimiterChain::formStageOutput (const BlockValues& v, const flo
                           : 0.0f;
 }
 
+// After a type switch (or the limiter bypass), limiter 1's detector runs over the frames behind
+// the write position first, its gains unused: the frames about to leave the delay were never
+// seen by it.
+void LimiterChain::primeDetectors (const BlockValues& v, const EngineSettings& s, bool multiband, bool mono) noexcept
+{
+    const auto count = primeFrames;
+    primeFrames = 0;
+    // Full-band SIMPLE reads its lookahead from the ring itself.
+    if (count < 1 || (! multiband && v.type1 == 1))
+        return;
+
+    auto& ring = engine.inputCopyRings[(size_t) std::clamp (v.type1, 0, 3)];
+    const auto length = ring.buffer.getNumSamples();
+    const auto start = ring.writeIndex;
+    if (length < 2 || count >= length || start < 0 || start >= length || ring.buffer.getNumChannels() < 2)
+        return;
+
+    const auto* left = ring.buffer.getReadPointer (0);
+    const auto* right = ring.buffer.getReadPointer (1);
+    simplePeaksFormed = false;
+    for (int j = 0, p = (start - count + length) % length; j < count; ++j, p = p + 1 == length ? 0 : p + 1)
+    {
+        // Passes that read the ring (the SIMPLE guard) find the frame at the write position.
+        ring.writeIndex = p;
+        const float d[2] = { v.inputGain * left[p], mono ? 0.0f : v.inputGain * right[p] };
+        float g[2] = { 1.0f, 1.0f };
+        if (multiband)
+            processFrameMultiband (v, s, d, g);
+        else
+            processFrameFullBand (v, d, g, 0);
+    }
+    ring.writeIndex = start;
+}
+
 void LimiterChain::refreshStageTimings (const EngineSettings& s, int type1) noexcept
 {
     float attack, release;
@@ -395,7 +429,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     // SIMPLE, STANDARD and ENHANCED: their full-band pass and its state, idle while the bands
     // run. YSRA PASS1 shares its full-band state with its bands and has no guard; the output
     // assembly's cap holds its ceiling.
-    if (v.type1 != 0)
+    if (v.type1 != 0 && ! guardFormed)
     {
         float guard[2] = { 1.0f, 1.0f };
         processFrameFullBand (v, d, guard, 0);
@@ -448,6 +482,8 @@ void LimiterChain::process (juce::AudioBuffer<float>& buffer, const juce::AudioB
         return;
 
     const auto& v = blockValuesFor (s, adaptiveDriveOffsetDb, settingsGeneration);
+    if (keptFrames > 0)
+        restoreKeptInput (v);
     gainHistory.beginBlock ({ v.inputGain, v.driveGain, v.effectiveDriveDb }, gainHistoryHorizon());
     if (gainHistory.isSteady())
         processSpan (buffer, inputCopy, s, v);
@@ -482,6 +518,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     const auto ceiling = v.thresholdGain * v.driveGain;
 
     findBlockFilters();
+    followDetectorDrive (v.driveGain);
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
     // below; the full-band times would only be overwritten.
     if (! (multiband && v.type1 == 0))
@@ -503,6 +540,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // The SIMPLE full-band maximum carries across blocks only while that path runs.
     if (multiband || v.type1 != 1)
         simpleFullBandWindow.fill (0);
+
+    // After a type switch: the detector first runs over the input it missed.
+    if (primeFrames > 0)
+        primeDetectors (v, s, multiband, mono);
 
     auto* traceL = engine.blockScratch.getWritePointer (0);
     auto* traceR = engine.blockScratch.getWritePointer (1);
@@ -530,6 +571,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // is read, so the others take their frames from it when they are next needed; when the
     // rings' shapes do not allow that, they take the whole block now.
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
+    lastActiveRing = activeRing;
     if (! engine.deferInputCopies (activeRing, inputChannels, n))
     {
         for (size_t t = 0; t < 4; ++t)
@@ -602,6 +644,46 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         }
         else
         {
+            // The multiband guard does not depend on the bands: its gains for the whole block
+            // first (SIMPLE's by its block forms), then the bands, then the smaller of the two.
+            guardFormed = multiband && v.type1 != 0 && guardGains.getNumSamples() >= n && guardGains.getNumChannels() >= 2;
+            if (guardFormed)
+            {
+                auto* guardL = guardGains.getWritePointer (0);
+                auto* guardR = guardGains.getWritePointer (1);
+                if (v.type1 == 1)
+                {
+                    const auto lookahead = std::min (v.lookahead1[1], std::max (1, activeLength - 1)) > 1;
+                    simplePeaksFormed = lookahead && formSimpleFullBandPeaks (n, v.lookahead1[1]);
+                    guardFormed = simplePeaksFormed || ! lookahead;
+                    if (guardFormed)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
+                            auto* levels = guardGains.getWritePointer (c);
+                            for (int i = 0; i < n; ++i)
+                                levels[i] = v.inputGain * source[i];
+                        }
+                        const auto& pass = v.pass1[1];
+                        SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.thresholdGain, pass.knee,
+                            pass.attack, pass.release, v.link, simpleSmoother1, engine.sampleRate);
+                    }
+                    simplePeaksFormed = false;
+                }
+                else
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                        float g[2] = { 1.0f, 1.0f };
+                        processFrameFullBand (v, d, g, i);
+                        guardL[i] = g[0];
+                        guardR[i] = g[1];
+                    }
+                }
+            }
+
             for (int i = 0; i < n; ++i)
             {
                 const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
@@ -614,6 +696,13 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 traceR[i] = g[1];
                 if (++w >= activeLength)
                     w = 0;
+            }
+
+            if (guardFormed)
+            {
+                juce::FloatVectorOperations::min (traceL, traceL, guardGains.getReadPointer (0), n);
+                juce::FloatVectorOperations::min (traceR, traceR, guardGains.getReadPointer (1), n);
+                guardFormed = false;
             }
         }
 
@@ -765,6 +854,35 @@ void LimiterChain::processLimiterBypass (juce::AudioBuffer<float>& buffer, const
 {
     const auto outputGain = GainMath::dbToGain (s.output.load());
     const auto n = buffer.getNumSamples();
+
+    // The delay line keeps taking the input, so limiting picks up where the bypass leaves it
+    // (its detector run over the newest frames first) instead of playing what the line held
+    // before the bypass.
+    const auto active = (size_t) PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
+    auto& ring = engine.inputCopyRings[active];
+    const auto length = ring.buffer.getNumSamples();
+    const auto inputChannels = std::min (buffer.getNumChannels(), 2);
+    if (length > 0 && inputChannels > 0 && n > 0 && n < length && ring.buffer.getNumChannels() >= inputChannels)
+    {
+        const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (inputChannels - 1) };
+        std::array<std::array<float*, 4>, 4> ringData {};
+        for (size_t t = 0; t < 4; ++t)
+            for (int c = 0; c < std::min (4, engine.inputCopyRings[t].buffer.getNumChannels()); ++c)
+                ringData[t][(size_t) c] = engine.inputCopyRings[t].buffer.getWritePointer (c);
+        if (! engine.deferInputCopies (active, inputChannels, n))
+            for (size_t t = 0; t < 4; ++t)
+            {
+                const auto otherLength = engine.inputCopyRings[t].buffer.getNumSamples();
+                if (t != active && otherLength > n && engine.inputCopyRings[t].buffer.getNumChannels() >= inputChannels)
+                    LimiterChainBlockOps::writeBlockToRing (engine.inputCopyRings[t], ringData[t], otherLength, in, inputChannels, n);
+            }
+        LimiterChainBlockOps::writeBlockToRing (ring, ringData[active], length, in, inputChannels, n);
+        lastActiveRing = active;
+        // What the line took meanwhile plays with the gains in force when limiting resumes.
+        gainHistory.reset();
+        primeFrames = std::min (length - std::max (1, engine.blockSize),
+            GainMath::millisecondsToSamples (LimiterEngine::maxLookaheadMs, engine.sampleRate) + 1);
+    }
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         buffer.applyGain (c, 0, n, outputGain);
 

@@ -2,6 +2,7 @@
 
 void LimiterChain::clearInputCopyRings() noexcept
 {
+    keepInputForTypeSwitch();
     // Cleared, but each index still moves on by the frames its ring missed.
     engine.catchUpInputCopyRings();
     for (auto& r : engine.inputCopyRings)
@@ -35,6 +36,7 @@ void LimiterChain::beginBlock (int frames, const EngineSettings& s) noexcept
 
 void LimiterChain::resetEngine (const EngineSettings& s, bool keepSafetyState, bool full) noexcept
 {
+    keepInputForTypeSwitch();
     // Without a release the STANDARD ring keeps what it holds.
     engine.catchUpInputCopyRings();
 

@@ -35,6 +35,7 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
 
     levelingReference.setSize (2, std::max (1, blockSize), false, true, false);
     simpleFullBandPeaks.setSize (2, std::max (1, blockSize), false, true, false);
+    guardGains.setSize (2, std::max (1, blockSize), false, true, false);
     // The SIMPLE window never outgrows its input-copy ring (its capacity is the larger of the
     // prepared and the working length), so the filters need no worst-case room: zeroing that
     // made every instance resident for it.
@@ -44,11 +45,15 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
         f.prepare (copyCapacity + 1);
     gainHistory.prepare (copyCapacity);
     spanTrace.setSize (2, std::max (1, blockSize), false, true, false);
+    // The longest lookahead a type switch can carry across a reset.
+    keptInput.setSize (2, GainMath::millisecondsToSamples (LimiterEngine::maxLookaheadMs, engine.sampleRate) + 1, false, true, false);
+    keptFrames = primeFrames = 0;
     restartPreparedStages (s, false);
 }
 
 void LimiterChain::restartAsPrepared (const EngineSettings& s, bool keepSafetyState) noexcept
 {
+    keepInputForTypeSwitch();
     engine.restartAsPrepared (s);
     levelingReference.clear();
     simpleFullBandPeaks.clear();

@@ -33,6 +33,15 @@ void SlidingMaxFilter::clear() noexcept
     restart();
 }
 
+void SlidingMaxFilter::scale (float factor) noexcept
+{
+    for (auto& v : segment)
+        v *= factor;
+    for (auto& v : suffixMax)
+        v *= factor;
+    runningMax *= factor;
+}
+
 void SlidingMaxFilter::restart() noexcept
 {
     // Only the first window + 1 suffix entries are read; zero means "nothing pushed yet".

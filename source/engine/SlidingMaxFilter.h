@@ -45,6 +45,10 @@ public:
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
+    /** Multiplies the history by a factor above 0, as if every value had been pushed so much
+        larger: the maxima keep their places, since rounding keeps the order. */
+    void scale (float factor) noexcept;
+
     bool isPrepared() const noexcept { return maxLength > 0; }
     int getMaxLength() const noexcept { return maxLength; }
     int getWindow() const noexcept { return window; }

@@ -20,6 +20,13 @@ public:
     /** Forgets the history and the held peak. */
     void reset() noexcept;
 
+    /** The history and the held peak times a factor above 0 (see SlidingMaxFilter::scale). */
+    void scale (float factor) noexcept
+    {
+        filter.scale (factor);
+        held *= factor;
+    }
+
     /** Feeds one sample and returns the held value. */
     float push (float x) noexcept;
 

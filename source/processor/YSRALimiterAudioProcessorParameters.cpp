@@ -104,7 +104,17 @@ void YSRALimiterAudioProcessor::parameterChanged (const juce::String& id, float 
     if (id == "typeLimiter1Slot1" || id == "typeLimiter2Slot1")
     {
         if (id == "typeLimiter1Slot1")
+        {
             engine.crossoverResetPending.store (true);
+            // The reset must not silence the new type's lookahead, and the host hears of its
+            // latency before the next block when the change comes from the message thread.
+            limiterChain.requestTypeSwitchCarry();
+            if (const auto rate = preparedSampleRate.load(); rate > 0.0)
+            {
+                targetLatencySamples.store (computeLatencyForRate (rate));
+                applyPendingLatency();
+            }
+        }
         raiseResetRequest (level, true, local);
     }
     else if (id == "tone")

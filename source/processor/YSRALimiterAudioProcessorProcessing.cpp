@@ -2,6 +2,7 @@
 
 #include "core/FrameCopy.h"
 #include "core/ScopedFlushDenormals.h"
+#include "engine/GainMath.h"
 
 #include <cstring>
 
@@ -205,9 +206,10 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
         crossfading = crossfadeSamples > 0 && crossfadePosition < crossfadeHoldSamples + crossfadeSamples;
     }
 
-    // The delayed dry signal is heard only while bypassed or fading in from it; the line
-    // takes every block all the same.
-    applyLatencyDelay (workView, bypass || crossfading);
+    // The delayed dry signal is heard only while bypassed, fading in from it or with the
+    // limiter bypassed; the line takes every block all the same.
+    const auto limiterBypassed = ! bypass && snapshot.limiter_bypass.load();
+    applyLatencyDelay (workView, bypass || crossfading || limiterBypassed);
     const auto delayReady = latencyDelayLength >= 1 && latencyDelayOutput.getNumSamples() >= n;
 
     if (crossfading)
@@ -235,6 +237,20 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
                 workView.clear (c, 0, n);
             else
                 workView.copyFrom (c, 0, latencyDelayOutput, c, 0, n);
+        }
+    }
+
+    // With the limiter bypassed the reported latency stays, so the dry signal keeps its delay:
+    // hosts align on it, and switching the limiter back in moves nothing in time.
+    if (limiterBypassed && delayReady)
+    {
+        const auto gain = GainMath::dbToGain (snapshot.output.load());
+        for (int c = 0; c < workView.getNumChannels(); ++c)
+        {
+            if (c >= latencyDelayOutput.getNumChannels() || latencyDelayOutput.hasBeenCleared())
+                workView.clear (c, 0, n);
+            else
+                workView.copyFrom (c, 0, latencyDelayOutput.getReadPointer (c), n, gain);
         }
     }
 

@@ -218,3 +218,56 @@ TEST (DriveStep, AnInputGainStepPlaysLikeTheSameStepInTheSignal)
                 EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (peakOf (inSignal, stepFrame, frames)) + 0.1f);
             }
 }
+
+// Guards against the passes judging the samples already inside their detectors by a threshold
+// made for another drive: drive up and input gain down by as much at the same moment (or the
+// adaptive offset against the input gain) left the signal the same, yet ducked YSRA PASS1,
+// STANDARD and ENHANCED by about 12 dB for 25-60 ms. Full band, the pair must play as if nothing
+// had moved. Multiband, whose drive also moves the band thresholds along the type's curve (the
+// bands keep what they stored), must not dip more than 3 dB below the quieter of the two
+// settings held throughout (it dipped 4 to 7.5 dB).
+TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
+{
+    struct Case
+    {
+        const char* name;
+        Gains from, to;
+    };
+    const Case cases[] = {
+        { "drive +12 dB, input gain -12 dB", { 0 }, { stepFrame, 12.0f, -12.0f } },
+        { "drive -12 dB, input gain +12 dB", { 0, 12.0f, -12.0f }, { stepFrame } },
+        { "adaptive offset +12 dB, input gain -12 dB", { 0, 3.0f }, { stepFrame, 3.0f, -12.0f, 12.0f } },
+    };
+    const auto in = whiteNoise (9);
+    constexpr int ms = 48;
+    for (const auto& c : cases)
+        for (const bool multiband : { false, true })
+            for (int type = 0; type < 4; ++type)
+                for (const auto& [name, partition] : partitions())
+                {
+                    SCOPED_TRACE (juce::String (c.name) + ", " + typeNames[type] + (multiband ? " multiband" : " full band")
+                                  + ", blocks of " + name);
+                    const auto stepped = run (type, multiband, in, { c.from, c.to }, partition);
+                    const auto before = run (type, multiband, in, { c.from }, partition);
+                    auto heldAfter = c.to;
+                    heldAfter.frame = 0;
+                    const auto after = run (type, multiband, in, { heldAfter }, partition);
+
+                    float worstDb = 0.0f;
+                    int worstAt = -1;
+                    for (int w = stepFrame; w + ms <= frames; w += ms / 2)
+                    {
+                        const auto reference = multiband ? std::min (rmsOf (before, w, w + ms), rmsOf (after, w, w + ms))
+                                                         : rmsOf (before, w, w + ms);
+                        const auto dip = db (reference) - db (rmsOf (stepped, w, w + ms));
+                        if (dip > worstDb)
+                        {
+                            worstDb = dip;
+                            worstAt = w;
+                        }
+                    }
+                    EXPECT_LT (worstDb, multiband ? 3.0f : 0.1f) << "deepest dip at frame " << worstAt;
+                    if (! multiband)
+                        EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (peakOf (before, stepFrame, frames)) + 0.05f);
+                }
+}

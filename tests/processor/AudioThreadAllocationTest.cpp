@@ -99,6 +99,12 @@ TEST (AudioThreadAllocation, ProcessBlockAllocatesNothingAfterPrepare)
                     setPlain (*p, "input", index == 4 ? 4.0f : -2.0f);
                 if (index == 6)
                     setPlain (*p, "windowWidth", 900.0f);
+                // A type switch while playing carries the newest input across its reset.
+                if (index == 7)
+                {
+                    auto* type = p->getParameters().getParameter ("typeLimiter1Slot1");
+                    type->setValueNotifyingHost (type->getValue() < 0.5f ? 1.0f : 0.0f);
+                }
             }
             // A block larger than announced is cut into pieces, not grown into.
             large.copyFrom (0, 0, in.left.data(), 2048);

@@ -323,3 +323,43 @@ TEST (LimiterCeiling, TypeLookaheadAndDetectorChangesMidStreamStayUnderTheCeilin
             EXPECT_GT (worst, 0.5f) << "the audio came through";
         }
 }
+
+// Guards against a session or preset stored for the multiband stage changing on its way in
+// now that multiband holds the ceiling: the stored state (each type, its drive, threshold,
+// tone balance and crossover-dependent settings as a host saved them) loads with every
+// parameter as saved, plays sample for sample as the same settings made by hand do, and keeps
+// every sample under the ceiling.
+TEST (LimiterCeiling, AStoredMultibandStateLoadsAndPlaysUnderTheCeiling)
+{
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE (typeNames[type]);
+        const Settings s { type, true, 12.0f, 3.0f, -2.0f, 1.0f };
+        auto source = std::make_unique<YSRALimiterAudioProcessor>();
+        apply (*source, s);
+        setPlain (*source, "tone_balance", 0.3f);
+        juce::MemoryBlock stored;
+        source->getStateInformation (stored);
+
+        auto loaded = std::make_unique<YSRALimiterAudioProcessor>();
+        loaded->setStateInformation (stored.getData(), (int) stored.getSize());
+        for (auto* param : source->juce::AudioProcessor::getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+            ASSERT_NE (ranged, nullptr);
+            auto* twin = loaded->juce::AudioProcessor::getParameters()[param->getParameterIndex()];
+            EXPECT_EQ (twin->getValue(), param->getValue()) << ranged->getParameterID();
+        }
+
+        for (auto* p : { source.get(), loaded.get() })
+            p->prepareToPlay (48000.0, 512);
+        const auto in = CeilingSignals::make (Kind::pinkNoise, 48000 / 4, 48000.0);
+        const auto byHand = CeilingSignals::runHostLike (*source, in, 512, 512);
+        const auto fromState = CeilingSignals::runHostLike (*loaded, in, 512, 512);
+        EXPECT_EQ (hashOf (fromState), hashOf (byHand));
+        EXPECT_LE (CeilingSignals::peakOf (fromState), ceilingFor (-2.0f, 1.0f));
+        // It still limits into the ceiling rather than falling quiet: the loud pink noise keeps
+        // its peaks within 1 dB of it.
+        EXPECT_GE (CeilingSignals::peakOf (fromState), ceilingFor (-2.0f, 1.0f) * std::pow (10.0f, -1.0f / 20.0f));
+    }
+}

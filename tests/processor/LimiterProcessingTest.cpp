@@ -515,8 +515,10 @@ TEST (LimiterProcessing, AChangeBetweenTwoBlocksReachesTheVeryNextBlock)
     {
         SCOPED_TRACE (block);
         auto p = prepared (48000.0, block, 0);
-        // With the limiters bypassed the output is the input times the output gain, at once.
+        // With the limiters bypassed the output is the input, one reported latency later, times
+        // the output gain of the block it leaves in.
         setPlain (*p, "limiter_bypass", 1.0f);
+        const auto latency = p->getLatencySamples();
         const auto in = noise (block * 40, 0.5f);
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
@@ -531,7 +533,11 @@ TEST (LimiterProcessing, AChangeBetweenTwoBlocksReachesTheVeryNextBlock)
             p->processBlock (buffer, midi);
             const auto gain = std::pow (10.0f, db / 20.0f);
             for (int i = 0; i < block; ++i)
-                ASSERT_NEAR (buffer.getSample (0, i), in.left[(size_t) (b * block + i)] * gain, 1.0e-6f) << "block " << b << " frame " << i;
+            {
+                const auto frame = b * block + i - latency;
+                const auto expected = frame >= 0 ? in.left[(size_t) frame] * gain : 0.0f;
+                ASSERT_NEAR (buffer.getSample (0, i), expected, 1.0e-6f) << "block " << b << " frame " << i;
+            }
         }
     }
 }
@@ -598,8 +604,11 @@ TEST (LimiterProcessing, BlockPeaksAreTheLargestFiniteMagnitudeOfEveryFrame)
     {
         SCOPED_TRACE (block);
         auto p = prepared (48000.0, block, 0);
-        // With the limiters bypassed the output is the cleaned input, so both peaks are known.
+        // With the limiters bypassed the output is the cleaned input one reported latency later,
+        // so both peaks are known.
         setPlain (*p, "limiter_bypass", 1.0f);
+        const auto latency = p->getLatencySamples();
+        std::vector<float> cleaned; // the magnitudes that went in, frame by frame (both channels' largest)
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         auto round = 0;
@@ -608,6 +617,8 @@ TEST (LimiterProcessing, BlockPeaksAreTheLargestFiniteMagnitudeOfEveryFrame)
             for (int channel = 0; channel < 2; ++channel, ++round)
             {
                 float expected = 0.0f;
+                const auto start = cleaned.size();
+                cleaned.resize (start + (size_t) block, 0.0f);
                 for (int c = 0; c < 2; ++c)
                 {
                     for (int i = 0; i < block; ++i)
@@ -617,13 +628,21 @@ TEST (LimiterProcessing, BlockPeaksAreTheLargestFiniteMagnitudeOfEveryFrame)
                             x = peaks[round % (int) std::size (peaks)];
                         buffer.setSample (c, i, x);
                         if (std::isfinite (x))
-                            expected = std::max (expected, std::min (std::abs (x), largestInput));
+                        {
+                            const auto m = std::min (std::abs (x), largestInput);
+                            expected = std::max (expected, m);
+                            cleaned[start + (size_t) i] = std::max (cleaned[start + (size_t) i], m);
+                        }
                     }
                 }
+                float expectedOut = 0.0f;
+                for (int i = 0; i < block; ++i)
+                    if (const auto frame = (int) start + i - latency; frame >= 0)
+                        expectedOut = std::max (expectedOut, cleaned[(size_t) frame]);
                 p->processBlock (buffer, midi);
                 const auto& figures = p->getBlockFigures();
                 ASSERT_EQ (figures.inputPeak.load(), expected) << "peak at " << position << " of channel " << channel;
-                ASSERT_EQ (figures.outputPeak.load(), expected) << "peak at " << position << " of channel " << channel;
+                ASSERT_EQ (figures.outputPeak.load(), expectedOut) << "peak at " << position << " of channel " << channel;
             }
         }
     }
