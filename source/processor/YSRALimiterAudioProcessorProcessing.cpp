@@ -372,17 +372,45 @@ void YSRALimiterAudioProcessor::finishBlockFigures (const juce::AudioBuffer<floa
     f.outputPeak.store (outPeak, release);
     f.inputPeak.store (inPeak, release);
 
+    // The largest magnitude of the input the block's output comes from: its frames one reported
+    // latency back in the delay line, which has taken the block (`fallback` without a line).
+    const auto delayedInputPeak = [this] (int frames, float fallback)
+    {
+        const auto length = latencyDelayLength;
+        if (length < 1 || latencyDelayLine.getNumSamples() < length || frames < 1 || frames > length)
+            return fallback;
+
+        const auto delay = juce::jlimit (0, length - 1, reportedLatencySamples.load());
+        auto read = latencyDelayWritePosition - frames - delay;
+        while (read < 0)
+            read += length;
+
+        auto peak = 0.0f;
+        for (int c = 0; c < latencyDelayLine.getNumChannels(); ++c)
+        {
+            const auto* line = latencyDelayLine.getReadPointer (c);
+            for (int i = 0, pos = read; i < frames; ++i, pos = pos + 1 == length ? 0 : pos + 1)
+                peak = std::max (peak, std::abs (line[pos]));
+        }
+        return peak;
+    };
+
     if (outPeak < 1.0e-4f)
     {
         const auto run = f.silentBlockRun.load (relaxed);
         f.silentBlockRun.store (run + 1, release);
         f.silentBlockTotal.store (f.silentBlockTotal.load (relaxed) + 1, release);
-        if (run == 0 && inPeak > 0.01f && ! f.silenceEventCaptured.load())
+        // A dropout is a silent output whose own input was not: sound going in now leaves one
+        // latency later, so the block's input is not what its output is held against.
+        if (run == 0 && ! f.silenceEventCaptured.load())
         {
-            f.silenceEventCaptured.store (true);
-            f.silenceEventInputPeak.store (inPeak);
-            f.silenceEventOutputPeak.store (outPeak);
-            f.silenceEventBlock.store (count);
+            if (const auto sourcePeak = delayedInputPeak (n, inPeak); sourcePeak > 0.01f)
+            {
+                f.silenceEventCaptured.store (true);
+                f.silenceEventInputPeak.store (sourcePeak);
+                f.silenceEventOutputPeak.store (outPeak);
+                f.silenceEventBlock.store (count);
+            }
         }
     }
     else

@@ -356,41 +356,76 @@ TEST (LimiterProcessing, SilenceDetectorCapturesTheFirstSilentBlockAfterAudioOnc
     run (*p, { std::vector<float> (100, 1.0e-4f), std::vector<float> (100, 1.0e-4f) }, 100);
     EXPECT_EQ (p->getBlockFigures().silentBlockRun.load(), 0);
 
-    // A click after a gap comes out one lookahead later: the short blocks it arrives in leave
-    // silent while their input is not. The plan below needs a lookahead of 32 to 50 samples,
-    // so the limiter runs (its bypass passes the input straight through).
+    // A reset clears the audio in flight: the short blocks after it leave silent while the
+    // sound they come from (one latency back) was there. The plan below needs a lookahead of 32
+    // to 50 samples, so the limiter runs (its bypass passes the input straight through).
     setPlain (*p, "limiter_bypass", 0.0f);
     const auto latency = p->getReportedLatencySamples();
     ASSERT_GE (latency, 32);
     ASSERT_LE (latency, 50);
-    const auto clickAtEnd = [] (int frames, float level)
-    {
-        Signal s { std::vector<float> ((size_t) frames, 0.0f), std::vector<float> ((size_t) frames, 0.0f) };
-        s.left.back() = s.right.back() = level;
-        return s;
-    };
-    Signal halfThenGap { std::vector<float> (100, 0.0f), std::vector<float> (100, 0.0f) };
-    std::fill_n (halfThenGap.left.begin(), 50, 0.05f);
-    std::fill_n (halfThenGap.right.begin(), 50, 0.05f);
-    run (*p, halfThenGap, 100); // block 6: still sounding
+    const auto level = [] (int frames, float value)
+    { return Signal { std::vector<float> ((size_t) frames, value), std::vector<float> ((size_t) frames, value) }; };
+    run (*p, level (100, 0.05f), 100); // block 6: sounding
     const auto& f = p->getBlockFigures();
     EXPECT_FALSE (f.silenceEventCaptured.load());
-    run (*p, clickAtEnd (16, 0.05f), 16); // block 7: the gap comes out, the click goes in
-    run (*p, Signal { std::vector<float> (16, 0.0f), std::vector<float> (16, 0.0f) }, 16); // block 8: still the gap
+    p->getResetRequest().raise (YSRALimiterAudioProcessor::Minimal);
+    run (*p, level (16, 0.05f), 16); // block 7: the cleared audio comes out
+    run (*p, level (16, 0.05f), 16); // block 8: still the cleared audio
     EXPECT_TRUE (f.silenceEventCaptured.load());
     EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
     EXPECT_EQ (f.silenceEventBlock.load(), 7u);
     EXPECT_EQ (f.silentBlockRun.load(), 2);
 
-    // The click comes out: the run ends. A second gap is counted but not captured again.
-    run (*p, { std::vector<float> (100, 0.9f), std::vector<float> (100, 0.9f) }, 100);
+    // The sound comes out again: the run ends. A second gap is counted but not captured again.
+    run (*p, level (100, 0.9f), 100);
     EXPECT_EQ (f.silentBlockRun.load(), 0);
-    run (*p, halfThenGap, 100);
-    run (*p, clickAtEnd (16, 0.9f), 16);
+    p->getResetRequest().raise (YSRALimiterAudioProcessor::Minimal);
+    run (*p, level (16, 0.9f), 16);
     EXPECT_EQ (f.silentBlockRun.load(), 1);
     EXPECT_EQ (f.silenceEventBlock.load(), 7u);
     EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.05f);
     EXPECT_EQ (f.silentBlockTotal.load(), 3);
+}
+
+// Guards against the silence detector taking the lookahead delay for a dropout: gated material
+// (a tone cut by gaps of digital silence one to three blocks long) leaves one latency late, so a
+// block whose sound had just ended came out silent while the next burst was already going in,
+// and was captured as a glitch. The output is held against the input it comes from; a real gap
+// (a reset clearing the audio in flight) is still captured.
+TEST (LimiterProcessing, SilenceDetectorTakesNoGatedSoundForADropout)
+{
+    for (const int block : { 8, 64, 512 })
+        for (int type = 0; type < 4; ++type)
+        {
+            SCOPED_TRACE ("type " + juce::String (type) + ", blocks of " + juce::String (block));
+            auto p = prepared (48000.0, block, type);
+            const auto& f = p->getBlockFigures();
+
+            // Bursts of 2.5 blocks, gaps from one to three blocks and a few frames, so that
+            // bursts start at every place in a block.
+            auto gated = sine (40 * block, 440.0, 48000.0, 0.5f);
+            for (int i = 0, burst = 0; i < gated.size(); ++burst)
+            {
+                i += block * 5 / 2;
+                const auto gap = block * (1 + burst % 3) + (burst * 7) % block;
+                for (int k = i; k < std::min (i + gap, gated.size()); ++k)
+                    gated.left[(size_t) k] = gated.right[(size_t) k] = 0.0f;
+                i += gap;
+            }
+            run (*p, gated, block);
+            EXPECT_FALSE (f.silenceEventCaptured.load()) << "block " << f.silenceEventBlock.load();
+            EXPECT_GT (f.silentBlockTotal.load(), 0) << "the gaps came out";
+
+            // The audio in flight cleared: a block leaves silent though its sound went in.
+            const auto level = [] (int frames)
+            { return Signal { std::vector<float> ((size_t) frames, 0.5f), std::vector<float> ((size_t) frames, 0.5f) }; };
+            run (*p, level (std::max (20 * block, 400)), block);
+            ASSERT_EQ (f.silentBlockRun.load(), 0);
+            p->getResetRequest().raise (YSRALimiterAudioProcessor::Minimal);
+            run (*p, level (4), 4);
+            EXPECT_TRUE (f.silenceEventCaptured.load());
+            EXPECT_FLOAT_EQ (f.silenceEventInputPeak.load(), 0.5f);
+        }
 }
 
 TEST (LimiterProcessing, BypassSwitchedOnInsideTheCrossfadeRestartsItFromTheDrySide)

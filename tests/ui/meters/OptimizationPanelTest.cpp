@@ -166,25 +166,21 @@ TEST_F (OptimizationPanelTest, StatusNamesStallsAndSilenceAtTheirBoundaries)
 TEST_F (OptimizationPanelTest, GlitchLatchStaysUntilTheDspResetWhichTheAudioThreadCarriesOut)
 {
     playSine (1000.0, -6.0f, 50);
-    // Loud input, silent output: a click after a gap comes out one lookahead later, so the
-    // block it arrives in leaves silent. The sine stops early enough that its tail is out.
+    // Loud input, silent output: a reset clears the audio in flight, so the short block after
+    // it leaves silent while the sound it comes from was there.
     const auto latency = processor->getReportedLatencySamples();
-    ASSERT_GT (latency, 0);
-    ASSERT_LT (latency, blockSize / 4);
+    ASSERT_GT (latency, 16);
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> block (2, blockSize);
-    block.clear();
-    for (int i = 0; i < blockSize / 2; ++i)
-        block.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / sampleRate));
-    block.copyFrom (1, 0, block, 0, 0, blockSize);
-    processor->processBlock (block, midi);
+    juce::AudioBuffer<float> block (2, 16);
+    for (int i = 0; i < 16; ++i)
+        block.setSample (0, i, 0.5f);
+    block.copyFrom (1, 0, block, 0, 0, 16);
     ASSERT_FALSE (blocks().silenceEventCaptured.load());
-    block.clear();
-    block.setSample (0, blockSize - 1, 0.5f);
-    block.setSample (1, blockSize - 1, 0.5f);
+    processor->getResetRequest().raise (YSRALimiterAudioProcessor::Minimal);
     processor->processBlock (block, midi);
     ASSERT_TRUE (blocks().silenceEventCaptured.load());
-    EXPECT_FLOAT_EQ (blocks().silenceEventInputPeak.load(), 0.5f);
+    EXPECT_GT (blocks().silenceEventInputPeak.load(), 0.1f) << "the sine it comes from";
+    EXPECT_LT (blocks().silenceEventInputPeak.load(), 0.51f);
     EXPECT_TRUE (statusAfter (2000).startsWith ("GLITCH Blk")) << "shown even when audio has also stopped";
     EXPECT_EQ (panel->getStatusLabel().findColour (juce::Label::textColourId), juce::Colour (0xffff00ff));
 
