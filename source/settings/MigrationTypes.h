@@ -80,6 +80,8 @@ struct Item
     const char* unavailableReasonKey = nullptr;
     bool defaultSelected = false;
     bool copyable = false;
+    /** Stored with the user's choice when the dialog first lists the item. */
+    bool keepCopyDefault = false;
 };
 
 /** One migration. The id is dated and versioned; a changed migration gets a new id. */

@@ -91,6 +91,10 @@ public:
     void resized() override;
     void refreshTheme() override;
 
+    /** The keep-copy flag stored with an item's choice when the dialog first listed it; false
+        for an item it has not listed. */
+    bool getStoredKeepCopyDefault (const juce::String& definitionId, const juce::String& itemId) const;
+
     /** The laid-out height of a text at a font height in 480 px, rounded up, plus 2. */
     static int measureTextHeight (const juce::String& text, float fontHeight);
 

@@ -83,7 +83,7 @@ void MigrationDialog::buildRows (Card& card, std::vector<Migration::Item> items)
 
         auto found = choices.find (itemId);
         if (found == choices.end())
-            found = choices.emplace (itemId, ItemChoice { item.available && item.defaultSelected, false }).first;
+            found = choices.emplace (itemId, ItemChoice { item.available && item.defaultSelected, item.keepCopyDefault }).first;
         if (! item.available)
             found->second.first = false;
 
@@ -337,4 +337,13 @@ void MigrationDialog::deferredRun (const juce::String& definitionId, Migration::
             dialog->refusedId = definitionId;
             dialog->refusedLine = result.lines.empty() ? juce::String() : fromUtf8 (result.lines.front());
             dialog->rebuild(); });
+}
+
+bool MigrationDialog::getStoredKeepCopyDefault (const juce::String& definitionId, const juce::String& itemId) const
+{
+    const auto card = selections.find (definitionId);
+    if (card == selections.end())
+        return false;
+    const auto choice = card->second.find (itemId);
+    return choice != card->second.end() && choice->second.second;
 }

@@ -275,6 +275,25 @@ TEST_F (MigrationDialogTest, ChoicesSurviveRebuildsAndForgetItemsNoLongerListed)
     EXPECT_TRUE (rowFor (dialog.getCard (0), "a2")->toggle.getToggleState()) << "a vanished item lost its choice";
 }
 
+TEST_F (MigrationDialogTest, AnItemsKeepCopyDefaultIsStoredWithItsFirstChoice)
+{
+    listed ("2026-01-listed-v1");
+    items = { item ("a1", "a"), item ("a2", "a") };
+    items[0].keepCopyDefault = true;
+    auto& dialog = show();
+    EXPECT_TRUE (dialog.getStoredKeepCopyDefault ("2026-01-listed-v1", "a1"));
+    EXPECT_FALSE (dialog.getStoredKeepCopyDefault ("2026-01-listed-v1", "a2"));
+    EXPECT_FALSE (dialog.getStoredKeepCopyDefault ("2026-01-listed-v1", "missing"));
+
+    // Kept with the choice: a later change of the definition's flag does not rewrite it.
+    items[0].keepCopyDefault = false;
+    items[1].keepCopyDefault = true;
+    pendingCount = 5;
+    registry.refresh();
+    EXPECT_TRUE (dialog.getStoredKeepCopyDefault ("2026-01-listed-v1", "a1"));
+    EXPECT_FALSE (dialog.getStoredKeepCopyDefault ("2026-01-listed-v1", "a2"));
+}
+
 TEST_F (MigrationDialogTest, RunListsTheResultAndTheLogGrowsTheDialog)
 {
     listed ("2026-01-listed-v1");
