@@ -424,9 +424,10 @@ void BottomBarPanel::showMigrationDialog()
     dialog->toFront (true);
 
     migrationDialog = std::move (dialog);
-    migrationDialog->onClose = [safe = SafeBar (this)]
+    // Bound to this dialog: its close is posted, and must not take a dialog opened since along.
+    migrationDialog->onClose = [safe = SafeBar (this), which = juce::Component::SafePointer<MigrationDialog> (migrationDialog.get())]
     {
-        if (auto* bar = safe.getComponent())
+        if (auto* bar = safe.getComponent(); bar != nullptr && bar->migrationDialog.get() == which.getComponent())
             bar->migrationDialog.reset();
     };
 

@@ -152,9 +152,10 @@ void SettingsGeneralPanel::openMigrationDialog()
 
     migrationDialog.reset();
     auto dialog = MigrationDialog::showOver (*top, limiter->getMigrations(), juce::String(), juce::String());
-    dialog->onClose = [safe = juce::Component::SafePointer<SettingsGeneralPanel> (this)]
+    // Bound to this dialog: its close is posted, and must not take a dialog opened since along.
+    dialog->onClose = [safe = juce::Component::SafePointer<SettingsGeneralPanel> (this), which = juce::Component::SafePointer<MigrationDialog> (dialog.get())]
     {
-        if (auto* panel = safe.getComponent())
+        if (auto* panel = safe.getComponent(); panel != nullptr && panel->migrationDialog.get() == which.getComponent())
             panel->migrationDialog.reset();
     };
     migrationDialog = std::move (dialog);

@@ -61,7 +61,9 @@ void VersionManager::performVersionCheck (bool manual)
 
 bool VersionManager::canShowOver (juce::Component* parent) const
 {
-    return parent != nullptr && parent->getParentComponent() != nullptr;
+    // A dialog whose download runs stays: replacing it would cancel the download.
+    const bool downloading = activeDialog != nullptr && activeDialog->isDownloading();
+    return parent != nullptr && parent->getParentComponent() != nullptr && ! downloading;
 }
 
 void VersionManager::handleVersionCheckResult (const Result& result)

@@ -196,6 +196,31 @@ TEST_F (BottomBarMenuFocus, MigrationPillReportsChangesUntilTheDialogOpens)
     EXPECT_EQ (window.getHost().getNumChildComponents(), 1);
 }
 
+// Guards against the close a migration dialog posts deleting the dialog the pill opened again
+// before the post ran.
+TEST_F (BottomBarMenuFocus, AClosedMigrationDialogDoesNotTakeTheReopenedOneAlong)
+{
+    juce::Component editor;
+    editor.setSize (960, 600);
+    auto bar = make();
+    editor.addAndMakeVisible (*bar);
+    bar->setBounds (0, 560, 960, 40);
+    Window window (editor);
+
+    bar->showMigrationDialog();
+    juce::Component::SafePointer<MigrationDialog> first (bar->getMigrationDialog());
+    ASSERT_NE (first, nullptr);
+    first->getCloseButton().onClick();
+    bar->showMigrationDialog();
+    juce::Component::SafePointer<MigrationDialog> second (bar->getMigrationDialog());
+    pump (50);
+
+    EXPECT_EQ (first, nullptr);
+    ASSERT_NE (second, nullptr) << "the reopened dialog was deleted by the earlier close";
+    EXPECT_EQ (bar->getMigrationDialog(), second.getComponent());
+    EXPECT_EQ (second->getParentComponent(), &window.getHost());
+}
+
 TEST_F (BottomBar, RegistryToldOnAnotherThreadUpdatesThePillOnTheMessageThread)
 {
     knobs->manualPending = 1;

@@ -387,3 +387,43 @@ TEST_F (SettingsDrawer, MigrationsRowCountsItemsWaitingForTheUserAndOpensTheDial
     EXPECT_EQ (dialog->getParentComponent(), panel.getTopLevelComponent());
     EXPECT_TRUE (dialog->isVisible());
 }
+
+// Guards against the close a migration dialog posts deleting the dialog opened again before the
+// post ran (a quick second click on the row under the dialog's CLOSE).
+TEST_F (SettingsDrawer, AClosedMigrationDialogDoesNotTakeTheReopenedOneAlong)
+{
+    auto& panel = openDrawer();
+    Migration::Definition d;
+    d.id = "2026-01-01.drawer-test.reopen.v1";
+    d.trigger = Migration::Trigger::manual;
+    d.countPending = []
+    { return 2; };
+    d.run = [] (Migration::Progress&)
+    { return Migration::Result {}; };
+    processor->getMigrations().add (d);
+    processor->getMigrations().refresh();
+    pump (20);
+    ASSERT_TRUE (panel.isMigrationsRowVisible());
+
+    auto* row = panel.getMigrationsButton();
+    row->onClick();
+    juce::Component::SafePointer<MigrationDialog> first (panel.getMigrationDialog());
+    ASSERT_NE (first, nullptr);
+
+    // Both clicks are handled before the message the first dialog's CLOSE posts.
+    first->getCloseButton().onClick();
+    row->onClick();
+    juce::Component::SafePointer<MigrationDialog> second (panel.getMigrationDialog());
+    ASSERT_NE (second, nullptr);
+    pump (50);
+
+    EXPECT_EQ (first, nullptr);
+    ASSERT_NE (second, nullptr) << "the reopened dialog was deleted by the earlier close";
+    EXPECT_EQ (panel.getMigrationDialog(), second.getComponent());
+    EXPECT_TRUE (second->isVisible());
+    EXPECT_EQ (second->getParentComponent(), panel.getTopLevelComponent());
+
+    second->getCloseButton().onClick();
+    ASSERT_TRUE (pumpUntil ([&panel]
+        { return panel.getMigrationDialog() == nullptr; }));
+}

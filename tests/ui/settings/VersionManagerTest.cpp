@@ -4,6 +4,9 @@
 #include "ui/settings/UpdateDialog.h"
 #include "ui/settings/VersionManager.h"
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace UpdateTest;
 
 namespace
@@ -197,4 +200,67 @@ TEST_F (VersionManagerTest, SmallParentGetsASmallerUpToDateCard)
     ASSERT_TRUE (settled());
     ASSERT_NE (manager->getNoUpdateDialog(), nullptr);
     EXPECT_EQ (manager->getNoUpdateDialog()->getBounds(), juce::Rectangle<int> (16, 16, 268, 148));
+}
+
+// Guards against a later check (the daily silent one, or an up-to-date reply) replacing an update
+// dialog whose download is running, which cancelled the download and threw its bytes away.
+TEST_F (VersionManagerTest, ALaterCheckLeavesARunningDownloadAlone)
+{
+    juce::MemoryBlock body (64 * 1024);
+    for (size_t i = 0; i < body.getSize(); ++i)
+        body[i] = static_cast<char> (i * 13);
+
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable woken;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    server.setReply ("files/pkg.tar.gz", LocalHttpServer::Reply::written ([body, gate] (const LocalHttpServer::Reply::Send& send)
+                                             {
+            const juce::String head = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String ((juce::int64) body.getSize())
+                                    + "\r\nConnection: close\r\n\r\n";
+            if (! send (head.toRawUTF8(), head.getNumBytesAsUTF8()) || ! send (body.getData(), 1000))
+                return;
+            {
+                std::unique_lock<std::mutex> l (gate->lock);
+                gate->woken.wait_for (l, std::chrono::seconds (10), [&gate] { return gate->open; });
+            }
+            send (static_cast<const char*> (body.getData()) + 1000, body.getSize() - 1000); }));
+
+    const auto newer = R"({"current_version":"99.0.0","download_urls":{"linux":")" + server.baseAddress()
+                       + R"(files/pkg.tar.gz"},"download_sha256":{"linux":")" + sha256Hex (body) + R"("}})";
+    server.setReply (versionPath, LocalHttpServer::Reply::json (200, newer));
+    manager->checkForUpdatesNow (&parent);
+    ASSERT_TRUE (settled());
+    juce::Component::SafePointer<UpdateDialog> dialog (manager->getUpdateDialog());
+    ASSERT_NE (dialog, nullptr);
+
+    dialog->getDownloadButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&dialog]
+        { return dialog != nullptr && dialog->isDownloading(); }));
+    ASSERT_TRUE (server.waitForRequests (2, 5000));
+
+    manager->startAutomaticVersionChecks (&parent);
+    ASSERT_TRUE (settled());
+    server.setReply (versionPath, LocalHttpServer::Reply::json (200, replyWithVersion ("0.0.1")));
+    manager->checkForUpdatesNow (&parent);
+    ASSERT_TRUE (settled());
+
+    EXPECT_EQ (manager->getUpdateDialog(), dialog.getComponent());
+    ASSERT_NE (dialog, nullptr) << "the downloading dialog was replaced";
+    EXPECT_TRUE (dialog->isDownloading());
+
+    {
+        const std::lock_guard<std::mutex> l (gate->lock);
+        gate->open = true;
+        gate->woken.notify_all();
+    }
+    ASSERT_TRUE (pumpUntil ([&dialog]
+        { return dialog == nullptr || dialog->getLastOutcome().has_value(); },
+        15000));
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getLastOutcome(), UpdateDownload::Outcome::saved);
+    EXPECT_TRUE (downloads.folder.getChildFile ("pkg.tar.gz").existsAsFile());
 }
