@@ -102,6 +102,18 @@ UpdateDownload::Result UpdateDownload::runNow()
         return finish (Outcome::writeFailed);
     auto address = request.address;
     std::unique_ptr<juce::WebInputStream> stream;
+    // Declared after the stream, so the published pointer is cleared before any stream it may
+    // point at goes, on every return (a cancel between two redirect hops included).
+    struct StreamRelease
+    {
+        UpdateDownload& owner;
+        ~StreamRelease()
+        {
+            const std::lock_guard<std::mutex> guard (owner.streamLock);
+            owner.currentStream = nullptr;
+        }
+    } release { *this };
+
     for (int hop = 0;; ++hop)
     {
         if (shouldStop())
@@ -138,16 +150,6 @@ UpdateDownload::Result UpdateDownload::runNow()
         }
         address = resolved;
     }
-
-    struct StreamRelease
-    {
-        UpdateDownload& owner;
-        ~StreamRelease()
-        {
-            const std::lock_guard<std::mutex> guard (owner.streamLock);
-            owner.currentStream = nullptr;
-        }
-    } release { *this };
 
     if (shouldStop())
         return finish (Outcome::cancelled);
