@@ -3,9 +3,11 @@
 # target, and the tests are compiled in batches. Included at the end of the top-level CMakeLists,
 # once every target exists.
 #
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON and -DKORVANE_UNITY_TESTS=OFF turn either off.
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns the headers off; -DKORVANE_UNITY_TESTS=ON batches the tests.
 
-option(KORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
+# Off by default: in a batch, each test file's anonymous-namespace fixtures warn
+# (-Wsubobject-linkage) and a new file whose helpers share a name with another's breaks the build.
+option(KORVANE_UNITY_TESTS "Compile the test sources in batches" OFF)
 set(KORVANE_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per batch of a unity build")
 
 # Batches of test sources. A test file's "using namespace" of a helper namespace reaches every
