@@ -118,7 +118,8 @@ TEST (AnalysisWorkerThreaded, StopAskedForOnTheAudioThreadEndsTheWorkerWithoutAJ
         {
         playInto (worker, loop, fs, 1.0, stopEarly);
         worker.requestStop(); // as an engine reset on the audio thread would
-        playInto (worker, loop, fs, 0.2, stopEarly); });
+        // Unpaced: a stopped worker no longer drains the ring, so pacing would only wait.
+        playInto (worker, loop, fs, 0.2, stopEarly, 2.0, false); });
     audio.join();
 
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (30);

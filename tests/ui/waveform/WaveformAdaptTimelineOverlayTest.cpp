@@ -258,7 +258,10 @@ TEST_F (TimelineOverlay, RealClicksOnTheStrip)
     EXPECT_TRUE (WidgetTest::pumpUntil ([&] { return plain ("adaptAccelThreshold") > 4.5f; }));
 }
 
-TEST_F (TimelineOverlay, DropdownPickedByRealClicksWritesItsParameter)
+// Needs the keyboard focus for its menu, so it runs with the other focus suites on their own display.
+using TimelineOverlayFocus = TimelineOverlay;
+
+TEST_F (TimelineOverlayFocus, DropdownPickedByRealClicksWritesItsParameter)
 {
     // The advanced rows need a tall overlay: at 1000 x 720 the strip has room for them.
     TimelineTestHost big (*processor, 1000, 720);
