@@ -1,3 +1,4 @@
+#include "BareProcessor.h"
 #include "ui/waveform/WaveformAdaptTimelineOverlay.h"
 
 #include <benchmark/benchmark.h>
@@ -7,30 +8,10 @@
 
 namespace
 {
-struct TreeOwner : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "timeline"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 /** The parameters the timeline reads, on a processor of its own. */
 struct TimelineTree
 {
-    TreeOwner owner;
+    BareProcessor owner;
     juce::AudioProcessorValueTreeState tree { owner, nullptr, "Parameters", makeLayout() };
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()

@@ -1,4 +1,5 @@
 #include "platform/ExclusiveNewFile.h"
+#include "platform/linux/WriteAll.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,20 +24,7 @@ bool ExclusiveNewFile::create (const juce::File& file)
 
 bool ExclusiveNewFile::write (const void* data, size_t numBytes)
 {
-    auto* bytes = static_cast<const char*> (data);
-    while (fd >= 0 && numBytes > 0)
-    {
-        const auto written = ::write (fd, bytes, numBytes);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        numBytes -= static_cast<size_t> (written);
-    }
-    return fd >= 0;
+    return fd >= 0 && PlatformLinux::writeAll (fd, data, numBytes);
 }
 
 bool ExclusiveNewFile::close()

@@ -36,6 +36,18 @@ namespace
         running.add (process.release());
         return true;
     }
+
+    // A local path goes to the test handler when one is set, else to the opener.
+    bool openPath (Request::Kind kind, const juce::String& path)
+    {
+        if (hasControlCharacters (path))
+            return false;
+
+        if (auto& handler = overrideHandler())
+            return handler ({ kind, path });
+
+        return startOpener (path);
+    }
 }
 
 bool openAddress (const juce::String& address)
@@ -60,14 +72,7 @@ bool showInFileManager (const juce::File& fileOrFolder)
     if (! folder.isDirectory())
         return false;
 
-    const auto path = folder.getFullPathName();
-    if (hasControlCharacters (path))
-        return false;
-
-    if (auto& handler = overrideHandler())
-        return handler ({ Request::Kind::folder, path });
-
-    return startOpener (path);
+    return openPath (Request::Kind::folder, folder.getFullPathName());
 }
 
 bool openLocalFile (const juce::File& file)
@@ -75,14 +80,7 @@ bool openLocalFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto path = file.getFullPathName();
-    if (hasControlCharacters (path))
-        return false;
-
-    if (auto& handler = overrideHandler())
-        return handler ({ Request::Kind::file, path });
-
-    return startOpener (path);
+    return openPath (Request::Kind::file, file.getFullPathName());
 }
 
 ScopedOverride::ScopedOverride (Handler handler)

@@ -1,4 +1,5 @@
 #include "platform/PrivateFile.h"
+#include "platform/linux/WriteAll.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,26 +7,6 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t> (written);
-    }
-    return true;
-}
-} // namespace
 
 bool replaceFileWithPrivateContent (const juce::File& target, const juce::MemoryBlock& content)
 {
@@ -41,7 +22,7 @@ bool replaceFileWithPrivateContent (const juce::File& target, const juce::Memory
 
     // The mode given to open() is narrowed by the umask, never widened; set it exactly.
     bool ok = ::fchmod (fd, S_IRUSR | S_IWUSR) == 0
-              && writeAll (fd, static_cast<const char*> (content.getData()), content.getSize())
+              && PlatformLinux::writeAll (fd, content.getData(), content.getSize())
               && ::fsync (fd) == 0;
     ok = (::close (fd) == 0) && ok;
 
