@@ -71,8 +71,16 @@ public:
                 }
             }
         }
-        std::sort (taken.begin(), taken.begin() + count, [this] (int a, int b)
-            { return publishOrder[(size_t) a] < publishOrder[(size_t) b]; });
+        // At most numSlots entries: an insertion sort, which also spares the compiler's bounds
+        // analysis a general sort over a run it cannot prove short.
+        for (int k = 1; k < count; ++k)
+        {
+            const auto slot = taken[(size_t) k];
+            auto j = k;
+            for (; j > 0 && publishOrder[(size_t) taken[(size_t) (j - 1)]] > publishOrder[(size_t) slot]; --j)
+                taken[(size_t) j] = taken[(size_t) (j - 1)];
+            taken[(size_t) j] = slot;
+        }
 
         for (int k = 0; k < count; ++k)
         {
