@@ -1,5 +1,7 @@
 #include "standalone/CustomStandaloneFilterApp.h"
 
+#include "ui/settings/ManualWebView.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -58,6 +60,9 @@ void CustomStandaloneFilterApp::shutdown()
 {
     stopTimer();
     mainWindow.reset();
+    // The manual's closed web view is deleted only once its browser child has gone quiet, which
+    // takes turns of a message loop that has already stopped here.
+    ManualWebView::finishClosedViews();
 }
 
 void CustomStandaloneFilterApp::systemRequestedQuit()

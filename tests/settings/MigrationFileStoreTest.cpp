@@ -174,7 +174,9 @@ TEST_F (MigrationFileStore, LockAgeDecidesWhetherAStaleLockIsTakenOver)
         SCOPED_TRACE (c.name);
         plantLock (c.age);
         FileStore store ("Korvane Limiter");
+        const auto beforeAcquiring = juce::Time::getCurrentTime();
         EXPECT_EQ (store.tryAcquireLock(), c.granted);
+        const auto afterAcquiring = juce::Time::getCurrentTime();
         ASSERT_TRUE (lock().existsAsFile());
 
         const auto content = juce::JSON::parse (lock().loadFileAsString());
@@ -182,7 +184,11 @@ TEST_F (MigrationFileStore, LockAgeDecidesWhetherAStaleLockIsTakenOver)
         {
             EXPECT_EQ (content["product"].toString(), "Korvane Limiter");
             EXPECT_TRUE (std::regex_match (content["acquiredAt"].toString().toStdString(), timestampPattern));
-            EXPECT_LT ((juce::Time::getCurrentTime() - lock().getLastModificationTime()).inMinutes(), 1.0);
+            // Written by the take-over, not the planted one: dated between the two readings of
+            // the clock (a second's slack for coarse file times).
+            const auto written = lock().getLastModificationTime();
+            EXPECT_GE (written, beforeAcquiring - juce::RelativeTime::seconds (1.0)) << written.toISO8601 (true);
+            EXPECT_LE (written, afterAcquiring + juce::RelativeTime::seconds (1.0)) << written.toISO8601 (true);
             store.releaseLock();
             EXPECT_FALSE (lock().exists());
         }

@@ -27,6 +27,14 @@ public:
     /** A new view: the framework's browser, or what a ScopedFactory makes. */
     static std::unique_ptr<ManualWebView> create();
 
+    /** Framework browsers of deleted views that are not deleted yet: a view hides its browser at
+        once but deletes it only when that cannot hang (see ManualWebView.cpp). */
+    static int retiredViewsPending();
+
+    /** Deletes those browsers now, running the message loop here for a bounded time: for the end
+        of the program, where no loop runs for them any more. Message thread. */
+    static void finishClosedViews();
+
     /** Makes create() use `factory` while it lives (tests). Nests. */
     class ScopedFactory
     {

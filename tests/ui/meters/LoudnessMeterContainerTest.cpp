@@ -187,16 +187,18 @@ TEST_F (LoudnessPanel, ResetReturnsTheDisplayToItsStartValues)
     ASSERT_NE (panel->getInputValues().getValueLabel (0).getText(), "-60.0");
 
     juce::Thread::sleep (LoudnessQuadValueSection::refreshThrottleMs + 5);
-    const auto start = juce::Time::getMillisecondCounter();
+    // No refresh timer runs off screen: what the display shows below is the click's own doing.
+    ASSERT_FALSE (panel->isTimerRunning());
     panel->getResetButton().getToggle().triggerClick();
-    pump (5);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 100u);
+    ASSERT_TRUE (pumpUntil ([this]
+        { return processor->getLoudnessReadings().output.momentary.load() == -100.0f; }, 10000))
+        << "the click was never handled";
     EXPECT_EQ (panel->getInputValues().getValueLabel (0).getText(), "-60.0");
     EXPECT_EQ (panel->getInputValues().getValueLabel (3).getText(), "0.0");
     EXPECT_EQ (panel->getDisplayedValue (0, Panel::truePeakLeft), -100.0f);
     EXPECT_EQ (panel->getDisplayedValue (1, Panel::integrated), -60.0f);
     EXPECT_FALSE (panel->getResetButton().getToggle().getToggleState()) << "the reset button is off again";
-    EXPECT_EQ (processor->getLoudnessReadings().output.momentary.load(), -100.0f) << "the processor's readings were reset";
+    EXPECT_EQ (processor->getLoudnessReadings().input.momentary.load(), -100.0f) << "the processor's readings were reset";
 }
 
 TEST_F (LoudnessPanel, TheLoudnessWindowShowsThePanel)

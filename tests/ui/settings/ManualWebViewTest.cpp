@@ -63,19 +63,9 @@ TEST (ManualWebViewReal, ShowsALocalPageAndRunsTheSearchScriptInIt)
     EXPECT_EQ (valueOf (report, "count"), "2") << report;
     EXPECT_EQ (valueOf (report, "marks"), "3") << report;
 
-    // The framework's browser thread waits on the message thread for each of the child's
-    // commands, so deleting the view while one is still coming never returns: let the child's
-    // answers to the report page end first.
-    auto lastCount = finished.size() + requested.size();
-    auto quietSince = juce::Time::getMillisecondCounter();
-    pumpUntil ([&]
-        {
-            const auto count = finished.size() + requested.size();
-            if (count != lastCount)
-            {
-                lastCount = count;
-                quietSince = juce::Time::getMillisecondCounter();
-            }
-            return juce::Time::getMillisecondCounter() - quietSince > 1000; },
-        20000);
+    // Deleted right after the report page's navigation: the closed view's browser goes only when
+    // deleting it cannot hang.
+    view.reset();
+    EXPECT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 60000));
 }

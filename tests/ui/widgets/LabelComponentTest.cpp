@@ -26,6 +26,16 @@ struct CountingLabel : LabelComponent
     int paints = 0;
 };
 
+struct PaintCounter : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        g.fillAll (juce::Colours::black);
+    }
+    int paints = 0;
+};
+
 /** The theme walk over one registered tree, as the editor's theme change runs it. */
 void applyBrightThemeTo (juce::Component& root)
 {
@@ -230,20 +240,31 @@ TEST_F (LabelComponentTest, TheThemeWalkSwapsTextColoursByRole)
 TEST_F (LabelComponentTest, SettingTheSameValueAgainDoesNotRepaint)
 {
     CountingLabel label ("Caption");
-    label.setSize (160, 24);
-    Window window (label);
+    PaintCounter marker;
+    juce::Component content;
+    content.setSize (160, 34);
+    content.addAndMakeVisible (label);
+    content.addAndMakeVisible (marker);
+    label.setBounds (0, 0, 160, 24);
+    marker.setBounds (0, 24, 160, 10);
+    Window window (content);
 
-    // Waits for the paint rather than a fixed pause, which a loaded machine can outlast; a paint
-    // that is not due is waited for half a second.
+    // After the change, the marker beside the label asks for a paint too. The window paints
+    // every region waiting in one pass, so once the marker has painted, a repaint the change
+    // asked for has been painted as well: no pause for a paint that may never come.
     auto paintsAfter = [&] (const std::function<void()>& change)
     {
-        pump (30);
+        marker.paints = 0;
+        marker.repaint();
+        EXPECT_TRUE (pumpUntil ([&]
+            { return marker.paints > 0; }, 10000));
         label.paints = 0;
+        marker.paints = 0;
         change();
-        const auto giveUp = juce::Time::getMillisecondCounter() + 500;
-        while (label.paints == 0 && juce::Time::getMillisecondCounter() < giveUp)
-            pump (5);
-        pump (30);
+        marker.repaint();
+        EXPECT_TRUE (pumpUntil ([&]
+            { return marker.paints > 0; }, 10000))
+            << "the window never painted";
         return label.paints;
     };
 

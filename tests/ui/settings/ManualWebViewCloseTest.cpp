@@ -1,0 +1,228 @@
+#include "ui/settings/ManualWebView.h"
+#include "ui/settings/UserManualDialog.h"
+#include "ui/settings/UserManualPages.h"
+#include "ui/settings/UserManualWindow.h"
+
+#include "platform/CommonDataRoot.h"
+#include "support/TempFolder.h"
+#include "support/WaitFor.h"
+#include "ui/foundation/LocaleManager.h"
+#include "ui/widgets/WidgetTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+using namespace WidgetTest;
+
+/*  Closing the real web view at awkward moments. A fault here hangs the process, so each case
+    runs in a child process of this test program that the parent ends if it outlasts its bound. */
+
+namespace
+{
+constexpr const char* scenarioVariable = "KORVANE_WEB_VIEW_CLOSE_SCENARIO";
+constexpr const char* resultVariable = "KORVANE_WEB_VIEW_CLOSE_RESULT";
+
+juce::String readProcFile (const juce::File& file)
+{
+    std::ifstream in (file.getFullPathName().toStdString());
+    std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    return juce::String (text);
+}
+
+/** The framework's browser thread spins while it is idle; it sleeps only while it waits for the
+    message thread to run a command the browser child sent. */
+bool browserThreadWaitsOnTheMessageThread()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (readProcFile (task.getChildFile ("comm")).trim() == "Webview")
+            return readProcFile (task.getChildFile ("stat")).fromLastOccurrenceOf (") ", false, false).startsWithChar ('S');
+    return false;
+}
+
+juce::String page (const juce::String& title)
+{
+    return UserManual::withSearchScript ("<html>\n<head><title>" + title + "</title></head>\n<body><div class=\"docs-content\">"
+                                         "<p>Gain and gain</p></div></body>\n</html>");
+}
+
+struct ScenarioResult
+{
+    bool finished = false;
+    juce::uint32 exitCode = 0;
+    juce::String report;
+};
+
+/** Runs one scenario in a child process; a child that outlasts `boundMs` is ended and counts as
+    hung. */
+ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
+{
+    TempFolder temp;
+    const auto report = temp.folder.getChildFile ("result.json");
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+    setenv (scenarioVariable, scenario.toRawUTF8(), 1);
+    setenv (resultVariable, report.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess child;
+    // No output pipes: the browser child and its helpers inherit them and could hold them open.
+    const auto started = child.start (juce::StringArray { self.getFullPathName(), "--gtest_filter=ManualWebViewCloseChild.*",
+                                          "--gtest_output=json:" + report.getFullPathName() },
+        0);
+    unsetenv (scenarioVariable);
+    unsetenv (resultVariable);
+
+    ScenarioResult result;
+    if (! started)
+        return result;
+    result.finished = child.waitForProcessToFinish (boundMs);
+    if (! result.finished)
+        child.kill();
+    else
+        result.exitCode = child.getExitCode();
+    result.report = report.loadFileAsString();
+    return result;
+}
+
+void expectScenarioPasses (const juce::String& scenario, int boundMs = 120000)
+{
+    const auto result = runScenario (scenario, boundMs);
+    ASSERT_TRUE (result.finished) << scenario << ": the child process hung and was ended";
+    EXPECT_EQ (result.exitCode, 0u) << result.report;
+    EXPECT_TRUE (result.report.contains ("\"result\": \"COMPLETED\"")) << result.report;
+    EXPECT_FALSE (result.report.contains ("\"failure\":")) << result.report;
+}
+
+/** A real view on screen, showing a page of its own. */
+struct ShownView
+{
+    ShownView()
+    {
+        EXPECT_TRUE (UserManual::writePageCopy (first, page ("first")));
+        EXPECT_TRUE (UserManual::writePageCopy (second, page ("second")));
+        view = ManualWebView::create();
+        view->onPageFinished = [this] (const juce::String& url)
+        { finished.add (url); };
+        content.setSize (640, 400);
+        content.addAndMakeVisible (*view);
+        view->setBounds (content.getLocalBounds());
+        window = std::make_unique<Window> (content);
+    }
+
+    static juce::String addressOf (const juce::File& file) { return juce::URL (file).toString (false); }
+
+    TempFolder folder;
+    const juce::File first = folder.folder.getChildFile ("first.html");
+    const juce::File second = folder.folder.getChildFile ("second.html");
+    juce::StringArray finished;
+    juce::Component content;
+    std::unique_ptr<ManualWebView> view;
+    std::unique_ptr<Window> window;
+};
+
+// Guards against a host thread that holds the message lock hanging for ever when it deletes the
+// view while the browser thread waits for the message thread to run the child's command.
+void closeOnAHostThreadWhileTheBrowserWaits()
+{
+    ShownView shown;
+    shown.view->navigate (ShownView::addressOf (shown.first));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return shown.finished.joinIntoString (" ").contains ("first.html"); }, 30000))
+        << shown.finished.joinIntoString (" ");
+
+    std::atomic<bool> closed { false }, sawTheWait { false };
+    std::thread host ([&]
+        {
+            const juce::MessageManagerLock lock;
+            // The child asks whether it may go to the page; the lock keeps the message thread
+            // from answering, so the browser thread waits.
+            shown.view->navigate (ShownView::addressOf (shown.second));
+            sawTheWait = TestWait::until ([]
+                { return browserThreadWaitsOnTheMessageThread(); });
+            shown.view.reset();
+            closed = true; });
+    pumpUntil ([&]
+        { return closed.load(); }, 60000);
+    host.join();
+    EXPECT_TRUE (sawTheWait.load()) << "the browser thread never waited on the message thread";
+    EXPECT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 60000));
+}
+
+void openAndCloseTheManualWindowTwentyTimes()
+{
+    TempFolder data;
+    ScopedDataRootOverride root { data.folder };
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    for (const auto* code : { "en", "de" })
+    {
+        const auto file = UserManual::manualFileForLanguage (code);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (page (code), false, false, "\n"));
+    }
+
+    // Closed at once, a little later, while a search runs and while another language loads. The
+    // framework's idle browser thread spins on a core, so a few closed views at most are let
+    // overlap, or the children would starve each other on a small machine.
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE (pumpUntil ([]
+            { return ManualWebView::retiredViewsPending() < 3; }, 120000));
+        auto window = std::make_unique<UserManualWindow>();
+        window->setVisible (true);
+        auto* dialog = window->getDialog();
+        ASSERT_NE (dialog, nullptr);
+        if (i % 4 == 1)
+            pump (i);
+        else if (i % 4 == 2)
+            dialog->search ("gain");
+        else if (i % 4 == 3)
+            dialog->setLanguage ("de");
+        window.reset();
+    }
+    EXPECT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 150000))
+        << ManualWebView::retiredViewsPending() << " views were never deleted";
+}
+
+// Guards against the program's exit hanging on a view closed just before it.
+void closeRightBeforeTheProgramEnds()
+{
+    ShownView shown;
+    shown.view->navigate (ShownView::addressOf (shown.first));
+    shown.view.reset();
+}
+} // namespace
+
+// Not a test of its own: the body a child process runs for the tests below.
+TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
+{
+    const juce::String scenario (std::getenv (scenarioVariable) != nullptr ? std::getenv (scenarioVariable) : "");
+    if (scenario.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the ManualWebViewClose tests";
+
+    if (scenario == "host-thread")
+        closeOnAHostThreadWhileTheBrowserWaits();
+    else if (scenario == "churn")
+        openAndCloseTheManualWindowTwentyTimes();
+    else if (scenario == "exit")
+        closeRightBeforeTheProgramEnds();
+    else
+        FAIL() << "unknown scenario " << scenario;
+}
+
+TEST (ManualWebViewClose, AHostThreadClosesTheViewWhileTheBrowserWaitsOnTheMessageThread)
+{
+    expectScenarioPasses ("host-thread");
+}
+
+TEST (ManualWebViewClose, OpeningAndClosingTheManualWindowTwentyTimesNeverHangs)
+{
+    // Each view starts a browser child, seconds apiece on a busy machine.
+    expectScenarioPasses ("churn", 270000);
+}
+
+TEST (ManualWebViewClose, TheProgramEndsRightAfterAViewCloses)
+{
+    expectScenarioPasses ("exit");
+}
