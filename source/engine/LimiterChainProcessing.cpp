@@ -4,11 +4,23 @@
 #include "engine/LatencyRule.h"
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cstring>
 
 namespace
 {
+/** Limiter 1's STANDARD full-band gains of a block, from its input × the input gain. */
+void standardFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, const float* const in[2], int n,
+    const LimiterChain::BlockValues& v) noexcept
+{
+    auto& engine = chain.getEngine();
+    const auto& pass = v.pass1[2];
+    StandardLimiterBlock::processFullBand (gainsL, gainsR, in[0], in[1], v.inputGain, n, v.thresholdGain, pass.attack,
+        pass.release, engine.standardRing1, engine.slidingMaxPool, chain.standardState1, engine.standardWarmup1,
+        engine.standardPeakHolds1, v.standard1, engine.sampleRate);
+}
+
 int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
@@ -671,6 +683,8 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     }
                     simplePeaksFormed = false;
                 }
+                else if (v.type1 == 2)
+                    standardFullBandBlock (*this, guardL, guardR, in, n, v);
                 else
                 {
                     for (int i = 0; i < n; ++i)
@@ -684,18 +698,26 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            for (int i = 0; i < n; ++i)
+            if (! multiband && v.type1 == 2)
             {
-                const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
-                float g[2] = { 1.0f, 1.0f };
-                if (multiband)
-                    processFrameMultiband (v, s, d, g);
-                else
-                    processFrameFullBand (v, d, g, i);
-                traceL[i] = g[0];
-                traceR[i] = g[1];
-                if (++w >= activeLength)
-                    w = 0;
+                standardFullBandBlock (*this, traceL, traceR, in, n, v);
+                w = (w + n) % activeLength;
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                    float g[2] = { 1.0f, 1.0f };
+                    if (multiband)
+                        processFrameMultiband (v, s, d, g);
+                    else
+                        processFrameFullBand (v, d, g, i);
+                    traceL[i] = g[0];
+                    traceR[i] = g[1];
+                    if (++w >= activeLength)
+                        w = 0;
+                }
             }
 
             if (guardFormed)

@@ -1,4 +1,5 @@
 #include "engine/limiters/StandardLimiter.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
 
@@ -449,4 +450,104 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;
+}
+
+void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const float* inL, const float* inR, float inputGain,
+    int n, float threshold, float attackMs, float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool,
+    StandardLimiter::State& st, int& warmupCount, std::array<WindowedPeakHold, 2>& peakHolds,
+    const StandardLimiter::Settings& s, double fs) noexcept
+{
+    auto frameByFrame = [&] (int from)
+    {
+        for (int i = from; i < n; ++i)
+        {
+            const float pair[2] = { inputGain * inL[i], inputGain * inR[i] };
+            LimiterStageResult r;
+            StandardLimiter::processFullBandType2 (r, pair, threshold, attackMs, releaseMs, ring, pool, st, warmupCount, peakHolds, s, fs);
+            gainsL[i] = r.gains[0];
+            gainsR[i] = r.gains[1];
+        }
+    };
+
+    // Hold mode and the warm-up read the peak holds frame by frame; so does a ring whose
+    // channels are out of step or whose sliding maxima are not set for this window.
+    if (s.holdMode || warmupCount < 16 || n < 1)
+    {
+        frameByFrame (0);
+        return;
+    }
+    RingPass rp (ring, pool, st.detectorFilters, 2, s.lookahead);
+    if (! rp.ready || rp.channels != 2)
+    {
+        frameByFrame (0);
+        return;
+    }
+
+    const BandCoefficients coefficients (st, &attackMs, &releaseMs, 1, fs);
+    coefficients.apply<2> (st, false);
+    const auto automatic = s.autoAttack || s.autoRelease;
+
+    constexpr int chunk = 128;
+    float delayed[2][chunk], detected[2][chunk], pairs[2][chunk];
+    const float* in[2] = { inL, inR };
+    float* gains[2] = { gainsL, gainsR };
+    auto readIndex = rp.readIndex, writeIndex = rp.writeIndex;
+    const auto length = rp.length;
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto count = std::min (chunk, n - start);
+
+        // The detector, a channel at a time: the delayed magnitude is read before the frame's
+        // own is written, as the per-frame pass does.
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* data = rp.data[k];
+            auto r = readIndex, w = writeIndex;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto x = inputGain * in[k][start + i];
+                pairs[k][i] = x;
+                delayed[k][i] = data[r];
+                data[w] = std::abs (x);
+                r = r + 1 == length ? 0 : r + 1;
+                w = w + 1 == length ? 0 : w + 1;
+            }
+            rp.filters[k].processBlock (pairs[k], detected[k], count);
+        }
+        readIndex = (readIndex + count) % length;
+        writeIndex = (writeIndex + count) % length;
+
+        for (int i = 0; i < count; ++i)
+        {
+            st.levels[0] = detected[0][i] / threshold;
+            st.levels[1] = detected[1][i] / threshold;
+            if (s.link > 0.0f)
+                linkPairs<2> (st.levels, s.link);
+            if (automatic)
+                coefficients.apply<2> (st, false);
+
+            std::array<float, 8> crestSource {};
+            crestSource[0] = s.autoEnvMode == 0 ? pairs[0][i] : delayed[0][i];
+            crestSource[1] = s.autoEnvMode == 0 ? pairs[1][i] : delayed[1][i];
+            if (s.link > 0.0f)
+                linkPairs<2> (crestSource, s.link);
+            trackCrest<false> (st, crestSource, s.crestCoef, 0);
+
+            if (automatic)
+                for (int k = 0; k < 2; ++k)
+                    applyCrest (st, k, fs, attackMs, releaseMs, s);
+
+            LimiterStageResult r;
+            envelopeGain (st, r, 0);
+            gains[0][start + i] = r.gains[0];
+            gains[1][start + i] = r.gains[1];
+        }
+    }
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        ring.readPos[k] = readIndex;
+        ring.writePos[k] = writeIndex;
+    }
 }
