@@ -4,6 +4,7 @@
 #include "engine/LatencyRule.h"
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cstring>
@@ -19,6 +20,18 @@ void standardFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
     StandardLimiterBlock::processFullBand (gainsL, gainsR, in[0], in[1], v.inputGain, n, v.thresholdGain, pass.attack,
         pass.release, engine.standardRing1, engine.slidingMaxPool, chain.standardState1, engine.standardWarmup1,
         engine.standardPeakHolds1, v.standard1, engine.sampleRate);
+}
+
+/** Limiter 1's ENHANCED full-band gains of a block, from its input × the input gain. */
+void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, const float* const in[2], int n,
+    const LimiterChain::BlockValues& v) noexcept
+{
+    auto& engine = chain.getEngine();
+    const auto& pass = v.pass1[3];
+    const EnhancedLimiter::Pass enhanced { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool,
+        chain.enhancedState1, engine.enhancedWarmup1 };
+    EnhancedLimiterBlock::processFullBand (gainsL, gainsR, in[0], in[1], v.inputGain, n, v.thresholdGain, pass.attack,
+        pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
 int enhancedHoldSamples (double fs, float holdMs) noexcept
@@ -685,6 +698,8 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
                 else if (v.type1 == 2)
                     standardFullBandBlock (*this, guardL, guardR, in, n, v);
+                else if (v.type1 == 3)
+                    enhancedFullBandBlock (*this, guardL, guardR, in, n, v);
                 else
                 {
                     for (int i = 0; i < n; ++i)
@@ -698,9 +713,12 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            if (! multiband && v.type1 == 2)
+            if (! multiband && (v.type1 == 2 || v.type1 == 3))
             {
-                standardFullBandBlock (*this, traceL, traceR, in, n, v);
+                if (v.type1 == 2)
+                    standardFullBandBlock (*this, traceL, traceR, in, n, v);
+                else
+                    enhancedFullBandBlock (*this, traceL, traceR, in, n, v);
                 w = (w + n) % activeLength;
             }
             else
