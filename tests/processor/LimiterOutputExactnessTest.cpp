@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -25,7 +26,8 @@ enum class Scenario
     steady,  // drive +12 dB on noise and bursts, nothing changes
     changes, // parameters, the type, limiter 2, the safety stage and resets change between blocks
     fastRate, // steady at 192 kHz with a long lookahead
-    gentle    // drive +3 dB on a loud low tone, where the bands' own gains decide
+    gentle,   // drive +3 dB on a loud low tone, where the bands' own gains decide
+    hostile   // NaN, infinities, denormals and huge samples in the input
 };
 
 struct Case
@@ -38,7 +40,7 @@ struct Case
 
 std::string nameOf (const Case& c)
 {
-    static const char* scenarios[] = { "steady", "changes", "192k", "gentle" };
+    static const char* scenarios[] = { "steady", "changes", "192k", "gentle", "hostile" };
     return "type" + std::to_string (c.type) + (c.multiband ? "/multiband" : "/fullband") + "/block"
            + (c.block > 0 ? std::to_string (c.block) : std::string ("random")) + "/" + scenarios[(int) c.scenario];
 }
@@ -156,7 +158,21 @@ Signal render (const Case& c)
     }
     p->prepareToPlay (rate, maxBlock);
 
-    const auto in = material (frames, rate, c.scenario == Scenario::gentle);
+    auto in = material (frames, rate, c.scenario == Scenario::gentle);
+    if (c.scenario == Scenario::hostile)
+        for (int i = 0; i < frames; ++i)
+        {
+            auto& l = in.left[(size_t) i];
+            auto& r = in.right[(size_t) i];
+            if (i % 997 == 500)
+                l = std::numeric_limits<float>::quiet_NaN();
+            if (i % 1301 == 700)
+                r = (i / 1301) % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            if (i % 2000 < 300)
+                r *= 1.0e-39f; // denormal
+            if (i % 3001 == 1500)
+                l = -1.0e30f;
+        }
     Signal out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
     std::mt19937 rng (29u + (unsigned) c.type);
     std::uniform_int_distribution<int> size (0, randomMax);
@@ -202,6 +218,8 @@ std::vector<Case> allCases()
             cases.push_back ({ type, multiband, 0, Scenario::fastRate });
             cases.push_back ({ type, multiband, 64, Scenario::gentle });
             cases.push_back ({ type, multiband, 0, Scenario::gentle });
+            cases.push_back ({ type, multiband, 64, Scenario::hostile });
+            cases.push_back ({ type, multiband, 0, Scenario::hostile });
         }
     return cases;
 }
