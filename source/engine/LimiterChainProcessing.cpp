@@ -34,6 +34,68 @@ void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
         pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
+// STANDARD's bands over a block, in three steps: the crossover and the band thresholds for a
+// run of frames, the detector over them a channel at a time, then the bands' gains combined
+// frame by frame. The band limiter feeds nothing back into the split, so the order changes
+// nothing; the full-band guard is formed for the block beforehand.
+/** The band combination's settings for a block, and whether its weights are current. */
+struct BandCombination
+{
+    float toneBalance, frequencyResponse, power;
+    int method;
+    bool& weightsCurrent;
+};
+
+void standardMultibandBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
+    const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n) noexcept
+{
+    constexpr auto chunk = StandardLimiterBlock::maxBandFrames;
+    float samples[chunk][8], thresholds[chunk][4], gains[chunk][8];
+    int modes[chunk];
+    auto& engine = chain.getEngine();
+    auto& gc = engine.gainComputer;
+    const auto scaled = s.attackReleaseScaleNew.load();
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto count = std::min (chunk, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            const float d[2] = { v.inputGain * in[0][start + i], v.inputGain * in[1][start + i] };
+            gc.prepareFrame (bandFrame, d, v.type1);
+            std::copy (bandFrame.bandSamples.begin(), bandFrame.bandSamples.end(), samples[i]);
+            const auto& t = gc.getBandThresholds();
+            std::copy (t.begin(), t.end(), thresholds[i]);
+            modes[i] = gc.getBandMode();
+        }
+
+        StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
+            chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
+            v.standard1, engine.sampleRate);
+
+        for (int i = 0; i < count; ++i)
+        {
+            float g[2];
+            const auto combine = modes[i] >= 3;
+            if (combine && ! mb.weightsCurrent)
+            {
+                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                mb.weightsCurrent = true;
+            }
+            if (combine)
+                gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
+            else
+                for (int side = 0; side < 2; ++side)
+                {
+                    const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
+                    g[side] = GainComputer::minimumBandGain (bands);
+                }
+            gainsL[start + i] = g[0];
+            gainsR[start + i] = g[1];
+        }
+    }
+}
+
 int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
@@ -713,7 +775,14 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            if (! multiband && (v.type1 == 2 || v.type1 == 3))
+            if (multiband && v.type1 == 2 && guardFormed)
+            {
+                auto& mb = multibandBlock;
+                standardMultibandBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
+                    v, s, in, traceL, traceR, n);
+                w = (w + n) % activeLength;
+            }
+            else if (! multiband && (v.type1 == 2 || v.type1 == 3))
             {
                 if (v.type1 == 2)
                     standardFullBandBlock (*this, traceL, traceR, in, n, v);

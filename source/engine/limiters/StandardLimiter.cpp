@@ -551,3 +551,118 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         ring.writePos[k] = writeIndex;
     }
 }
+
+void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
+    int count, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, StandardLimiter::State& st, int& warmupCount,
+    const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const StandardLimiter::Settings& s,
+    double fs) noexcept
+{
+    count = std::min (count, maxBandFrames);
+    auto frameByFrame = [&]
+    {
+        GainComputerFrame frame;
+        for (int i = 0; i < count; ++i)
+        {
+            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
+            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
+                bandThresholds[i][3] };
+            LimiterStageResult r;
+            StandardLimiter::processLimiter1Type2 (r, frame, thresholds, ring, pool, st, warmupCount, timings, scaledTimes,
+                peakHolds, s, fs);
+            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+        }
+    };
+
+    if (s.holdMode || warmupCount < 16 || count < 1)
+    {
+        frameByFrame();
+        return;
+    }
+    RingPass rp (ring, pool, st.detectorFilters, 8, s.lookahead);
+    if (! rp.ready || rp.channels != 8)
+    {
+        frameByFrame();
+        return;
+    }
+
+    const BandCoefficients coefficients (st, timings.attackMs.data(), timings.releaseMs.data(), scaledTimes ? 4 : 1, fs);
+    coefficients.apply<8> (st, scaledTimes);
+    const auto automatic = s.autoAttack || s.autoRelease;
+
+    // The detector, a channel at a time: the delayed magnitude is read before the frame's own
+    // is written, as the per-frame pass does.
+    float delayed[8][maxBandFrames], detected[8][maxBandFrames], column[maxBandFrames];
+    const auto length = rp.length;
+    for (int k = 0; k < 8; ++k)
+    {
+        auto* data = rp.data[k];
+        auto r = rp.readIndex, w = rp.writeIndex;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = bandSamples[i][k];
+            column[i] = x;
+            delayed[k][i] = data[r];
+            data[w] = std::abs (x);
+            r = r + 1 == length ? 0 : r + 1;
+            w = w + 1 == length ? 0 : w + 1;
+        }
+        rp.filters[k].processBlock (column, detected[k], count);
+    }
+    for (size_t k = 0; k < 8; ++k)
+    {
+        ring.readPos[k] = (rp.readIndex + count) % length;
+        ring.writePos[k] = (rp.writeIndex + count) % length;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        float thresholds[4];
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto t = bandThresholds[i][b];
+            thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
+        }
+        std::array<float, 8> frameDetected, frameDelayed;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            frameDetected[k] = detected[k][i];
+            frameDelayed[k] = delayed[k][i];
+        }
+
+        const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
+            { thresholds[2], thresholds[2], thresholds[3], thresholds[3] } };
+        for (size_t k = 0; k < 8; k += 4)
+        {
+            const auto level = load (frameDetected, k) / bandPairThresholds[k / 4];
+            store (st.levels, k, select (finiteNonNegative (level), level, Lanes {}));
+        }
+        if (s.link > 0.0f)
+        {
+            linkPairs<8> (st.levels, s.link);
+            for (auto& level : st.levels)
+                level = finiteNonNegative (level) ? level : 0.0f;
+        }
+        if (automatic)
+            coefficients.apply<8> (st, scaledTimes);
+
+        std::array<float, 8> crestSource;
+        for (size_t k = 0; k < 8; ++k)
+            crestSource[k] = s.autoEnvMode == 0 ? bandSamples[i][k] : frameDelayed[k];
+        if (s.link > 0.0f)
+            linkPairs<8> (crestSource, s.link);
+        for (size_t k = 0; k < 8; k += 4)
+            trackCrest<true> (st, crestSource, s.crestCoef, k);
+
+        if (automatic)
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto band = (size_t) (scaledTimes ? k / 2 : 0);
+                applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
+            }
+
+        LimiterStageResult r;
+        for (size_t k = 0; k < 8; k += 4)
+            envelopeGain (st, r, k);
+        std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+    }
+}
