@@ -34,7 +34,7 @@ void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
         pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
-// STANDARD's bands over a block, in three steps: the crossover and the band thresholds for a
+// STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
 // run of frames, the detector over them a channel at a time, then the bands' gains combined
 // frame by frame. The band limiter feeds nothing back into the split, so the order changes
 // nothing; the full-band guard is formed for the block beforehand.
@@ -46,10 +46,10 @@ struct BandCombination
     bool& weightsCurrent;
 };
 
-void standardMultibandBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
+void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
     const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n) noexcept
 {
-    constexpr auto chunk = StandardLimiterBlock::maxBandFrames;
+    constexpr auto chunk = std::min (StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames);
     float samples[chunk][8], thresholds[chunk][4], gains[chunk][8];
     int modes[chunk];
     auto& engine = chain.getEngine();
@@ -69,9 +69,17 @@ void standardMultibandBlock (LimiterChain& chain, GainComputerFrame& bandFrame, 
             modes[i] = gc.getBandMode();
         }
 
-        StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
-            chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
-            v.standard1, engine.sampleRate);
+        if (v.type1 == 2)
+            StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
+                chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
+                v.standard1, engine.sampleRate);
+        else
+        {
+            const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
+                chain.enhancedBandState1, engine.enhancedBandWarmup1 };
+            EnhancedLimiterBlock::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled, pass, v.enhanced1,
+                engine.sampleRate);
+        }
 
         for (int i = 0; i < count; ++i)
         {
@@ -775,10 +783,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            if (multiband && v.type1 == 2 && guardFormed)
+            if (multiband && (v.type1 == 2 || v.type1 == 3) && guardFormed)
             {
                 auto& mb = multibandBlock;
-                standardMultibandBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
+                bandsBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
                     v, s, in, traceL, traceR, n);
                 w = (w + n) % activeLength;
             }

@@ -564,3 +564,127 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         ring.writePos[k] = writePos;
     }
 }
+
+void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
+    int count, const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s,
+    double fs) noexcept
+{
+    count = std::min (count, maxBandFrames);
+    if (count < 1)
+        return;
+
+    auto& ring = p.ring;
+    auto& st = p.state;
+    auto& averageRing = p.rings.runningAverage;
+    const auto w = DetectorRingOps::ringLength (ring);
+    const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
+    const auto window = std::max (1, std::min (w, s.lookahead));
+    const auto wp = w >= 1 ? sharedPosition<8> (ring.writePos, w) : -1;
+    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0
+                   && ! (averaging && averageRing.getNumChannels() < 8))
+                      ? st.detectorFilters.first (p.pool, ring.owner(), 8)
+                      : nullptr;
+    for (int k = 0; first != nullptr && k < 8; ++k)
+        if (first[k].getWindow() != window || first[k].getMaxLength() < window)
+            first = nullptr;
+    if (first == nullptr)
+    {
+        GainComputerFrame frame;
+        for (int i = 0; i < count; ++i)
+        {
+            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
+            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
+                bandThresholds[i][3] };
+            LimiterStageResult r;
+            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs);
+            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+        }
+        return;
+    }
+
+    // The band times hold for the block.
+    float attack[4] {}, release[4] {};
+    for (int b = 0; b < 4; ++b)
+    {
+        if (b == 0 || scaledTimes)
+            riseCoefficients (st.riseTimes[(size_t) b], timings.attackMs[(size_t) b], timings.releaseMs[(size_t) b], fs, attack[b],
+                release[b]);
+        else
+        {
+            attack[b] = attack[0];
+            release[b] = release[0];
+        }
+    }
+
+    const auto averageLength = averaging ? std::min (averageRing.getNumSamples(), s.averageSize) : 1;
+    const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
+    const auto keep = 1.0f - weight;
+    auto* const* averageData = averaging ? averageRing.getArrayOfWritePointers() : nullptr;
+    auto position = st.averagePos;
+    if (position < 0 || position >= averageLength)
+        position = 0;
+
+    float peaks[8][maxBandFrames], column[maxBandFrames];
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    for (int k = 0; k < 8; ++k)
+    {
+        auto* d = data[k];
+        auto at = wp;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = bandSamples[i][k];
+            column[i] = x;
+            d[at] = std::abs (x);
+            at = at + 1 == w ? 0 : at + 1;
+        }
+        first[k].processBlock (column, peaks[k], count);
+    }
+    const auto writePos = (wp + count) % w;
+
+    for (int i = 0; i < count; ++i)
+    {
+        float levels[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            auto level = peaks[k][i] / bandThresholds[i][k / 2];
+            if (averaging)
+            {
+                auto* d = averageData[k];
+                const auto sum = st.runningSum[(size_t) k] - d[position] + level;
+                st.runningSum[(size_t) k] = sum;
+                d[position] = level;
+                level = std::max (level, keep * level + weight * (float) (sum / averageLength));
+            }
+            levels[k] = level;
+        }
+        if (averaging)
+            position = position + 1 == averageLength ? 0 : position + 1;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            auto l = levels[2 * b], r = levels[2 * b + 1];
+            if (s.link > 0.0f)
+            {
+                const auto nl = std::max (l, s.link * r), nr = std::max (r, s.link * l);
+                l = nl;
+                r = nr;
+            }
+            st.levels[(size_t) (2 * b)] = l;
+            st.levels[(size_t) (2 * b + 1)] = r;
+            gains[i][2 * b] = envelopeGain (st.envelope[(size_t) (2 * b)], l, attack[b], release[b]);
+            gains[i][2 * b + 1] = envelopeGain (st.envelope[(size_t) (2 * b + 1)], r, attack[b], release[b]);
+        }
+    }
+
+    if (averaging)
+        st.averagePos = position;
+    const auto last = writePos == 0 ? w - 1 : writePos - 1;
+    const auto i = last - DetectorRingOps::clampLookahead (s.lookahead, w);
+    const auto j = (i < 0 ? i + w : i) + 1;
+    const auto readPos = j == w ? 0 : j;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        ring.readPos[k] = readPos;
+        ring.writePos[k] = writePos;
+    }
+}
