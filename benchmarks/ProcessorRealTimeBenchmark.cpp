@@ -38,10 +38,11 @@ void processorRealTime (benchmark::State& state)
 } // namespace
 
 // Every type at 512 frames, window closed and open; then the default type, full band and
-// multiband, window closed, from one frame per call up to 4096.
+// multiband, window closed, from one frame per call up to 4096; the other types at 16 and 64.
 BENCHMARK (processorRealTime)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 }, { 512 } })
     ->ArgsProduct ({ { 0 }, { 0, 1 }, { 0 }, { 1, 16, 64, 4096 } })
+    ->ArgsProduct ({ { 1, 2, 3 }, { 0, 1 }, { 0 }, { 16, 64 } })
     ->ArgNames ({ "type", "multiband", "display", "block" })
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)

@@ -4,11 +4,106 @@
 #include "engine/LatencyRule.h"
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cstring>
 
 namespace
 {
+/** Limiter 1's STANDARD full-band gains of a block, from its input × the input gain. */
+void standardFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, const float* const in[2], int n,
+    const LimiterChain::BlockValues& v) noexcept
+{
+    auto& engine = chain.getEngine();
+    const auto& pass = v.pass1[2];
+    StandardLimiterBlock::processFullBand (gainsL, gainsR, in[0], in[1], v.inputGain, n, v.thresholdGain, pass.attack,
+        pass.release, engine.standardRing1, engine.slidingMaxPool, chain.standardState1, engine.standardWarmup1,
+        engine.standardPeakHolds1, v.standard1, engine.sampleRate);
+}
+
+/** Limiter 1's ENHANCED full-band gains of a block, from its input × the input gain. */
+void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, const float* const in[2], int n,
+    const LimiterChain::BlockValues& v) noexcept
+{
+    auto& engine = chain.getEngine();
+    const auto& pass = v.pass1[3];
+    const EnhancedLimiter::Pass enhanced { engine.enhancedRing1, engine.enhancedFullBand1, engine.slidingMaxPool,
+        chain.enhancedState1, engine.enhancedWarmup1 };
+    EnhancedLimiterBlock::processFullBand (gainsL, gainsR, in[0], in[1], v.inputGain, n, v.thresholdGain, pass.attack,
+        pass.release, enhanced, v.enhanced1, engine.sampleRate);
+}
+
+// STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
+// run of frames, the detector over them a channel at a time, then the bands' gains combined
+// frame by frame. The band limiter feeds nothing back into the split, so the order changes
+// nothing; the full-band guard is formed for the block beforehand.
+/** The band combination's settings for a block, and whether its weights are current. */
+struct BandCombination
+{
+    float toneBalance, frequencyResponse, power;
+    int method;
+    bool& weightsCurrent;
+};
+
+void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
+    const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n) noexcept
+{
+    constexpr auto chunk = std::min (StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames);
+    float samples[chunk][8], thresholds[chunk][4], gains[chunk][8];
+    int modes[chunk];
+    auto& engine = chain.getEngine();
+    auto& gc = engine.gainComputer;
+    const auto scaled = s.attackReleaseScaleNew.load();
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto count = std::min (chunk, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            const float d[2] = { v.inputGain * in[0][start + i], v.inputGain * in[1][start + i] };
+            gc.prepareFrame (bandFrame, d, v.type1);
+            std::copy (bandFrame.bandSamples.begin(), bandFrame.bandSamples.end(), samples[i]);
+            const auto& t = gc.getBandThresholds();
+            std::copy (t.begin(), t.end(), thresholds[i]);
+            modes[i] = gc.getBandMode();
+        }
+
+        if (v.type1 == 2)
+            StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
+                chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
+                v.standard1, engine.sampleRate);
+        else
+        {
+            const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
+                chain.enhancedBandState1, engine.enhancedBandWarmup1 };
+            EnhancedLimiterBlock::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled, pass, v.enhanced1,
+                engine.sampleRate);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            float g[2];
+            const auto combine = modes[i] >= 3;
+            if (combine && ! mb.weightsCurrent)
+            {
+                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                mb.weightsCurrent = true;
+            }
+            if (combine)
+                gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
+            else
+                for (int side = 0; side < 2; ++side)
+                {
+                    const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
+                    g[side] = GainComputer::minimumBandGain (bands);
+                }
+            gainsL[start + i] = g[0];
+            gainsR[start + i] = g[1];
+        }
+    }
+}
+
 int enhancedHoldSamples (double fs, float holdMs) noexcept
 {
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
@@ -671,6 +766,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     }
                     simplePeaksFormed = false;
                 }
+                else if (v.type1 == 2)
+                    standardFullBandBlock (*this, guardL, guardR, in, n, v);
+                else if (v.type1 == 3)
+                    enhancedFullBandBlock (*this, guardL, guardR, in, n, v);
                 else
                 {
                     for (int i = 0; i < n; ++i)
@@ -684,18 +783,36 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            for (int i = 0; i < n; ++i)
+            if (multiband && (v.type1 == 2 || v.type1 == 3) && guardFormed)
             {
-                const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
-                float g[2] = { 1.0f, 1.0f };
-                if (multiband)
-                    processFrameMultiband (v, s, d, g);
+                auto& mb = multibandBlock;
+                bandsBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
+                    v, s, in, traceL, traceR, n);
+                w = (w + n) % activeLength;
+            }
+            else if (! multiband && (v.type1 == 2 || v.type1 == 3))
+            {
+                if (v.type1 == 2)
+                    standardFullBandBlock (*this, traceL, traceR, in, n, v);
                 else
-                    processFrameFullBand (v, d, g, i);
-                traceL[i] = g[0];
-                traceR[i] = g[1];
-                if (++w >= activeLength)
-                    w = 0;
+                    enhancedFullBandBlock (*this, traceL, traceR, in, n, v);
+                w = (w + n) % activeLength;
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                    float g[2] = { 1.0f, 1.0f };
+                    if (multiband)
+                        processFrameMultiband (v, s, d, g);
+                    else
+                        processFrameFullBand (v, d, g, i);
+                    traceL[i] = g[0];
+                    traceR[i] = g[1];
+                    if (++w >= activeLength)
+                        w = 0;
+                }
             }
 
             if (guardFormed)

@@ -1,4 +1,5 @@
 #include "engine/limiters/EnhancedLimiter.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
 
@@ -436,4 +437,254 @@ void EnhancedLimiter::processFullBandType3 (LimiterStageResult& result, const fl
 
     if (! s.holdMode && p.warmupCount < warmupFrames)
         ++p.warmupCount;
+}
+
+void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const float* inL, const float* inR, float inputGain,
+    int n, float threshold, float attackMs, float releaseMs, const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s,
+    double fs) noexcept
+{
+    if (n < 1)
+        return;
+
+    // What the per-frame pass's usual state needs (plain mode, both channels in the rings at one
+    // position, their sliding maxima set for this window); anything else runs frame by frame.
+    auto& ring = p.ring;
+    auto& st = p.state;
+    auto& averageRing = p.rings.runningAverage;
+    const auto w = DetectorRingOps::ringLength (ring);
+    const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
+    const auto window = std::max (1, std::min (w, s.lookahead));
+    const auto wp = w >= 1 ? sharedPosition<2> (ring.writePos, w) : -1;
+    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 2 && wp >= 0
+                   && ! (averaging && averageRing.getNumChannels() < 2))
+                      ? st.detectorFilters.first (p.pool, ring.owner(), 2)
+                      : nullptr;
+    for (int k = 0; first != nullptr && k < 2; ++k)
+        if (first[k].getWindow() != window || first[k].getMaxLength() < window)
+            first = nullptr;
+    if (first == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float pair[2] = { inputGain * inL[i], inputGain * inR[i] };
+            LimiterStageResult r;
+            EnhancedLimiter::processFullBandType3 (r, pair, threshold, attackMs, releaseMs, p, s, fs);
+            gainsL[i] = r.gains[0];
+            gainsR[i] = r.gains[1];
+        }
+        return;
+    }
+
+    float attack, release;
+    riseCoefficients (st.riseTimes[0], attackMs, releaseMs, fs, attack, release);
+    const auto averageLength = averaging ? std::min (averageRing.getNumSamples(), s.averageSize) : 1;
+    const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
+    const auto keep = 1.0f - weight;
+    auto* const* averageData = averaging ? averageRing.getArrayOfWritePointers() : nullptr;
+    auto position = st.averagePos;
+    if (position < 0 || position >= averageLength)
+        position = 0;
+    const auto link = std::min (s.link, 1.0f);
+
+    constexpr int chunk = 128;
+    float peaks[2][chunk], pairs[2][chunk];
+    const float* in[2] = { inL, inR };
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    auto writePos = wp;
+    auto envelopeL = st.envelope[0], envelopeR = st.envelope[1];
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto count = std::min (chunk, n - start);
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* d = data[k];
+            auto at = writePos;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto x = inputGain * in[k][start + i];
+                pairs[k][i] = x;
+                d[at] = std::abs (x);
+                at = at + 1 == w ? 0 : at + 1;
+            }
+            first[k].processBlock (pairs[k], peaks[k], count);
+        }
+        writePos = (writePos + count) % w;
+
+        for (int i = 0; i < count; ++i)
+        {
+            float levels[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                auto level = peaks[k][i] / threshold;
+                if (averaging)
+                {
+                    auto* d = averageData[k];
+                    const auto sum = st.runningSum[(size_t) k] - d[position] + level;
+                    st.runningSum[(size_t) k] = sum;
+                    d[position] = level;
+                    level = std::max (level, keep * level + weight * (float) (sum / averageLength));
+                }
+                levels[k] = level;
+            }
+            if (averaging)
+                position = position + 1 == averageLength ? 0 : position + 1;
+
+            if (s.link > 0.0f)
+            {
+                auto& l = levels[0];
+                auto& r = levels[1];
+                const auto m = std::max (std::max (l, 0.0f), r);
+                l = l * (1.0f - link) + m * link;
+                r = r * (1.0f - link) + m * link;
+            }
+            gainsL[start + i] = envelopeGain (envelopeL, levels[0], attack, release);
+            gainsR[start + i] = envelopeGain (envelopeR, levels[1], attack, release);
+            if (start + i == n - 1)
+            {
+                st.levels[0] = levels[0];
+                st.levels[1] = levels[1];
+            }
+        }
+    }
+
+    st.envelope[0] = envelopeL;
+    st.envelope[1] = envelopeR;
+    if (averaging)
+        st.averagePos = position;
+
+    // The positions the last frame's step leaves.
+    const auto last = writePos == 0 ? w - 1 : writePos - 1;
+    const auto i = last - DetectorRingOps::clampLookahead (s.lookahead, w);
+    const auto j = (i < 0 ? i + w : i) + 1;
+    const auto readPos = j == w ? 0 : j;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        ring.readPos[k] = readPos;
+        ring.writePos[k] = writePos;
+    }
+}
+
+void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
+    int count, const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s,
+    double fs) noexcept
+{
+    count = std::min (count, maxBandFrames);
+    if (count < 1)
+        return;
+
+    auto& ring = p.ring;
+    auto& st = p.state;
+    auto& averageRing = p.rings.runningAverage;
+    const auto w = DetectorRingOps::ringLength (ring);
+    const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
+    const auto window = std::max (1, std::min (w, s.lookahead));
+    const auto wp = w >= 1 ? sharedPosition<8> (ring.writePos, w) : -1;
+    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0
+                   && ! (averaging && averageRing.getNumChannels() < 8))
+                      ? st.detectorFilters.first (p.pool, ring.owner(), 8)
+                      : nullptr;
+    for (int k = 0; first != nullptr && k < 8; ++k)
+        if (first[k].getWindow() != window || first[k].getMaxLength() < window)
+            first = nullptr;
+    if (first == nullptr)
+    {
+        GainComputerFrame frame;
+        for (int i = 0; i < count; ++i)
+        {
+            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
+            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
+                bandThresholds[i][3] };
+            LimiterStageResult r;
+            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs);
+            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+        }
+        return;
+    }
+
+    // The band times hold for the block.
+    float attack[4] {}, release[4] {};
+    for (int b = 0; b < 4; ++b)
+    {
+        if (b == 0 || scaledTimes)
+            riseCoefficients (st.riseTimes[(size_t) b], timings.attackMs[(size_t) b], timings.releaseMs[(size_t) b], fs, attack[b],
+                release[b]);
+        else
+        {
+            attack[b] = attack[0];
+            release[b] = release[0];
+        }
+    }
+
+    const auto averageLength = averaging ? std::min (averageRing.getNumSamples(), s.averageSize) : 1;
+    const auto weight = std::clamp (s.averageWeight, 0.0f, 1.0f);
+    const auto keep = 1.0f - weight;
+    auto* const* averageData = averaging ? averageRing.getArrayOfWritePointers() : nullptr;
+    auto position = st.averagePos;
+    if (position < 0 || position >= averageLength)
+        position = 0;
+
+    float peaks[8][maxBandFrames], column[maxBandFrames];
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    for (int k = 0; k < 8; ++k)
+    {
+        auto* d = data[k];
+        auto at = wp;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = bandSamples[i][k];
+            column[i] = x;
+            d[at] = std::abs (x);
+            at = at + 1 == w ? 0 : at + 1;
+        }
+        first[k].processBlock (column, peaks[k], count);
+    }
+    const auto writePos = (wp + count) % w;
+
+    for (int i = 0; i < count; ++i)
+    {
+        float levels[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            auto level = peaks[k][i] / bandThresholds[i][k / 2];
+            if (averaging)
+            {
+                auto* d = averageData[k];
+                const auto sum = st.runningSum[(size_t) k] - d[position] + level;
+                st.runningSum[(size_t) k] = sum;
+                d[position] = level;
+                level = std::max (level, keep * level + weight * (float) (sum / averageLength));
+            }
+            levels[k] = level;
+        }
+        if (averaging)
+            position = position + 1 == averageLength ? 0 : position + 1;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            auto l = levels[2 * b], r = levels[2 * b + 1];
+            if (s.link > 0.0f)
+            {
+                const auto nl = std::max (l, s.link * r), nr = std::max (r, s.link * l);
+                l = nl;
+                r = nr;
+            }
+            st.levels[(size_t) (2 * b)] = l;
+            st.levels[(size_t) (2 * b + 1)] = r;
+            gains[i][2 * b] = envelopeGain (st.envelope[(size_t) (2 * b)], l, attack[b], release[b]);
+            gains[i][2 * b + 1] = envelopeGain (st.envelope[(size_t) (2 * b + 1)], r, attack[b], release[b]);
+        }
+    }
+
+    if (averaging)
+        st.averagePos = position;
+    const auto last = writePos == 0 ? w - 1 : writePos - 1;
+    const auto i = last - DetectorRingOps::clampLookahead (s.lookahead, w);
+    const auto j = (i < 0 ? i + w : i) + 1;
+    const auto readPos = j == w ? 0 : j;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        ring.readPos[k] = readPos;
+        ring.writePos[k] = writePos;
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/limiters/StandardLimiter.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
 
@@ -449,4 +450,219 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
 
     if (! s.holdMode && warmupCount < 16)
         ++warmupCount;
+}
+
+void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const float* inL, const float* inR, float inputGain,
+    int n, float threshold, float attackMs, float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool,
+    StandardLimiter::State& st, int& warmupCount, std::array<WindowedPeakHold, 2>& peakHolds,
+    const StandardLimiter::Settings& s, double fs) noexcept
+{
+    auto frameByFrame = [&] (int from)
+    {
+        for (int i = from; i < n; ++i)
+        {
+            const float pair[2] = { inputGain * inL[i], inputGain * inR[i] };
+            LimiterStageResult r;
+            StandardLimiter::processFullBandType2 (r, pair, threshold, attackMs, releaseMs, ring, pool, st, warmupCount, peakHolds, s, fs);
+            gainsL[i] = r.gains[0];
+            gainsR[i] = r.gains[1];
+        }
+    };
+
+    // Hold mode and the warm-up read the peak holds frame by frame; so does a ring whose
+    // channels are out of step or whose sliding maxima are not set for this window.
+    if (s.holdMode || warmupCount < 16 || n < 1)
+    {
+        frameByFrame (0);
+        return;
+    }
+    RingPass rp (ring, pool, st.detectorFilters, 2, s.lookahead);
+    if (! rp.ready || rp.channels != 2)
+    {
+        frameByFrame (0);
+        return;
+    }
+
+    const BandCoefficients coefficients (st, &attackMs, &releaseMs, 1, fs);
+    coefficients.apply<2> (st, false);
+    const auto automatic = s.autoAttack || s.autoRelease;
+
+    constexpr int chunk = 128;
+    float delayed[2][chunk], detected[2][chunk], pairs[2][chunk];
+    const float* in[2] = { inL, inR };
+    float* gains[2] = { gainsL, gainsR };
+    auto readIndex = rp.readIndex, writeIndex = rp.writeIndex;
+    const auto length = rp.length;
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const auto count = std::min (chunk, n - start);
+
+        // The detector, a channel at a time: the delayed magnitude is read before the frame's
+        // own is written, as the per-frame pass does.
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* data = rp.data[k];
+            auto r = readIndex, w = writeIndex;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto x = inputGain * in[k][start + i];
+                pairs[k][i] = x;
+                delayed[k][i] = data[r];
+                data[w] = std::abs (x);
+                r = r + 1 == length ? 0 : r + 1;
+                w = w + 1 == length ? 0 : w + 1;
+            }
+            rp.filters[k].processBlock (pairs[k], detected[k], count);
+        }
+        readIndex = (readIndex + count) % length;
+        writeIndex = (writeIndex + count) % length;
+
+        for (int i = 0; i < count; ++i)
+        {
+            st.levels[0] = detected[0][i] / threshold;
+            st.levels[1] = detected[1][i] / threshold;
+            if (s.link > 0.0f)
+                linkPairs<2> (st.levels, s.link);
+            if (automatic)
+                coefficients.apply<2> (st, false);
+
+            std::array<float, 8> crestSource {};
+            crestSource[0] = s.autoEnvMode == 0 ? pairs[0][i] : delayed[0][i];
+            crestSource[1] = s.autoEnvMode == 0 ? pairs[1][i] : delayed[1][i];
+            if (s.link > 0.0f)
+                linkPairs<2> (crestSource, s.link);
+            trackCrest<false> (st, crestSource, s.crestCoef, 0);
+
+            if (automatic)
+                for (int k = 0; k < 2; ++k)
+                    applyCrest (st, k, fs, attackMs, releaseMs, s);
+
+            LimiterStageResult r;
+            envelopeGain (st, r, 0);
+            gains[0][start + i] = r.gains[0];
+            gains[1][start + i] = r.gains[1];
+        }
+    }
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        ring.readPos[k] = readIndex;
+        ring.writePos[k] = writeIndex;
+    }
+}
+
+void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
+    int count, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, StandardLimiter::State& st, int& warmupCount,
+    const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const StandardLimiter::Settings& s,
+    double fs) noexcept
+{
+    count = std::min (count, maxBandFrames);
+    auto frameByFrame = [&]
+    {
+        GainComputerFrame frame;
+        for (int i = 0; i < count; ++i)
+        {
+            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
+            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
+                bandThresholds[i][3] };
+            LimiterStageResult r;
+            StandardLimiter::processLimiter1Type2 (r, frame, thresholds, ring, pool, st, warmupCount, timings, scaledTimes,
+                peakHolds, s, fs);
+            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+        }
+    };
+
+    if (s.holdMode || warmupCount < 16 || count < 1)
+    {
+        frameByFrame();
+        return;
+    }
+    RingPass rp (ring, pool, st.detectorFilters, 8, s.lookahead);
+    if (! rp.ready || rp.channels != 8)
+    {
+        frameByFrame();
+        return;
+    }
+
+    const BandCoefficients coefficients (st, timings.attackMs.data(), timings.releaseMs.data(), scaledTimes ? 4 : 1, fs);
+    coefficients.apply<8> (st, scaledTimes);
+    const auto automatic = s.autoAttack || s.autoRelease;
+
+    // The detector, a channel at a time: the delayed magnitude is read before the frame's own
+    // is written, as the per-frame pass does.
+    float delayed[8][maxBandFrames], detected[8][maxBandFrames], column[maxBandFrames];
+    const auto length = rp.length;
+    for (int k = 0; k < 8; ++k)
+    {
+        auto* data = rp.data[k];
+        auto r = rp.readIndex, w = rp.writeIndex;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = bandSamples[i][k];
+            column[i] = x;
+            delayed[k][i] = data[r];
+            data[w] = std::abs (x);
+            r = r + 1 == length ? 0 : r + 1;
+            w = w + 1 == length ? 0 : w + 1;
+        }
+        rp.filters[k].processBlock (column, detected[k], count);
+    }
+    for (size_t k = 0; k < 8; ++k)
+    {
+        ring.readPos[k] = (rp.readIndex + count) % length;
+        ring.writePos[k] = (rp.writeIndex + count) % length;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        float thresholds[4];
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto t = bandThresholds[i][b];
+            thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
+        }
+        std::array<float, 8> frameDetected, frameDelayed;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            frameDetected[k] = detected[k][i];
+            frameDelayed[k] = delayed[k][i];
+        }
+
+        const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
+            { thresholds[2], thresholds[2], thresholds[3], thresholds[3] } };
+        for (size_t k = 0; k < 8; k += 4)
+        {
+            const auto level = load (frameDetected, k) / bandPairThresholds[k / 4];
+            store (st.levels, k, select (finiteNonNegative (level), level, Lanes {}));
+        }
+        if (s.link > 0.0f)
+        {
+            linkPairs<8> (st.levels, s.link);
+            for (auto& level : st.levels)
+                level = finiteNonNegative (level) ? level : 0.0f;
+        }
+        if (automatic)
+            coefficients.apply<8> (st, scaledTimes);
+
+        std::array<float, 8> crestSource;
+        for (size_t k = 0; k < 8; ++k)
+            crestSource[k] = s.autoEnvMode == 0 ? bandSamples[i][k] : frameDelayed[k];
+        if (s.link > 0.0f)
+            linkPairs<8> (crestSource, s.link);
+        for (size_t k = 0; k < 8; k += 4)
+            trackCrest<true> (st, crestSource, s.crestCoef, k);
+
+        if (automatic)
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto band = (size_t) (scaledTimes ? k / 2 : 0);
+                applyCrest (st, k, fs, timings.attackMs[band], timings.releaseMs[band], s);
+            }
+
+        LimiterStageResult r;
+        for (size_t k = 0; k < 8; k += 4)
+            envelopeGain (st, r, k);
+        std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+    }
 }

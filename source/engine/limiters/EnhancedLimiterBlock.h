@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/limiters/EnhancedLimiter.h"
+
+/** ENHANCED's full-band pass a block at a time (its own header, so the callers of the
+    per-frame pass do not depend on it). */
+namespace EnhancedLimiterBlock
+{
+/** `EnhancedLimiter::processFullBandType3` over n frames, the pair of frame i being
+    inputGain × in[c][i]; gains[c][i] is its gain 0 or 1. Once warmed up and out of hold mode,
+    the detector ring and sliding maxima run a channel at a time over the block; the levels,
+    running averages and envelopes stay in frame order, so the gains are bit for bit those of
+    the per-frame pass. */
+void processFullBand (float* gainsL, float* gainsR, const float* inL, const float* inR, float inputGain, int n,
+    float threshold, float attackMs, float releaseMs, const EnhancedLimiter::Pass& pass,
+    const EnhancedLimiter::Settings& settings, double sampleRate) noexcept;
+
+/** The most frames `processBands` takes in one call. */
+constexpr int maxBandFrames = 128;
+
+/** `EnhancedLimiter::processLimiter1Type3` over `count` (at most maxBandFrames) frames whose
+    band samples and published thresholds were worked out ahead: gains[i] are frame i's eight
+    gains. Once warmed up and out of hold mode, the detector runs a channel at a time over the
+    frames; the rest stays in frame order, bit for bit. */
+void processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
+    const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& pass, const EnhancedLimiter::Settings& settings,
+    double sampleRate) noexcept;
+} // namespace EnhancedLimiterBlock

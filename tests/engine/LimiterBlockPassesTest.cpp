@@ -1,0 +1,207 @@
+// The block forms of the STANDARD and ENHANCED passes against their per-frame forms, on two
+// engines prepared alike: every gain bit for bit, over hostile input (NaN, infinities, denormals,
+// huge values), odd run lengths and a lookahead change in the middle. The output exactness check
+// covers them through the processor too, but there ENHANCED's bands never beat the full-band
+// guard, so their gains would go unseen.
+#include "engine/LimiterChain.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+struct Engine
+{
+    LimiterEngine engine;
+    LimiterChain chain { engine };
+    EngineSettings settings;
+
+    explicit Engine (int type)
+    {
+        settings.typeLimiter1Slot1.store (type);
+        settings.tone.store (true);
+        chain.prepare (fs, 512, 2, settings);
+    }
+};
+
+float hostileSample (std::mt19937& rng, int i)
+{
+    std::uniform_real_distribution<float> uniform (-1.5f, 1.5f);
+    auto x = uniform (rng);
+    if (i % 211 == 17)
+        x = std::numeric_limits<float>::quiet_NaN();
+    else if (i % 307 == 40)
+        x = (i / 307) % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    else if (i % 401 < 30)
+        x *= 1.0e-39f;
+    else if (i % 503 == 9)
+        x = 3.0e30f;
+    return x;
+}
+
+bool sameBits (float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
+// Run lengths that cross the block functions' internal runs and the rings' ends.
+constexpr int runs[] = { 1, 7, 128, 129, 300, 2, 511, 64, 33 };
+} // namespace
+
+TEST (LimiterBlockPasses, StandardAndEnhancedBandsMatchTheirPerFramePasses)
+{
+    for (const int type : { 2, 3 })
+        for (const bool scaled : { false, true })
+        {
+            SCOPED_TRACE ((type == 2 ? "STANDARD" : "ENHANCED") + std::string (scaled ? ", scaled times" : ""));
+            Engine a (type), b (type);
+            StageTimings timings;
+            for (int k = 0; k < 4; ++k)
+            {
+                timings.attackMs[(size_t) k] = 0.5f + (float) k;
+                timings.releaseMs[(size_t) k] = 30.0f + 20.0f * (float) k;
+            }
+
+            std::mt19937 rng (5u + (unsigned) type);
+            int frame = 0;
+            for (size_t r = 0; r < std::size (runs) * 3; ++r)
+            {
+                const auto count = runs[r % std::size (runs)];
+                const auto lookahead = r < std::size (runs) ? 58 : 31; // a change half way
+                StandardLimiter::Settings standard;
+                standard.lookahead = lookahead;
+                standard.link = r % 2 == 0 ? 0.0f : 0.6f;
+                standard.autoAttack = standard.autoRelease = r % 3 == 0;
+                standard.autoEnvMode = (int) (r % 2);
+                standard.crestCoef = 0.999f;
+                EnhancedLimiter::Settings enhanced;
+                enhanced.lookahead = lookahead;
+                enhanced.link = standard.link;
+                enhanced.maxLength = 40;
+                enhanced.holdSamples = 14;
+                enhanced.averageSize = 30;
+                enhanced.averageWeight = 0.45f;
+
+                for (int start = 0; start < count; start += StandardLimiterBlock::maxBandFrames)
+                {
+                    const auto n = std::min (StandardLimiterBlock::maxBandFrames, count - start);
+                    float samples[StandardLimiterBlock::maxBandFrames][8], thresholds[StandardLimiterBlock::maxBandFrames][4];
+                    float blockGains[StandardLimiterBlock::maxBandFrames][8];
+                    for (int i = 0; i < n; ++i, ++frame)
+                    {
+                        for (int k = 0; k < 8; ++k)
+                            samples[i][k] = hostileSample (rng, frame * 8 + k);
+                        for (int k = 0; k < 4; ++k)
+                            thresholds[i][k] = frame % 97 == 3 ? 0.0f : 0.3f + 0.1f * (float) k + 0.01f * (float) (frame % 13);
+                    }
+
+                    if (type == 2)
+                        StandardLimiterBlock::processBands (blockGains, samples, thresholds, n, a.engine.standardBandRing1,
+                            a.engine.slidingMaxPool, a.chain.standardBandState1, a.engine.standardBandWarmup1, timings, scaled,
+                            a.engine.standardBandPeakHolds1, standard, fs);
+                    else
+                        EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, n, timings, scaled,
+                            { a.engine.enhancedBandRing1, a.engine.enhancedMultiband1, a.engine.slidingMaxPool,
+                                a.chain.enhancedBandState1, a.engine.enhancedBandWarmup1 },
+                            enhanced, fs);
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        GainComputerFrame f;
+                        std::copy (samples[i], samples[i] + 8, f.bandSamples.begin());
+                        const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
+                        LimiterStageResult result;
+                        if (type == 2)
+                            StandardLimiter::processLimiter1Type2 (result, f, t, b.engine.standardBandRing1, b.engine.slidingMaxPool,
+                                b.chain.standardBandState1, b.engine.standardBandWarmup1, timings, scaled,
+                                b.engine.standardBandPeakHolds1, standard, fs);
+                        else
+                            EnhancedLimiter::processLimiter1Type3 (result, f, t, timings, scaled,
+                                { b.engine.enhancedBandRing1, b.engine.enhancedMultiband1, b.engine.slidingMaxPool,
+                                    b.chain.enhancedBandState1, b.engine.enhancedBandWarmup1 },
+                                enhanced, fs);
+                        for (int k = 0; k < 8; ++k)
+                            ASSERT_TRUE (sameBits (blockGains[i][k], result.gains[(size_t) k]))
+                                << "frame " << (frame - n + i) << " channel " << k << ": " << blockGains[i][k] << " against "
+                                << result.gains[(size_t) k];
+                    }
+                }
+            }
+        }
+}
+
+TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
+{
+    for (const int type : { 2, 3 })
+    {
+        SCOPED_TRACE (type == 2 ? "STANDARD" : "ENHANCED");
+        Engine a (type), b (type);
+        std::mt19937 rng (9u + (unsigned) type);
+        int frame = 0;
+        for (size_t r = 0; r < std::size (runs) * 3; ++r)
+        {
+            const auto n = runs[r % std::size (runs)];
+            const auto lookahead = r < std::size (runs) ? 58 : 31;
+            const auto inputGain = r % 2 == 0 ? 1.0f : 3.5f;
+            StandardLimiter::Settings standard;
+            standard.lookahead = lookahead;
+            standard.link = r % 2 == 0 ? 0.0f : 0.6f;
+            standard.autoAttack = standard.autoRelease = r % 3 == 0;
+            standard.autoEnvMode = (int) (r % 2);
+            standard.crestCoef = 0.999f;
+            EnhancedLimiter::Settings enhanced;
+            enhanced.lookahead = lookahead;
+            enhanced.link = standard.link;
+            enhanced.maxLength = 40;
+            enhanced.holdSamples = 14;
+            enhanced.averageSize = 30;
+            enhanced.averageWeight = 0.45f;
+
+            std::vector<float> left ((size_t) n), right ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+            for (int i = 0; i < n; ++i, ++frame)
+            {
+                left[(size_t) i] = hostileSample (rng, 2 * frame);
+                right[(size_t) i] = hostileSample (rng, 2 * frame + 1);
+            }
+            const auto threshold = 0.5f;
+            if (type == 2)
+                StandardLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
+                    1.0f, 50.0f, a.engine.standardRing1, a.engine.slidingMaxPool, a.chain.standardState1, a.engine.standardWarmup1,
+                    a.engine.standardPeakHolds1, standard, fs);
+            else
+                EnhancedLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
+                    1.0f, 50.0f,
+                    { a.engine.enhancedRing1, a.engine.enhancedFullBand1, a.engine.slidingMaxPool, a.chain.enhancedState1,
+                        a.engine.enhancedWarmup1 },
+                    enhanced, fs);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float pair[2] = { inputGain * left[(size_t) i], inputGain * right[(size_t) i] };
+                LimiterStageResult result;
+                if (type == 2)
+                    StandardLimiter::processFullBandType2 (result, pair, threshold, 1.0f, 50.0f, b.engine.standardRing1,
+                        b.engine.slidingMaxPool, b.chain.standardState1, b.engine.standardWarmup1, b.engine.standardPeakHolds1,
+                        standard, fs);
+                else
+                    EnhancedLimiter::processFullBandType3 (result, pair, threshold, 1.0f, 50.0f,
+                        { b.engine.enhancedRing1, b.engine.enhancedFullBand1, b.engine.slidingMaxPool, b.chain.enhancedState1,
+                            b.engine.enhancedWarmup1 },
+                        enhanced, fs);
+                ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
+                    << "frame " << (frame - n + i) << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
+                    << result.gains[0] << ", " << result.gains[1];
+            }
+        }
+    }
+}
