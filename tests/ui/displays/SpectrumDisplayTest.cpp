@@ -6,12 +6,14 @@
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrum/FFTComponent.h"
 #include "ui/displays/spectrum/FftLayoutMetrics.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/LocaleManager.h"
 
 #include <cmath>
 #include <thread>
+#include <utility>
 
 using namespace WidgetTest;
 
@@ -373,4 +375,39 @@ TEST_F (SpectrumDisplay, ScreenshotsOfAMixWithMidAndSidesAndWithTheOverlay)
 
     container.setOverlayVisible (true);
     savePng (onDarkBackground (container), "spectrum-overlay", "displays");
+}
+
+TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
+{
+    // Guards against a frame joining the audio before a ring lap to the audio after it.
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    HostedSpectrum hosted (tree());
+    hosted.setGraphActive (true);
+    auto& fifo = rings.spectrumFifo;
+    const auto reader = DisplayRings::Readers::spectrumTile;
+    hosted.restartFeed (fifo, reader);
+    const auto& analysis = hosted.getSpectrumContainer().getAnalyser().getAnalysis();
+    ASSERT_EQ (analysis.getHopSize(), 768) << "the stored size, 1024";
+
+    for (int i = 0; i < 1636; ++i)
+        fifo.push (0.5f * (float) std::sin (0.3 * i), 0.0f);
+    EXPECT_EQ (hosted.pullPairs (fifo, reader, 2048), 1636) << "everything ready, past the tile's 2048 limit too";
+    EXPECT_EQ (analysis.getWritePosition(), 1636 % 768);
+    const auto level = analysis.getLevels (SpectrumAnalysis::left)[300];
+    ASSERT_GT (level, -100.0f);
+
+    for (int i = 0; i < 9000; ++i) // more than the ring holds: the reader is lapped
+        fifo.push (0.0f, 0.0f);
+    const auto taken = hosted.pullPairs (fifo, reader, 2048);
+    EXPECT_EQ (taken, StereoPairFifo::capacity / 2) << "jumped to the newest half";
+    EXPECT_EQ (analysis.getWritePosition(), taken % 768) << "the frame restarted empty at the jump";
+    EXPECT_EQ (std::as_const (hosted).getFeedCursor().getLapCount(), 1);
+
+    for (int i = 0; i < 10000; ++i)
+        fifo.push (0.0f, 0.0f);
+    hosted.pullPairs (fifo, reader, 2048);
+    for (int i = 0; i < 500; ++i)
+        fifo.push (0.0f, 0.0f);
+    EXPECT_EQ (hosted.pullPairs (fifo, reader, 2048), 500);
 }
