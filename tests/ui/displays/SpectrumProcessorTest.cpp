@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <utility>
 
 using namespace WidgetTest;
@@ -277,4 +278,77 @@ TEST_F (SpectrumProcessor, HugeBlocksAndAStalledMessageThreadNeverShowWrappedAud
             ++v;
         }
     }
+}
+
+TEST_F (SpectrumProcessor, AProjectReopensAnalysingWithItsStoredSizeAndWindow)
+{
+    setChoice ("fft_size", 1); // "2048"
+    setChoice ("window_type", 7); // "Kaiser"
+    setChoice ("yAxisRange", 1); // "-40"
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    auto reopened = std::make_unique<YSRALimiterAudioProcessor>();
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    pump (50);
+    reopened->prepareToPlay (48000.0, 512);
+    {
+        Views views (*reopened);
+        for (auto* view : { &views.tile(), &views.windowed() })
+        {
+            auto& fft = view->getSpectrumContainer().getAnalyser();
+            EXPECT_EQ (fft.getAnalysis().getFftSize(), 2048);
+            EXPECT_EQ (fft.getAnalysis().getWindowType(), 7);
+            EXPECT_FLOAT_EQ (fft.getDbFloor(), -40.0f);
+            EXPECT_EQ (view->getSpectrumContainer().getDropDown (SharedFftContainer::window).getSelectedText(), "Kaiser");
+        }
+        reopened->closeFFTWindow();
+        pump (20);
+    }
+    reopened.reset();
+}
+
+TEST_F (SpectrumProcessor, OpeningAndClosingUnderAutomationAndOddBlocksStaysSound)
+{
+    processor->prepareToPlay (96000.0, 1024);
+    std::atomic<bool> running { true };
+    std::thread automation ([this, &running]
+        {
+            juce::Random random (3);
+            auto& tree = processor->getParameters();
+            while (running.load())
+                for (const auto* id : { "fft_size", "window_type", "fft_averaging", "fft_attack", "fft_release", "yAxisRange", "midButton" })
+                    if (auto* p = tree.getParameter (id))
+                        p->setValueNotifyingHost (random.nextFloat()); });
+
+    const int blockSizes[] = { 1, 0, 37, 1024, 511, 4096 };
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    for (int round = 0; round < 12; ++round)
+    {
+        Views views (*processor);
+        views.column.setSize (272 + round * 53, 200 + round * 31);
+        for (const auto n : blockSizes)
+        {
+            buffer.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, 0.2f * (float) std::sin (0.05 * i + ch));
+            processor->processBlock (buffer, midi);
+            views.tick();
+            pump (1);
+        }
+        for (auto* view : { &views.tile(), &views.windowed() })
+        {
+            const auto& a = view->getSpectrumContainer().getAnalyser().getAnalysis();
+            for (int k = 0; k < a.getPointCount(); k += 13)
+                ASSERT_TRUE (a.getLevels (SpectrumAnalysis::mid)[k] >= -100.0f && a.getLevels (SpectrumAnalysis::mid)[k] <= 0.0f);
+            snapshot (view->getSpectrumContainer());
+        }
+        if (round % 2 == 0)
+            processor->closeFFTWindow();
+    }
+    running = false;
+    automation.join();
+    pump (50);
 }
