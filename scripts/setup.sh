@@ -12,6 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libqrcodegencpp-dev
     libsodium-dev nettle-dev
+    libfftw3-dev
     jackd2 libjack-jackd2-dev dbus-daemon libglib2.0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-vlgothic

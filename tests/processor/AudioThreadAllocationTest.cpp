@@ -10,6 +10,11 @@
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 #include "support/MessagePump.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
+#include "ui/graphs/GraphPanel.h"
+#include "ui/windows/GraphWindows.h"
+
+#include <thread>
 
 using namespace AudioRun;
 
@@ -214,4 +219,66 @@ TEST (AudioThreadAllocation, ShadowsAndTheirHandOversAllocateNothing)
         if (mode == 1)
             EXPECT_TRUE (phases.count (2) == 1 && phases.count (3) == 1) << "lanes B and C ran";
     }
+}
+
+// Guards against the spectrum views' parameter listeners doing more than atomic stores when a
+// host automates their settings on the audio thread, and against open views costing it anything.
+TEST (AudioThreadAllocation, OpenSpectrumViewsAndTheirAutomationCostTheAudioThreadNothing)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    GraphPanel column (p->getParameters(), *p, {}, GraphLayout::PanelMode::full);
+    column.setSize (600, 400);
+    ASSERT_TRUE (column.hostGraphTile (GraphKind::spectrum));
+    auto* window = p->openFFTWindow();
+    ASSERT_NE (window, nullptr);
+    auto& tileView = dynamic_cast<HostedSpectrum&> (*column.findTile (GraphKind::spectrum)->getContent()).getSpectrumContainer().getAnalyser();
+    auto& windowView = dynamic_cast<HostedSpectrum&> (*window->getGraph()).getSpectrumContainer().getAnalyser();
+    column.tickTiles();
+    window->tick();
+
+    const auto in = noise (4096, 0.5f);
+    std::size_t processAllocations = 0, processLocks = 0, listenerAllocations = 0, listenerLocks = 0;
+    std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            // The tree hands over ids it already holds.
+            const juce::String ids[] = { "fft_averaging", "fft_attack", "fft_release" };
+            for (int i = 0; i < 40; ++i)
+            {
+                block.copyFrom (0, 0, in.left.data() + (i % 7) * 512, 512);
+                block.copyFrom (1, 0, in.right.data() + (i % 7) * 512, 512);
+                {
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    p->processBlock (block, midi);
+                    processAllocations += allocations.count();
+                    processLocks += locks.count();
+                }
+                {
+                    // What the parameter tree calls on this thread for an automated setting.
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    for (auto* view : { &tileView, &windowView })
+                        for (const auto& id : ids)
+                            view->parameterChanged (id, (float) (i % 8));
+                    listenerAllocations += allocations.count();
+                    listenerLocks += locks.count();
+                }
+            } });
+    audio.join();
+
+    // The last automated option, 39 % 8 = 7, reaches the showing window on the message thread.
+    const auto expected = SpectrumAnalysis::coefficientFor (FFTComponent::attackSeconds (7));
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return windowView.getAnalysis().getAttackCoefficient() == expected; },
+        3000));
+
+    p->closeFFTWindow();
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (processAllocations, 0u);
+    EXPECT_EQ (processLocks, 0u);
+    EXPECT_EQ (listenerAllocations, 0u);
+    EXPECT_EQ (listenerLocks, 0u);
 }

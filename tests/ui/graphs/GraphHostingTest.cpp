@@ -4,6 +4,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "support/TempFolder.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
@@ -75,6 +76,8 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
             EXPECT_NE (dynamic_cast<MeterContainerWithSliders*> (hosted->getContainer()), nullptr);
         else if (row.kind == GraphKind::loudness)
             EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (hosted->getContainer()), nullptr);
+        else if (row.kind == GraphKind::spectrum)
+            EXPECT_NE (dynamic_cast<SharedFftContainer*> (hosted->getContainer()), nullptr);
         else
             EXPECT_EQ (dynamic_cast<GraphPlaceholder*> (hosted.get())->getTitle(), row.title);
     }
@@ -107,12 +110,14 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
     EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*vectorscope).getSampleRate(), 48000.0);
 
     // A spectrum and a spectrogram tile share the feed through their own readers: both get all.
+    // The spectrum takes everything that is ready in one tick.
+    std::vector<int> spectrumTaken;
     for (int tick = 0; tick < 2; ++tick)
     {
-        feedHostedGraph (*spectrum, rings, 0.0);
+        spectrumTaken.push_back (feedHostedGraph (*spectrum, rings, 0.0));
         feedHostedGraph (*spectrogram, rings, 0.0);
     }
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrum).getPairsReceived(), 3000);
+    EXPECT_EQ (spectrumTaken, (std::vector<int> { 3000, 0 }));
     EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getPairsReceived(), 3000);
     EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getSampleRate(), 0.0) << "a rate of 0 is not handed on";
     EXPECT_EQ (feedHostedGraph (*waveform, rings, 44100.0), 0) << "the waveform reads its own records";

@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/graphs/GraphInspectorPanel.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "ui/windows/GraphWindows.h"
@@ -114,7 +115,7 @@ TEST_F (GraphPanelStructure, HostingIsOncePerKindAndMobileIsRefused)
     EXPECT_EQ (p.getTiles().size(), 1u);
     EXPECT_FALSE (p.hostGraphTile (GraphKind::mobile));
     EXPECT_EQ (p.getTiles().size(), 1u);
-    EXPECT_NE (dynamic_cast<GraphPlaceholder*> (p.getTiles().front()->getContent()), nullptr);
+    EXPECT_NE (dynamic_cast<HostedSpectrum*> (p.getTiles().front()->getContent()), nullptr);
 }
 
 TEST_F (GraphPanelStructure, ActiveParameterFromAnotherThreadSwitchesThePanelOnTheMessageThread)

@@ -5,6 +5,7 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/graphs/WindowButtonPanel.h"
 #include "ui/meters/LoudnessMeterContainer.h"
@@ -52,7 +53,12 @@ struct GraphWindows : WidgetTest::WidgetFixture
             fifo.push ((float) i, -(float) i);
     }
 
-    static std::int64_t received (GraphWindow& w) { return dynamic_cast<GraphPlaceholder&> (*w.getGraph()).getPairsReceived(); }
+    static std::int64_t received (GraphWindow& w)
+    {
+        if (auto* spectrum = dynamic_cast<HostedSpectrum*> (w.getGraph()))
+            return spectrum->getPairsReceived();
+        return dynamic_cast<GraphPlaceholder&> (*w.getGraph()).getPairsReceived();
+    }
 };
 
 struct Kind
@@ -170,6 +176,8 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
             EXPECT_EQ (graph->getBounds(), juce::Rectangle<int> (0, 0, k.width - 12, k.height - 12));
             if (k.slot == P::loudnessWindow)
                 EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (graph->getContainer()), nullptr);
+            else if (k.slot == P::fftWindow)
+                EXPECT_NE (dynamic_cast<SharedFftContainer*> (graph->getContainer()), nullptr);
             else
                 EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
         }
