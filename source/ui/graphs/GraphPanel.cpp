@@ -208,6 +208,20 @@ juce::Rectangle<int> GraphPanel::getTileArea() const
     return { 8, 8 + b + g, w, h };
 }
 
+juce::Rectangle<int> GraphPanel::getTileSolveArea() const
+{
+    return pickerFreeArea (getTileArea());
+}
+
+juce::Rectangle<int> GraphPanel::pickerFreeArea (juce::Rectangle<int> area) const
+{
+    // The macro picker sits at the bottom left of the tile area; the tiles end 8 pixels above
+    // it, so it never covers a tile's texts.
+    if (macroPicker != nullptr && area.getWidth() > 187 && area.getHeight() > 43)
+        return area.withTrimmedBottom (pickerStripHeight);
+    return area;
+}
+
 juce::Rectangle<int> GraphPanel::getHintArea() const
 {
     int h = juce::jmax (0, getHeight() - 16);
@@ -375,8 +389,9 @@ void GraphPanel::hostLayoutGraphs()
 void GraphPanel::layoutTiles (juce::Rectangle<int> area)
 {
     solved = {};
-    if (! tiles.empty() && area.getWidth() > 0 && area.getHeight() > 0)
-        solved = chooseTileLayout (layout, area, TileLayoutFlags::panelLayout);
+    const auto solveArea = pickerFreeArea (area);
+    if (! tiles.empty() && solveArea.getWidth() > 0 && solveArea.getHeight() > 0)
+        solved = chooseTileLayout (layout, solveArea, TileLayoutFlags::panelLayout);
     for (auto& tile : tiles)
     {
         const auto found = std::find_if (solved.placements.begin(), solved.placements.end(),
@@ -462,7 +477,7 @@ void GraphPanel::addGraph (GraphKind kind)
     if (! hadEntry)
         layout.graphs.push_back (GraphLayoutEntry { kind });
 
-    const auto area = getTileArea();
+    const auto area = getTileSolveArea();
     const auto trial = chooseTileLayout (layout, area, TileLayoutFlags::testEdit);
     const bool hidden = std::find (trial.hiddenKinds.begin(), trial.hiddenKinds.end(), kind) != trial.hiddenKinds.end();
     // No detached window yet to take a graph that does not fit: it is refused.

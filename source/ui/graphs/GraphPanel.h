@@ -47,6 +47,9 @@ public:
     juce::Button* graphButtonFor (GraphKind kind) const;
     std::vector<juce::Button*> graphButtons() const;
     juce::Rectangle<int> getTileArea() const;
+    /** Where the tiles are laid out: the tile area less the macro picker's strip when it shows. */
+    juce::Rectangle<int> getTileSolveArea() const;
+    static constexpr int pickerStripHeight = 42;
     /** The box the empty-panel hint is drawn in. */
     juce::Rectangle<int> getHintArea() const;
     GraphSelectorBar& getSelectorBar() noexcept { return selectorBar; }
@@ -124,6 +127,7 @@ private:
     void restoreLayout();
     void storeLayout();
     void layoutTiles (juce::Rectangle<int> area);
+    juce::Rectangle<int> pickerFreeArea (juce::Rectangle<int> area) const;
     void updateDividers();
     ColumnResizeDividerComponent& getOrCreateDivider (int index);
     void deleteTiles (GraphKind kind, bool all);

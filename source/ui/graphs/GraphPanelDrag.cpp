@@ -130,7 +130,7 @@ bool GraphPanel::canDropAt (GraphKind kind, const DropTarget& target) const
         return false;
     auto copy = layout;
     copy.moveGraph (kind, target.region, target.order, target.index);
-    const auto trial = solveTileLayout (copy, solved.macro, getTileArea(), TileLayoutFlags::testEdit);
+    const auto trial = solveTileLayout (copy, solved.macro, getTileSolveArea(), TileLayoutFlags::testEdit);
     return std::find (trial.hiddenKinds.begin(), trial.hiddenKinds.end(), kind) == trial.hiddenKinds.end();
 }
 

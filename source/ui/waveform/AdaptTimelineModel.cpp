@@ -199,6 +199,7 @@ void AdaptTimelineModel::discardHistory()
         const std::lock_guard<std::mutex> lock (historyLock);
         writeIndex = 0;
         pointCount = 0;
+        ++historyEpoch;
         subSampleCounter = 0;
         events.clear();
     }
@@ -225,6 +226,7 @@ void AdaptTimelineModel::resetTimeline()
         events.clear();
         writeIndex = 0;
         pointCount = 0;
+        ++historyEpoch;
         subSampleCounter = 0;
     }
     clearCurrent();

@@ -97,6 +97,8 @@ public:
     uint64_t historyCounter (int slot) const noexcept { return counters[(size_t) slot]; }
     int getWriteIndex() const noexcept { return writeIndex; }
     int64_t getPointCount() const noexcept { return pointCount; }
+    /** Changes whenever the history is emptied, so a kept picture of it can tell. */
+    uint32_t getHistoryEpoch() const noexcept { return historyEpoch; }
     int getSubSampleCounter() const noexcept { return subSampleCounter; }
     const std::vector<TimelineEvent>& getEvents() const noexcept { return events; }
 
@@ -138,6 +140,7 @@ private:
     std::vector<uint64_t> counters;
     int writeIndex = 0;
     int64_t pointCount = 0;
+    uint32_t historyEpoch = 0;
     int subSampleCounter = 0;
     std::vector<TimelineEvent> events;
 

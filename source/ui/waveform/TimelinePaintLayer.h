@@ -44,12 +44,35 @@ public:
 
     /** Takes the pixels of a layer of the same place and size (nothing otherwise). */
     bool copyFrom (const TimelinePaintLayer& other);
+    /** The same, only within `area` (overlay coordinates). */
+    bool copyFrom (const TimelinePaintLayer& other, juce::Rectangle<int> area);
+
+    /** Moves the pixels within `area` (overlay coordinates) left by `pixels` units; what moves
+        out of the area is lost, the columns it leaves on the right keep their old pixels. */
+    void shiftLeft (juce::Rectangle<int> area, int pixels);
 
     /** Where a rounded rectangle (overlay coordinates) does not fully cover a pixel, moves the
         pixel back towards `under`'s by the part left uncovered: what was drawn over `under`
         with a clip to the rectangle's bounds then looks as if clipped to the rounded shape.
         The partly covered pixels are listed once while shape and layer stay the same. */
     void clipToRoundedShape (juce::Rectangle<float> shape, float cornerRadius, const TimelinePaintLayer& under);
+    /** The same, only for the pixels within `only` (overlay coordinates). */
+    void clipToRoundedShape (juce::Rectangle<float> shape, float cornerRadius, const TimelinePaintLayer& under, juce::Rectangle<int> only);
+    /** The same over nothing: partly covered pixels within `only` fade towards transparent. */
+    void clipToRoundedShape (juce::Rectangle<float> shape, float cornerRadius, juce::Rectangle<int> only);
+
+    /** Clears `area` (overlay coordinates) to transparent. */
+    void clear (juce::Rectangle<int> area);
+
+    /** Within `area` (overlay coordinates), makes the pixels `over` composited onto `base`; all
+        three layers cover the same place at the same size (nothing happens otherwise). */
+    bool compose (const TimelinePaintLayer& base, const TimelinePaintLayer& over, juce::Rectangle<int> area);
+
+    /** Notes where the image holds anything (tiles with a non-transparent pixel), so drawing
+        the layer blends only those; call after painting into it. */
+    void findInk();
+    /** Composites only the parts `findInk` found. */
+    void drawInk (juce::Graphics& g) const;
 
     /** Composites the layer onto `g` where it lies in overlay coordinates. */
     void drawTo (juce::Graphics& g) const;
@@ -85,6 +108,17 @@ private:
     uint64_t heldKey = 0;
     bool valid = false;
 
+    juce::Rectangle<int> toImage (juce::Rectangle<int> area) const;
+    bool sameShape (const TimelinePaintLayer& other) const noexcept;
+    void applyRoundedShape (juce::Rectangle<float> shape, float cornerRadius, const TimelinePaintLayer* under, juce::Rectangle<int> only);
+
+    struct InkPart
+    {
+        juce::Image pixels; // shares the layer's pixels
+        juce::Point<int> at; // in the layer's image
+    };
+    juce::RectangleList<int> ink; // image pixels
+    std::vector<InkPart> inkParts;
     std::vector<EdgePixel> maskEdge;
     uint64_t maskKey = 0;
     bool maskValid = false;

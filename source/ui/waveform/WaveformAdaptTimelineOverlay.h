@@ -14,6 +14,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -156,10 +157,34 @@ private:
     void parentHierarchyChanged() override;
     void takePendingParameterChanges();
     void paintTimeline (juce::Graphics&);
-    void paintPlotContent (juce::Graphics&, juce::Rectangle<float> plot, int shown, const AdaptTimelineGeometry::EventWindow& window);
+    /** Which history points the plot's columns show this frame. */
+    struct PlotColumns
+    {
+        int shown = 0, available = 0;
+        bool anchored = false; // columns take fixed runs of points: the picture scrolls
+        int64_t lastRun = 0; // the newest column's run, counted from the first point ever kept
+        uint32_t epoch = 0;
+    };
+    struct EventLabelSprite
+    {
+        uint64_t key = 0;
+        juce::String text;
+        int textWidth = -1;
+        juce::Image image;
+    };
+    bool paintPlotLayer (juce::Rectangle<float> graph, juce::Rectangle<float> plot, const PlotColumns& layout, float scale);
+    void paintPlotColumns (juce::Graphics&, juce::Rectangle<float> plot, int shown, int from, juce::Rectangle<int> region, double dashOrigin);
+    void paintLastPoint (juce::Graphics&, juce::Point<float> centre);
+    void paintEvents (juce::Graphics&, juce::Rectangle<float> plot, const AdaptTimelineGeometry::EventWindow& window);
+    EventLabelSprite* findEventLabel (uint64_t key);
+    EventLabelSprite& makeEventLabel (uint64_t key, const juce::String& label, juce::Colour colour, float fractionY);
+    static void drawEventLabel (juce::Graphics&, const juce::String& label, juce::Rectangle<float> box, juce::Colour colour);
+    static juce::Font eventLabelFont();
+    const juce::RectangleList<int>& roundedPlotClip (juce::Rectangle<float> plot, float radius);
     void paintEmptyForm (juce::Graphics&, juce::Rectangle<float> graph, juce::Rectangle<float> plot);
     void paintStatusBlock (juce::Graphics&, juce::Rectangle<float> plot);
     juce::StringArray statusLines() const;
+    uint64_t statusInputsKey() const;
     void paintAxis (juce::Graphics&, juce::Rectangle<float> plot);
     void paintLegend (juce::Graphics&, juce::Rectangle<float> plot);
     void paintNotice (juce::Graphics&, juce::Rectangle<float> plot);
@@ -207,10 +232,22 @@ private:
     // The card under the plot, the moving plot, the border, axis, legend and notice over it,
     // and the status block: each an offscreen layer, the static ones redrawn only when what
     // they show changes (size, theme, language, maximum drive, advanced rows).
-    TimelinePaintLayer cardLayer, frameLayer, decorationLayer;
-    juce::RectangleList<int> decorationParts;
+    TimelinePaintLayer cardLayer, plotLayer, frameLayer, decorationLayer;
     std::vector<TimelinePaintLayer> statusLineLayers;
     uint32_t layerGeneration = 0;
+    // The plot scrolls in the frame layer: the run its newest column showed when last drawn.
+    int64_t plotLastRun = 0;
+    juce::RectangleList<float> traceSpans, eventDashes;
+    std::array<juce::Image, 64> dotSprites;
+    uint64_t dotSpriteKey = 0;
+    std::vector<EventLabelSprite> eventLabels;
+    juce::RectangleList<int> roundedClip, eventDashPixels;
+    std::vector<int> roundedInsets; // per row from the plot's top (and bottom), the corner's inset
+    uint64_t roundedClipKey = 0;
+    // The status texts, made again only when what they show changes.
+    juce::StringArray statusText;
+    uint64_t statusTextKey = 0;
+    bool statusTextValid = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveformAdaptTimelineOverlay)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformAdaptTimelineOverlay)

@@ -5,199 +5,12 @@
 #include "ui/waveform/TimelineCard.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
 namespace Geo = AdaptTimelineGeometry;
 
-namespace
-{
-struct LaneStyle
-{
-    const Theme::ColourSlot& colour;
-    float lineAlpha, thickness;
-    std::vector<float> dashes;
-    float accelOffset, accelAlpha, accelThickness;
-};
-
-const std::array<LaneStyle, 6>& laneStyles()
-{
-    static const std::array<LaneStyle, 6> styles { {
-        { TimelineColours::evidenceRmsBendColour, 0.88f, 1.4f, { 6.0f, 4.0f }, -1.2f, 0.92f, 1.45f },
-        { TimelineColours::evidenceMomBendColour, 0.82f, 1.1f, { 2.0f, 3.0f }, 1.2f, 0.72f, 1.15f },
-        { TimelineColours::laneBRmsColour, 0.88f, 1.4f, { 3.0f, 4.0f }, -2.0f, 0.62f, 1.25f },
-        { TimelineColours::laneBMomentaryColour, 0.82f, 1.1f, { 2.0f, 3.0f }, 2.0f, 0.54f, 1.05f },
-        { TimelineColours::laneCRmsColour, 0.86f, 1.35f, { 7.0f, 2.0f, 2.0f, 2.0f }, -2.8f, 0.56f, 1.15f },
-        { TimelineColours::laneCMomentaryColour, 0.8f, 1.05f, { 1.5f, 2.5f }, 2.8f, 0.48f, 1.0f },
-    } };
-    return styles;
-}
-
-const Theme::ColourSlot& phaseBand (int code)
-{
-    switch (code)
-    {
-        case 0: return TimelineColours::phaseRampBand;
-        case 1: return TimelineColours::phaseHoldBand;
-        case 2: return TimelineColours::phaseMonitorBand;
-        default: return TimelineColours::phaseBaselineBand;
-    }
-}
-
-juce::Colour eventColour (const TimelineEvent& e)
-{
-    const auto& slot = e.kind == 0   ? TimelineColours::phaseEventColour
-                       : e.kind == 1 ? TimelineColours::peakGateEventColour
-                       : e.kind == 2 ? (e.code == 1 ? TimelineColours::laneBRmsColour : TimelineColours::evidenceRmsBendColour)
-                       : e.kind == 3 ? TimelineColours::evidenceCoverageColour
-                                     : TimelineColours::evidenceMomBendColour;
-    return slot.get().withAlpha (0.55f);
-}
-
-/** Where the traces go: straight into the pixels of a software image in overlay coordinates at
-    one pixel per unit (the timeline's frame), else through the graphics context. Filling the
-    pixels directly gives each span the area coverage a rectangle fill gives it, summed where two
-    spans share a pixel column, without building an edge table per trace. */
-struct SpanTarget
-{
-    explicit SpanTarget (juce::Graphics& context) : g (context) {}
-
-    juce::Graphics& g;
-    juce::Image::BitmapData* pixels = nullptr;
-    juce::Point<int> origin;
-    juce::Rectangle<int> clip; // overlay coordinates
-
-    void fill (const juce::RectangleList<float>& spans, juce::Colour colour)
-    {
-        if (spans.isEmpty())
-            return;
-        if (pixels == nullptr)
-        {
-            g.setColour (colour);
-            g.fillRectList (spans);
-            return;
-        }
-        const auto source = colour.getPixelARGB();
-        int carryColumn = std::numeric_limits<int>::min();
-        int carryTop = 0, carryBottom = 0;
-        auto& carry = carryCoverage;
-        carry.assign ((size_t) clip.getHeight(), 0.0f);
-
-        auto flushCarry = [&]
-        {
-            if (carryColumn != std::numeric_limits<int>::min())
-                for (int r = carryTop; r < carryBottom; ++r)
-                {
-                    blend (carryColumn, r, source, carry[(size_t) (r - clip.getY())]);
-                    carry[(size_t) (r - clip.getY())] = 0.0f;
-                }
-            carryColumn = std::numeric_limits<int>::min();
-        };
-
-        for (const auto& span : spans)
-        {
-            const auto x0 = span.getX(), x1 = span.getRight(), top = span.getY(), bottom = span.getBottom();
-            const auto rowFirst = juce::jmax (clip.getY(), (int) std::floor (top));
-            const auto rowEnd = juce::jmin (clip.getBottom(), (int) std::ceil (bottom));
-            if (rowFirst >= rowEnd)
-                continue;
-            const auto columnFirst = juce::jmax (clip.getX(), (int) std::floor (x0));
-            const auto columnEnd = juce::jmin (clip.getRight(), (int) std::ceil (x1));
-            for (int c = columnFirst; c < columnEnd; ++c)
-            {
-                const auto across = juce::jmin (x1, (float) c + 1.0f) - juce::jmax (x0, (float) c);
-                if (across <= 0.0f)
-                    continue;
-                const auto whole = across >= 1.0f - 1.0e-4f;
-                if (! whole && c != carryColumn)
-                {
-                    flushCarry();
-                    carryColumn = c;
-                    carryTop = rowFirst;
-                    carryBottom = rowEnd;
-                }
-                for (int r = rowFirst; r < rowEnd; ++r)
-                {
-                    const auto down = juce::jmin (bottom, (float) r + 1.0f) - juce::jmax (top, (float) r);
-                    if (down <= 0.0f)
-                        continue;
-                    if (whole)
-                        blend (c, r, source, down);
-                    else
-                        carry[(size_t) (r - clip.getY())] += across * down;
-                }
-                if (! whole)
-                {
-                    carryTop = juce::jmin (carryTop, rowFirst);
-                    carryBottom = juce::jmax (carryBottom, rowEnd);
-                }
-            }
-        }
-        flushCarry();
-    }
-
-private:
-    void blend (int x, int y, juce::PixelARGB source, float coverage)
-    {
-        const auto level = juce::jlimit (0, 255, (int) (coverage * 255.0f + 0.5f));
-        if (level == 0)
-            return;
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels->getPixelPointer (x - origin.x, y - origin.y));
-        pixel->blend (source, (juce::uint32) level);
-    }
-
-    std::vector<float> carryCoverage;
-};
-
-/** A trace drawn as one vertical span per plot column (from the previous column's y to this
-    one's, widened by the thickness), dashed along x. One rectangle list per trace keeps a full
-    window cheap where stroking and dashing a path of a thousand points was not. `yAt` returns
-    false where the trace has a gap. */
-template <typename YAt>
-void fillColumnTrace (SpanTarget& target, juce::Colour colour, juce::RectangleList<float>& spans, juce::Rectangle<float> plot, int shown,
-    float xOffset, float thickness, const std::vector<float>& dashes, YAt&& yAt)
-{
-    spans.clear();
-    spans.ensureStorageAllocated (shown);
-    auto dashLength = 0.0f;
-    for (const auto d : dashes)
-        dashLength += d;
-    const auto step = plot.getWidth() / (float) juce::jmax (1, shown);
-    const auto half = thickness * 0.5f;
-    auto previous = 0.0f;
-    auto open = false;
-    for (int i = 0; i < shown; ++i)
-    {
-        float y = 0.0f;
-        if (! yAt (i, y) || ! std::isfinite (y))
-        {
-            open = false;
-            continue;
-        }
-        const auto from = open ? previous : y;
-        previous = y;
-        open = true;
-        const auto x = plot.getX() + (float) i * step + xOffset;
-        if (dashLength > 0.0f)
-        {
-            auto along = std::fmod (x - plot.getX(), dashLength);
-            auto on = true;
-            for (const auto d : dashes)
-            {
-                if (along < d)
-                    break;
-                along -= d;
-                on = ! on;
-            }
-            if (! on)
-                continue;
-        }
-        const auto top = juce::jmin (from, y) - half, bottom = juce::jmax (from, y) + half;
-        spans.addWithoutMerging ({ x, top, juce::jmax (1.0f, step), bottom - top });
-    }
-    target.fill (spans, colour);
-}
-} // namespace
 
 void WaveformAdaptTimelineOverlay::paint (juce::Graphics& g)
 {
@@ -207,81 +20,18 @@ void WaveformAdaptTimelineOverlay::paint (juce::Graphics& g)
     paintTimeline (g);
 }
 
-void WaveformAdaptTimelineOverlay::paintTimeline (juce::Graphics& g)
-{
-    const auto& f = model.flags;
-    const auto graph = Geo::graphArea (getWidth(), getHeight(), f.advancedShown);
-    if (graph.getWidth() <= 4.0f || graph.getHeight() <= 20.0f)
-        return;
-    if (f.collapsed && (! paused || f.userCollapsed))
-        return;
-    if (f.evidenceShown && evidenceView != nullptr && evidenceView->isVisible())
-        return;
-
-    const auto plot = Geo::plotArea (graph);
-    const auto n = Geo::pointsInWindow (windowSeconds, sampleRate);
-    const auto pointsPerSecond = (sampleRate > 0.0 ? sampleRate : 48000.0) / 1024.0;
-    const auto offset = paused ? (int64_t) std::lround (scrollOffsetSeconds * pointsPerSecond) : (int64_t) 0;
-    const auto columns = juce::jmax (1, juce::roundToInt (plot.getWidth()));
-    const auto needed = (size_t) juce::jmin (juce::jmax (1, n), columns);
-    for (auto& s : scratch)
-        if (s.size() < needed)
-            s.resize (needed);
-    if (scratchPhase.size() < needed)
-        scratchPhase.resize (needed);
-
-    int shown = 0, avail = 0;
-    Geo::EventWindow window;
-    {
-        std::unique_lock<std::mutex> lock (model.historyLock);
-        const auto pointCount = model.getPointCount();
-        // A paused view far back shows only the points that exist before its offset.
-        avail = (int) juce::jlimit<int64_t> (0, n, juce::jmin<int64_t> (pointCount, AdaptTimelineModel::capacity) - offset);
-        if (avail < 2)
-        {
-            paintEmptyForm (g, graph, plot);
-            return;
-        }
-        shown = Geo::shownPoints (avail, plot.getWidth());
-        const auto end = (int64_t) model.getWriteIndex() - offset;
-        window.firstCounter = model.historyCounter (AdaptTimelineModel::wrap (end - avail));
-        window.lastCounter = model.historyCounter (AdaptTimelineModel::wrap (end - 1));
-        window.pointCount = pointCount;
-        window.offset = offset;
-        window.available = avail;
-        for (int i = 1; i <= shown; ++i)
-        {
-            const auto slot = AdaptTimelineModel::wrap (end - avail + Geo::resampledIndex (i, avail, shown));
-            const auto k = (size_t) (i - 1);
-            scratch[0][k] = model.historyValue (AdaptTimelineModel::driveColumn, slot);
-            for (int c = 0; c < 12; ++c)
-                scratch[1 + c][k] = model.historyValue (AdaptTimelineModel::laneDriveColumn + c, slot);
-            scratchPhase[k] = Geo::phaseCode (model.historyValue (AdaptTimelineModel::phaseColumn, slot));
-        }
-        eventCopy = model.getEvents();
-    }
-
-    // The plot moves every frame: drawn over a copy of the kept card, cut to the plot's rounded
-    // shape as a clip would, and composited in one blit; the decorations above are kept too.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    paintCachedCard (graph, plot, scale);
-    frameLayer.cover (graph, scale);
-    if (! frameLayer.copyFrom (cardLayer))
-        return;
-    frameLayer.paintInto ([&] (juce::Graphics& fg)
-        {
-        fg.reduceClipRegion (plot.getSmallestIntegerContainer());
-        paintPlotContent (fg, plot, shown, window); });
-    frameLayer.clipToRoundedShape (plot, TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight()), cardLayer);
-    frameLayer.drawTo (g);
-    paintCachedDecorations (g, graph, plot, scale);
-    paintCachedStatusBlock (g, plot, scale);
-}
-
 void WaveformAdaptTimelineOverlay::paintCachedStatusBlock (juce::Graphics& g, juce::Rectangle<float> plot, float scale)
 {
-    // Line by line: a running view changes the drive line every frame, the rest seldom.
-    const auto lines = statusLines();
+    // Line by line: a running view changes the drive line now and then, the rest seldom; the
+    // texts are made again only when a value they show changes.
+    const auto inputs = statusInputsKey();
+    if (! statusTextValid || inputs != statusTextKey)
+    {
+        statusText = statusLines();
+        statusTextKey = inputs;
+        statusTextValid = true;
+    }
+    const auto& lines = statusText;
     const auto width = juce::jmin (360.0f, juce::jmax (0.0f, plot.getWidth() - 16.0f));
     auto room = juce::jmax (0.0f, plot.getHeight() - 12.0f);
     auto y = plot.getY() + 6.0f;
@@ -308,8 +58,9 @@ void WaveformAdaptTimelineOverlay::paintCachedStatusBlock (juce::Graphics& g, ju
                 lg.setColour (colour);
                 lg.drawFittedText (lines[i], box, juce::Justification::centredLeft, 1); });
             layer.setHeld (key);
+            layer.findInk();
         }
-        layer.drawTo (g);
+        layer.drawInk (g);
         y += 11.0f;
         room -= 11.0f;
     }
@@ -367,137 +118,10 @@ void WaveformAdaptTimelineOverlay::paintCachedDecorations (juce::Graphics& g, ju
                 paintLegend (dg, plot);
             paintNotice (dg, plot); });
         decorationLayer.setHeld (key);
-
         // Only where something was drawn: the card's edges, the axis, legend and notice rows.
-        const auto area = graph.expanded (1.0f).getSmallestIntegerContainer();
-        const auto edge = (int) std::ceil (TimelineCard::cornerRadius (graph.getWidth(), graph.getHeight())) + 3;
-        decorationParts.clear();
-        decorationParts.add (area.withHeight (edge));
-        decorationParts.add (area.withTrimmedTop (area.getHeight() - 3));
-        decorationParts.add (area.withWidth (3));
-        decorationParts.add (area.withTrimmedLeft (area.getWidth() - 3));
-        const auto p = plot.getSmallestIntegerContainer();
-        decorationParts.add (p.withTrimmedLeft (juce::jmax (0, p.getWidth() - 72)).expanded (1));
-        decorationParts.add (p.withTrimmedTop (juce::jmax (0, p.getHeight() - 47)).expanded (1));
+        decorationLayer.findInk();
     }
-    decorationLayer.drawTo (g, decorationParts);
-}
-
-void WaveformAdaptTimelineOverlay::paintPlotContent (juce::Graphics& g, juce::Rectangle<float> plot, int shown, const Geo::EventWindow& window)
-{
-    const auto maxDrive = maxDriveDb();
-    const auto right = plot.getRight(), bottom = plot.getBottom();
-    auto xFor = [&] (int i) { return plot.getX() + (float) i * plot.getWidth() / (float) juce::jmax (1, shown); };
-    auto yFor = [&] (float v) { return bottom - juce::jlimit (0.0f, 1.0f, v / maxDrive) * plot.getHeight(); };
-
-    for (int i = 0; i < shown;)
-    {
-        auto j = i + 1;
-        while (j < shown && scratchPhase[(size_t) j] == scratchPhase[(size_t) i])
-            ++j;
-        const auto x0 = xFor (i);
-        const auto x1 = j < shown ? xFor (j) : right;
-        g.setColour (phaseBand (scratchPhase[(size_t) i]).get());
-        g.fillRect (juce::Rectangle<float> (x0, plot.getY(), juce::jmax (1.0f, x1 - x0), plot.getHeight()));
-        i = j;
-    }
-
-    g.setColour (TimelineColours::faintLine.get());
-    g.fillRect (juce::Rectangle<float> (plot.getX(), (float) (int) (plot.getY() + plot.getHeight() * 0.5f), plot.getWidth(), 1.0f));
-
-    // Drawn into the frame at one pixel per unit, the traces go straight into its pixels.
-    SpanTarget target { g };
-    std::optional<juce::Image::BitmapData> pixels;
-    const auto frameArea = Geo::graphArea (getWidth(), getHeight(), model.flags.advancedShown).getSmallestIntegerContainer();
-    const auto& frame = frameLayer.getImage();
-    if (! frame.isNull() && frame.getWidth() == frameArea.getWidth() && frame.getHeight() == frameArea.getHeight())
-    {
-        pixels.emplace (frame, juce::Image::BitmapData::readWrite);
-        target.pixels = &*pixels;
-        target.origin = frameArea.getPosition();
-        target.clip = plot.getSmallestIntegerContainer().getIntersection (frameArea);
-    }
-    juce::RectangleList<float> spans;
-
-    const auto length = juce::jlimit (5.0f, 14.0f, plot.getHeight() * 0.16f);
-    const auto& styles = laneStyles();
-    for (size_t lane = 0; lane < 6; ++lane)
-    {
-        const auto& st = styles[lane];
-        const auto& drives = scratch[1 + lane];
-        const auto& accels = scratch[7 + lane];
-        auto tip = [&] (int i, float& y, bool rising)
-        {
-            const auto d = drives[(size_t) i], a = accels[(size_t) i];
-            if (! (d > 0.01f) || ! std::isfinite (a) || std::abs (a) < 0.015f || (a > 0.0f) != rising)
-                return false;
-            const auto y0 = yFor (d);
-            const auto len = std::sqrt (juce::jmin (std::abs (a), 1.0f)) * length;
-            y = juce::jlimit (plot.getY(), bottom, rising ? y0 - len : y0 + len);
-            return true;
-        };
-        const auto alpha = st.accelAlpha * 0.52f;
-        fillColumnTrace (target, TimelineColours::evidenceRmsAccelColour.get().withAlpha (alpha), spans, plot, shown, st.accelOffset, st.accelThickness,
-            {}, [&] (int i, float& y) { return tip (i, y, true); });
-        fillColumnTrace (target, TimelineColours::evidenceMomAccelColour.get().withAlpha (alpha), spans, plot, shown, st.accelOffset, st.accelThickness,
-            {}, [&] (int i, float& y) { return tip (i, y, false); });
-    }
-
-    for (size_t lane = 0; lane < 6; ++lane)
-    {
-        const auto& st = styles[lane];
-        const auto& drives = scratch[1 + lane];
-        fillColumnTrace (target, st.colour.get().withAlpha (st.lineAlpha), spans, plot, shown, 0.0f, st.thickness, st.dashes, [&] (int i, float& y)
-            {
-            const auto v = drives[(size_t) i];
-            y = yFor (v);
-            return v > 0.01f; });
-    }
-
-    auto driveAt = [&] (int i, float& y)
-    {
-        const auto v = scratch[0][(size_t) i];
-        y = yFor (std::isfinite (v) ? v : 0.0f);
-        return true;
-    };
-    const auto coverage = TimelineColours::evidenceCoverageColour.get();
-    fillColumnTrace (target, coverage.withAlpha (0.25f), spans, plot, shown, 0.0f, 4.0f, {}, driveAt);
-    fillColumnTrace (target, coverage, spans, plot, shown, 0.0f, 2.0f, {}, driveAt);
-    const juce::Point<float> last { xFor (shown - 1), yFor (std::isfinite (scratch[0][(size_t) shown - 1]) ? scratch[0][(size_t) shown - 1] : 0.0f) };
-    g.setColour (TimelineColours::primaryText.get());
-    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (last));
-    g.setColour (coverage);
-    g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (last));
-
-    const juce::Font labelFont (9.0f, juce::Font::bold);
-    juce::RectangleList<float> dashes;
-    for (const auto& e : eventCopy)
-    {
-        const auto pos = Geo::eventPosition (window, e.flag, e.sampleCounter, e.pointIndex);
-        if (! pos.has_value())
-            continue;
-        const auto x = plot.getX() + *pos * plot.getWidth();
-        const auto colour = eventColour (e);
-        g.setColour (colour);
-        const auto ix = (int) x;
-        // One list per marker: a fill per dash cost more than a whole lane's trace.
-        dashes.clear();
-        for (auto y = plot.getY(); y < bottom; y += 5.0f)
-            dashes.addWithoutMerging (juce::Rectangle<float> ((float) ix, y, 1.0f, juce::jmin (3.0f, bottom - y)));
-        g.fillRectList (dashes);
-
-        const auto label = model.eventLabel (e);
-        if (label.isEmpty())
-            continue;
-        g.setFont (labelFont);
-        const auto box = Geo::eventLabelBox (x, (int) std::ceil (labelFont.getStringWidthFloat (label)), plot);
-        g.setColour (TimelineColours::eventLabelFill.get());
-        g.fillRoundedRectangle (box, juce::jmin (15.0f, juce::jmin (12.0f, box.getWidth()) * 0.5f));
-        g.setColour (colour);
-        g.fillRect (box.withWidth (2.0f));
-        g.setColour (TimelineColours::evidenceLabelText.get());
-        g.drawText (label, box.withTrimmedLeft (4.0f).withWidth (box.getWidth() - 6.0f), juce::Justification::centredLeft, true);
-    }
+    decorationLayer.drawInk (g);
 }
 
 void WaveformAdaptTimelineOverlay::paintEmptyForm (juce::Graphics& g, juce::Rectangle<float> graph, juce::Rectangle<float> plot)
@@ -524,6 +148,57 @@ void WaveformAdaptTimelineOverlay::paintEmptyForm (juce::Graphics& g, juce::Rect
     TimelineCard::strokeBorder (g, graph, TimelineCard::Form::roundedTop, 0.72f, 1.4f);
     paintStatusBlock (g, plot);
     paintNotice (g, plot);
+}
+
+uint64_t WaveformAdaptTimelineOverlay::statusInputsKey() const
+{
+    // Each number as the status block writes it, so the key changes exactly when a text does.
+    uint64_t key = TimelinePaintLayer::emptyKey;
+    auto number = [&key] (float v, int decimals)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.*f", decimals, (double) v);
+        for (const char* p = text; *p != 0; ++p)
+            TimelinePaintLayer::mix (key, *p);
+        TimelinePaintLayer::mix (key, ' ');
+    };
+    const auto& c = model.current();
+    TimelinePaintLayer::mix (key, layerGeneration);
+    TimelinePaintLayer::mix (key, c.phase);
+    number (c.drive, 1);
+    TimelinePaintLayer::mix (key, c.rewindStatus);
+    auto anyLane = false;
+    for (const auto v : c.lastLaneDrive)
+        anyLane = anyLane || std::abs (v) > 0.0001f;
+    const auto lanes = c.shadowStart || c.laneBWaiting || c.shadowLaneB || c.analysing || anyLane;
+    TimelinePaintLayer::mix (key, lanes);
+    if (lanes)
+    {
+        const char* ids[] = { "adaptWeightA1Momentary", "adaptWeightBRms", "adaptWeightBMomentary", "adaptWeightCRms", "adaptWeightCMomentary" };
+        const float defaults[] = { 1.0f, 0.7f, 1.0f, 1.5f, 1.0f };
+        float w[5], sum = 0.0f;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto v = parameterValue (ids[i], defaults[i]);
+            w[i] = std::isfinite (v) ? juce::jlimit (0.0f, 2.0f, v) : 0.0f;
+            sum += w[i];
+        }
+        const auto s = juce::jmax (0.0001f, sum);
+        auto avg = 0.0f;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto contribution = w[i] * c.lastLaneDrive[i] / s;
+            avg += contribution;
+            number (c.lastLaneDrive[i], 1);
+            number (w[i], 2);
+            number (contribution, 1);
+        }
+        number (avg, 1);
+    }
+    TimelinePaintLayer::mix (key, c.laneBWaiting);
+    TimelinePaintLayer::mix (key, c.shadowLaneB);
+    TimelinePaintLayer::mix (key, c.grEngagementCount);
+    return key;
 }
 
 juce::StringArray WaveformAdaptTimelineOverlay::statusLines() const

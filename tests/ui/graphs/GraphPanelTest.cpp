@@ -546,3 +546,78 @@ TEST_F (GraphPanelPicker, FullModeOffersAutoAndTheMacrosAndPinsTheChoice)
     p.setSize (180, 600);
     EXPECT_FALSE (picker->isVisible());
 }
+
+namespace
+{
+/** The texts a tile shows (its visible labels with text), in the panel's coordinates. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> visibleLabels (GraphPanel& panel)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> found;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        if (! c.isVisible())
+            return;
+        if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty())
+            found.emplace_back (label->getText(), panel.getLocalArea (&c, c.getLocalBounds()));
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    for (auto& tile : panel.getTiles())
+        walk (*tile);
+    return found;
+}
+} // namespace
+
+// Guards against the macro picker lying over the tile below it: over a loudness tile it hid the
+// "True Peak" caption. Every layout and size keeps the picker clear of every tile.
+TEST_F (GraphPanelPicker, PickerCoversNoTileNorItsTexts)
+{
+    using K = GraphKind;
+    struct Case
+    {
+        std::vector<K> kinds;
+        int w, h;
+    };
+    const Case cases[] = {
+        { { K::loudness }, 900, 600 },
+        { { K::loudness, K::metering }, 900, 600 },
+        { { K::spectrum, K::metering, K::loudness }, 900, 600 },
+        { { K::loudness, K::spectrum, K::vectorscope, K::metering }, 1200, 800 },
+        { { K::loudness }, 420, 300 },
+        { { K::metering, K::loudness }, 188, 120 },
+    };
+    auto& p = make (900, 600);
+    auto* picker = p.getMacroPicker();
+    ASSERT_NE (picker, nullptr);
+    bool saved = false;
+    for (const auto& c : cases)
+    {
+        for (auto kind : { K::vectorscope, K::polarSample, K::polarLevel, K::spectrum, K::spectrogram, K::waveform, K::metering, K::loudness })
+            if (p.findTile (kind) != nullptr)
+                p.removeGraph (kind);
+        parent.setSize (c.w, c.h);
+        p.setBounds (0, 0, c.w, c.h);
+        for (auto kind : c.kinds)
+            p.addGraph (kind);
+        for (const auto* pinned : { "auto", "column-rows", "full-column" })
+        {
+            SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + ", " + pinned + ", " + juce::String ((int) c.kinds.size()) + " graphs");
+            picker->getComboBox().setSelectedItemIndex (juce::String (pinned) == "auto" ? 0 : (juce::String (pinned) == "column-rows" ? 1 : 2),
+                juce::sendNotificationSync);
+            WidgetTest::pump (20);
+            if (! picker->isVisible())
+                continue;
+            EXPECT_TRUE (p.getLocalBounds().contains (picker->getBounds()));
+            for (auto& tile : p.getTiles())
+                if (tile->isVisible())
+                    EXPECT_FALSE (tile->getBounds().intersects (picker->getBounds())) << (int) tile->getKind();
+            for (const auto& [text, bounds] : visibleLabels (p))
+                EXPECT_FALSE (bounds.intersects (picker->getBounds())) << text;
+            if (! saved && c.kinds.size() == 1)
+            {
+                WidgetTest::savePng (WidgetTest::snapshot (parent), "picker-over-loudness", "graphs");
+                saved = true;
+            }
+        }
+    }
+}

@@ -509,6 +509,108 @@ TEST_F (TimelineOverlay, KeptLayersPaintWhatAFreshOverlayPaints)
     WidgetTest::useDefaultTheme();
 }
 
+namespace
+{
+/** Records of a long run whose values and events keep changing, for a full 60 s window. */
+void feedLongRun (Overlay& o, int from, int count)
+{
+    DspStateRecord r;
+    for (int i = from; i < from + count; ++i)
+    {
+        const auto t = (float) i / 48000.0f;
+        r.adaptiveDriveOffsetDb = 6.0f + 5.0f * std::sin (t * 0.7f);
+        r.stateCode = (float) ((i / 150000) % 4);
+        r.rampEndReason = 2;
+        for (int lane = 0; lane < 6; ++lane)
+        {
+            r.snapshotValues[lane] = 5.0f + 4.0f * std::sin (t * 0.3f + (float) lane);
+            r.snapshotValues[6 + lane] = std::sin (t * 5.0f + (float) lane);
+        }
+        r.snapshotFlag1 = 1;
+        r.eventFlags = (i / 90000) % 2;
+        r.snapshotFlag4 = 1;
+        r.sampleIndex = (uint64_t) i;
+        o.pushDspState (true, r);
+    }
+}
+} // namespace
+
+// Guards against the scrolled plot drifting from what its history shows: a full window keeps
+// its picture and draws only the columns that moved in, which must give the very pixels a new
+// overlay with the same history paints, over steps of none, one and many columns and a paused
+// view moved forward.
+TEST_F (TimelineOverlay, ScrolledPlotPaintsWhatAFreshOverlayPaints)
+{
+    TimelineTestHost warm (*processor, 1000, 720);
+    auto fed = 1024 * 2900;
+    feedLongRun (warm.overlay, 0, fed);
+    warm.overlay.expandTimeline();
+    warm.overlay.setTransportView (60.0, false, 0.0);
+    const auto before = WidgetTest::snapshot (warm);
+    WidgetTest::savePng (before, "timeline-full-window", "waveform");
+
+    struct Step
+    {
+        const char* name;
+        std::vector<int> frames; // records fed before each paint
+        double pausedAt; // < 0: running
+    };
+    const Step steps[] = {
+        { "one point a frame", { 1024, 1024, 0, 1024, 1024, 1024, 1024 }, -1.0 },
+        { "several columns a frame", { 3 * 1024, 9 * 1024, 40 * 1024 }, -1.0 },
+        { "paused, then moved forward", { 0, 0 }, 2.0 },
+    };
+    const auto graph = AdaptTimelineGeometry::graphArea (1000, 720, false).getSmallestIntegerContainer();
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        for (size_t k = 0; k < step.frames.size(); ++k)
+        {
+            feedLongRun (warm.overlay, fed, step.frames[k]);
+            fed += step.frames[k];
+            if (step.pausedAt >= 0.0)
+                warm.overlay.setTransportView (60.0, true, step.pausedAt - 0.1 * (double) k);
+            WidgetTest::snapshot (warm);
+        }
+        const auto kept = WidgetTest::snapshot (warm);
+
+        TimelineTestHost fresh (*processor, 1000, 720);
+        feedLongRun (fresh.overlay, 0, fed);
+        fresh.overlay.expandTimeline();
+        if (step.pausedAt >= 0.0)
+            fresh.overlay.setTransportView (60.0, true, step.pausedAt - 0.1 * (double) (step.frames.size() - 1));
+        else
+            fresh.overlay.setTransportView (60.0, false, 0.0);
+        EXPECT_EQ (differingPixels (kept, WidgetTest::snapshot (fresh), graph, 0), 0);
+    }
+    EXPECT_GT (differingPixels (before, WidgetTest::snapshot (warm), graph), 1000) << "the picture moved";
+}
+
+// Guards against kept layers and label pictures composited with the opacity of whatever colour
+// was set last (an event marker's 55 %): texts and labels came out dim.
+TEST_F (TimelineOverlay, KeptPicturesKeepTheirOwnOpacity)
+{
+    TimelineTestHost big (*processor, 1000, 720);
+    feedRun (big.overlay, 0, 1024 * 200);
+    big.overlay.expandTimeline();
+    const auto picture = WidgetTest::snapshot (big);
+    const auto plot = AdaptTimelineGeometry::plotArea (AdaptTimelineGeometry::graphArea (1000, 720, false)).toNearestInt();
+    auto brightest = [&picture] (juce::Rectangle<int> area)
+    {
+        auto best = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                best = juce::jmax (best, (int) juce::jmin (c.getRed(), c.getGreen(), c.getBlue()));
+            }
+        return best;
+    };
+    // The status block's white text at 0xAA over the dark card, and the labels' light text.
+    EXPECT_GT (brightest ({ plot.getX() + 8, plot.getY() + 6, 120, 11 }), 165) << "status text";
+    EXPECT_GT (brightest (plot.withHeight (14)), 200) << "event label text";
+}
+
 TEST_F (TimelineOverlay, BuiltFedAndPaintedOnAHostThreadHoldingTheMessageManagerLock)
 {
     // Linux hosts build the editor, and so the overlay, from their own thread under the lock.

@@ -32,11 +32,49 @@ int indexOfWord (const char* const (&words)[N], std::string_view word)
 
 /** The attribute names the form reads; any other attribute is passed over unkept, so a tag
     of a million attributes costs no memory. */
-constexpr std::string_view attributeNames[] = { "kind", "region", "userPlaced", "locked", "lockedPx", "weight", "mode", "pinned", "macro", "id", "px" };
-constexpr size_t numAttributeNames = sizeof (attributeNames) / sizeof (attributeNames[0]);
+enum class Attr
+{
+    kind,
+    region,
+    userPlaced,
+    locked,
+    lockedPx,
+    weight,
+    mode,
+    pinned,
+    macro,
+    id,
+    px,
+    count
+};
+constexpr size_t numAttributeNames = (size_t) Attr::count;
+
+/** The known attribute a name is, by its length and first letter first; names compare exactly. */
+int attributeIndex (std::string_view key) noexcept
+{
+    auto is = [key] (std::string_view name, Attr a) { return key == name ? (int) a : -1; };
+    switch (key.size())
+    {
+        case 2: return key[0] == 'i' ? is ("id", Attr::id) : is ("px", Attr::px);
+        case 4: return key[0] == 'k' ? is ("kind", Attr::kind) : is ("mode", Attr::mode);
+        case 5: return is ("macro", Attr::macro);
+        case 6:
+            switch (key[0])
+            {
+                case 'r': return is ("region", Attr::region);
+                case 'l': return is ("locked", Attr::locked);
+                case 'w': return is ("weight", Attr::weight);
+                case 'p': return is ("pinned", Attr::pinned);
+                default: return -1;
+            }
+        case 8: return is ("lockedPx", Attr::lockedPx);
+        case 10: return is ("userPlaced", Attr::userPlaced);
+        default: return -1;
+    }
+}
 
 /** One tag of the text: name, closing or not, and the first value of each known attribute as
-    raw views into the text. Names compare exactly. */
+    raw views into the text. */
 struct Tag
 {
     std::string_view name;
@@ -54,37 +92,30 @@ struct Tag
 
     void add (std::string_view key, std::string_view value)
     {
-        for (size_t i = 0; i < numAttributeNames; ++i)
+        const auto i = attributeIndex (key);
+        if (i >= 0 && ! present[i])
         {
-            if (key == attributeNames[i])
-            {
-                if (! present[i])
-                {
-                    present[i] = true;
-                    values[i] = value;
-                }
-                return;
-            }
+            present[i] = true;
+            values[i] = value;
         }
     }
 
-    static size_t indexOf (std::string_view key)
-    {
-        for (size_t i = 0; i < numAttributeNames; ++i)
-            if (key == attributeNames[i])
-                return i;
-        jassertfalse; // only known names are looked up
-        return 0;
-    }
-    bool has (std::string_view key) const { return present[indexOf (key)]; }
-    std::string_view get (std::string_view key) const
-    {
-        const auto i = indexOf (key);
-        return present[i] ? values[i] : std::string_view();
-    }
+    bool has (Attr a) const { return present[(size_t) a]; }
+    std::string_view get (Attr a) const { return present[(size_t) a] ? values[(size_t) a] : std::string_view(); }
 };
 
-bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+/** XML white space, by table. */
+struct SpaceTable
+{
+    bool space[256] {};
+    constexpr SpaceTable()
+    {
+        for (const auto c : { ' ', '\t', '\n', '\v', '\f', '\r' })
+            space[(unsigned char) c] = true;
+    }
+};
+constexpr SpaceTable spaces;
+inline bool isSpace (char c) noexcept { return spaces.space[(unsigned char) c]; }
 
 /** Walks the tags of a text: the bytes between a '<' and the next '>' are one tag. Works on
     the bytes with a moving position, so a long text is read in one pass. */
@@ -160,12 +191,11 @@ private:
             if (i < n && (inside[i] == '"' || inside[i] == '\''))
             {
                 const auto quote = inside[i++];
-                const auto valueStart = i;
-                while (i < n && inside[i] != quote)
-                    ++i;
-                tag.add (key, inside.substr (valueStart, i - valueStart));
-                if (i < n)
-                    ++i;
+                // The value's end by one search rather than a test per byte.
+                const auto end = inside.find (quote, i);
+                const auto valueEnd = end == std::string_view::npos ? n : end;
+                tag.add (key, inside.substr (i, valueEnd - i));
+                i = valueEnd < n ? valueEnd + 1 : n;
             }
         }
         return true;
@@ -271,8 +301,8 @@ juce::String graphLayoutToXml (const GraphLayout& layout)
 
 bool graphLayoutFromXml (const juce::String& text, GraphLayout& target)
 {
-    const auto bytes = text.toStdString();
-    return graphLayoutFromXml (std::string_view (bytes), target);
+    // The framework keeps its text as UTF-8: read it in place, without a copy.
+    return graphLayoutFromXml (std::string_view (text.toRawUTF8()), target);
 }
 
 bool graphLayoutFromXml (std::string_view text, GraphLayout& target)
@@ -292,9 +322,9 @@ bool graphLayoutFromXml (std::string_view text, GraphLayout& target)
         return false;
 
     GraphLayout layout;
-    layout.mode = tag.get ("mode") == "split" ? GraphLayout::PanelMode::split : GraphLayout::PanelMode::full;
-    layout.pinned = isTrue (tag.get ("pinned"));
-    layout.macro = (MacroLayoutId) juce::jmax (0, indexOfWord (macroWords, tag.get ("macro")));
+    layout.mode = tag.get (Attr::mode) == "split" ? GraphLayout::PanelMode::split : GraphLayout::PanelMode::full;
+    layout.pinned = isTrue (tag.get (Attr::pinned));
+    layout.macro = (MacroLayoutId) juce::jmax (0, indexOfWord (macroWords, tag.get (Attr::macro)));
 
     if (! tag.selfClosing)
     {
@@ -309,7 +339,7 @@ bool graphLayoutFromXml (std::string_view text, GraphLayout& target)
 
             if (tag.name == "Graph")
             {
-                const auto kind = tag.has ("kind") ? indexOfWord (kindWords, tag.get ("kind")) : -1;
+                const auto kind = tag.has (Attr::kind) ? indexOfWord (kindWords, tag.get (Attr::kind)) : -1;
                 if (kind < 0 || kind == (int) GraphKind::mobile)
                     continue;
                 const auto duplicate = std::any_of (layout.graphs.begin(), layout.graphs.end(), [kind] (const auto& g)
@@ -319,13 +349,13 @@ bool graphLayoutFromXml (std::string_view text, GraphLayout& target)
 
                 GraphLayoutEntry entry;
                 entry.kind = (GraphKind) kind;
-                entry.region = (GraphRegion) juce::jmax (0, indexOfWord (regionWords, tag.get ("region")));
-                entry.userPlaced = isTrue (tag.get ("userPlaced"));
-                entry.locked = isTrue (tag.get ("locked"));
-                if (entry.locked && ! tag.get ("lockedPx").empty())
-                    entry.lockedPx = juce::jmax (0, leadingInteger (tag.get ("lockedPx")));
+                entry.region = (GraphRegion) juce::jmax (0, indexOfWord (regionWords, tag.get (Attr::region)));
+                entry.userPlaced = isTrue (tag.get (Attr::userPlaced));
+                entry.locked = isTrue (tag.get (Attr::locked));
+                if (entry.locked && ! tag.get (Attr::lockedPx).empty())
+                    entry.lockedPx = juce::jmax (0, leadingInteger (tag.get (Attr::lockedPx)));
 
-                const auto weightText = tag.get ("weight");
+                const auto weightText = tag.get (Attr::weight);
                 if (! weightText.empty())
                 {
                     const auto w = (float) leadingDouble (weightText);
@@ -336,9 +366,9 @@ bool graphLayoutFromXml (std::string_view text, GraphLayout& target)
             }
             else if (tag.name == "Divider")
             {
-                const auto macro = indexOfWord (macroWords, tag.get ("macro"));
-                const auto id = indexOfWord (dividerWords, tag.get ("id"));
-                const auto pxText = tag.get ("px");
+                const auto macro = indexOfWord (macroWords, tag.get (Attr::macro));
+                const auto id = indexOfWord (dividerWords, tag.get (Attr::id));
+                const auto pxText = tag.get (Attr::px);
                 if (macro < 0 || id < 0 || pxText.empty())
                     continue;
                 const auto px = leadingInteger (pxText);
