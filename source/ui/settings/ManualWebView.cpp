@@ -5,6 +5,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace juce
@@ -189,7 +191,7 @@ public:
             {
                 if (! juce::dispatchNextMessageOnSystemQueue (true))
                     juce::Thread::sleep (1);
-                settle (false);
+                settle (false, start);
             }
         }
         settle (true);
@@ -212,10 +214,16 @@ private:
     }
 
     /** Deletes the browsers whose child has gone quiet; keeps for good those still not quiet
-        after the bound, or all of them if `giveUpOnTheRest`. */
-    void settle (bool giveUpOnTheRest)
+        after the bound, or all of them if `giveUpOnTheRest`. Given `waitingSince` (the program is
+        ending and blocks on them), also those whose child has said nothing for a while since then:
+        a dead child never answers, and a live one answers the last page at once. */
+    void settle (bool giveUpOnTheRest, std::optional<juce::uint32> waitingSince = {})
     {
         const auto now = juce::Time::getMillisecondCounter();
+        const auto silentTooLong = [&] (const Browser& browser)
+        {
+            return waitingSince.has_value() && std::min (now - *waitingSince, now - browser.lastHeardFrom()) > silenceBoundMs;
+        };
         for (auto it = waiting.begin(); it != waiting.end();)
         {
             if (it->browser->isQuiet() && now - it->browser->lastHeardFrom() > stillMs)
@@ -225,7 +233,7 @@ private:
                 it = waiting.erase (it);
                 quietBrowser.reset();
             }
-            else if (giveUpOnTheRest || now - it->since > answerBoundMs)
+            else if (giveUpOnTheRest || now - it->since > answerBoundMs || silentTooLong (*it->browser))
             {
                 (void) it->browser.release(); // deleting it would hang: kept, hidden, for good
                 ++kept;
@@ -242,7 +250,7 @@ private:
         juce::uint32 since;
     };
 
-    static constexpr juce::uint32 answerBoundMs = 120000, stillMs = 250;
+    static constexpr juce::uint32 answerBoundMs = 120000, silenceBoundMs = 5000, stillMs = 250;
     static inline RetiredBrowsers* instance = nullptr;
     std::vector<Waiting> waiting;
     int kept = 0;

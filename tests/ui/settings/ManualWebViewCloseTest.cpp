@@ -10,6 +10,7 @@
 #include "ui/widgets/WidgetTestSupport.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -39,6 +40,22 @@ bool browserThreadWaitsOnTheMessageThread()
         if (readProcFile (task.getChildFile ("comm")).trim() == "Webview")
             return readProcFile (task.getChildFile ("stat")).fromLastOccurrenceOf (") ", false, false).startsWithChar ('S');
     return false;
+}
+
+/** This process's forked children: here only the framework's browser child. */
+juce::Array<int> childProcessIds()
+{
+    juce::Array<int> ids;
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! entry.getFileName().containsOnly ("0123456789"))
+            continue;
+        const auto stat = readProcFile (entry.getChildFile ("stat"));
+        const auto parent = stat.fromLastOccurrenceOf (") ", false, false).fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        if (parent == (int) getpid())
+            ids.add (entry.getFileName().getIntValue());
+    }
+    return ids;
 }
 
 juce::String page (const juce::String& title)
@@ -192,6 +209,26 @@ void closeRightBeforeTheProgramEnds()
     shown.view->navigate (ShownView::addressOf (shown.first));
     shown.view.reset();
 }
+// Guards against a browser child that died making the program's end wait minutes for its answer.
+void closeAfterTheBrowserChildDied()
+{
+    ShownView shown;
+    shown.view->navigate (ShownView::addressOf (shown.first));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return shown.finished.joinIntoString (" ").contains ("first.html"); }, 30000));
+    const auto children = childProcessIds();
+    ASSERT_FALSE (children.isEmpty());
+    for (auto id : children)
+        ::kill (id, SIGKILL);
+    // Killed but not reaped: a zombie until the framework waits for it.
+    ASSERT_TRUE (TestWait::until ([&]
+        {
+            for (auto id : children)
+                if (! readProcFile (juce::File ("/proc/" + juce::String (id) + "/stat")).fromLastOccurrenceOf (") ", false, false).startsWithChar ('Z'))
+                    return false;
+            return true; }));
+    shown.view.reset();
+}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the tests below.
@@ -207,6 +244,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         openAndCloseTheManualWindowTwentyTimes();
     else if (scenario == "exit")
         closeRightBeforeTheProgramEnds();
+    else if (scenario == "dead-child")
+        closeAfterTheBrowserChildDied();
     else
         FAIL() << "unknown scenario " << scenario;
 }
@@ -225,4 +264,10 @@ TEST (ManualWebViewClose, OpeningAndClosingTheManualWindowTwentyTimesNeverHangs)
 TEST (ManualWebViewClose, TheProgramEndsRightAfterAViewCloses)
 {
     expectScenarioPasses ("exit");
+}
+
+TEST (ManualWebViewClose, TheProgramEndsSoonAfterClosingAViewWhoseBrowserChildDied)
+{
+    // Far below the time a live child is waited for, far above a browser child's start.
+    expectScenarioPasses ("dead-child", 60000);
 }
