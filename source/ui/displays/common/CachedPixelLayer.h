@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <initializer_list>
+
+/** Drawn art (grid, labels, frame, background) kept in an image at physical pixel size.
+
+    The image is keyed by its physical size and a hash of the colours it uses; draw() repaints
+    it only when the key changes or after invalidate() (the owner's refreshTheme). The
+    physical scale is the graphics context's, so a 2x display or a scaled snapshot gets a sharp
+    layer of its own. Message thread.
+*/
+class CachedPixelLayer
+{
+public:
+    /** Paints the art in logical coordinates over (0, 0, width, height). */
+    using Painter = std::function<void (juce::Graphics&, int width, int height)>;
+
+    /** Draws the layer at (x, y) with the logical size width x height, rebuilding it first
+        when the physical size or colourHash differ from the cached one. An empty size draws
+        nothing and keeps the cache. */
+    void draw (juce::Graphics& g, int x, int y, int width, int height, juce::uint32 colourHash, const Painter& painter);
+
+    /** Drops the image; the next draw rebuilds it. */
+    void invalidate() noexcept;
+
+    bool isValid() const noexcept { return image.isValid(); }
+
+    /** How many times the image was (re)built: for tests and benchmarks. */
+    int getBuildCount() const noexcept { return builds; }
+
+    /** Physical size of the cached image (empty when none). */
+    juce::Rectangle<int> getImageBounds() const noexcept { return image.getBounds(); }
+
+private:
+    juce::Image image;
+    juce::uint32 cachedHash = 0;
+    int builds = 0;
+};
+
+/** Hash helpers for layer keys: the product of ARGB words modulo 2^32, and an XOR join. */
+namespace ColourHash
+{
+inline juce::uint32 product (std::initializer_list<juce::uint32> argbValues) noexcept
+{
+    juce::uint32 p = 1;
+    for (auto v : argbValues)
+        p *= v; // unsigned: wraps modulo 2^32
+    return p;
+}
+
+inline juce::uint32 join (std::initializer_list<juce::uint32> terms) noexcept
+{
+    juce::uint32 h = 0;
+    for (auto t : terms)
+        h ^= t;
+    return h;
+}
+} // namespace ColourHash

@@ -1,0 +1,347 @@
+#include "../widgets/WidgetTestSupport.h"
+
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/displays/common/CachedPixelLayer.h"
+#include "ui/displays/common/ControlPanelPaint.h"
+#include "ui/displays/common/DisplayColours.h"
+#include "ui/displays/common/MiniSliderLnF.h"
+#include "ui/displays/common/RelativeDragSlider.h"
+#include "ui/displays/common/TypedValueCommit.h"
+#include "ui/foundation/SliderAndComboAttachments.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace WidgetTest;
+
+namespace
+{
+/** Records what the host would see of one parameter: gesture brackets and written values. */
+struct HostView : juce::AudioProcessorParameter::Listener
+{
+    explicit HostView (juce::AudioProcessorParameter& p)
+        : parameter (p) { parameter.addListener (this); }
+    ~HostView() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float v) override
+    {
+        events.push_back (juce::String ("value ") + (gestureOpen ? "in" : "outside"));
+        juce::ignoreUnused (v);
+    }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        events.push_back (starting ? "begin" : "end");
+        gestureOpen = starting;
+    }
+
+    /** The events with consecutive repeats of one value line folded into one. */
+    juce::StringArray folded() const
+    {
+        juce::StringArray out;
+        for (auto& e : events)
+            if (out.isEmpty() || out[out.size() - 1] != e || ! e.startsWith ("value"))
+                out.add (e);
+        return out;
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<juce::String> events;
+    bool gestureOpen = false;
+};
+
+juce::MouseEvent event (juce::Component& c, float x, float downX, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return mouseEventAt (c, { x, 5.0f }, { downX, 5.0f }, mods);
+}
+
+void configureYaw (RelativeDragSlider& slider)
+{
+    slider.setRange (-180.0, 180.0, 0.1);
+    slider.setValue (0.0, juce::dontSendNotification);
+    slider.setSize (100, 20);
+}
+} // namespace
+
+TEST (DisplaysCommon, TypedValuesAreReadFromTheirStartAndRejectedWithoutADigitOrWhenNotFinite)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const Case cases[] = {
+        { "-120", true, -120.0 },
+        { "  45  ", true, 45.0 },
+        { "12.5 dB", true, 12.5 },
+        { "+3e1", true, 30.0 },
+        { "x5", true, 0.0 }, // a digit, but no number at the start: reads 0
+        { "abc", false, 0.0 },
+        { "", false, 0.0 },
+        { "inf", false, 0.0 },
+        { "-infinity", false, 0.0 },
+        { "nan", false, 0.0 },
+        { "1e999", false, 0.0 },
+        { "-1e999", false, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = parseTypedValue (c.text);
+        EXPECT_EQ (v.has_value(), c.accepted) << c.text;
+        if (c.accepted && v.has_value())
+            EXPECT_DOUBLE_EQ (*v, c.value) << c.text;
+    }
+}
+
+TEST (DisplaysCommon, ACommittedValueIsClampedAndARejectedOneLeavesTheSliderAlone)
+{
+    RelativeDragSlider slider;
+    configureYaw (slider);
+    slider.setValue (12.0, juce::dontSendNotification);
+
+    EXPECT_FALSE (commitTypedValue (slider, "abc"));
+    EXPECT_FALSE (commitTypedValue (slider, "1e999"));
+    EXPECT_DOUBLE_EQ (slider.getValue(), 12.0);
+
+    EXPECT_TRUE (commitTypedValue (slider, "500"));
+    EXPECT_DOUBLE_EQ (slider.getValue(), 180.0);
+    EXPECT_TRUE (commitTypedValue (slider, "-120"));
+    EXPECT_DOUBLE_EQ (slider.getValue(), -120.0);
+    EXPECT_TRUE (commitTypedValue (slider, "-999"));
+    EXPECT_DOUBLE_EQ (slider.getValue(), -180.0);
+}
+
+TEST (DisplaysCommon, ADragMovesByTheDistanceTravelledAndShiftSlowsItDown)
+{
+    struct Case
+    {
+        float downX, x;
+        bool shift;
+        double start, expected;
+    };
+    const Case cases[] = {
+        { 10.0f, 100.0f, false, 0.0, 180.0 }, // 90 px = half of the 360 span
+        { 10.0f, 100.0f, true, 0.0, 39.6 }, // 0.22 of it
+        { 50.0f, 5.0f, false, 0.0, -90.0 },
+        { 50.0f, 200.0f, false, 100.0, 180.0 }, // clamped
+        { 80.0f, 80.0f, false, -33.0, -33.0 }, // the press alone moves nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        RelativeDragSlider slider;
+        configureYaw (slider);
+        slider.setValue (c.start, juce::dontSendNotification);
+        const auto mods = c.shift ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)
+                                  : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        slider.mouseDown (event (slider, c.downX, c.downX));
+        EXPECT_DOUBLE_EQ (slider.getValue(), c.start) << "no jump to the pointer";
+        slider.mouseDrag (event (slider, c.x, c.downX, mods));
+        EXPECT_NEAR (slider.getValue(), c.expected, 0.051) << c.downX << " -> " << c.x;
+        slider.mouseUp (event (slider, c.x, c.downX));
+    }
+}
+
+TEST (DisplaysCommon, AnEmptyRangeOrADisabledSliderIgnoresDrags)
+{
+    RelativeDragSlider slider;
+    slider.setRange (5.0, 5.0 + 1.0e-12, 0.0);
+    slider.mouseDown (event (slider, 0.0f, 0.0f));
+    slider.mouseDrag (event (slider, 90.0f, 0.0f));
+    EXPECT_NEAR (slider.getValue(), 5.0, 1.0e-9);
+    slider.mouseUp (event (slider, 90.0f, 0.0f));
+
+    RelativeDragSlider disabled;
+    configureYaw (disabled);
+    disabled.setEnabled (false);
+    disabled.mouseDown (event (disabled, 0.0f, 0.0f));
+    EXPECT_FALSE (disabled.isDragGestureActive());
+    disabled.mouseDrag (event (disabled, 90.0f, 0.0f));
+    EXPECT_DOUBLE_EQ (disabled.getValue(), 0.0);
+}
+
+TEST (DisplaysCommon, ADragIsOneGestureAndATypedValueOrDoubleClickOneCompleteGesture)
+{
+    // Guards against the relative drag skipping the framework's mouse-down and so writing the
+    // parameter with no gesture around it.
+    YSRALimiterAudioProcessor processor;
+    auto& state = processor.getParameters();
+    auto* yaw = state.getParameter ("spectrogram_yaw");
+    ASSERT_NE (yaw, nullptr);
+
+    RelativeDragSlider slider;
+    configureYaw (slider);
+    auto link = makeSliderAttachment (state, "spectrogram_yaw", slider);
+    ASSERT_NE (link, nullptr);
+    int uiStarts = 0, uiEnds = 0;
+    slider.onDragStart = [&]
+    { ++uiStarts; };
+    slider.onDragEnd = [&]
+    { ++uiEnds; };
+
+    {
+        HostView host (*yaw);
+        slider.mouseDown (event (slider, 10.0f, 10.0f));
+        slider.mouseDrag (event (slider, 20.0f, 10.0f));
+        slider.mouseDrag (event (slider, 40.0f, 10.0f));
+        slider.mouseUp (event (slider, 40.0f, 10.0f));
+        EXPECT_EQ (host.folded(), juce::StringArray ({ "begin", "value in", "end" }));
+        EXPECT_NEAR (yaw->convertFrom0to1 (yaw->getValue()), slider.getValue(), 0.06);
+        EXPECT_EQ (uiStarts, 1);
+        EXPECT_EQ (uiEnds, 1);
+    }
+    {
+        HostView host (*yaw);
+        EXPECT_TRUE (commitTypedValue (slider, "-45"));
+        EXPECT_EQ (host.folded(), juce::StringArray ({ "begin", "value in", "end" }));
+        EXPECT_NEAR (yaw->convertFrom0to1 (yaw->getValue()), -45.0, 0.06);
+    }
+    {
+        // As the window system delivers it: press, release, press, double-click, release.
+        HostView host (*yaw);
+        slider.mouseDown (event (slider, 30.0f, 30.0f));
+        slider.mouseUp (event (slider, 30.0f, 30.0f));
+        slider.mouseDown (event (slider, 30.0f, 30.0f));
+        slider.mouseDoubleClick (event (slider, 30.0f, 30.0f));
+        slider.mouseUp (event (slider, 30.0f, 30.0f));
+        const auto defaultYaw = yaw->convertFrom0to1 (yaw->getDefaultValue());
+        EXPECT_NEAR (slider.getValue(), defaultYaw, 0.06);
+        EXPECT_NEAR (yaw->convertFrom0to1 (yaw->getValue()), defaultYaw, 0.06);
+        const auto events = host.folded();
+        EXPECT_EQ (events.joinIntoString (","), "begin,end,begin,value in,end") << "no nested or open-ended gesture";
+    }
+    {
+        // A double-click handed over alone (no preceding press) brackets itself.
+        slider.setValue (20.0, juce::sendNotificationSync);
+        HostView host (*yaw);
+        slider.mouseDoubleClick (event (slider, 30.0f, 30.0f));
+        EXPECT_EQ (host.folded(), juce::StringArray ({ "begin", "value in", "end" }));
+    }
+}
+
+TEST (DisplaysCommon, TheThinLookFillsFromTheCentreInTheSignsColour)
+{
+    MiniSliderLnF look;
+    struct Case
+    {
+        double value;
+        int probeX; // a track pixel between the centre and the thumb
+        const Theme::ColourSlot* fill;
+    };
+    const Case cases[] = { { -90.0, 70, &DisplayColours::sliderFillNegative }, { 90.0, 130, &DisplayColours::sliderFillPositive } };
+
+    for (const auto& c : cases)
+    {
+        RelativeDragSlider slider;
+        slider.setRange (-180.0, 180.0);
+        slider.setBounds (0, 0, 200, 20);
+        slider.setLookAndFeel (&look);
+        MiniSliderLnF::setCentreValue (slider, 0.0);
+        slider.setValue (c.value, juce::dontSendNotification);
+
+        const auto image = snapshot (slider);
+        const auto track = pixel (image, c.probeX, 10);
+        const juce::Colour expected = *c.fill;
+        EXPECT_NEAR (track.getRed(), expected.getRed(), 40) << c.value;
+        EXPECT_NEAR (track.getBlue(), expected.getBlue(), 40) << c.value;
+        EXPECT_GT (track.getAlpha(), 150) << c.value;
+        // The other side of the centre is bare track.
+        const auto otherSide = pixel (image, 200 - c.probeX, 10);
+        EXPECT_LT (otherSide.getAlpha(), 80) << c.value;
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (DisplaysCommon, ADisabledThinSliderDrawsFainter)
+{
+    MiniSliderLnF look (0.45f);
+    RelativeDragSlider slider;
+    slider.setRange (0.0, 360.0);
+    slider.setBounds (0, 0, 200, 20);
+    slider.setLookAndFeel (&look);
+    slider.setValue (180.0, juce::dontSendNotification);
+
+    const auto enabledThumb = pixel (snapshot (slider), 100, 10);
+    slider.setEnabled (false);
+    const auto disabledThumb = pixel (snapshot (slider), 100, 10);
+    EXPECT_EQ (enabledThumb.getAlpha(), 255);
+    // Core over ring over track, each at 0.45 of its alpha: 1 - (1 - .45)^2 (1 - .45 x 46/255).
+    const auto composite = 1.0 - (1.0 - 0.45) * (1.0 - 0.45) * (1.0 - 0.45 * 46.0 / 255.0);
+    EXPECT_NEAR ((int) disabledThumb.getAlpha(), juce::roundToInt (255.0 * composite), 3);
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST (DisplaysCommon, ControlPanelPaintsTheCardInsideItsRim)
+{
+    juce::Image image (juce::Image::ARGB, 120, 80, true);
+    {
+        juce::Graphics g (image);
+        paintControlPanel (g, 120.0f, 80.0f);
+    }
+    EXPECT_EQ (pixel (image, 0, 0).getAlpha(), 0) << "rounded corner left clear";
+    const auto centre = pixel (image, 60, 40);
+    EXPECT_NEAR ((int) centre.getAlpha(), juce::roundToInt (0x68 * 0.76), 12) << "card gradient at 0.76 of its alpha";
+    EXPECT_GT (pixel (image, 60, 0).getAlpha(), centre.getAlpha()) << "rim over the fill";
+
+    juce::Image empty (juce::Image::ARGB, 4, 4, true);
+    {
+        juce::Graphics g (empty);
+        paintControlPanel (g, 0.0f, 4.0f);
+    }
+    EXPECT_EQ (pixel (empty, 2, 2).getAlpha(), 0);
+}
+
+TEST (DisplaysCommon, ACachedLayerIsRebuiltOnlyWhenItsPhysicalSizeOrColourHashChanges)
+{
+    CachedPixelLayer layer;
+    int paints = 0;
+    juce::Rectangle<int> paintedSize;
+    const CachedPixelLayer::Painter painter = [&] (juce::Graphics& g, int w, int h)
+    {
+        ++paints;
+        paintedSize = { w, h };
+        g.setColour (juce::Colours::red);
+        g.fillRect (0, 0, w, h);
+    };
+
+    auto drawAt = [&] (float scale, int w, int h, juce::uint32 hash)
+    {
+        juce::Image target (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        layer.draw (g, 0, 0, w, h, hash, painter);
+        return target;
+    };
+
+    const auto first = drawAt (1.0f, 40, 30, 7);
+    EXPECT_EQ (paints, 1);
+    EXPECT_EQ (paintedSize, juce::Rectangle<int> (40, 30)) << "painted in logical units";
+    EXPECT_EQ (pixel (first, 39, 29), juce::Colours::red);
+
+    drawAt (1.0f, 40, 30, 7);
+    EXPECT_EQ (paints, 1) << "same key: reused";
+    drawAt (1.0f, 40, 30, 8);
+    EXPECT_EQ (paints, 2) << "colour hash changed";
+    drawAt (2.0f, 40, 30, 8);
+    EXPECT_EQ (paints, 3) << "physical size changed";
+    EXPECT_EQ (layer.getImageBounds(), juce::Rectangle<int> (80, 60));
+    drawAt (2.0f, 40, 30, 8);
+    EXPECT_EQ (paints, 3);
+    layer.invalidate();
+    drawAt (2.0f, 40, 30, 8);
+    EXPECT_EQ (paints, 4) << "a theme refresh drops it";
+    drawAt (1.0f, 0, 30, 8);
+    EXPECT_EQ (paints, 4) << "an empty size draws nothing";
+    EXPECT_TRUE (layer.isValid());
+}
+
+TEST (DisplaysCommon, ColourHashesWrapAndJoin)
+{
+    EXPECT_EQ (ColourHash::product ({ 0xFFFFFFFFu, 0xFFFFFFFFu }), 1u) << "(2^32 - 1)^2 mod 2^32";
+    EXPECT_EQ (ColourHash::product ({ 0x10000u, 0x10000u }), 0u);
+    EXPECT_EQ (ColourHash::join ({ 0xF0F0F0F0u, 0x0FF00FF0u }), 0xFF00FF00u);
+    EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0x80FFFFFFu), 0.5f).getAlpha(), 64);
+    EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0xFFFFFFFFu), 2.0f).getAlpha(), 255);
+    EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0xFFFFFFFFu), -1.0f).getAlpha(), 0);
+}
