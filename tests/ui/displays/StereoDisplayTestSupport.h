@@ -39,6 +39,22 @@ inline int countNear (const juce::Image& image, juce::Rectangle<int> area, juce:
     return n;
 }
 
+/** Counts the pixels of a region that show a trace: saturated and clearly above the dark art
+    (the grid is grey, the background gradient nearly black). */
+inline int countTrace (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getSaturation() > 0.5f && c.getBrightness() > 0.15f)
+                ++n;
+        }
+    return n;
+}
+
 /** A component's snapshot over an opaque black ground, so drawn colours read as drawn. */
 inline juce::Image snapshotOnBlack (juce::Component& c)
 {

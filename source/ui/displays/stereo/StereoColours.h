@@ -1,21 +1,20 @@
 #pragma once
 
-#include "ui/foundation/widgets/WidgetColours.h"
-#include "ui/theme/ThemeColours.h"
+#include "ui/displays/common/DisplayColours.h"
 
 /*  The colour-table slots the stereo-field displays paint with, named by role; each is the slot
     holding the role's default colour, so it follows the theme as that slot does. Message
-    thread. */
+    thread. The roles every display shares are DisplayColours'. */
 namespace StereoColours
 {
 using Slot = const Theme::ColourSlot&;
 
-inline Slot textPrimary = Theme::Colours::textPrimary;
-inline Slot meterCaptionText = Theme::Colours::textSecondary;
-inline Slot scopeBackground = Theme::Colours::surfaceBlackV2;
-inline Slot scopeGrid = Theme::Colours::surfaceGrey33;
-inline Slot scopeTrace = Theme::Colours::secondaryIndigo;
-inline Slot scopeAccent = Theme::Colours::accentPrimary;
+inline Slot textPrimary = DisplayColours::textPrimary;
+inline Slot meterCaptionText = DisplayColours::meterCaptionText;
+inline Slot scopeBackground = DisplayColours::scopeBackground;
+inline Slot scopeGrid = DisplayColours::scopeGrid;
+inline Slot scopeTrace = DisplayColours::scopeTrace;
+inline Slot scopeAccent = DisplayColours::scopeAccent;
 inline Slot polarLevelAccent = Theme::Colours::accentPrimary;
 inline Slot polarityScale = Theme::Colours::surfaceGrey33;
 inline Slot balanceScale = Theme::Colours::surfaceGrey33;
