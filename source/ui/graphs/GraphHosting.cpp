@@ -3,6 +3,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "ui/graphs/HostedStereoGraph.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
 
@@ -95,6 +96,7 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
         case GraphKind::vectorscope:
         case GraphKind::polarSample:
         case GraphKind::polarLevel:
+            return HostedStereoGraph::create (kind, parameters);
         case GraphKind::spectrum:
         case GraphKind::spectrogram:
         case GraphKind::waveform:

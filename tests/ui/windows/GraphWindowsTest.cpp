@@ -6,6 +6,7 @@
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "../graphs/HostedGraphCounts.h"
 #include "ui/graphs/WindowButtonPanel.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
@@ -52,7 +53,7 @@ struct GraphWindows : WidgetTest::WidgetFixture
             fifo.push ((float) i, -(float) i);
     }
 
-    static std::int64_t received (GraphWindow& w) { return dynamic_cast<GraphPlaceholder&> (*w.getGraph()).getPairsReceived(); }
+    static std::int64_t received (GraphWindow& w) { return HostedGraphCounts::pairs (w.getGraph()); }
 };
 
 struct Kind
@@ -171,7 +172,7 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
             if (k.slot == P::loudnessWindow)
                 EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (graph->getContainer()), nullptr);
             else
-                EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
+                EXPECT_GE (HostedGraphCounts::pairs (graph), 0) << "a display or its placeholder";
         }
 
         k.close (*processor);
@@ -290,17 +291,17 @@ TEST_F (GraphWindows, AWindowAndATileOfOneKindBothGetEveryPairAndRatesAboveZeroO
             column.tickTiles(), inspector.tickTiles();
 
         const auto tileCount = [] (GraphPanel& p, GraphKind k)
-        { return dynamic_cast<GraphPlaceholder&> (*p.findTile (k)->getContent()).getPairsReceived(); };
+        { return HostedGraphCounts::pairs (p.findTile (k)->getContent()); };
         EXPECT_EQ (received (*w), 5000);
         EXPECT_EQ (tileCount (column, kind), 5000);
         EXPECT_EQ (tileCount (inspector, kind), 5000);
-        EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*w->getGraph()).getSampleRate(), 0.0) << "not prepared: no rate handed on";
+        EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 0.0) << "not prepared: no rate handed on";
     }
 
     processor->prepareToPlay (44100.0, 512);
     auto* w = processor->openVectorscopeWindow();
     w->tick();
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*w->getGraph()).getSampleRate(), 44100.0);
+    EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 44100.0);
 }
 
 // Guards against a window whose timer stalled reading wrapped data: a lapped reader jumps to the
