@@ -141,3 +141,55 @@ TEST_F (StereoContainers, ThemeRecoloursTheTitleAtOnce)
     EXPECT_EQ (vectorscope.getTitleLabel().findColour (juce::Label::textColourId), now);
     EXPECT_EQ (polarLevel.getTitleLabel().findColour (juce::Label::textColourId), now);
 }
+
+TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
+{
+    SharedPolarSampleContainer polarSample (state, false);
+    SharedPolarLevelContainer polarLevel (state, false);
+    SharedVectorscopeContainer vectorscope (state, false);
+    const struct
+    {
+        juce::Component* container;
+        const char* name;
+        int tileWidth, tileHeight;
+    } shots[] = { { &polarSample, "polar-sample", 448, 272 }, { &polarLevel, "polar-level", 448, 272 }, { &vectorscope, "vectorscope", 248, 272 } };
+
+    polarSample.setDisplayActive (true);
+    polarLevel.setDisplayActive (true);
+    vectorscope.setDisplayActive (true);
+    juce::Random random (5);
+    double clock = 100.0;
+    for (int i = 0; i < 44100; ++i)
+    {
+        // A mix: a centred voice, a guitar panned left, a wide pad and a little noise.
+        const auto t = (double) i / 44100.0;
+        const auto voice = 0.35f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * t);
+        const auto guitar = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 330.0 * t);
+        const auto pad = 0.15f * (float) std::sin (2.0 * 3.141592653589793 * 110.0 * t);
+        const auto noise = 0.05f * (random.nextFloat() - 0.5f);
+        const auto left = voice + guitar + pad + noise, right = voice + 0.3f * guitar - pad + noise;
+        polarSample.pushSample (left, right);
+        polarLevel.pushSample (left, right);
+        vectorscope.pushSample (left, right);
+        if (i % 706 == 0)
+        {
+            clock += 16.0;
+            for (auto* c : { &polarSample.getPolarityDisplay(), &polarLevel.getPolarityDisplay(), &vectorscope.getPolarityDisplay() })
+                c->tickAt (clock);
+            for (auto* b : { &polarSample.getBalanceDisplay(), &polarLevel.getBalanceDisplay(), &vectorscope.getBalanceDisplay() })
+                b->tickAt (clock);
+        }
+    }
+    polarSample.getDisplay().setVisible (true);
+    for (const auto& shot : shots)
+        for (auto size : { juce::Point<int> (shot.tileWidth, shot.tileHeight), juce::Point<int> (800, 600) })
+        {
+            shot.container->setSize (size.x, size.y);
+            polarSample.getDisplay().timerCallback();
+            const auto image = StereoDisplayTests::snapshotOnBlack (*shot.container);
+            StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + juce::String (size.x) + "x" + juce::String (size.y));
+            EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name;
+        }
+    EXPECT_LT (polarSample.getBalanceDisplay().getDisplayedBalance(), -0.05f) << "the guitar pulls the image left";
+    EXPECT_GT (polarSample.getPolarityDisplay().getDisplayedCorrelation(), 0.2f);
+}
