@@ -220,3 +220,32 @@ TEST (StereoMeters, DotsSitOnTheTicksAndEndsTheyStandFor)
         }
     }
 }
+
+// Guards against a huge (finite) sample squaring to infinity: the sums turned NaN and the shown
+// value stayed NaN for good.
+TEST (StereoMeters, HugeSamplesLeaveTheMetersFinite)
+{
+    PolarityLineDisplay polarity;
+    StereoBalanceDisplay balance;
+    feed (polarity, balance, 10, [] (int)
+        { return std::pair { 1.0e30f, -3.0e38f }; });
+    polarity.tickAt (100.0);
+    balance.tickAt (100.0);
+    EXPECT_TRUE (std::isfinite (polarity.getDisplayedCorrelation()));
+    EXPECT_TRUE (std::isfinite (balance.getDisplayedBalance()));
+    EXPECT_NEAR (polarity.getTargetCorrelation(), -1.0f, 1.0e-5f);
+
+    double now = 100.0;
+    for (int t = 0; t < 200; ++t)
+    {
+        feed (polarity, balance, 64, [t] (int i)
+            {
+            const auto x = (float) std::sin ((t * 64 + i) * 0.1);
+            return std::pair { x, x }; });
+        now += 16.0;
+        polarity.tickAt (now);
+        balance.tickAt (now);
+    }
+    EXPECT_EQ (polarity.getDisplayedCorrelation(), 1.0f);
+    EXPECT_EQ (balance.getDisplayedBalance(), 0.0f);
+}

@@ -9,7 +9,9 @@ namespace SharedMetering
 {
 namespace
 {
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    // A non-finite sample counts as 0; a huge one is limited so that its square stays finite
+    // (an infinite square would turn the running sums into NaN for good).
+    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0e6f, 1.0e6f, x) : 0.0f; }
 } // namespace
 
 StereoBalanceDisplay::StereoBalanceDisplay()
