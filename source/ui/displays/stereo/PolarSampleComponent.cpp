@@ -222,7 +222,9 @@ void PolarSampleComponent::paintTwoD (juce::Graphics& g, float w, float h)
         foldedDots.clear();
         for (const auto& p : points)
             if (p.radius > 0.01f * r)
-                (p.folded ? foldedDots : unfoldedDots).addEllipse (p.x - d / 2.0f, p.y - d / 2.0f, d, d);
+                // Under 2 px a dot filled as its square looks the same as the ellipse and
+                // costs a third (an ellipse is four curves).
+                (p.folded ? foldedDots : unfoldedDots).addRectangle (p.x - d / 2.0f, p.y - d / 2.0f, d, d);
         if (! unfoldedDots.isEmpty())
         {
             g.setColour (scopeTrace.withAlpha ((juce::uint8) 230));

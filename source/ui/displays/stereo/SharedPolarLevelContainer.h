@@ -46,6 +46,7 @@ public:
 
 private:
     void showingChanged (bool showing);
+    void repaintMoving();
 
     juce::AudioProcessorValueTreeState& state;
     const bool withBackground;

@@ -56,7 +56,7 @@ void SharedPolarSampleContainer::timerCallback()
     const auto now = juce::Time::currentTimeMillis();
     if (isVisible() && now - lastRepaintMs >= 16)
     {
-        repaint();
+        repaintMoving();
         lastRepaintMs = now;
     }
 }
@@ -65,6 +65,16 @@ void SharedPolarSampleContainer::paint (juce::Graphics& g)
 {
     if (withBackground)
         g.fillAll (juce::Colour (0x40000000u));
+}
+
+void SharedPolarSampleContainer::repaintMoving()
+{
+    // Only what moves: the title is still, and a display with a repaint timer of its own
+    // repaints itself (painting the whole block twice a frame cost the editor a quarter core).
+    polarity.repaint();
+    balance.repaint();
+    if (! display.isTickTimerRunning())
+        display.repaint();
 }
 
 void SharedPolarSampleContainer::resized()

@@ -47,6 +47,7 @@ public:
 
 private:
     void showingChanged (bool showing);
+    void repaintMoving();
 
     juce::AudioProcessorValueTreeState& state;
     const bool withBackground;

@@ -52,7 +52,17 @@ void SharedVectorscopeContainer::timerCallback()
 {
     polarity.tick();
     balance.tick();
-    repaint();
+    repaintMoving();
+}
+
+void SharedVectorscopeContainer::repaintMoving()
+{
+    // Only what moves: the title is still, and a display with a repaint timer of its own
+    // repaints itself (painting the whole block twice a frame cost the editor a quarter core).
+    polarity.repaint();
+    balance.repaint();
+    if (! display.isRepaintTimerRunning())
+        display.repaint();
 }
 
 void SharedVectorscopeContainer::resized()

@@ -134,7 +134,9 @@ void VectorscopeComponent::paint (juce::Graphics& g)
             if (std::abs (p.x) + std::abs (p.y) < 1.0e-5f)
                 continue;
             const auto u = rotationCos * p.x - rotationSin * p.y, v = rotationCos * p.y + rotationSin * p.x;
-            dots.addEllipse (cx + u * r * 0.7071f - d / 2.0f, cy + v * r * 0.7071f - d / 2.0f, d, d);
+            // The dots are under 2 px: filled as squares they look the same at a third of the
+            // cost of ellipses (four curves each).
+            dots.addRectangle (cx + u * r * 0.7071f - d / 2.0f, cy + v * r * 0.7071f - d / 2.0f, d, d);
         }
         if (! dots.isEmpty())
         {
