@@ -23,10 +23,10 @@ PolarLevelComponent::PolarLevelComponent()
 {
     for (auto& p : outlines)
         p.preallocateSpace (3 * (numBins + 4));
-    for (auto& p : rayBatches)
-        p.preallocateSpace (6 * numBins);
-    for (auto& p : spikeBatches)
-        p.preallocateSpace (6 * numBins);
+    for (auto& lines : rayBatches)
+        lines.reserve ((size_t) numBins);
+    for (auto& lines : spikeBatches)
+        lines.reserve ((size_t) numBins);
     setSize (200, 200);
 }
 
@@ -207,10 +207,10 @@ void PolarLevelComponent::paint (juce::Graphics& g)
         }
 
         // Glow rays at the doubled bearing, and spikes.
-        for (auto& p : rayBatches)
-            p.clear();
-        for (auto& p : spikeBatches)
-            p.clear();
+        for (auto& lines : rayBatches)
+            lines.clear();
+        for (auto& lines : spikeBatches)
+            lines.clear();
         for (int i = 0; i < numBins; ++i)
         {
             const auto k = (size_t) i;
@@ -223,8 +223,7 @@ void PolarLevelComponent::paint (juce::Graphics& g)
             {
                 const auto level = std::isfinite (f) ? juce::jlimit (0, 7, (int) std::floor (8.0f * f)) : 0;
                 auto& batch = rayBatches[(size_t) ((angles.psiCentre[k] ? 0 : 8) + level)];
-                batch.startNewSubPath (cx, cy);
-                batch.lineTo (cx + f * R * angles.sinPsi[k], cy - f * R * angles.cosPsi[k]);
+                batch.push_back ({ cx, cy, cx + f * R * angles.sinPsi[k], cy - f * R * angles.cosPsi[k] });
             }
 
             const auto b = frameBearing[k];
@@ -238,30 +237,30 @@ void PolarLevelComponent::paint (juce::Graphics& g)
                 continue;
             const auto level = std::isfinite (m) ? juce::jlimit (0, 7, (int) std::floor (8.0f * juce::jlimit (0.0f, 1.0f, m))) : 0;
             auto& batch = spikeBatches[(size_t) ((centre ? 0 : 8) + level)];
-            batch.startNewSubPath (cx, cy);
-            batch.lineTo (x, y);
+            batch.push_back ({ cx, cy, x, y });
         }
 
-        const juce::PathStrokeType rayStroke (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        const juce::PathStrokeType spikeStroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        // Butt-ended lines: each drawn as its own thin quad.
         for (int batch = 0; batch < 16; ++batch)
         {
             const auto level = (float) (batch % 8);
             const auto colour = batch < 8 ? scopeTrace.get() : polarLevelAccent.get();
-            if (! rayBatches[(size_t) batch].isEmpty())
+            if (! rayBatches[(size_t) batch].empty())
             {
                 g.setColour (colour.withAlpha (alphaByte ((level + 0.5f) * 0.125f * 0.08499999f + 0.035f)));
-                g.strokePath (rayBatches[(size_t) batch], rayStroke);
+                for (const auto& line : rayBatches[(size_t) batch])
+                    g.drawLine (line, 2.4f);
             }
         }
         for (int batch = 0; batch < 16; ++batch)
         {
             const auto level = (float) (batch % 8);
             const auto colour = batch < 8 ? scopeTrace.get() : polarLevelAccent.get();
-            if (! spikeBatches[(size_t) batch].isEmpty())
+            if (! spikeBatches[(size_t) batch].empty())
             {
                 g.setColour (colour.withAlpha (alphaByte ((level + 0.5f) * 0.125f * 0.5f + 0.22f)));
-                g.strokePath (spikeBatches[(size_t) batch], spikeStroke);
+                for (const auto& line : spikeBatches[(size_t) batch])
+                    g.drawLine (line, 1.0f);
             }
         }
     }

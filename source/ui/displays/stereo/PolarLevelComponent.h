@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 /** The polar level view: each plotted pair (every second one fed) becomes a bearing (straight up
     for mono, left or right for one-sided content, along the baseline for side signal) and a
@@ -76,7 +77,10 @@ private:
     // Per-frame scratch, kept so a paint allocates nothing.
     std::array<float, numBins> frameMax {}, frameBearing {};
     std::array<juce::Path, 3> outlines;
-    std::array<juce::Path, 16> rayBatches, spikeBatches;
+    // Rays and spikes all meet at the centre: stroked as one path per batch, the scanlines
+    // there gather hundreds of edges and the fill's edge table keeps growing (15 to 30 ms a
+    // frame); drawn line by line, each fill stays small.
+    std::array<std::vector<juce::Line<float>>, 16> rayBatches, spikeBatches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PolarLevelComponent)
 };
