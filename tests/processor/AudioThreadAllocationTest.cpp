@@ -242,7 +242,10 @@ TEST (AudioThreadAllocation, EveryStereoViewOpenCostsTheAudioThreadNoAllocationO
     std::size_t allocations = 0, locks = 0;
     const int sizes[] = { 512, 0, 1, 512, 37, 511, 512, 300 };
     int start = 0;
-    for (int round = 0; round < 20; ++round)
+    int pairsTaken = 0;
+    // Twenty rounds once the views have started taking pairs (the rings may get their storage
+    // a little after the views open), within a generous bound.
+    for (int round = 0, fed = 0; fed < 20 && round < 2000; ++round)
     {
         for (const auto n : sizes)
         {
@@ -258,10 +261,15 @@ TEST (AudioThreadAllocation, EveryStereoViewOpenCostsTheAudioThreadNoAllocationO
         }
         // The views drain and paint between blocks, as their timers do.
         for (auto* w : { (YSRAWindowing::GraphWindow*) vectorscope, (YSRAWindowing::GraphWindow*) polarSample, (YSRAWindowing::GraphWindow*) polarLevel })
+        {
             w->tick();
+            pairsTaken += w->getLastPairsTaken();
+        }
+        if (pairsTaken > 0)
+            ++fed;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
-    EXPECT_GT (vectorscope->getLastPairsTaken() + polarSample->getLastPairsTaken() + polarLevel->getLastPairsTaken(), 0);
+    EXPECT_GT (pairsTaken, 0);
 
     p->closeVectorscopeWindow();
     p->closePolarSampleWindow();
