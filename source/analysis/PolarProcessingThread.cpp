@@ -17,6 +17,18 @@ namespace
     }
 
     float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    void recomputeSums (const std::vector<float>& lefts, const std::vector<float>& rights, double& sumLL, double& sumRR, double& sumLR) noexcept
+    {
+        sumLL = sumRR = sumLR = 0.0;
+        for (size_t k = 0; k < lefts.size(); ++k)
+        {
+            const double l = lefts[k], r = rights[k];
+            sumLL += l * l;
+            sumRR += r * r;
+            sumLR += l * r;
+        }
+    }
 } // namespace
 
 PolarProcessingThread::PolarProcessingThread (PolarSampleRing& r, PolarFigures& f)
@@ -104,6 +116,10 @@ void PolarProcessingThread::run()
             lefts[(size_t) position] = (float) l;
             rights[(size_t) position] = (float) r;
             position = (position + 1) % n;
+            // The running sums gather rounding with every replacement (silence after noise
+            // read -1): once per turn of the window they are taken afresh from the histories.
+            if (position == 0)
+                recomputeSums (lefts, rights, sumLL, sumRR, sumLR);
             lastCounter = sample.counter;
             ++taken;
         }

@@ -280,6 +280,46 @@ TEST (VisualizationHub, ThreadedPolarFiguresOfTheInputPairs)
     EXPECT_EQ (hub.getPolarPushCount(), 600u);
 }
 
+// Guards against the 300 ms running sums drifting: silence after long loud noise read a
+// correlation of +-1 (and levels above the floor) instead of 0.
+TEST (VisualizationHub, ThreadedPolarFiguresReadZeroOnSilenceAfterLongNoise)
+{
+    VisualizationHub hub;
+    ASSERT_TRUE (hub.prepare (48000.0));
+    const auto& f = hub.getPolarFigures();
+
+    juce::Random random (77);
+    int64_t pushed = 0;
+    const auto pushAll = [&] (int count, auto&& pair)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto [l, r] = pair();
+            // The ring holds 8192: let the thread catch up before it fills.
+            if (hub.getPolarPushCount() - (uint64_t) f.pairsRead.load() > 8000)
+                ASSERT_TRUE (eventually ([&]
+                    { return (uint64_t) f.pairsRead.load() + 200 > hub.getPolarPushCount(); }));
+            ASSERT_TRUE (hub.pushPolarSample (l, r));
+            ++pushed;
+        }
+    };
+
+    // 60 s of full-scale noise at 48 kHz, partly correlated.
+    pushAll (48000 * 60, [&]
+        {
+        const auto a = random.nextFloat() * 2.0f - 1.0f, b = random.nextFloat() * 2.0f - 1.0f;
+        return std::pair { a, 0.7f * a - 0.3f * b }; });
+    // Then two windows of silence.
+    pushAll (2 * 14400 + 10, []
+        { return std::pair { 0.0f, 0.0f }; });
+
+    ASSERT_TRUE (eventually ([&]
+        { return f.pairsRead.load() == pushed; }));
+    EXPECT_EQ (f.correlation.load(), 0.0f);
+    EXPECT_EQ (f.rmsLeftDb.load(), -100.0f);
+    EXPECT_EQ (f.rmsRightDb.load(), -100.0f);
+}
+
 // Guards against reader slots nobody drains blocking every polar push once the ring went round.
 TEST (PolarSampleRing, OnlyAttachedReadersHoldTheWriterBack)
 {

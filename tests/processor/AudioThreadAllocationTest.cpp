@@ -12,6 +12,7 @@
 #include "support/MessagePump.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPanel.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "ui/windows/GraphWindows.h"
 
 #include <thread>
@@ -281,4 +282,66 @@ TEST (AudioThreadAllocation, OpenSpectrumViewsAndTheirAutomationCostTheAudioThre
     EXPECT_EQ (processLocks, 0u);
     EXPECT_EQ (listenerAllocations, 0u);
     EXPECT_EQ (listenerLocks, 0u);
+}
+
+// Guards against the stereo-field displays reaching into the audio thread: with every stereo
+// view open (three tiles and three windows) processing still allocates nothing and locks nothing.
+TEST (AudioThreadAllocation, EveryStereoViewOpenCostsTheAudioThreadNoAllocationOrLock)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->getParameters().state.setProperty ("ui_editor_last_main_route", "graphs", nullptr);
+    storeGraphLayoutInState (p->getParameters(), GraphLayout::PanelMode::full,
+        "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"vectorscope\" region=\"column\"/>"
+        "<Graph kind=\"polar_sample\" region=\"column\"/><Graph kind=\"polar_level\" region=\"column\"/></GraphLayout>");
+    p->prepareToPlay (192000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    auto* vectorscope = p->openVectorscopeWindow();
+    auto* polarSample = p->openPolarSampleWindow();
+    auto* polarLevel = p->openPolarLevelWindow();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (p->hasDisplayConsumer());
+
+    const auto in = noise (4096, 1.2f);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0, locks = 0;
+    const int sizes[] = { 512, 0, 1, 512, 37, 511, 512, 300 };
+    int start = 0;
+    int pairsTaken = 0;
+    // Twenty rounds once the views have started taking pairs (the rings may get their storage
+    // a little after the views open), within a generous bound.
+    for (int round = 0, fed = 0; fed < 20 && round < 2000; ++round)
+    {
+        for (const auto n : sizes)
+        {
+            block.setSize (2, n, false, false, true);
+            block.copyFrom (0, 0, in.left.data() + start, n);
+            block.copyFrom (1, 0, in.right.data() + start, n);
+            start = (start + n) % (in.size() - 512);
+            ScopedAllocationCounter counter;
+            ScopedLockCounter lockCounter;
+            p->processBlock (block, midi);
+            allocations += counter.count();
+            locks += lockCounter.count();
+        }
+        // The views drain and paint between blocks, as their timers do.
+        for (auto* w : { (YSRAWindowing::GraphWindow*) vectorscope, (YSRAWindowing::GraphWindow*) polarSample, (YSRAWindowing::GraphWindow*) polarLevel })
+        {
+            w->tick();
+            pairsTaken += w->getLastPairsTaken();
+        }
+        if (pairsTaken > 0)
+            ++fed;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    EXPECT_GT (pairsTaken, 0);
+
+    p->closeVectorscopeWindow();
+    p->closePolarSampleWindow();
+    p->closePolarLevelWindow();
+    editor.reset();
+
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 0u);
 }

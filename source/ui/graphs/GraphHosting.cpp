@@ -4,6 +4,7 @@
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "ui/graphs/HostedStereoGraph.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
 
@@ -98,6 +99,7 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
         case GraphKind::vectorscope:
         case GraphKind::polarSample:
         case GraphKind::polarLevel:
+            return HostedStereoGraph::create (kind, parameters);
         case GraphKind::spectrogram:
         case GraphKind::waveform:
             return std::make_unique<GraphPlaceholder> (kind, graphKindTitle (kind));

@@ -6,6 +6,7 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "HostedGraphCounts.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
 #include "ui/widgets/WidgetTestSupport.h"
@@ -78,6 +79,8 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
             EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (hosted->getContainer()), nullptr);
         else if (row.kind == GraphKind::spectrum)
             EXPECT_NE (dynamic_cast<SharedFftContainer*> (hosted->getContainer()), nullptr);
+        else if (row.feed == GraphFeed::vectorscope || row.feed == GraphFeed::polarSample || row.feed == GraphFeed::polarLevel)
+            EXPECT_NE (dynamic_cast<HostedStereoGraph*> (hosted.get()), nullptr);
         else
             EXPECT_EQ (dynamic_cast<GraphPlaceholder*> (hosted.get())->getTitle(), row.title);
     }
@@ -106,8 +109,8 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
     for (int tick = 0; tick < 4; ++tick)
         taken.push_back (feedHostedGraph (*vectorscope, rings, 48000.0));
     EXPECT_EQ (taken, (std::vector<int> { 2048, 2048, 904, 0 }));
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*vectorscope).getPairsReceived(), 5000);
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*vectorscope).getSampleRate(), 48000.0);
+    EXPECT_EQ (HostedGraphCounts::pairs (vectorscope.get()), 5000);
+    EXPECT_EQ (HostedGraphCounts::sampleRate (vectorscope.get()), 48000.0);
 
     // A spectrum and a spectrogram tile share the feed through their own readers: both get all.
     // The spectrum takes everything that is ready in one tick.
@@ -137,7 +140,7 @@ TEST_F (GraphHosting, MeterTilesStopWhenAnAncestorIsHidden)
     placeholder->setBounds (368, 0, 252, 340);
     for (auto* c : { metering.get(), loudness.get(), placeholder.get() })
         panel.addAndMakeVisible (c);
-    dynamic_cast<GraphPlaceholder&> (*placeholder).pushPair (0.0f, 0.0f);
+    placeholder->pushPair (0.0f, 0.0f);
 
     WidgetTest::Window window (panel);
     auto& meterTimer = dynamic_cast<juce::Timer&> (*metering->getContainer());

@@ -4,6 +4,7 @@
 #include "ui/graphs/GraphInspectorPanel.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "HostedGraphCounts.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "ui/windows/GraphWindows.h"
 
@@ -463,10 +464,10 @@ TEST_F (GraphPanelInEditor, ColumnAndInspectorTilesOfOneKindEachGetEveryPairFrom
 
     auto* column = full().getGraphPanel();
     auto& inspector = full().getGraphInspectorPanel()->getGraphPanel();
-    const auto placeholder = [] (GraphPanel& panel, GraphKind kind) -> GraphPlaceholder*
+    const auto placeholder = [] (GraphPanel& panel, GraphKind kind) -> juce::Component*
     {
         auto* tile = panel.findTile (kind);
-        return tile != nullptr ? dynamic_cast<GraphPlaceholder*> (tile->getContent()) : nullptr;
+        return tile != nullptr ? tile->getContent() : nullptr;
     };
     auto* columnScope = placeholder (*column, GraphKind::vectorscope);
     auto* inspectorScope = placeholder (inspector, GraphKind::vectorscope);
@@ -497,15 +498,15 @@ TEST_F (GraphPanelInEditor, ColumnAndInspectorTilesOfOneKindEachGetEveryPairFrom
     {
         column->tickTiles();
         inspector.tickTiles();
-        columnAfterTicks.push_back (columnScope->getPairsReceived());
-        inspectorAfterTicks.push_back (inspectorScope->getPairsReceived());
+        columnAfterTicks.push_back (HostedGraphCounts::pairs (columnScope));
+        inspectorAfterTicks.push_back (HostedGraphCounts::pairs (inspectorScope));
     }
     const std::vector<std::int64_t> expected { 2048, 4096, 5000, 5000 };
     EXPECT_EQ (columnAfterTicks, expected);
     EXPECT_EQ (inspectorAfterTicks, expected);
-    EXPECT_EQ (columnGram->getPairsReceived(), 5000);
-    EXPECT_EQ (inspectorGram->getPairsReceived(), 5000);
-    EXPECT_EQ (columnScope->getSampleRate(), 48000.0);
+    EXPECT_EQ (HostedGraphCounts::pairs (columnGram), 5000);
+    EXPECT_EQ (HostedGraphCounts::pairs (inspectorGram), 5000);
+    EXPECT_EQ (HostedGraphCounts::sampleRate (columnScope), 48000.0);
 }
 
 using GraphPanelPicker = GraphPanelFixture;

@@ -7,6 +7,7 @@
 #include "ui/graphs/GraphPanel.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "../graphs/HostedGraphCounts.h"
 #include "ui/graphs/WindowButtonPanel.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
@@ -57,7 +58,7 @@ struct GraphWindows : WidgetTest::WidgetFixture
     {
         if (auto* spectrum = dynamic_cast<HostedSpectrum*> (w.getGraph()))
             return spectrum->getPairsReceived();
-        return dynamic_cast<GraphPlaceholder&> (*w.getGraph()).getPairsReceived();
+        return HostedGraphCounts::pairs (w.getGraph());
     }
 };
 
@@ -179,7 +180,7 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
             else if (k.slot == P::fftWindow)
                 EXPECT_NE (dynamic_cast<SharedFftContainer*> (graph->getContainer()), nullptr);
             else
-                EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
+                EXPECT_GE (HostedGraphCounts::pairs (graph), 0) << "a display or its placeholder";
         }
 
         k.close (*processor);
@@ -298,17 +299,17 @@ TEST_F (GraphWindows, AWindowAndATileOfOneKindBothGetEveryPairAndRatesAboveZeroO
             column.tickTiles(), inspector.tickTiles();
 
         const auto tileCount = [] (GraphPanel& p, GraphKind k)
-        { return dynamic_cast<GraphPlaceholder&> (*p.findTile (k)->getContent()).getPairsReceived(); };
+        { return HostedGraphCounts::pairs (p.findTile (k)->getContent()); };
         EXPECT_EQ (received (*w), 5000);
         EXPECT_EQ (tileCount (column, kind), 5000);
         EXPECT_EQ (tileCount (inspector, kind), 5000);
-        EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*w->getGraph()).getSampleRate(), 0.0) << "not prepared: no rate handed on";
+        EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 0.0) << "not prepared: no rate handed on";
     }
 
     processor->prepareToPlay (44100.0, 512);
     auto* w = processor->openVectorscopeWindow();
     w->tick();
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*w->getGraph()).getSampleRate(), 44100.0);
+    EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 44100.0);
 }
 
 // Guards against a window whose timer stalled reading wrapped data: a lapped reader jumps to the

@@ -1,0 +1,138 @@
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/displays/stereo/SharedPolarLevelContainer.h"
+#include "ui/displays/stereo/SharedPolarSampleContainer.h"
+#include "ui/displays/stereo/SharedVectorscopeContainer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+// The stereo-field displays' work on the message thread: a repaint of a container, the party
+// layer and the 3D view, and the intake with the meters' ticks for 16 ms of audio.
+namespace
+{
+struct StereoViews
+{
+    YSRALimiterAudioProcessor processor;
+    SharedVectorscopeContainer vectorscope { processor.getParameters(), false };
+    SharedPolarSampleContainer polarSample { processor.getParameters(), false };
+    SharedPolarLevelContainer polarLevel { processor.getParameters(), false };
+
+    StereoViews()
+    {
+        vectorscope.setDisplayActive (true);
+        polarSample.setDisplayActive (true);
+        polarSample.getDisplay().setVisible (true);
+    }
+
+    /** A stereo mix: enough pairs to fill every ring. */
+    void fill (int pairs = 8192)
+    {
+        juce::Random random (9);
+        for (int i = 0; i < pairs; ++i)
+        {
+            const auto t = (double) i / 48000.0;
+            const auto voice = 0.4f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * t);
+            const auto side = 0.3f * (float) std::sin (2.0 * 3.141592653589793 * 330.0 * t);
+            const auto noise = 0.3f * (random.nextFloat() - 0.5f);
+            push (voice + side + noise, voice - side + 0.5f * noise);
+        }
+    }
+
+    void push (float left, float right)
+    {
+        vectorscope.pushSample (left, right);
+        polarSample.pushSample (left, right);
+        polarLevel.pushSample (left, right);
+    }
+
+    juce::Component& container (int index)
+    {
+        return index == 0 ? (juce::Component&) vectorscope : index == 1 ? (juce::Component&) polarSample
+                                                                        : (juce::Component&) polarLevel;
+    }
+};
+
+// Tile sizes: a column tile's graph area for each kind (its preferred shape).
+const juce::Point<int> tileSizes[] = { { 248, 272 }, { 448, 272 }, { 448, 272 } };
+const char* names[] = { "vectorscope", "polar sample", "polar level" };
+
+void paintOnce (juce::Component& c, juce::Image& image)
+{
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+}
+} // namespace
+
+// One repaint of a container (display, meters, title) with full rings; range 0 the kind, range 1
+// 0 at its tile's size, 1 at 800 x 600. Target: under 4 ms.
+static void stereoContainerRepaint (benchmark::State& state)
+{
+    StereoViews views;
+    views.fill();
+    auto& c = views.container ((int) state.range (0));
+    const auto size = state.range (1) == 0 ? tileSizes[state.range (0)] : juce::Point<int> (800, 600);
+    c.setSize (size.x, size.y);
+    views.polarSample.getDisplay().timerCallback();
+    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+    paintOnce (c, image); // the cached layers
+    for (auto _ : state)
+        paintOnce (c, image);
+    state.SetLabel ((juce::String (names[state.range (0)]) + " " + juce::String (size.x) + "x" + juce::String (size.y)).toStdString());
+}
+BENCHMARK (stereoContainerRepaint)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+
+// The polar sample view at 800 x 600 with the party layer on and a full ring of loud, spread
+// pairs (up to about 90 x 2047 links), and in 3D: one tick and one paint. Target: under 8 ms.
+static void polarSamplePartyAnd3D (benchmark::State& state)
+{
+    StereoViews views;
+    auto& view = views.polarSample.getDisplay();
+    view.setSize (800, 600);
+    juce::Random random (4);
+    for (int i = 0; i < 4096; ++i)
+        view.pushSample (random.nextFloat() * 1.8f - 0.9f, random.nextFloat() * 1.8f - 0.9f, -1.0f);
+    const bool threeD = state.range (0) == 1;
+    if (threeD)
+        view.setThreeDMode (1);
+    else
+        view.getPartyButton().setToggleState (true, juce::sendNotificationSync);
+    juce::Image image (juce::Image::ARGB, 800, 600, true);
+    view.timerCallback();
+    paintOnce (view, image);
+    for (auto _ : state)
+    {
+        view.timerCallback();
+        paintOnce (view, image);
+    }
+    state.SetLabel (threeD ? "3D" : "party");
+}
+BENCHMARK (polarSamplePartyAnd3D)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// 16 ms of audio into all three containers (display and both meters each) and one tick of each
+// container and of the polar sample view; range 0 the sample rate. Target: under 1 ms.
+static void stereoIntakePer16Ms (benchmark::State& state)
+{
+    StereoViews views;
+    views.fill();
+    const auto pairs = (int) (state.range (0) * 16 / 1000);
+    juce::Random random (2);
+    std::vector<float> left ((size_t) pairs), right ((size_t) pairs);
+    for (int i = 0; i < pairs; ++i)
+    {
+        left[(size_t) i] = random.nextFloat() - 0.5f;
+        right[(size_t) i] = random.nextFloat() - 0.5f;
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < pairs; ++i)
+            views.push (left[(size_t) i], right[(size_t) i]);
+        views.vectorscope.timerCallback();
+        views.polarSample.timerCallback();
+        views.polarLevel.timerCallback();
+        views.polarSample.getDisplay().timerCallback();
+    }
+    state.SetItemsProcessed (state.iterations() * pairs);
+}
+BENCHMARK (stereoIntakePer16Ms)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);

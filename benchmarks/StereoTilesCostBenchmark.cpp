@@ -1,0 +1,129 @@
+#include "platform/CommonDataRoot.h"
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/editor/MasterEditor.h"
+#include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace
+{
+double cpuSecondsOfProcess()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t)
+    { return (double) t.tv_sec + 1.0e-6 * (double) t.tv_usec; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+/** A device's audio thread at 48 kHz in 512-frame blocks: a stereo mix, paced in real time. */
+class PacedStereoMix
+{
+public:
+    explicit PacedStereoMix (YSRALimiterAudioProcessor& p)
+        : processor (p)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        thread = std::thread ([this]
+            { run(); });
+    }
+
+    ~PacedStereoMix()
+    {
+        running = false;
+        thread.join();
+        processor.releaseResources();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::microseconds (512 * 1000000 / 48000);
+        auto next = std::chrono::steady_clock::now();
+        juce::int64 frame = 0;
+        while (running)
+        {
+            for (int i = 0; i < 512; ++i, ++frame)
+            {
+                const auto t = (double) frame / 48000.0;
+                const auto voice = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+                const auto side = 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
+                buffer.setSample (0, i, voice + side);
+                buffer.setSample (1, i, voice - 0.5f * side);
+            }
+            processor.processBlock (buffer, midi);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    YSRALimiterAudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+struct TempDataFolder
+{
+    TempDataFolder() { folder.createDirectory(); }
+    ~TempDataFolder() { folder.deleteRecursively(); }
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvane-bench-" + juce::Uuid().toString()) };
+};
+
+/** The editor on the graphs page with the given column layout, audio playing: process CPU as a
+    share of one core over `seconds`. */
+double editorCoreShare (YSRALimiterAudioProcessor& processor, const juce::String& layout, double seconds)
+{
+    processor.getParameters().state.setProperty ("ui_editor_last_main_route", "graphs", nullptr);
+    storeGraphLayoutInState (processor.getParameters(), GraphLayout::PanelMode::full, layout);
+    std::unique_ptr<MasterEditor> editor (dynamic_cast<MasterEditor*> (processor.createEditor()));
+    editor->setSize (1380, 860);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // the first full paints
+
+    PacedStereoMix audio (processor);
+    const auto start = cpuSecondsOfProcess();
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+    const auto share = (cpuSecondsOfProcess() - start) / wall;
+    editor->removeFromDesktop();
+    return share;
+}
+} // namespace
+
+// What the three stereo tiles (vectorscope, polar sample, polar level) add to the open editor
+// while a stereo mix plays at 48 kHz, against an empty graphs column: process CPU (all threads)
+// over `range(0)` seconds each, as a share of one core. Target: extraPercentOfCore under 20.
+// Run it alone under a display (xvfb-run).
+static void stereoTilesCost (benchmark::State& state)
+{
+    const auto seconds = (double) state.range (0);
+    TempDataFolder data;
+    ScopedDataRootOverride root { data.folder };
+    auto processor = std::make_unique<YSRALimiterAudioProcessor>();
+    double empty = 0.0, stereo = 0.0;
+    for (auto _ : state)
+    {
+        empty = editorCoreShare (*processor, "<GraphLayout version=\"1\" mode=\"full\"></GraphLayout>", seconds);
+        stereo = editorCoreShare (*processor,
+            "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"vectorscope\" region=\"column\"/>"
+            "<Graph kind=\"polar_sample\" region=\"column\"/><Graph kind=\"polar_level\" region=\"column\"/></GraphLayout>",
+            seconds);
+    }
+    state.counters["emptyPercentOfCore"] = 100.0 * empty;
+    state.counters["stereoPercentOfCore"] = 100.0 * stereo;
+    state.counters["extraPercentOfCore"] = 100.0 * (stereo - empty);
+}
+BENCHMARK (stereoTilesCost)->Arg (8)->Iterations (1)->Unit (benchmark::kSecond);

@@ -1,0 +1,124 @@
+#include "ui/displays/stereo/PolarSampleComponent.h"
+
+#include "ui/displays/stereo/StereoColours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+int bucketOf (float x, int top) noexcept
+{
+    return std::isfinite (x) ? juce::jlimit (0, top, (int) std::floor (x)) : 0;
+}
+} // namespace
+
+void PolarSampleComponent::stepSparkles()
+{
+    for (auto& s : sparkles)
+    {
+        s.life -= 0.02f;
+        s.x += 2.0f * s.vx;
+        s.y += 2.0f * s.vy;
+    }
+    sparkles.erase (std::remove_if (sparkles.begin(), sparkles.end(), [] (const PolarSparkle& s)
+                        { return s.life <= 0.0f; }),
+        sparkles.end());
+}
+
+void PolarSampleComponent::birthSparkles()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto cx = 0.5f * w, cy = 0.85f * h, r = juce::jmin (0.85f * h - 10.0f, 0.45f * w);
+    for (const auto& e : ring)
+    {
+        if ((int) sparkles.size() >= maxSparkles)
+            return;
+        const auto m = std::sqrt (e.left * e.left + e.right * e.right);
+        if (! (m > 0.7f) || pushCount - e.stamp >= 10)
+            continue;
+        PolarPoint p;
+        mapPair (e.left, e.right, cx, cy, r, p);
+        const auto phi = (randomSource != nullptr ? randomSource() : 0.0f) * twoPi;
+        sparkles.push_back ({ p.x, p.y, 0.5f * std::cos (phi), 0.5f * std::sin (phi), 1.0f, p.folded });
+    }
+}
+
+void PolarSampleComponent::paintParty (juce::Graphics& g, float r)
+{
+    for (auto& p : linkPaths)
+        p.clear();
+    for (auto& p : glowPaths)
+        p.clear();
+    for (auto& p : sparklePaths)
+        p.clear();
+
+    const auto linkDistance = 0.8f * r;
+    const auto glowSize = juce::jlimit (2.2f, 3.2f, r / 38.0f);
+    const auto n = points.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& a = points[i];
+        if (! (a.radius > 0.05f * r) || a.age > 90)
+            continue;
+        const auto fade = juce::jmax (1.0f - (float) a.age / 120.0f, 0.1f);
+        for (size_t j = i + 1; j < n; ++j)
+        {
+            const auto& b = points[j];
+            if (! (b.radius > 0.05f * r))
+                continue;
+            const auto dx = b.x - a.x, dy = b.y - a.y;
+            if (std::abs (dx) > linkDistance || std::abs (dy) > linkDistance)
+                continue;
+            const auto d2 = dx * dx + dy * dy;
+            if (! (d2 < linkDistance * linkDistance))
+                continue;
+            const auto c = 1.0f - std::sqrt (d2) / linkDistance;
+            const auto t = bucketOf (8.0f * c * c, 7);
+            const auto alpha = bucketOf (16.0f * c * c * fade, 15);
+            const auto group = (a.radius > b.radius ? a.folded : b.folded) ? 1 : 0;
+            auto& path = linkPaths[(size_t) (group * 128 + alpha * 8 + t)];
+            path.startNewSubPath (a.x, a.y);
+            path.lineTo (b.x, b.y);
+        }
+        if (a.age < 40)
+        {
+            const auto k = glowSize * fade;
+            glowPaths[(size_t) ((a.folded ? 16 : 0) + bucketOf (16.0f * fade, 15))].addEllipse (a.x - k / 2.0f, a.y - k / 2.0f, k, k);
+        }
+    }
+
+    const auto sparkleSize = juce::jlimit (0.9f, 1.35f, r / 95.0f);
+    for (const auto& s : sparkles)
+    {
+        const auto k = s.life * sparkleSize;
+        sparklePaths[(size_t) ((s.folded ? 16 : 0) + bucketOf (16.0f * s.life, 15))].addEllipse (s.x - k / 2.0f, s.y - k / 2.0f, k, k);
+    }
+
+    const auto colourOf = [] (int group)
+    { return group == 0 ? StereoColours::scopeTrace.get() : StereoColours::scopeAccent.get(); };
+    for (int index = 0; index < 256; ++index)
+    {
+        const auto& path = linkPaths[(size_t) index];
+        if (path.isEmpty())
+            continue;
+        const auto group = index / 128, alpha = (index / 8) % 16, t = index % 8;
+        g.setColour (colourOf (group).withAlpha (StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f)));
+        g.strokePath (path, juce::PathStrokeType (((float) t + 0.5f) / 8.0f * 0.9f + 0.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto& paths = pass == 0 ? glowPaths : sparklePaths;
+        const auto scale = pass == 0 ? 0.15f : 0.8f;
+        for (int index = 0; index < 32; ++index)
+        {
+            const auto& path = paths[(size_t) index];
+            if (path.isEmpty())
+                continue;
+            g.setColour (colourOf (index / 16).withAlpha (StereoColours::alphaByte (((float) (index % 16) + 0.5f) / 16.0f * scale)));
+            g.fillPath (path);
+        }
+    }
+}
