@@ -127,7 +127,7 @@ void WaveformComponent::setSources (YSRALimiterAudioProcessor* p, int slot)
     waveformFifo = p != nullptr ? &p->getDisplayRings().waveformFifo : nullptr;
     dspStateFifo = p != nullptr ? &p->getDisplayRings().dspStateFifo : nullptr;
 
-    const auto waveformReader = slot == 0 ? 0 : slot == 2 ? 2 : 1;
+    const auto waveformReader = slot == 0 ? 0 : slot == 2 ? 3 : 1;
     const auto stateReader = slot == 0 ? 2 : slot == 2 ? 3 : 1;
     core.setSources (waveformFifo, waveformReader, dspStateFifo, stateReader);
     if (p != nullptr && p->getSampleRate() > 0.0)

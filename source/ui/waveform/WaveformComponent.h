@@ -38,8 +38,9 @@ public:
     WaveformComponent();
     ~WaveformComponent() override;
 
-    /** Readers by slot: 0 → waveform 0 and state 2, 2 → waveform 2 and state 3, any other →
-        waveform 1 and state 1. The rings' backlog is skipped. */
+    /** Readers by slot: 0 → waveform 0 and state 2, 2 (a graph tile) → waveform 3 and state 3
+        (the editor panel reads waveform reader 2), any other → waveform 1 and state 1. The
+        rings' backlog is skipped. */
     void setSources (YSRALimiterAudioProcessor* processor, int readerSlot);
     /** Creates the timeline overlay once the tree and the state ring are known. */
     void ensureOverlayComponents();
@@ -51,6 +52,8 @@ public:
     /** Any thread; 0 or less counts as 48000 for the columns per second. */
     void setSampleRate (double rate);
     void setYRange (float sliderValue);
+    /** Drops what waits in both rings and the half-built column. */
+    void skipBacklog() { core.skipBacklog(); }
 
     /** One 4 ms tick (the timer's; tests drive it by hand). */
     void tick();

@@ -71,7 +71,7 @@ TEST_F (DisplayFixture, TheReaderSlotAloneDecidesWhichReadersDrain)
     {
         int slot, waveformReader, stateReader;
     };
-    for (const auto& c : { Case { 0, 0, 2 }, Case { 1, 1, 1 }, Case { 2, 2, 3 }, Case { 7, 1, 1 } })
+    for (const auto& c : { Case { 0, 0, 2 }, Case { 1, 1, 1 }, Case { 2, 3, 3 }, Case { 7, 1, 1 } })
     {
         WaveformComponent display;
         parent.addAndMakeVisible (display);
@@ -122,7 +122,7 @@ TEST_F (DisplayFixture, PowerOffDrainsNothingAndKeepsTheHistory)
     write (4096, 0.5f, 0.5f);
     view.tick();
     EXPECT_EQ (view.getCore().getHistory().getCount(), 2);
-    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (2), 4096);
+    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (3), 4096);
 
     // On again: the backlog is drained at the usual limits.
     setPlain (*p, "waveformON", 1.0f);
@@ -191,13 +191,13 @@ TEST_F (DisplayFixture, TransportButtonsMoveTheViewAndTheToolbarFollows)
     // Paused: the rings are not read.
     write (2048, 0.5f, 0.5f);
     view.tick();
-    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (2), 2048);
+    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (3), 2048);
 
     bar.getPauseButton().triggerClick();
     ASSERT_TRUE (TestHelpers::pumpMessagesUntil ([&] { return ! view.getCore().getTransport().isPaused(); }));
     EXPECT_FALSE (bar.isForwardEnabled());
     view.tick();
-    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (2), 0);
+    EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (3), 0);
 
     // Reset (posted): history, peak table and markers empty, live; the window stays.
     view.getCore();
