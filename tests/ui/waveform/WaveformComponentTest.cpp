@@ -85,7 +85,8 @@ TEST_F (DisplayFixture, TheReaderSlotAloneDecidesWhichReadersDrain)
             rings.dspStateFifo.skipReady (r);
         }
         write (3000, 0.5f, 0.5f);
-        display.tick();
+        for (int i = 0; i < 50; ++i) // a tick may end early on a loaded machine
+            display.tick();
         for (int r = 0; r < 4; ++r)
         {
             EXPECT_EQ (rings.waveformFifo.getNumReady (r), r == c.waveformReader ? 0 : 3000) << "slot " << c.slot << " waveform reader " << r;
@@ -196,7 +197,7 @@ TEST_F (DisplayFixture, TransportButtonsMoveTheViewAndTheToolbarFollows)
     bar.getPauseButton().triggerClick();
     ASSERT_TRUE (TestHelpers::pumpMessagesUntil ([&] { return ! view.getCore().getTransport().isPaused(); }));
     EXPECT_FALSE (bar.isForwardEnabled());
-    view.tick();
+    drainAll();
     EXPECT_EQ (p->getDisplayRings().waveformFifo.getNumReady (3), 0);
 
     // Reset (posted): history, peak table and markers empty, live; the window stays.

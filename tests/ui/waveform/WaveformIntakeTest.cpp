@@ -86,6 +86,13 @@ struct RingPair
     }
 };
 
+/** A clock that never moves: the tests count records, not time (a loaded machine would end a
+    timed tick early). */
+double frozenClock()
+{
+    return 0.0;
+}
+
 double bruteLevelDb (double l, double r, bool clamped)
 {
     const auto mean = (std::abs (l) + std::abs (r)) / 2.0;
@@ -137,7 +144,7 @@ TEST (WaveformIntake, ColumnsMatchBruteForceAcrossTheRingsWrapForBothLevelRules)
         RingPair rings;
         // Start just before the write index wraps, with a backlog the intake must skip.
         rings.writeSamples (260000, false);
-        WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+        WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
         HistorySink sink (levels);
 
         std::uniform_int_distribution<int> chunk (1, 6000), limit (1, 8192);
@@ -183,7 +190,7 @@ TEST (WaveformIntake, AWaveformRecordWaitsForTheStateRecordOfItsSample)
     // Guards against a reader that takes a waveform record while the writer stands between the
     // sample's two records, and so stays one state record behind for good.
     RingPair rings;
-    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
 
     rings.writeSamples (10);
@@ -205,7 +212,7 @@ TEST (WaveformIntake, AWaveformRecordWaitsForTheStateRecordOfItsSample)
 TEST (WaveformIntake, ReadersOutOfStepStartAgainTogether)
 {
     RingPair rings;
-    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
 
     // State one behind (its reader was left where a skip found the writer between records):
@@ -243,7 +250,7 @@ TEST (WaveformIntake, ReadersOutOfStepStartAgainTogether)
 TEST (WaveformIntake, ATornStateRecordIsHandedOnAsInvalidAndTheReadersStayInStep)
 {
     RingPair rings;
-    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
 
     rings.writeSamples (3);
@@ -261,7 +268,7 @@ TEST (WaveformIntake, ATornStateRecordIsHandedOnAsInvalidAndTheReadersStayInStep
 TEST (WaveformIntake, ATornWaveformRecordEndsTheTickAndIsReadNextTime)
 {
     RingPair rings;
-    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+    WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
 
     rings.writeSamples (4);
@@ -282,7 +289,7 @@ TEST (WaveformIntake, ALappedReaderSkipsToNowAndStartsAFreshColumn)
     for (const int away : { 262144, 262144 + 1, 262144 + 5000, 2 * 262144 + 77 })
     {
         RingPair rings;
-        WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0);
+        WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
         HistorySink sink (WaveformColumnHistory::Levels::unclamped);
 
         rings.writeSamples (1500);
@@ -312,7 +319,7 @@ TEST (WaveformIntake, ConstructionAndSkipBacklogLeaveOldAudioUnread)
 {
     RingPair rings;
     rings.writeSamples (5000, false);
-    WaveformRingIntake intake (rings.waveform.get(), 1, rings.state.get(), 1);
+    WaveformRingIntake intake (rings.waveform.get(), 1, rings.state.get(), 1, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
     EXPECT_EQ (intake.drain (sink), 0);
 
@@ -345,7 +352,7 @@ TEST (WaveformIntake, LimitsEndATickAndTheRestFollowsNextTick)
 TEST (WaveformIntake, WithoutAStateRingOnlyWaveformRecordsAreRead)
 {
     RingPair rings;
-    WaveformRingIntake intake (rings.waveform.get(), 0, nullptr, 0);
+    WaveformRingIntake intake (rings.waveform.get(), 0, nullptr, 0, frozenClock);
     HistorySink sink (WaveformColumnHistory::Levels::unclamped);
     rings.writeSamples (2048);
     EXPECT_EQ (intake.drain (sink), 2048);
