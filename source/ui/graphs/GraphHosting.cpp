@@ -7,6 +7,7 @@
 #include "ui/graphs/HostedStereoGraph.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
+#include "ui/waveform/HostedWaveformGraph.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ const GraphHostingRow rows[] = {
     { GraphKind::polarLevel, GraphFeed::polarLevel, R::polarTile, R::polarInspector, R::window },
     { GraphKind::spectrum, GraphFeed::spectrum, R::spectrumTile, R::spectrumInspector, R::window },
     { GraphKind::spectrogram, GraphFeed::spectrum, R::spectrogramTile, R::spectrogramInspector, R::spectrogramWindow },
-    { GraphKind::waveform, GraphFeed::none, 0, 0, 0 },
+    { GraphKind::waveform, GraphFeed::none, 2, 0, 1 }, // reader slots of the waveform display
     { GraphKind::metering, GraphFeed::none, 0, 0, 0 },
     { GraphKind::loudness, GraphFeed::none, 0, 0, 0 },
 };
@@ -90,6 +91,8 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
 {
     switch (kind)
     {
+        case GraphKind::waveform:
+            return std::make_unique<HostedWaveformGraph> (processor, parameters);
         case GraphKind::metering:
             return std::make_unique<HostedPanel> (kind, std::make_unique<MeterContainerWithSliders> ("METERS", processor, parameters, nullptr, MeterPanelSource::window));
         case GraphKind::loudness:
@@ -101,7 +104,6 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
         case GraphKind::polarLevel:
             return HostedStereoGraph::create (kind, parameters);
         case GraphKind::spectrogram:
-        case GraphKind::waveform:
             return std::make_unique<GraphPlaceholder> (kind, graphKindTitle (kind));
         case GraphKind::mobile:
         default:
@@ -166,4 +168,6 @@ void restartHostedGraphFeed (HostedGraph& graph, DisplayRings& rings, GraphReade
     const auto* row = findGraphHostingRow (graph.getKind());
     if (auto* feed = row != nullptr ? getGraphFeed (rings, row->feed) : nullptr)
         graph.restartFeed (*feed, row->readerFor (role));
+    else if (row != nullptr)
+        graph.restartOwnReaders (row->readerFor (role));
 }

@@ -37,6 +37,9 @@ public:
     void restartFeed (StereoPairFifo& feed, int reader) noexcept { feedCursor.restart (feed, reader); }
     const RingReadCursor& getFeedCursor() const noexcept { return feedCursor; }
 
+    /** A graph that reads its own rings (no pair feed) moves to the readers of the host's role
+        and drops their backlog. */
+    virtual void restartOwnReaders (int /*readerSlot*/) {}
     /** The processor's sample rate, when it is above 0. */
     virtual void setSampleRate (double sampleRate);
 

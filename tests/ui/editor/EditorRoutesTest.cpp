@@ -133,7 +133,8 @@ TEST_F (EditorRoutes, CardsAndParametersMoveEachOtherBothWays)
     EXPECT_FALSE (parameterOn ("nav1_button"));
     EXPECT_FALSE (rail().getCardState (Card::limiter));
     EXPECT_EQ (e.getActiveRoute(), Route::input);
-    EXPECT_TRUE (e.getWaveformContainer()->isWaveformOn());
+    EXPECT_TRUE (parameterOn ("waveformON"));
+    EXPECT_FALSE (e.getWaveformContainer()->getOverlay().getModel().flags.collapsed) << "the timeline opens with the route";
 
     click (Card::limiter);
     EXPECT_TRUE (parameterOn ("nav2_button"));
@@ -309,7 +310,8 @@ TEST_F (EditorRoutes, ClosingTheInputRouteFromItsCardKeepsTheRoute)
     e.setInputRouteOpen (false);
     EXPECT_EQ (e.getActiveRoute(), Route::input);
     EXPECT_TRUE (e.getWaveformContainer()->isVisible());
-    EXPECT_FALSE (e.getWaveformContainer()->isWaveformOn()) << "its transport is reset";
+    EXPECT_TRUE (e.getWaveformContainer()->getOverlay().getModel().flags.collapsed) << "only the timeline folds";
+    EXPECT_TRUE (parameterOn ("waveformON"));
     EXPECT_FALSE (parameterOn ("nav5_button"));
     EXPECT_FALSE (rail().getCardState (Card::adaptiveDrive));
 }

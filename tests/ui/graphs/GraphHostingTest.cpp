@@ -9,6 +9,7 @@
 #include "HostedGraphCounts.h"
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
+#include "ui/waveform/SharedWaveformContainer.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
         { GraphKind::polarLevel, "P.LEVEL", GraphFeed::polarLevel, 2, 1, 0 },
         { GraphKind::spectrum, "FFT", GraphFeed::spectrum, 2, 5, 0 },
         { GraphKind::spectrogram, "SPECTROGRAM", GraphFeed::spectrum, 4, 6, 3 },
-        { GraphKind::waveform, "WAVEFORM", GraphFeed::none, 0, 0, 0 },
+        { GraphKind::waveform, "WAVEFORM", GraphFeed::none, 2, 0, 1 }, // the display's reader slots
         { GraphKind::metering, "METERING", GraphFeed::none, 0, 0, 0 },
         { GraphKind::loudness, "LOUD", GraphFeed::none, 0, 0, 0 },
     };
@@ -81,6 +82,8 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
             EXPECT_NE (dynamic_cast<SharedFftContainer*> (hosted->getContainer()), nullptr);
         else if (row.feed == GraphFeed::vectorscope || row.feed == GraphFeed::polarSample || row.feed == GraphFeed::polarLevel)
             EXPECT_NE (dynamic_cast<HostedStereoGraph*> (hosted.get()), nullptr);
+        else if (row.kind == GraphKind::waveform)
+            EXPECT_NE (dynamic_cast<SharedWaveformContainer*> (hosted->getContainer()), nullptr);
         else
             EXPECT_EQ (dynamic_cast<GraphPlaceholder*> (hosted.get())->getTitle(), row.title);
     }

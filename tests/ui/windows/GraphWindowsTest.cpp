@@ -12,6 +12,7 @@
 #include "ui/meters/LoudnessMeterContainer.h"
 #include "ui/meters/MeterContainerWithSliders.h"
 #include "ui/theme/ThemeColours.h"
+#include "ui/waveform/SharedWaveformContainer.h"
 #include "ui/widgets/WidgetTestSupport.h"
 #include "ui/windows/StandaloneGraphWindowHost.h"
 
@@ -177,10 +178,14 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
             EXPECT_EQ (graph->getBounds(), juce::Rectangle<int> (0, 0, k.width - 12, k.height - 12));
             if (k.slot == P::loudnessWindow)
                 EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (graph->getContainer()), nullptr);
+            else if (k.slot == P::waveformWindow)
+                EXPECT_NE (dynamic_cast<SharedWaveformContainer*> (graph->getContainer()), nullptr);
             else if (k.slot == P::fftWindow)
                 EXPECT_NE (dynamic_cast<SharedFftContainer*> (graph->getContainer()), nullptr);
+            else if (k.slot == P::spectrogramWindow)
+                EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
             else
-                EXPECT_GE (HostedGraphCounts::pairs (graph), 0) << "a display or its placeholder";
+                EXPECT_NE (dynamic_cast<HostedStereoGraph*> (graph), nullptr);
         }
 
         k.close (*processor);
