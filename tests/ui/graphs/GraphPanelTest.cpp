@@ -138,6 +138,56 @@ TEST_F (GraphPanelStructure, ActiveParameterFromAnotherThreadSwitchesThePanelOnT
     EXPECT_FALSE (p.isActive());
 }
 
+// Guards against a panel whose timer kept ticking while it was not on screen (never shown, an
+// ancestor hidden, a minimised window): its tiles drained their readers and the instance never
+// went idle.
+TEST_F (GraphPanelStructure, TilesAreFedOnlyWhileThePanelIsShowingAndSkipWhatWaitedMeanwhile)
+{
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    auto& fifo = rings.vectorscopeFifo;
+    const auto reader = DisplayRings::Readers::vectorscopeTile;
+    auto& p = make (900, 600);
+    ASSERT_TRUE (p.isActive());
+    ASSERT_TRUE (p.hostGraphTile (GraphKind::vectorscope));
+    auto* scope = dynamic_cast<GraphPlaceholder*> (p.findTile (GraphKind::vectorscope)->getContent());
+    ASSERT_NE (scope, nullptr);
+    const auto pushPairs = [&fifo] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            fifo.push (0.1f, -0.1f);
+    };
+
+    pushPairs (100);
+    WidgetTest::pump (12 * GraphPanel::timerIntervalMs);
+    EXPECT_EQ (scope->getPairsReceived(), 0) << "never shown";
+    EXPECT_EQ (fifo.getNumReady (reader), 100);
+
+    {
+        WidgetTest::Window window (parent);
+        ASSERT_TRUE (p.isShowing());
+        pushPairs (50);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+            { return fifo.getNumReady (reader) == 0; }));
+        WidgetTest::pump (2 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (scope->getPairsReceived(), 50) << "the pairs that waited while hidden are old audio";
+
+        parent.setVisible (false);
+        ASSERT_FALSE (p.isShowing());
+        pushPairs (30);
+        WidgetTest::pump (12 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (fifo.getNumReady (reader), 30) << "an ancestor hidden";
+        EXPECT_EQ (scope->getPairsReceived(), 50);
+
+        parent.setVisible (true);
+        pushPairs (20);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+            { return scope->getPairsReceived() >= 70; }));
+        WidgetTest::pump (2 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (scope->getPairsReceived(), 70);
+    }
+}
+
 using GraphPanelEditing = GraphPanelFixture;
 
 TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
