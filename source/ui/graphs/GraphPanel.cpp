@@ -587,16 +587,12 @@ void GraphPanel::reloadLayout()
     dragging = false;
     dropIndicator.setVisible (false);
 
+    // The same rules as a panel built now: a state without a readable layout of this mode
+    // shows what a reopened editor would.
     GraphLayout fresh;
+    if (! loadInitialGraphLayout (parameters, mode, fresh))
+        fresh = {};
     fresh.mode = mode;
-    GraphLayout read;
-    if (const auto text = readStoredGraphLayout (parameters, mode); text.isNotEmpty() && graphLayoutFromXml (text, read))
-    {
-        fresh.pinned = read.pinned;
-        fresh.macro = read.macro;
-        fresh.graphs = read.graphs;
-        fresh.dividers = read.dividers;
-    }
     layout = fresh;
     hostLayoutGraphs();
     selectorBar.setCollapsed (! tiles.empty());

@@ -316,6 +316,38 @@ TEST_F (GraphPanelEditing, ReloadShowsAStoredLayoutAtOnceAndDropsUnhostableKinds
     EXPECT_TRUE (inspector.getTiles().empty());
 }
 
+// Guards against an open panel and one built after it disagreeing on a loaded state that holds no
+// layout (a project saved before layouts were stored): the open panel emptied itself while a
+// reopened editor showed the user's last layout.
+TEST_F (GraphPanelEditing, AStateWithoutALayoutShowsInTheOpenPanelWhatAReopenedPanelShows)
+{
+    juce::MemoryBlock bare;
+    {
+        YSRALimiterAudioProcessor fresh;
+        fresh.getStateInformation (bare);
+    }
+    auto& p = make (900, 600);
+    p.addGraph (GraphKind::metering);
+    ASSERT_NE (p.findTile (GraphKind::metering), nullptr);
+
+    struct Counter : juce::ChangeListener
+    {
+        int calls = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+    } counter;
+    processor->graphLayoutBroadcaster.addChangeListener (&counter);
+    processor->setStateInformation (bare.getData(), (int) bare.getSize());
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&counter]
+        { return counter.calls > 0; }));
+    processor->graphLayoutBroadcaster.removeChangeListener (&counter);
+    ASSERT_TRUE (storedText().isEmpty()) << "the loaded state holds no layout";
+
+    GraphPanel reopened (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::full);
+    ASSERT_NE (reopened.findTile (GraphKind::metering), nullptr) << "new-instance rules: the user's last layout";
+    EXPECT_NE (p.findTile (GraphKind::metering), nullptr);
+    EXPECT_EQ (p.getTiles().size(), reopened.getTiles().size());
+}
+
 using GraphPanelDrag = GraphPanelFixture;
 
 TEST_F (GraphPanelDrag, DraggingATitleReordersTheRegionAndStoresOnceAtRelease)
