@@ -63,8 +63,9 @@ GraphPanel::GraphPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioP
         if (auto* value = parameters.getRawParameterValue (activeParameterId))
             active = value->load() > 0.5f;
     }
-    if (active)
-        startTimer (timerIntervalMs);
+    // The tiles are fed only while the panel is active and on screen.
+    showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool)
+        { updateTimer(); });
     parameterPoll = std::make_unique<MessageThreadPoll> ([this]
         { takeParameterChanges(); },
         30);
@@ -76,6 +77,7 @@ GraphPanel::GraphPanel (juce::AudioProcessorValueTreeState& p, YSRALimiterAudioP
 
 GraphPanel::~GraphPanel()
 {
+    showingWatcher.reset();
     stopTimer();
     parameterPoll.reset();
     processor.graphLayoutBroadcaster.removeChangeListener (this);
@@ -273,10 +275,7 @@ void GraphPanel::setActive (bool shouldBeActive)
     if (shouldBeActive == active)
         return;
     active = shouldBeActive;
-    if (active)
-        startTimer (timerIntervalMs);
-    else
-        stopTimer();
+    updateTimer();
     for (auto& tile : tiles)
         if (auto* graph = dynamic_cast<HostedGraph*> (tile->getContent()))
         {
@@ -285,6 +284,23 @@ void GraphPanel::setActive (bool shouldBeActive)
             if (active)
                 restartHostedGraphFeed (*graph, processor.getDisplayRings(), getReaderRole());
         }
+}
+
+void GraphPanel::updateTimer()
+{
+    const bool wanted = active && isShowing();
+    if (! wanted)
+    {
+        stopTimer();
+        return;
+    }
+    if (isTimerRunning())
+        return;
+    // What waited while the panel was off screen is old audio.
+    for (auto& tile : tiles)
+        if (auto* graph = dynamic_cast<HostedGraph*> (tile->getContent()))
+            restartHostedGraphFeed (*graph, processor.getDisplayRings(), getReaderRole());
+    startTimer (timerIntervalMs);
 }
 
 void GraphPanel::timerCallback()
@@ -586,16 +602,12 @@ void GraphPanel::reloadLayout()
     dragging = false;
     dropIndicator.setVisible (false);
 
+    // The same rules as a panel built now: a state without a readable layout of this mode
+    // shows what a reopened editor would.
     GraphLayout fresh;
+    if (! loadInitialGraphLayout (parameters, mode, fresh))
+        fresh = {};
     fresh.mode = mode;
-    GraphLayout read;
-    if (const auto text = readStoredGraphLayout (parameters, mode); text.isNotEmpty() && graphLayoutFromXml (text, read))
-    {
-        fresh.pinned = read.pinned;
-        fresh.macro = read.macro;
-        fresh.graphs = read.graphs;
-        fresh.dividers = read.dividers;
-    }
     layout = fresh;
     hostLayoutGraphs();
     selectorBar.setCollapsed (! tiles.empty());

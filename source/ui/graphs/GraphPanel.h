@@ -3,6 +3,7 @@
 #include "core/MessageThreadPoll.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/ColumnResizeDividerComponent.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/HorizontalButtonWToggle.h"
@@ -134,6 +135,7 @@ private:
     void hostLayoutGraphs();
     void setWeight (GraphKind kind, int extent);
     void takeParameterChanges();
+    void updateTimer();
     void timerCallback() override;
 
     juce::AudioProcessorValueTreeState& parameters;
@@ -162,6 +164,7 @@ private:
     static constexpr int noChange = -1;
     std::atomic<int> pendingActive { noChange }, pendingLoudness { noChange };
     std::unique_ptr<MessageThreadPoll> parameterPoll;
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphPanel)
 };

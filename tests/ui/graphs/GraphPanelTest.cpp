@@ -140,6 +140,56 @@ TEST_F (GraphPanelStructure, ActiveParameterFromAnotherThreadSwitchesThePanelOnT
     EXPECT_FALSE (p.isActive());
 }
 
+// Guards against a panel whose timer kept ticking while it was not on screen (never shown, an
+// ancestor hidden, a minimised window): its tiles drained their readers and the instance never
+// went idle.
+TEST_F (GraphPanelStructure, TilesAreFedOnlyWhileThePanelIsShowingAndSkipWhatWaitedMeanwhile)
+{
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    auto& fifo = rings.vectorscopeFifo;
+    const auto reader = DisplayRings::Readers::vectorscopeTile;
+    auto& p = make (900, 600);
+    ASSERT_TRUE (p.isActive());
+    ASSERT_TRUE (p.hostGraphTile (GraphKind::vectorscope));
+    auto* scope = dynamic_cast<GraphPlaceholder*> (p.findTile (GraphKind::vectorscope)->getContent());
+    ASSERT_NE (scope, nullptr);
+    const auto pushPairs = [&fifo] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            fifo.push (0.1f, -0.1f);
+    };
+
+    pushPairs (100);
+    WidgetTest::pump (12 * GraphPanel::timerIntervalMs);
+    EXPECT_EQ (scope->getPairsReceived(), 0) << "never shown";
+    EXPECT_EQ (fifo.getNumReady (reader), 100);
+
+    {
+        WidgetTest::Window window (parent);
+        ASSERT_TRUE (p.isShowing());
+        pushPairs (50);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+            { return fifo.getNumReady (reader) == 0; }));
+        WidgetTest::pump (2 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (scope->getPairsReceived(), 50) << "the pairs that waited while hidden are old audio";
+
+        parent.setVisible (false);
+        ASSERT_FALSE (p.isShowing());
+        pushPairs (30);
+        WidgetTest::pump (12 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (fifo.getNumReady (reader), 30) << "an ancestor hidden";
+        EXPECT_EQ (scope->getPairsReceived(), 50);
+
+        parent.setVisible (true);
+        pushPairs (20);
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+            { return scope->getPairsReceived() >= 70; }));
+        WidgetTest::pump (2 * GraphPanel::timerIntervalMs);
+        EXPECT_EQ (scope->getPairsReceived(), 70);
+    }
+}
+
 using GraphPanelEditing = GraphPanelFixture;
 
 TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
@@ -266,6 +316,38 @@ TEST_F (GraphPanelEditing, ReloadShowsAStoredLayoutAtOnceAndDropsUnhostableKinds
     // The inspector's mode stores apart.
     GraphPanel inspector (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::split);
     EXPECT_TRUE (inspector.getTiles().empty());
+}
+
+// Guards against an open panel and one built after it disagreeing on a loaded state that holds no
+// layout (a project saved before layouts were stored): the open panel emptied itself while a
+// reopened editor showed the user's last layout.
+TEST_F (GraphPanelEditing, AStateWithoutALayoutShowsInTheOpenPanelWhatAReopenedPanelShows)
+{
+    juce::MemoryBlock bare;
+    {
+        YSRALimiterAudioProcessor fresh;
+        fresh.getStateInformation (bare);
+    }
+    auto& p = make (900, 600);
+    p.addGraph (GraphKind::metering);
+    ASSERT_NE (p.findTile (GraphKind::metering), nullptr);
+
+    struct Counter : juce::ChangeListener
+    {
+        int calls = 0;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+    } counter;
+    processor->graphLayoutBroadcaster.addChangeListener (&counter);
+    processor->setStateInformation (bare.getData(), (int) bare.getSize());
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&counter]
+        { return counter.calls > 0; }));
+    processor->graphLayoutBroadcaster.removeChangeListener (&counter);
+    ASSERT_TRUE (storedText().isEmpty()) << "the loaded state holds no layout";
+
+    GraphPanel reopened (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::full);
+    ASSERT_NE (reopened.findTile (GraphKind::metering), nullptr) << "new-instance rules: the user's last layout";
+    EXPECT_NE (p.findTile (GraphKind::metering), nullptr);
+    EXPECT_EQ (p.getTiles().size(), reopened.getTiles().size());
 }
 
 using GraphPanelDrag = GraphPanelFixture;

@@ -314,3 +314,36 @@ TEST (TileSolver, RandomLayoutsKeepTheGeometryWhole)
     }
     EXPECT_GT (checkedCover, 500) << "the table must reach laid-out cases";
 }
+
+// Guards against a panel too low for its tiles (the editor resized very small): the forced
+// tiles' split bars were stacked by their gaps below the area, over the panel's border and the
+// regions under it.
+TEST (TileSolver, ForcedTilesInATooLowAreaKeepTheirBarsInsideIt)
+{
+    const K kinds[] = { K::vectorscope, K::polarSample, K::polarLevel, K::spectrum, K::spectrogram, K::waveform, K::metering, K::loudness };
+    for (const auto mode : { GraphLayout::PanelMode::full, GraphLayout::PanelMode::split })
+        for (const auto height : { 1, 5, 13, 30 })
+            for (const auto width : { 1, 40, 300 })
+            {
+                GraphLayout layout;
+                layout.mode = mode;
+                for (auto k : kinds)
+                    layout.graphs.push_back ({ k });
+                const R bounds { 8, 50, width, height };
+                const auto r = chooseTileLayout (layout, bounds, TileLayoutFlags::panelLayout);
+                const auto context = std::to_string ((int) mode) + " " + std::to_string (width) + "x" + std::to_string (height);
+                EXPECT_EQ (r.placements.size(), 8u) << context;
+
+                std::vector<R> pieces;
+                for (const auto& p : r.placements)
+                    pieces.push_back (p.bounds);
+                for (const auto& s : r.splits)
+                    pieces.push_back (s.bounds);
+                for (size_t i = 0; i < pieces.size(); ++i)
+                {
+                    EXPECT_TRUE (pieces[i].isEmpty() || bounds.contains (pieces[i])) << context << " " << pieces[i].toString();
+                    for (size_t j = i + 1; j < pieces.size(); ++j)
+                        EXPECT_TRUE (pieces[i].getIntersection (pieces[j]).isEmpty()) << context;
+                }
+            }
+}

@@ -253,7 +253,8 @@ private:
             {
                 LayoutSplit split;
                 split.scope = LayoutSplit::tileSplit;
-                split.bounds = { area.getX(), y + s, area.getWidth(), tileGap };
+                // Too low an area (forced tiles of 0 px) ends the bars at its bottom.
+                split.bounds = { area.getX(), y + s, area.getWidth(), std::min (tileGap, std::max (0, area.getBottom() - (y + s))) };
                 split.macro = macro.id;
                 split.dividerId = DividerId::columnWidth;
                 split.region = region;
@@ -266,7 +267,7 @@ private:
                     split.minPx = split.maxPx = s;
                 result.splits.push_back (split);
             }
-            y += s + tileGap;
+            y = std::min (y + s + tileGap, area.getBottom());
         }
     }
 
