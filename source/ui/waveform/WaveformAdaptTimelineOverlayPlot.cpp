@@ -164,6 +164,9 @@ void fillColumnTrace (SpanTarget& target, juce::Colour colour, juce::RectangleLi
         dashLength += d;
     const auto step = plot.getWidth() / (float) juce::jmax (1, shown);
     const auto half = thickness * 0.5f;
+    // In whole 256ths a column's offset adds to its position without rounding, so a scrolled
+    // column covers its pixels exactly as one drawn anew at its new place does.
+    const auto offset = std::round (xOffset * 256.0f) / 256.0f;
     auto previous = 0.0f;
     auto open = false;
     for (int i = from; i < shown; ++i)
@@ -177,7 +180,7 @@ void fillColumnTrace (SpanTarget& target, juce::Colour colour, juce::RectangleLi
         const auto start = open ? previous : y;
         previous = y;
         open = true;
-        const auto x = plot.getX() + (float) i * step + xOffset;
+        const auto x = plot.getX() + (float) i * step + offset;
         if (dashLength > 0.0f)
         {
             // The pattern follows the data: a scrolled picture keeps its dashes where they were.

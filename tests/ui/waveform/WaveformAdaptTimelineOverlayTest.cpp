@@ -558,6 +558,9 @@ TEST_F (TimelineOverlay, ScrolledPlotPaintsWhatAFreshOverlayPaints)
     const Step steps[] = {
         { "one point a frame", { 1024, 1024, 0, 1024, 1024, 1024, 1024 }, -1.0 },
         { "several columns a frame", { 3 * 1024, 9 * 1024, 40 * 1024 }, -1.0 },
+        // Far-moved columns once came out a step lighter or darker here and there: a trace's
+        // offset added to a column's position rounded differently at a different place.
+        { "a third, then nearly half of the plot a frame", { 900 * 1024, 1400 * 1024, 700 * 1024, 1100 * 1024, 1300 * 1024, 950 * 1024 }, -1.0 },
         { "paused, then moved forward", { 0, 0 }, 2.0 },
     };
     const auto graph = AdaptTimelineGeometry::graphArea (1000, 720, false).getSmallestIntegerContainer();
