@@ -237,6 +237,29 @@ TEST_F (GraphWindows, AHiddenWindowWithoutEditorClearsItsButtonStopsItsDisplayAn
     EXPECT_TRUE (w->getGraph()->isGraphActive());
 }
 
+// Guards against a hidden or minimised window keeping its 33 ms feed timer ticking: an idle
+// instance with a hidden window must cost nothing.
+TEST_F (GraphWindows, AWindowTicksOnlyWhileItIsShowing)
+{
+    for (const auto& k : kinds)
+    {
+        if (! k.feedTimer)
+            continue;
+        SCOPED_TRACE (k.title);
+        auto* w = k.open (*processor);
+        EXPECT_TRUE (w->hasFeedTimer()) << "shown";
+
+        w->setVisible (false);
+        EXPECT_FALSE (w->hasFeedTimer()) << "hidden";
+        EXPECT_EQ (processor->getGraphWindow (k.slot), w);
+
+        EXPECT_EQ (k.open (*processor), w);
+        EXPECT_TRUE (w->hasFeedTimer()) << "shown again";
+        k.close (*processor);
+        EXPECT_FALSE (w->hasFeedTimer()) << "closed, waiting for deletion";
+    }
+}
+
 // Guards against the popup closing (deleting) a window inside the window's own hide
 // notification, while the window is still running its callback.
 TEST_F (GraphWindows, AWindowHiddenWhileThePopupExistsIsClosedAndDeletedLater)
