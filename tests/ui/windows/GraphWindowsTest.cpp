@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "support/TempFolder.h"
+#include "ui/foundation/EventDrivenTooltip.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
@@ -258,6 +259,64 @@ TEST_F (GraphWindows, AWindowTicksOnlyWhileItIsShowing)
         k.close (*processor);
         EXPECT_FALSE (w->hasFeedTimer()) << "closed, waiting for deletion";
     }
+}
+
+namespace
+{
+juce::Component* findByTooltip (juce::Component& root, const juce::String& tip)
+{
+    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&root); client != nullptr && client->getTooltip() == tip)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findByTooltip (*child, tip))
+            return found;
+    return nullptr;
+}
+
+EventDrivenTooltip* showingTooltipOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* tip = dynamic_cast<EventDrivenTooltip*> (desktop.getComponent (i)); tip != nullptr && tip->isShowing())
+            return tip;
+    return nullptr;
+}
+} // namespace
+
+// The loudness window's own tooltip shows the text of a hovered control deep in its content,
+// and goes with the window when the window closes while it shows.
+TEST_F (GraphWindows, TheLoudnessWindowShowsItsControlsTooltipsAndTakesThemAlongWhenClosed)
+{
+    auto* w = processor->openLoudnessMeterWindow();
+    auto* reset = findByTooltip (*w, "Reset all loudness measurements");
+    ASSERT_NE (reset, nullptr);
+    auto* peer = w->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A real pointer move through the window's peer, over the control.
+    const auto at = w->getLocalPoint (reset, reset->getLocalBounds().getCentre()).toFloat();
+    for (const auto position : { at.translated (-1.0f, 0.0f), at })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {}, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE (WidgetTest::pumpUntil ([]
+        { return showingTooltipOnDesktop() != nullptr; },
+        5000));
+    EXPECT_EQ (showingTooltipOnDesktop()->getTipText(), "Reset all loudness measurements");
+    EXPECT_EQ (showingTooltipOnDesktop()->showDelayMs, 900);
+    EXPECT_EQ (showingTooltipOnDesktop()->getAttachedComponent(), w);
+
+    // The other windows make no tooltip of their own.
+    auto* vectorscope = processor->openVectorscopeWindow();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* tip = dynamic_cast<EventDrivenTooltip*> (desktop.getComponent (i)))
+            EXPECT_NE (tip->getAttachedComponent(), vectorscope);
+
+    juce::Component::SafePointer<juce::Component> alive (w);
+    processor->closeLoudnessMeterWindow();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&alive]
+        { return alive.getComponent() == nullptr; }));
+    EXPECT_EQ (showingTooltipOnDesktop(), nullptr);
 }
 
 // Guards against the popup closing (deleting) a window inside the window's own hide
