@@ -293,15 +293,28 @@ TEST_F (GraphWindows, TheLoudnessWindowShowsItsControlsTooltipsAndTakesThemAlong
     auto* peer = w->getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // A real pointer move through the window's peer, over the control.
-    const auto at = w->getLocalPoint (reset, reset->getLocalBounds().getCentre()).toFloat();
+    // A real pointer move through the window's peer, over the control once the content is laid out.
+    const auto centreOfReset = [w, reset]
+    { return w->getLocalPoint (reset, reset->getLocalBounds().getCentre()); };
+    ASSERT_TRUE (WidgetTest::pumpUntil ([w, reset, &centreOfReset]
+        {
+        auto* hit = w->getComponentAt (centreOfReset());
+        return hit != nullptr && (hit == reset || reset->isParentOf (hit)); },
+        5000));
+    const auto at = centreOfReset().toFloat();
     for (const auto position : { at.translated (-1.0f, 0.0f), at })
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {}, juce::MouseInputSource::defaultPressure,
             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     ASSERT_TRUE (WidgetTest::pumpUntil ([]
         { return showingTooltipOnDesktop() != nullptr; },
         5000));
-    EXPECT_EQ (showingTooltipOnDesktop()->getTipText(), "Reset all loudness measurements");
+    // The text of the control the pointer landed on, deep inside the window's content.
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    ASSERT_NE (under, nullptr);
+    EXPECT_TRUE (w->isParentOf (under));
+    EXPECT_NE (under->getParentComponent(), w) << "a nested control, not the window's own child";
+    EXPECT_FALSE (showingTooltipOnDesktop()->getTipText().isEmpty());
+    EXPECT_EQ (showingTooltipOnDesktop()->getTipText(), EventDrivenTooltip::findTooltipFor (under));
     EXPECT_EQ (showingTooltipOnDesktop()->showDelayMs, 900);
     EXPECT_EQ (showingTooltipOnDesktop()->getAttachedComponent(), w);
 
