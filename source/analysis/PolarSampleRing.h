@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -59,16 +61,28 @@ public:
         before the reader's first read, from the reader's own thread or before it starts. */
     void attachReader (int reader) noexcept
     {
+        if (! checkReader (reader))
+            return;
         auto& r = readerFor (reader);
         r.index.store (writeIndex.load (std::memory_order_acquire), std::memory_order_release);
         r.attached.store (true, std::memory_order_release);
     }
 
     /** The reader stops holding the writer back. */
-    void detachReader (int reader) noexcept { readerFor (reader).attached.store (false, std::memory_order_release); }
+    void detachReader (int reader) noexcept
+    {
+        if (checkReader (reader))
+            readerFor (reader).attached.store (false, std::memory_order_release);
+    }
 
+    /** True for a reader number the ring has a slot for. */
+    static constexpr bool hasReader (int reader) noexcept { return reader >= 0 && reader < numReaders; }
+
+    /** Pairs waiting for a reader; 0 for a reader outside the slots. */
     int getNumReady (int reader) const noexcept
     {
+        if (! checkReader (reader))
+            return 0;
         const auto& r = readerFor (reader);
         return (writeIndex.load (std::memory_order_acquire) - r.index.load (std::memory_order_relaxed) + capacity) & mask;
     }
@@ -76,6 +90,8 @@ public:
     /** Reads one sample for a reader; false when none is ready. One thread per reader slot. */
     bool read (int reader, PolarSample& destination) noexcept
     {
+        if (! checkReader (reader))
+            return false;
         auto& r = readerFor (reader);
         const auto index = r.index.load (std::memory_order_relaxed);
 
@@ -96,8 +112,16 @@ private:
         std::atomic<bool> attached { false };
     };
 
-    Reader& readerFor (int reader) noexcept { return readers[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)]; }
-    const Reader& readerFor (int reader) const noexcept { return readers[(size_t) (reader >= 0 && reader < numReaders ? reader : 0)]; }
+    static bool checkReader (int reader) noexcept
+    {
+        const auto valid = hasReader (reader);
+        jassert (valid); // each reader thread has its own slot
+        return valid;
+    }
+
+    // Only after checkReader.
+    Reader& readerFor (int reader) noexcept { return readers[(size_t) reader]; }
+    const Reader& readerFor (int reader) const noexcept { return readers[(size_t) reader]; }
 
     std::unique_ptr<PolarSample[]> slots;
     alignas (64) std::atomic<int32_t> writeIndex { 0 };

@@ -346,6 +346,36 @@ TEST (PolarSampleRing, OnlyAttachedReadersHoldTheWriterBack)
     EXPECT_TRUE (ring->push (1.0f, 1.0f, 8193));
 }
 
+// Guards against a reader number outside the polar ring's slots draining, moving or detaching
+// reader 0 instead of doing nothing.
+TEST (PolarSampleRing, ReadersOutsideTheSlotsReadNothingAndTouchNoOtherReader)
+{
+    auto ring = std::make_unique<PolarSampleRing>();
+    ring->attachReader (0);
+    for (uint64_t i = 0; i < 10; ++i)
+        ASSERT_TRUE (ring->push ((float) i, 0.0f, i));
+
+    for (const int reader : { PolarSampleRing::numReaders, 7, -1 })
+    {
+        SCOPED_TRACE (reader);
+        PolarSample s;
+        EXPECT_EQ (ring->getNumReady (reader), 0);
+        EXPECT_FALSE (ring->read (reader, s));
+        ring->attachReader (reader);
+        ring->detachReader (reader);
+        EXPECT_EQ (ring->getNumReady (0), 10) << "reader 0 untouched";
+    }
+
+    // Reader 0 is still attached: it still holds the writer back once the ring is full.
+    for (uint64_t i = 10; i < 8191; ++i)
+        ASSERT_TRUE (ring->push (0.0f, 0.0f, i)) << i;
+    EXPECT_FALSE (ring->push (0.0f, 0.0f, 8191));
+
+    PolarSample first;
+    ASSERT_TRUE (ring->read (0, first));
+    EXPECT_EQ (first.counter, 0u);
+}
+
 TEST (VisualizationHub, PolarPushesAreDroppedAndCountedWhenTheRingIsFull)
 {
     // Pair by pair and a block at a time must store, count and stamp alike.

@@ -53,9 +53,6 @@ GraphWindow::GraphWindow (YSRALimiterAudioProcessor& p, juce::AudioProcessorValu
     showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool showing)
         { showingChanged (showing); });
     refreshTheme();
-
-    if (hasFeed() || kind == GraphKind::waveform)
-        startTimer (feedIntervalMs);
 }
 
 GraphWindow::~GraphWindow()
@@ -193,6 +190,17 @@ void GraphWindow::showingChanged (bool showing)
         displayConsumer.emplace (processor);
     else if (! showing)
         displayConsumer.reset();
+
+    // Nor does it tick: the feed timer runs only while the window is on screen.
+    if (showing && (hasFeed() || kind == GraphKind::waveform))
+    {
+        if (! isTimerRunning())
+            startTimer (feedIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 void GraphWindow::tick()

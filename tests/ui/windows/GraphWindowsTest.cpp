@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "support/TempFolder.h"
+#include "ui/foundation/EventDrivenTooltip.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
@@ -249,6 +250,100 @@ TEST_F (GraphWindows, AHiddenWindowWithoutEditorClearsItsButtonStopsItsDisplayAn
     w->tick();
     EXPECT_EQ (w->getLastPairsTaken(), 6336) << "33 ms at 192 kHz in one tick";
     EXPECT_TRUE (w->getGraph()->isGraphActive());
+}
+
+// Guards against a hidden or minimised window keeping its 33 ms feed timer ticking: an idle
+// instance with a hidden window must cost nothing.
+TEST_F (GraphWindows, AWindowTicksOnlyWhileItIsShowing)
+{
+    for (const auto& k : kinds)
+    {
+        if (! k.feedTimer)
+            continue;
+        SCOPED_TRACE (k.title);
+        auto* w = k.open (*processor);
+        EXPECT_TRUE (w->hasFeedTimer()) << "shown";
+
+        w->setVisible (false);
+        EXPECT_FALSE (w->hasFeedTimer()) << "hidden";
+        EXPECT_EQ (processor->getGraphWindow (k.slot), w);
+
+        EXPECT_EQ (k.open (*processor), w);
+        EXPECT_TRUE (w->hasFeedTimer()) << "shown again";
+        k.close (*processor);
+        EXPECT_FALSE (w->hasFeedTimer()) << "closed, waiting for deletion";
+    }
+}
+
+namespace
+{
+juce::Component* findByTooltip (juce::Component& root, const juce::String& tip)
+{
+    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&root); client != nullptr && client->getTooltip() == tip)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findByTooltip (*child, tip))
+            return found;
+    return nullptr;
+}
+
+EventDrivenTooltip* showingTooltipOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* tip = dynamic_cast<EventDrivenTooltip*> (desktop.getComponent (i)); tip != nullptr && tip->isShowing())
+            return tip;
+    return nullptr;
+}
+} // namespace
+
+// The loudness window's own tooltip shows the text of a hovered control deep in its content,
+// and goes with the window when the window closes while it shows.
+TEST_F (GraphWindows, TheLoudnessWindowShowsItsControlsTooltipsAndTakesThemAlongWhenClosed)
+{
+    auto* w = processor->openLoudnessMeterWindow();
+    auto* reset = findByTooltip (*w, "Reset all loudness measurements");
+    ASSERT_NE (reset, nullptr);
+    auto* peer = w->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A real pointer move through the window's peer, over the control once the content is laid out.
+    const auto centreOfReset = [w, reset]
+    { return w->getLocalPoint (reset, reset->getLocalBounds().getCentre()); };
+    ASSERT_TRUE (WidgetTest::pumpUntil ([w, reset, &centreOfReset]
+        {
+        auto* hit = w->getComponentAt (centreOfReset());
+        return hit != nullptr && (hit == reset || reset->isParentOf (hit)); },
+        5000));
+    const auto at = centreOfReset().toFloat();
+    for (const auto position : { at.translated (-1.0f, 0.0f), at })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {}, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE (WidgetTest::pumpUntil ([]
+        { return showingTooltipOnDesktop() != nullptr; },
+        5000));
+    // The text of the control the pointer landed on, deep inside the window's content.
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    ASSERT_NE (under, nullptr);
+    EXPECT_TRUE (w->isParentOf (under));
+    EXPECT_NE (under->getParentComponent(), w) << "a nested control, not the window's own child";
+    EXPECT_FALSE (showingTooltipOnDesktop()->getTipText().isEmpty());
+    EXPECT_EQ (showingTooltipOnDesktop()->getTipText(), EventDrivenTooltip::findTooltipFor (under));
+    EXPECT_EQ (showingTooltipOnDesktop()->showDelayMs, 900);
+    EXPECT_EQ (showingTooltipOnDesktop()->getAttachedComponent(), w);
+
+    // The other windows make no tooltip of their own.
+    auto* vectorscope = processor->openVectorscopeWindow();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* tip = dynamic_cast<EventDrivenTooltip*> (desktop.getComponent (i)))
+            EXPECT_NE (tip->getAttachedComponent(), vectorscope);
+
+    juce::Component::SafePointer<juce::Component> alive (w);
+    processor->closeLoudnessMeterWindow();
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&alive]
+        { return alive.getComponent() == nullptr; }));
+    EXPECT_EQ (showingTooltipOnDesktop(), nullptr);
 }
 
 // Guards against the popup closing (deleting) a window inside the window's own hide
