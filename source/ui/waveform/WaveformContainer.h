@@ -65,6 +65,8 @@ public:
     int getBackdropBuilds() const noexcept { return backdropBuilds; }
 
     void resized() override;
+    /** The card lies in the cached backdrop, so a frame starts with one blit instead of two. */
+    void paint (juce::Graphics&) override;
     void paintContent (juce::Graphics&) override;
     void refreshTheme() override;
     void localeChanged() override;
@@ -108,6 +110,7 @@ private:
     int cachedBackgroundStyle = -1;
     float cachedScale = 1.0f;
     int backdropBuilds = 0;
+    bool drawingBackdrop = false;
 
     std::atomic<bool> visibleForRepaint { false };
     std::unique_ptr<ShowingWatcher> showingWatcher;

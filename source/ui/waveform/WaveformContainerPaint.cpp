@@ -109,6 +109,11 @@ void WaveformContainer::rebuildBackdrop (int pixelWidth, int pixelHeight, float 
     backgroundImage = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
     juce::Graphics g (backgroundImage);
     g.addTransform (juce::AffineTransform::scale (scale));
+    {
+        // The base class draws its cached card; paintContent stays out while it does.
+        const juce::ScopedValueSetter<bool> inBackdrop (drawingBackdrop, true);
+        RoundedPanelBase::paint (g);
+    }
     paintBackdrop (g, style);
     paintPlotFrame (g);
     backgroundStale = false;
@@ -118,8 +123,15 @@ void WaveformContainer::rebuildBackdrop (int pixelWidth, int pixelHeight, float 
     ++backdropBuilds;
 }
 
+void WaveformContainer::paint (juce::Graphics& g)
+{
+    paintContent (g);
+}
+
 void WaveformContainer::paintContent (juce::Graphics& g)
 {
+    if (drawingBackdrop)
+        return;
     const auto w = getWidth(), h = getHeight();
     auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! (scale > 0.0f))

@@ -248,16 +248,42 @@ void WaveformPeakTableComponent::paintFrame (juce::Graphics& g, juce::Rectangle<
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f), juce::jmax (0.0f, r.getHeight() - 1.0f), radius, 1.4f);
 }
 
+juce::String WaveformPeakTableComponent::pictureKey (const std::array<juce::String, 6>& values, float scale) const
+{
+    juce::String key;
+    for (const auto& v : values)
+        key << v << '|';
+    key << titleText << '|' << shortLabel << '|' << shortLabelCompact << '|' << longLabel << '|' << longLabelCompact << '|' << getWidth() << '|'
+        << (collapsed ? 1 : 0) << '|' << scale;
+    return key;
+}
+
 void WaveformPeakTableComponent::paint (juce::Graphics& g)
 {
+    auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f))
+        scale = 1.0f;
     const auto values = valueTexts();
-    const auto layout = computeLayout (values);
-    toggleArea = layout.toggle;
+    auto key = pictureKey (values, scale);
 
-    if (layout.tab)
-        paintTab (g);
-    else
-        paintCard (g, layout, values);
+    if (key != picture.key || ! picture.image.isValid())
+    {
+        picture.layout = computeLayout (values);
+        // The frame's border reaches a little past its rectangle.
+        const auto area = juce::Rectangle<int> (65, 40, picture.layout.tab ? 22 : picture.layout.panelWidth, 42).expanded (2);
+        picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale)),
+            juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale)), true);
+        juce::Graphics ig (picture.image);
+        ig.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+        if (picture.layout.tab)
+            paintTab (ig);
+        else
+            paintCard (ig, picture.layout, values);
+        picture.key = std::move (key);
+    }
+
+    toggleArea = picture.layout.toggle;
+    g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale).translated (63.0f, 38.0f));
 }
 
 void WaveformPeakTableComponent::paintCard (juce::Graphics& g, const Layout& l, const std::array<juce::String, 6>& values)

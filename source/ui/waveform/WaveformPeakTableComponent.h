@@ -65,7 +65,11 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    void refreshTheme() override { repaint(); }
+    void refreshTheme() override
+    {
+        picture = {};
+        repaint();
+    }
     void localeChanged() override;
 
 private:
@@ -80,6 +84,7 @@ private:
     void paintCard (juce::Graphics&, const Layout&, const std::array<juce::String, 6>& values);
     void paintTab (juce::Graphics&);
     void paintFrame (juce::Graphics&, juce::Rectangle<float> r);
+    juce::String pictureKey (const std::array<juce::String, 6>& values, float scale) const;
 
     juce::Font headerFont { 12.0f, juce::Font::bold }, compactHeaderFont { 11.0f, juce::Font::bold };
     juce::Font valueFont { 12.0f }, compactValueFont { 11.0f };
@@ -97,6 +102,16 @@ private:
     bool collapsed = false;
     juce::Rectangle<int> toggleArea;
     mutable std::vector<float> scratch;
+
+    // The card changes only when a shown value does: its layout (text measuring) and its
+    // picture are kept under a key of everything they show.
+    struct Picture
+    {
+        juce::String key;
+        Layout layout;
+        juce::Image image;
+    };
+    Picture picture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformPeakTableComponent)
 };

@@ -138,7 +138,9 @@ TEST_F (PanelFixture, AKnownSignalLiesWhereItsLevelAndAgeSay)
         auto edgeAt = [&] (int x) { return distance (image.getPixelAt (x, (int) expectedY + 4), image.getPixelAt (x, (int) expectedY - 4)); };
         EXPECT_GT (edgeAt (520), 40) << rate;
         EXPECT_LT (edgeAt (300), 15) << rate;
-        EXPECT_LT (distance (image.getPixelAt (520, (int) expectedY - 4), image.getPixelAt (300, (int) expectedY - 4)), 15) << rate << ": nothing above the level";
+        // The backdrop alone (glow, emblem) differs by up to about 20 between these columns; the
+        // input's area would differ by far more than the 40 of its edge.
+        EXPECT_LT (distance (image.getPixelAt (520, (int) expectedY - 4), image.getPixelAt (300, (int) expectedY - 4)), 25) << rate << ": nothing above the level";
         panel.reset();
     }
 }
@@ -169,6 +171,37 @@ TEST_F (PanelFixture, TheBackdropIsRebuiltOnlyWhenWhatItShowsChanges)
     panel->setYRange (9.0f);
     WidgetTest::snapshot (*panel);
     EXPECT_EQ (panel->getBackdropBuilds(), first + 4);
+}
+
+// Guards against kept pictures (backdrop with the card, peak table) showing stale values.
+TEST_F (PanelFixture, KeptPicturesPaintWhatAFreshPaintPaints)
+{
+    open (48000.0);
+    panel->switchWaveformOn();
+    play (48000, [] (uint64_t i) { return 0.3f * std::sin ((float) i * 0.01f); });
+    WidgetTest::snapshot (*panel); // fills the caches
+    const auto builds = panel->getBackdropBuilds();
+
+    play (48000, [] (uint64_t i) { return (i / 4000) % 3 == 0 ? 0.9f : 0.2f; }); // new peaks in the table
+    const auto kept = WidgetTest::snapshot (*panel);
+    EXPECT_EQ (panel->getBackdropBuilds(), builds) << "the backdrop stayed";
+
+    panel->refreshTheme(); // drops every kept picture
+    const auto fresh = WidgetTest::snapshot (*panel);
+    EXPECT_EQ (panel->getBackdropBuilds(), builds + 1);
+    WidgetTest::savePng (kept, "panel-kept-pictures", "waveform");
+
+    ASSERT_EQ (kept.getBounds(), fresh.getBounds());
+    int differing = 0;
+    for (int y = 0; y < kept.getHeight(); ++y)
+        for (int x = 0; x < kept.getWidth(); ++x)
+            if (kept.getPixelAt (x, y) != fresh.getPixelAt (x, y))
+                ++differing;
+    EXPECT_EQ (differing, 0);
+
+    // The card lies under the backdrop: its rounded corner stays see-through, its edge is drawn.
+    EXPECT_EQ (fresh.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_GT (fresh.getPixelAt (500, 1).getAlpha(), 0);
 }
 
 TEST_F (PanelFixture, ResetReturnsTheWindowAndEmptiesEverything)
