@@ -189,13 +189,11 @@ TEST_F (GraphInspector, TeardownWhileActiveLeavesNothingListening)
 
     card.reset();
     setActive (false);
-    std::atomic<bool> done { false };
-    std::thread host ([this, &done]
-        {
-        processor->getParameters().getParameter ("graph_inspector_active")->setValueNotifyingHost (1.0f);
-        done = true; });
+    // A listener left behind by the deleted card would be called here, from a host thread.
+    std::thread host ([this]
+        { processor->getParameters().getParameter ("graph_inspector_active")->setValueNotifyingHost (1.0f); });
     host.join();
-    EXPECT_TRUE (done.load());
+    EXPECT_FLOAT_EQ (processor->getParameters().getParameter ("graph_inspector_active")->getValue(), 1.0f);
     WidgetTest::pump (100);
     for (int i = 0; i < 4; ++i)
         processor->processBlock (buffer, midi);
