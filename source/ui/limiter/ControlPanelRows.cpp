@@ -9,6 +9,9 @@ namespace
 // Header drop-downs, METHOD and reference: their slots among the combo-box attachments.
 constexpr size_t limiter1TypeSlot = 0, limiter2TypeSlot = 1, softSafetyTypeSlot = 2, methodSlot = 3, referenceSlot = 4;
 
+// Column titles shrink from their 12 px down to this before they are cut.
+constexpr float titleFloorHeight = 7.0f;
+
 juce::StringArray texts (std::initializer_list<const char*> keys)
 {
     juce::StringArray result;
@@ -169,6 +172,8 @@ LabelComponent* ControlPanel::addTitle (Column c, const char* rowId, const char*
     auto& title = titles[(size_t) c];
     title = std::make_unique<LabelComponent> (text (textKey));
     title->setTextColour (WidgetColours::primaryAccent);
+    // A long title ("L1 МНОГОПОЛОСНЫЙ") is drawn smaller before it is ever cut.
+    title->setShrinkToFit (titleFloorHeight);
     rowTexts.push_back ({ title.get(), RowText::Kind::title, textKey, nullptr });
     getColumn (c).addRow (title.get(), rowId, 20);
     return title.get();

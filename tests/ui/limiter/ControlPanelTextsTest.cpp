@@ -288,3 +288,46 @@ TEST_F (ControlPanelTexts, KnobReadoutsShowWholeInEveryLanguage)
         }
     }
 }
+
+// Guards against column titles cut with "…" while a smaller size would show them whole
+// ("L1 МНОГОПОЛО…"): each title is drawn no wider than its label, at a size no smaller than
+// it needs, in every language.
+TEST_F (ControlPanelTexts, ColumnTitlesShrinkToFitBeforeTheyAreCut)
+{
+    auto& p = make (730, 1000);
+
+    for (int index = 0; index < 7; ++index)
+    {
+        switchLanguage (*processor, index);
+        const auto language = LocaleManager::getInstance().getCurrentLanguage();
+        SCOPED_TRACE (language);
+
+        int checked = 0, shrunk = 0;
+        for (int c = 0; c < C::numColumns; ++c)
+        {
+            auto& title = p.getTitle ((C::Column) c);
+            auto shown = title.getWidth() > 0;
+            for (juce::Component* at = &title; shown && at != &p; at = at->getParentComponent())
+                shown = at->isVisible();
+            if (! shown)
+                continue;
+            ++checked;
+            auto& label = title.getLabel();
+            const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+            const auto font = title.getShownFont();
+            SCOPED_TRACE (title.getText().toStdString());
+            EXPECT_LE (font.getStringWidthFloat (title.getText()), (float) area.getWidth()) << "whole, not cut";
+            EXPECT_GE (font.getHeight(), 7.0f) << "not below the floor";
+            EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f) << "never squeezed sideways";
+            if (font.getHeight() < title.getFont().getHeight())
+            {
+                ++shrunk;
+                // No more than needed: half a pixel larger would not fit.
+                EXPECT_GT (font.withHeight (font.getHeight() + 0.5f).getStringWidthFloat (title.getText()), (float) area.getWidth());
+            }
+        }
+        EXPECT_GE (checked, 3) << "the shown column titles were looked at";
+        if (language == "ru")
+            EXPECT_GT (shrunk, 0) << "the long Russian multiband title is drawn smaller";
+    }
+}

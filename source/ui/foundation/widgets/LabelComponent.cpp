@@ -57,6 +57,7 @@ void LabelComponent::setText (const juce::String& text)
 
     label.setText (text, juce::dontSendNotification);
     layoutDirty = true;
+    applyShownFont();
     repaint();
 }
 
@@ -71,6 +72,7 @@ void LabelComponent::setFont (const juce::Font& newFont)
     font = shown;
     label.setFont (font);
     layoutDirty = true;
+    applyShownFont();
     repaint();
 }
 
@@ -130,6 +132,7 @@ void LabelComponent::removeUnderline()
     font.setUnderline (false);
     label.setFont (font);
     layoutDirty = true;
+    applyShownFont();
     repaint();
 }
 
@@ -217,4 +220,43 @@ std::vector<LabelComponent::TextRun> LabelComponent::splitBoldRuns (const juce::
 void LabelComponent::resized()
 {
     label.setBounds (getLocalBounds());
+    applyShownFont();
+}
+
+void LabelComponent::setShrinkToFit (float floorHeight)
+{
+    shrinkFloorHeight = juce::jmax (0.0f, floorHeight);
+    // Smaller, never narrower: squeezed glyphs read worse than a smaller size.
+    label.setMinimumHorizontalScale (shrinkFloorHeight > 0.0f ? 1.0f : 0.0f);
+    applyShownFont();
+}
+
+void LabelComponent::applyShownFont()
+{
+    if (shrinkFloorHeight <= 0.0f)
+    {
+        if (label.getFont() != font)
+            label.setFont (font);
+        return;
+    }
+
+    const auto available = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    const auto text = label.getText();
+    const auto floor = juce::jmin (font.getHeight(), shrinkFloorHeight);
+    auto shown = font;
+
+    // Counted in whole half-pixel steps, so the sizes do not drift past the floor.
+    const auto steps = (int) std::floor ((font.getHeight() - floor) * 2.0f);
+    for (int step = 0; step <= steps; ++step)
+    {
+        shown = font.withHeight (font.getHeight() - 0.5f * (float) step);
+        if (shown.getStringWidthFloat (text) <= available)
+            break;
+    }
+
+    if (label.getFont() != shown)
+    {
+        label.setFont (shown);
+        label.repaint();
+    }
 }

@@ -63,6 +63,13 @@ public:
 
     void setTooltip (const juce::String& tooltip);
 
+    /** From now on a text too wide for one line is drawn smaller, in half-pixel steps down to
+        `floorHeight`, before it is cut with "…" (and never squeezed sideways); 0 turns it off.
+        The font set stays the font the height queries use. */
+    void setShrinkToFit (float floorHeight);
+    /** The font the text is drawn in now (the set font, or a smaller one that fits). */
+    juce::Font getShownFont() const { return label.getFont(); }
+
     juce::Label& getLabel() noexcept { return label; }
 
     /** A stretch of text and whether it is set in bold. */
@@ -91,6 +98,7 @@ private:
     void initialise (const juce::String& text);
     void applyTextColour (juce::Colour colour);
     void updateLayout (int width);
+    void applyShownFont();
 
     juce::Label label;
     juce::Colour textColour;
@@ -100,6 +108,7 @@ private:
     juce::Font font { 12.0f, juce::Font::bold };
     bool underlined = true;
     float lineHeightFactor = 1.45f;
+    float shrinkFloorHeight = 0.0f;
 
     // The layout of the last height query, rebuilt when the text, width or look changed.
     juce::TextLayout layout;
