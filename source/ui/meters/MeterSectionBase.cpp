@@ -1,5 +1,6 @@
 #include "ui/meters/MeterSectionBase.h"
 
+#include "ui/foundation/LocaleManager.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
 #include "ui/theme/ThemeColours.h"
 
@@ -71,7 +72,7 @@ void MeterSectionBase::setupValueLabelEditing()
     cachedValueTextWidth = textWidth (valueLabel, cachedValueText);
     valueLabel.setVisible (hasSlider);
     valueLabel.setEditable (true, true, false);
-    valueLabel.setTooltip ("Click to type a value in dB");
+    valueLabel.setTooltip (LocaleManager::getInstance().getText ("metercontainer_value_tooltip"));
 
     valueLabel.onEditorShow = [this]
     {
@@ -167,6 +168,8 @@ void MeterSectionBase::refreshTheme()
 //==============================================================================
 void MeterSectionBase::setSliderTooltip (const juce::String& text)
 {
+    // Called with each language's texts: the value readout's own tooltip follows the language too.
+    valueLabel.setTooltip (LocaleManager::getInstance().getText ("metercontainer_value_tooltip"));
     if (slider != nullptr && hasSlider)
         slider->setTooltip (text);
 }

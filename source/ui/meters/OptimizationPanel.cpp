@@ -11,7 +11,7 @@ LocalisedTextTable nameTexts[] = {
     { "Avg CPU", "Средний CPU", "平均CPU", "CPU Médio", "Ø CPU", "CPU Prom", "CPU Moyen" },
     { "Block Time", "Время Блока", "ブロック時間", "Tempo Bloco", "Block Zeit", "Tiempo Bloque", "Temps Bloc" },
     { "Buffer Util", "Использование Буфера", "バッファ使用率", "Util Buffer", "Puffer Ausl.", "Util Buffer", "Util Tampon" },
-    { "LATENCY", "LATENCY", "LATENCY", "LATENCY", "LATENCY", "LATENCY", "LATENCY" },
+    { nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }, // the locale's "optimization_latency"
     { "Dropouts", "Выпадения", "ドロップアウト", "Falhas", "Aussetzer", "Cortes", "Décrochages" },
     { "Spikes", "Всплески", "スパイク", "Picos", "Spitzen", "Picos", "Pics" },
     { "Overruns", "Переполнения", "オーバーラン", "Sobrecargas", "Überläufe", "Sobrecarga", "Débordements" },
@@ -125,7 +125,9 @@ void OptimizationPanel::applyTexts()
     healthReset->setToggleTexts (reset, reset);
     dspReset->setToggleTexts (reset, reset);
     for (size_t i = 0; i < numRows; ++i)
-        names[i].setText (pickLocalisedText (nameTexts[i], parameters), juce::dontSendNotification);
+        names[i].setText (i == (size_t) latency ? LocaleManager::getInstance().getText ("optimization_latency")
+                                                : pickLocalisedText (nameTexts[i], parameters),
+            juce::dontSendNotification);
 }
 
 void OptimizationPanel::resetHealth()
@@ -226,7 +228,7 @@ void OptimizationPanel::updateStatus()
     }
     else if (sinceLastBlock > 500)
     {
-        line = "STALL! No audio for " + juce::String (sinceLastBlock) + "ms";
+        line = LocaleManager::getInstance().getText ("optimization_stall").replace ("{ms}", juce::String (sinceLastBlock));
         colour = Theme::Colours::fixedRed;
     }
     else if (silentRun > 100)

@@ -1,3 +1,6 @@
+#include "ui/foundation/LanguageSelection.h"
+#include "ui/meters/MeterContainerWithSliders.h"
+#include "ui/meters/MeterRowWithSliders.h"
 #include "ui/meters/OptimizationPanel.h"
 #include "ui/meters/MeterTestSupport.h"
 #include "ui/theme/ThemeColours.h"
@@ -288,4 +291,49 @@ TEST_F (OptimizationPanelTest, FiguresFreezeWhileMeasuringIsOff)
     EXPECT_GT (blocks().processedBlockCount.load(), before) << "the block count keeps rising";
     panel->updateMetrics();
     EXPECT_EQ (value (Panel::cpuLoad), "42.0%");
+}
+
+// Guards against English left in translated DATA drawers: the LATENCY caption, the stall line
+// and the meter bars' "Click to type" tooltip each read the current language.
+TEST_F (OptimizationPanelTest, LatencyStallAndTheBarTooltipAreTranslatedInEveryLanguage)
+{
+    struct Case
+    {
+        const char* code;
+        const char* latency;
+        const char* stall;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        { "en", "LATENCY", "STALL! No audio for 501ms", "Click to type a value in dB" },
+        { "ru", "ЗАДЕРЖКА", "ОСТАНОВКА! Нет аудио 501 мс", "Щёлкните, чтобы ввести значение в дБ" },
+        { "jp", "レイテンシー", "停止！501ms 音声なし", "クリックしてdB値を入力" },
+        { "pt", "LATÊNCIA", "TRAVAMENTO! Sem áudio há 501ms", "Clique para digitar um valor em dB" },
+        { "de", "LATENZ", "STILLSTAND! Kein Audio seit 501ms", "Klicken, um einen Wert in dB einzugeben" },
+        { "es", "LATENCIA", "¡BLOQUEO! Sin audio durante 501ms", "Haz clic para escribir un valor en dB" },
+        { "fr", "LATENCE", "BLOCAGE ! Aucun audio depuis 501ms", "Cliquez pour saisir une valeur en dB" },
+    };
+
+    auto column = std::make_unique<MeterContainerWithSliders> ("", *processor, parameters(), nullptr, MeterPanelSource::editor);
+    auto row = std::make_unique<MeterRowWithSliders> ("", *processor, parameters(), nullptr, MeterPanelSource::editor);
+    playSine (1000.0, -6.0f, 100);
+
+    for (int index = 0; index < 7; ++index)
+    {
+        const auto& c = cases[index];
+        SCOPED_TRACE (c.code);
+        setCurrentLanguageIndex (parameters(), index);
+        LocaleManager::getInstance().loadEmbeddedLanguage (c.code);
+        pump (5);
+
+        EXPECT_EQ (panel->getNameLabel (Panel::latency).getText(), juce::String::fromUTF8 (c.latency));
+        EXPECT_EQ (statusAfter (501), juce::String::fromUTF8 (c.stall));
+        for (int s = 0; s < 3; ++s)
+        {
+            EXPECT_EQ (column->getSection (s).getValueLabel().getTooltip(), juce::String::fromUTF8 (c.tooltip)) << s;
+            EXPECT_EQ (row->getSection (s).getValueLabel().getTooltip(), juce::String::fromUTF8 (c.tooltip)) << s;
+        }
+    }
+    setCurrentLanguageIndex (parameters(), 0);
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
 }
