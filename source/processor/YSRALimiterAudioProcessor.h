@@ -362,7 +362,7 @@ public:
     /** Takes the metering side away from the engine pass again (before destruction). */
     void detachFeeds() noexcept;
 
-    /** While set, no live audio leaves processBlock (an off-line test run is going on). */
+    /** Set while an off-line test run renders on its own engine (a second is refused); live audio plays on. */
     std::atomic<bool> testToneBusy { false };
     std::atomic<bool> testToneResultReady { false };
     std::mutex testToneResultMutex;
