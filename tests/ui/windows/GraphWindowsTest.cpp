@@ -5,6 +5,7 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "ui/graphs/WindowButtonPanel.h"
@@ -53,12 +54,15 @@ struct GraphWindows : WidgetTest::WidgetFixture
             fifo.push ((float) i, -(float) i);
     }
 
-    static std::int64_t received (GraphWindow& w)
+    static std::int64_t received (HostedGraph* graph)
     {
-        if (auto* spectrum = dynamic_cast<HostedSpectrum*> (w.getGraph()))
+        if (auto* spectrum = dynamic_cast<HostedSpectrum*> (graph))
             return spectrum->getPairsReceived();
-        return dynamic_cast<GraphPlaceholder&> (*w.getGraph()).getPairsReceived();
+        if (auto* spectrogram = dynamic_cast<HostedSpectrogram*> (graph))
+            return spectrogram->getPairsReceived();
+        return dynamic_cast<GraphPlaceholder&> (*graph).getPairsReceived();
     }
+    static std::int64_t received (GraphWindow& w) { return received (w.getGraph()); }
 };
 
 struct Kind
@@ -178,6 +182,8 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
                 EXPECT_NE (dynamic_cast<LoudnessMeterContainer*> (graph->getContainer()), nullptr);
             else if (k.slot == P::fftWindow)
                 EXPECT_NE (dynamic_cast<SharedFftContainer*> (graph->getContainer()), nullptr);
+            else if (k.slot == P::spectrogramWindow)
+                EXPECT_NE (dynamic_cast<SharedSpectrogramContainer*> (graph->getContainer()), nullptr);
             else
                 EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
         }
@@ -298,11 +304,16 @@ TEST_F (GraphWindows, AWindowAndATileOfOneKindBothGetEveryPairAndRatesAboveZeroO
             column.tickTiles(), inspector.tickTiles();
 
         const auto tileCount = [] (GraphPanel& p, GraphKind k)
-        { return dynamic_cast<GraphPlaceholder&> (*p.findTile (k)->getContent()).getPairsReceived(); };
+        { return received (dynamic_cast<HostedGraph*> (p.findTile (k)->getContent())); };
         EXPECT_EQ (received (*w), 5000);
         EXPECT_EQ (tileCount (column, kind), 5000);
         EXPECT_EQ (tileCount (inspector, kind), 5000);
-        EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*w->getGraph()).getSampleRate(), 0.0) << "not prepared: no rate handed on";
+        if (auto* placeholder = dynamic_cast<GraphPlaceholder*> (w->getGraph()))
+            EXPECT_EQ (placeholder->getSampleRate(), 0.0) << "not prepared: no rate handed on";
+        else
+            EXPECT_EQ (dynamic_cast<HostedSpectrogram&> (*w->getGraph()).getSpectrogramContainer().getSpectrogram().getAnalysis().getSampleRate(),
+                44100.0)
+                << "not prepared: the spectrogram keeps its starting rate";
     }
 
     processor->prepareToPlay (44100.0, 512);
