@@ -63,6 +63,27 @@ void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float 
         g.drawLine ({ a, b }, width);
 }
 
+/** toScreen for the True 3D projection from the transform's cached sines and centre; the
+    slices project hundreds of thousands of points a paint. */
+juce::Point<float> toScreenFast (const SpectrogramViewSettings& v, const SpectrogramViewTransform& t, float u, float level, float time)
+{
+    if (! t.projection3D)
+        return t.toScreen (v, u, level, time);
+
+    u = juce::jlimit (0.0f, 1.0f, u);
+    const auto px = (float) t.plotWidth * u - t.centreX;
+    const auto py = (t.floorY - v.levelToY (level, t.plotHeight)) - t.centreY;
+    const auto pz = v.depth * (time - t.timeOrigin) - t.centreZ;
+    const auto X = px * t.cosYaw - pz * t.sinYaw;
+    const auto V = px * t.sinYaw + pz * t.cosYaw;
+    const auto Wd = V * t.cosPitch - py * t.sinPitch;
+    const auto Hv = V * t.sinPitch + py * t.cosPitch;
+    const auto Xr = X * t.cosRoll - Hv * t.sinRoll;
+    const auto Yr = Hv * t.cosRoll + X * t.sinRoll;
+    const auto k = t.cameraDistance / juce::jmax (t.cameraDistance + Wd + t.centreZ, 0.2f * t.cameraDistance);
+    return { t.scale * k * (Xr + t.centreX) + t.offsetX, t.scale * -k * (Yr + t.centreY) + t.offsetY };
+}
+
 juce::Path quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3)
 {
     juce::Path p;
@@ -361,7 +382,7 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             auto level = row[(size_t) columnStarts[k]];
             for (int b = columnStarts[k] + 1; b < end; ++b)
                 level = juce::jmax (level, row[(size_t) b]);
-            const auto p = t.toScreen (view, columnPositions[k], level, s.time);
+            const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
             if (! finitePoint (p))
                 continue;
             peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
