@@ -276,3 +276,28 @@ TEST_F (SpectrogramContainer, ScreenshotsWithViewControlsAndTheOverlay)
     savePng (onDarkBackground (container), "spectrogram-overlay-400", "displays");
     window.leave();
 }
+
+TEST_F (SpectrogramContainer, ASavedProjectReopensAnalysingAndShowingItsSettings)
+{
+    setChoice ("spectrogram_fft_size", 1); // "2048"
+    setChoice ("spectrogram_window_type", 7); // "Kaiser"
+    setChoice ("spectrogram_db_floor", 4); // "-120"
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    auto reopened = std::make_unique<YSRALimiterAudioProcessor>();
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    auto graph = makeHostedGraph (GraphKind::spectrogram, *reopened, reopened->getParameters());
+    auto& container = dynamic_cast<HostedSpectrogram&> (*graph).getSpectrogramContainer();
+    graph->setSize (900, 560);
+    WidgetTest::Window window (*graph);
+    pump (50);
+
+    const auto& s = container.getSpectrogram();
+    EXPECT_EQ (s.getAnalysis().getFftSize(), 2048);
+    EXPECT_EQ (s.getAnalysis().getWindowType(), 7);
+    EXPECT_FLOAT_EQ (s.getViewSettings().minDb, -120.0f);
+    EXPECT_EQ (container.getDropDown (S::fftSize).getSelectedText(), "2048");
+    EXPECT_EQ (container.getDropDown (S::window).getSelectedText(), "Kaiser");
+    EXPECT_EQ (container.getDropDown (S::dbFloor).getSelectedText(), "-120");
+}
