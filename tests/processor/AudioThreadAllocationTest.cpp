@@ -10,6 +10,7 @@
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
 #include "support/MessagePump.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPanel.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
@@ -344,4 +345,71 @@ TEST (AudioThreadAllocation, EveryStereoViewOpenCostsTheAudioThreadNoAllocationO
     SKIP_UNLESS_COUNTERS_AVAILABLE();
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (locks, 0u);
+}
+
+// Guards against the spectrogram's parameter listener doing more than atomic stores when a host
+// automates its view settings on the audio thread, and against open spectrograms costing it
+// anything.
+TEST (AudioThreadAllocation, OpenSpectrogramsAndTheirAutomationCostTheAudioThreadNothing)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    GraphPanel column (p->getParameters(), *p, {}, GraphLayout::PanelMode::full);
+    column.setSize (600, 400);
+    ASSERT_TRUE (column.hostGraphTile (GraphKind::spectrogram));
+    auto* window = p->openSpectrogramWindow();
+    ASSERT_NE (window, nullptr);
+    auto& tileView = dynamic_cast<HostedSpectrogram&> (*column.findTile (GraphKind::spectrogram)->getContent())
+                         .getSpectrogramContainer()
+                         .getSpectrogram();
+    auto& windowView = dynamic_cast<HostedSpectrogram&> (*window->getGraph()).getSpectrogramContainer().getSpectrogram();
+    column.tickTiles();
+    window->tick();
+    const auto rowsBefore = windowView.getVisibleRows();
+
+    const auto in = noise (4096, 0.5f);
+    std::size_t processAllocations = 0, processLocks = 0, listenerAllocations = 0, listenerLocks = 0;
+    std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            const juce::String ids[] = { "spectrogram_history", "spectrogram_slices", "spectrogram_fade", "spectrogram_intensity",
+                "spectrogram_projection", "spectrogram_placement", "spectrogram_yaw", "spectrogram_pitch", "spectrogram_roll",
+                "spectrogram_depth", "spectrogram_perspective", "spectrogram_averaging", "spectrogram_release" };
+            for (int i = 0; i < 40; ++i)
+            {
+                block.copyFrom (0, 0, in.left.data() + (i % 7) * 512, 512);
+                block.copyFrom (1, 0, in.right.data() + (i % 7) * 512, 512);
+                {
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    p->processBlock (block, midi);
+                    processAllocations += allocations.count();
+                    processLocks += locks.count();
+                }
+                {
+                    ScopedAllocationCounter allocations;
+                    ScopedLockCounter locks;
+                    for (auto* view : { &tileView, &windowView })
+                        for (const auto& id : ids)
+                            view->parameterChanged (id, (float) (i % 8));
+                    listenerAllocations += allocations.count();
+                    listenerLocks += locks.count();
+                }
+            } });
+    audio.join();
+    EXPECT_EQ (windowView.getVisibleRows(), rowsBefore) << "nothing written on the audio thread";
+
+    // The last automated option, 39 % 8 = 7, reaches the showing window on the message thread:
+    // history option 7 is 180 rows.
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return windowView.getVisibleRows() == 180; },
+        3000));
+
+    p->closeSpectrogramWindow();
+    SKIP_UNLESS_COUNTERS_AVAILABLE();
+    EXPECT_EQ (processAllocations, 0u);
+    EXPECT_EQ (processLocks, 0u);
+    EXPECT_EQ (listenerAllocations, 0u);
+    EXPECT_EQ (listenerLocks, 0u);
 }

@@ -1,6 +1,7 @@
 #include "ui/graphs/GraphHosting.h"
 
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphPlaceholder.h"
@@ -99,12 +100,12 @@ std::unique_ptr<HostedGraph> makeHostedGraph (GraphKind kind, YSRALimiterAudioPr
             return std::make_unique<HostedPanel> (kind, std::make_unique<LoudnessMeterContainer> ("Loudness", processor, parameters, nullptr, LoudnessMeterContainer::Source::window, false));
         case GraphKind::spectrum:
             return std::make_unique<HostedSpectrum> (parameters);
+        case GraphKind::spectrogram:
+            return std::make_unique<HostedSpectrogram> (parameters);
         case GraphKind::vectorscope:
         case GraphKind::polarSample:
         case GraphKind::polarLevel:
             return HostedStereoGraph::create (kind, parameters);
-        case GraphKind::spectrogram:
-            return std::make_unique<GraphPlaceholder> (kind, graphKindTitle (kind));
         case GraphKind::mobile:
         default:
             return {};

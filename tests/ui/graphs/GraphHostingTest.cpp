@@ -4,6 +4,7 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "support/TempFolder.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "HostedGraphCounts.h"
@@ -84,6 +85,8 @@ TEST_F (GraphHosting, EveryTileKindHasOneRowAndMobileNone)
             EXPECT_NE (dynamic_cast<HostedStereoGraph*> (hosted.get()), nullptr);
         else if (row.kind == GraphKind::waveform)
             EXPECT_NE (dynamic_cast<SharedWaveformContainer*> (hosted->getContainer()), nullptr);
+        else if (row.kind == GraphKind::spectrogram)
+            EXPECT_NE (dynamic_cast<SharedSpectrogramContainer*> (hosted->getContainer()), nullptr);
         else
             EXPECT_EQ (dynamic_cast<GraphPlaceholder*> (hosted.get())->getTitle(), row.title);
     }
@@ -105,6 +108,7 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
     pushPairs (rings.vectorscopeFifo, 100); // played before the tiles: not theirs
     for (auto* graph : { vectorscope.get(), spectrum.get(), spectrogram.get(), waveform.get() })
         restartHostedGraphFeed (*graph, rings, GraphReaderRole::columnTile);
+    spectrogram->setGraphActive (true);
 
     pushPairs (rings.vectorscopeFifo, 5000);
     pushPairs (rings.spectrumFifo, 3000);
@@ -117,15 +121,17 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
 
     // A spectrum and a spectrogram tile share the feed through their own readers: both get all.
     // The spectrum takes everything that is ready in one tick.
-    std::vector<int> spectrumTaken;
+    std::vector<int> spectrumTaken, spectrogramTaken;
     for (int tick = 0; tick < 2; ++tick)
     {
         spectrumTaken.push_back (feedHostedGraph (*spectrum, rings, 0.0));
-        feedHostedGraph (*spectrogram, rings, 0.0);
+        spectrogramTaken.push_back (feedHostedGraph (*spectrogram, rings, 0.0));
     }
     EXPECT_EQ (spectrumTaken, (std::vector<int> { 3000, 0 }));
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getPairsReceived(), 3000);
-    EXPECT_EQ (dynamic_cast<GraphPlaceholder&> (*spectrogram).getSampleRate(), 0.0) << "a rate of 0 is not handed on";
+    EXPECT_EQ (spectrogramTaken, (std::vector<int> { 3000, 0 }));
+    const auto& analysis = dynamic_cast<HostedSpectrogram&> (*spectrogram).getSpectrogramContainer().getSpectrogram().getAnalysis();
+    EXPECT_EQ (analysis.getFramesAnalysed(), 3000 / 768);
+    EXPECT_EQ (analysis.getSampleRate(), 44100.0) << "a rate of 0 is not handed on";
     EXPECT_EQ (feedHostedGraph (*waveform, rings, 44100.0), 0) << "the waveform reads its own records";
 }
 

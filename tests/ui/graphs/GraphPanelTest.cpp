@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/graphs/GraphInspectorPanel.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "HostedGraphCounts.h"
@@ -553,8 +554,13 @@ TEST_F (GraphPanelInEditor, ColumnAndInspectorTilesOfOneKindEachGetEveryPairFrom
     };
     auto* columnScope = placeholder (*column, GraphKind::vectorscope);
     auto* inspectorScope = placeholder (inspector, GraphKind::vectorscope);
-    auto* columnGram = placeholder (*column, GraphKind::spectrogram);
-    auto* inspectorGram = placeholder (inspector, GraphKind::spectrogram);
+    const auto spectrogram = [] (GraphPanel& panel) -> HostedSpectrogram*
+    {
+        auto* tile = panel.findTile (GraphKind::spectrogram);
+        return tile != nullptr ? dynamic_cast<HostedSpectrogram*> (tile->getContent()) : nullptr;
+    };
+    auto* columnGram = spectrogram (*column);
+    auto* inspectorGram = spectrogram (inspector);
     ASSERT_TRUE (columnScope != nullptr && inspectorScope != nullptr && columnGram != nullptr && inspectorGram != nullptr);
 
     // Audio that played before the tiles became active is not theirs.

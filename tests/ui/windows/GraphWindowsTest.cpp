@@ -6,6 +6,7 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
 #include "ui/graphs/GraphPanel.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
 #include "../graphs/HostedGraphCounts.h"
@@ -56,12 +57,15 @@ struct GraphWindows : WidgetTest::WidgetFixture
             fifo.push ((float) i, -(float) i);
     }
 
-    static std::int64_t received (GraphWindow& w)
+    static std::int64_t received (HostedGraph* graph)
     {
-        if (auto* spectrum = dynamic_cast<HostedSpectrum*> (w.getGraph()))
+        if (auto* spectrum = dynamic_cast<HostedSpectrum*> (graph))
             return spectrum->getPairsReceived();
-        return HostedGraphCounts::pairs (w.getGraph());
+        if (auto* spectrogram = dynamic_cast<HostedSpectrogram*> (graph))
+            return spectrogram->getPairsReceived();
+        return HostedGraphCounts::pairs (graph);
     }
+    static std::int64_t received (GraphWindow& w) { return received (w.getGraph()); }
 };
 
 struct Kind
@@ -184,7 +188,7 @@ TEST_F (GraphWindows, EachKindOpensOnceWithItsTitleSizeLimitsContentAndParameter
             else if (k.slot == P::fftWindow)
                 EXPECT_NE (dynamic_cast<SharedFftContainer*> (graph->getContainer()), nullptr);
             else if (k.slot == P::spectrogramWindow)
-                EXPECT_NE (dynamic_cast<GraphPlaceholder*> (graph), nullptr);
+                EXPECT_NE (dynamic_cast<SharedSpectrogramContainer*> (graph->getContainer()), nullptr);
             else
                 EXPECT_NE (dynamic_cast<HostedStereoGraph*> (graph), nullptr);
         }
@@ -399,11 +403,15 @@ TEST_F (GraphWindows, AWindowAndATileOfOneKindBothGetEveryPairAndRatesAboveZeroO
             column.tickTiles(), inspector.tickTiles();
 
         const auto tileCount = [] (GraphPanel& p, GraphKind k)
-        { return HostedGraphCounts::pairs (p.findTile (k)->getContent()); };
+        { return received (dynamic_cast<HostedGraph*> (p.findTile (k)->getContent())); };
         EXPECT_EQ (received (*w), 5000);
         EXPECT_EQ (tileCount (column, kind), 5000);
         EXPECT_EQ (tileCount (inspector, kind), 5000);
-        EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 0.0) << "not prepared: no rate handed on";
+        if (auto* spectrogram = dynamic_cast<HostedSpectrogram*> (w->getGraph()))
+            EXPECT_EQ (spectrogram->getSpectrogramContainer().getSpectrogram().getAnalysis().getSampleRate(), 44100.0)
+                << "not prepared: the spectrogram keeps its starting rate";
+        else
+            EXPECT_EQ (HostedGraphCounts::sampleRate (w->getGraph()), 0.0) << "not prepared: no rate handed on";
     }
 
     processor->prepareToPlay (44100.0, 512);

@@ -1,12 +1,11 @@
 #include "ui/displays/spectrum/SharedFftContainer.h"
 
+#include "ui/displays/common/SettingsIcons.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
 
 namespace
 {
-const char* const gearSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="M0 0h24v24H0z" fill="none"/><path fill="#FFFFFF" d="M19.14,12.94c0.04-0.3,0.06-0.61,0.06-0.94c0-0.32-0.02-0.64-0.07-0.94l2.03-1.58c0.18-0.14,0.23-0.41,0.12-0.61 l-1.92-3.32c-0.12-0.22-0.37-0.29-0.59-0.22l-2.39,0.96c-0.5-0.38-1.03-0.7-1.62-0.94L14.4,2.81c-0.04-0.24-0.24-0.41-0.48-0.41 h-3.84c-0.24,0-0.43,0.17-0.47,0.41L9.25,5.35C8.66,5.59,8.12,5.92,7.63,6.29L5.24,5.33c-0.22-0.08-0.47,0-0.59,0.22L2.74,8.87 C2.62,9.08,2.66,9.34,2.86,9.48l2.03,1.58C4.84,11.36,4.8,11.69,4.8,12s0.02,0.64,0.07,0.94l-2.03,1.58 c-0.18,0.14-0.23,0.41-0.12,0.61l1.92,3.32c0.12,0.22,0.37,0.29,0.59,0.22l2.39-0.96c0.5,0.38,1.03,0.7,1.62,0.94l0.36,2.54 c0.05,0.24,0.24,0.41,0.48,0.41h3.84c0.24,0,0.44-0.17,0.47-0.41l0.36-2.54c0.59-0.24,1.13-0.56,1.62-0.94l2.39,0.96 c0.22,0.08,0.47,0,0.59-0.22l1.92-3.32c0.12-0.22,0.07-0.47-0.12-0.61L19.14,12.94z M12,15.6c-1.98,0-3.6-1.62-3.6-3.6 s1.62-3.6,3.6-3.6s3.6,1.62,3.6,3.6S13.98,15.6,12,15.6z"/></svg>)";
-const char* const crossSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="M0 0h24v24H0z" fill="none"/><path fill="#FFFFFF" d="M18.3 5.71 16.89 4.3 12 9.17 7.11 4.3 5.7 5.71 10.59 10.6 5.7 15.49 7.11 16.9 12 12.01 16.89 16.9 18.3 15.49 13.41 10.6z"/></svg>)";
 
 struct SettingInfo
 {
@@ -53,7 +52,7 @@ void SharedFftContainer::setupSettingsOverlay()
     auto& locale = LocaleManager::getInstance();
 
     settingsButton = std::make_unique<ToggleIconButtonComponent>();
-    settingsButton->setIconSvg (gearSvg);
+    settingsButton->setIconSvg (SettingsIcons::gear);
     settingsButton->setIconPadding (4.0f);
     settingsButton->setClickingTogglesState (true);
     settingsButton->setTooltip (locale.getText ("fft_settings_tooltip"));
@@ -64,7 +63,7 @@ void SharedFftContainer::setupSettingsOverlay()
     closeButton = std::make_unique<ToggleIconButtonComponent>();
     closeButton->setIconMode (3);
     closeButton->setIconPadding (6.0f);
-    closeButton->setIconSvg (crossSvg);
+    closeButton->setIconSvg (SettingsIcons::cross);
     closeButton->setClickingTogglesState (false);
     closeButton->setTooltip (locale.getText ("fft_close_settings_tooltip"));
     closeButton->onClick = [this]
