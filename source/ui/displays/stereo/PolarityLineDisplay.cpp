@@ -1,5 +1,6 @@
 #include "ui/displays/stereo/PolarityLineDisplay.h"
 
+#include "ui/displays/stereo/MeterInput.h"
 #include "ui/displays/stereo/SmoothTowards.h"
 #include "ui/displays/stereo/StereoColours.h"
 
@@ -7,20 +8,6 @@
 
 namespace SharedMetering
 {
-namespace
-{
-    // A non-finite sample counts as 0; a huge one is limited so that its square stays finite
-    // (an infinite square would turn the running sums into NaN for good).
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0e6f, 1.0e6f, x) : 0.0f; }
-
-    double tickInterval (double& lastTickMs, double nowMs) noexcept
-    {
-        auto dt = lastTickMs > 0.0 ? nowMs - lastTickMs : 16.0;
-        lastTickMs = nowMs;
-        return juce::jlimit (1.0, 100.0, dt);
-    }
-} // namespace
-
 PolarityLineDisplay::PolarityLineDisplay()
 {
     setSize (40, 200);
@@ -28,8 +15,8 @@ PolarityLineDisplay::PolarityLineDisplay()
 
 void PolarityLineDisplay::pushSample (float left, float right) noexcept
 {
-    left = finiteOrZero (left);
-    right = finiteOrZero (right);
+    left = finiteMeterSample (left);
+    right = finiteMeterSample (right);
     const auto i = (size_t) writeIndex;
     const float p = left * right, a = left * left, b = right * right;
     sumLR += (double) (p - productHistory[i]);
@@ -79,7 +66,7 @@ void PolarityLineDisplay::tickAt (double nowMs)
     if (! dirty)
         return;
     const auto target = getTargetCorrelation();
-    const auto dt = tickInterval (lastTickMs, nowMs);
+    const auto dt = meterTickIntervalMs (lastTickMs, nowMs);
     displayedCorrelation = smoothTowards (displayedCorrelation, target, dt, 28.0f, 260.0f, 0.5f);
     dirty = false;
 }

@@ -1,5 +1,6 @@
 #include "ui/displays/stereo/StereoBalanceDisplay.h"
 
+#include "ui/displays/stereo/MeterInput.h"
 #include "ui/displays/stereo/SmoothTowards.h"
 #include "ui/displays/stereo/StereoColours.h"
 
@@ -7,13 +8,6 @@
 
 namespace SharedMetering
 {
-namespace
-{
-    // A non-finite sample counts as 0; a huge one is limited so that its square stays finite
-    // (an infinite square would turn the running sums into NaN for good).
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0e6f, 1.0e6f, x) : 0.0f; }
-} // namespace
-
 StereoBalanceDisplay::StereoBalanceDisplay()
 {
     setSize (200, 30);
@@ -21,8 +15,8 @@ StereoBalanceDisplay::StereoBalanceDisplay()
 
 void StereoBalanceDisplay::pushSample (float left, float right) noexcept
 {
-    left = finiteOrZero (left);
-    right = finiteOrZero (right);
+    left = finiteMeterSample (left);
+    right = finiteMeterSample (right);
     const auto i = (size_t) writeIndex;
     const float a = left * left, b = right * right;
     sumLL += (double) (a - leftSquareHistory[i]);
@@ -68,9 +62,7 @@ void StereoBalanceDisplay::tickAt (double nowMs)
     if (! dirty)
         return;
     const auto target = getTargetBalance();
-    auto dt = lastTickMs > 0.0 ? nowMs - lastTickMs : 16.0;
-    lastTickMs = nowMs;
-    dt = juce::jlimit (1.0, 100.0, dt);
+    const auto dt = meterTickIntervalMs (lastTickMs, nowMs);
     displayedBalance = smoothTowards (displayedBalance, target, dt, 18.0f, 210.0f, 0.35f);
     dirty = false;
 }
