@@ -19,7 +19,8 @@ namespace
 class CapturingLogger final : public juce::Logger
 {
 public:
-    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    CapturingLogger()
+        : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
     ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
 
     bool saw (const juce::String& text) const
