@@ -1,10 +1,12 @@
 #include "account/StreamWatchdog.h"
 
+#include "account/TaskDispatcher.h"
+
 #include <chrono>
 
 StreamWatchdog::StreamWatchdog (juce::WebInputStream& streamToWatch, int limitMs)
     : stream (streamToWatch)
-    , job (juce::ThreadPoolJob::getCurrentThreadPoolJob())
+    , stopSignal (TaskDispatcher::getCurrentTaskStopSignal())
 {
     timer = std::thread ([this, limitMs]
         {
@@ -13,13 +15,9 @@ StreamWatchdog::StreamWatchdog (juce::WebInputStream& streamToWatch, int limitMs
                     { return finished; }))
                 cancelWhileLocked(); });
 
-    if (job != nullptr)
-    {
-        job->addListener (this);
-        // Told to stop before it listened.
-        if (job->shouldExit())
-            exitSignalSent();
-    }
+    // Told at once if the stop came before it listened.
+    if (stopSignal != nullptr)
+        stopSignal->addListener (*this);
 }
 
 StreamWatchdog::~StreamWatchdog()
@@ -30,8 +28,8 @@ StreamWatchdog::~StreamWatchdog()
     }
     woken.notify_all();
     timer.join();
-    if (job != nullptr)
-        job->removeListener (this);
+    if (stopSignal != nullptr)
+        stopSignal->removeListener (*this);
 }
 
 bool StreamWatchdog::cancelledStream() const
@@ -40,7 +38,7 @@ bool StreamWatchdog::cancelledStream() const
     return cancelled;
 }
 
-void StreamWatchdog::exitSignalSent()
+void StreamWatchdog::stopRequested()
 {
     const std::lock_guard<std::mutex> l (lock);
     if (! finished)

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "account/TaskStopSignal.h"
+
 #include <juce_core/juce_core.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-/** Cancels a request's stream when its time is up, or when the pool job that runs the request is
-    asked to stop (its dispatcher shuts down), so that neither a server that keeps dribbling nor a
-    closing plug-in waits on the network. Made and destroyed on the thread that uses the stream,
-    which must outlive it.
+/** Cancels a request's stream when its time is up, or when the dispatcher task that runs the
+    request is asked to stop (its dispatcher shuts down), so that neither a server that keeps
+    dribbling nor a closing plug-in waits on the network. Made and destroyed on the thread that
+    uses the stream, which must outlive it.
 */
-class StreamWatchdog final : private juce::Thread::Listener
+class StreamWatchdog final : private TaskStopSignal::Listener
 {
 public:
     StreamWatchdog (juce::WebInputStream& streamToWatch, int limitMs);
@@ -21,11 +24,11 @@ public:
     bool cancelledStream() const;
 
 private:
-    void exitSignalSent() override;
+    void stopRequested() override;
     void cancelWhileLocked();
 
     juce::WebInputStream& stream;
-    juce::ThreadPoolJob* const job;
+    const std::shared_ptr<TaskStopSignal> stopSignal;
     mutable std::mutex lock;
     std::condition_variable woken;
     bool finished = false;

@@ -1,21 +1,30 @@
 #pragma once
 
+#include "account/TaskStopSignal.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 /** A named pool of worker threads (all named "Pool") for account and network work.
 
     Every queued task carries the value of a shared cancellation counter at queueing time;
     shutdown() bumps the counter, so a task queued before it never runs, and its callback is
-    never called. Running tasks are not interrupted and finish normally.
+    never called. Running tasks are not interrupted: their stop signal is raised (see
+    getCurrentTaskStopSignal) and they finish normally.
 
-    queueTask and shutdown may be called from any thread. Destruction waits for running tasks.
-    A task must not own its dispatcher (the last owner would then wait for itself).
+    queueTask and shutdown may be called from any thread. Destruction waits, without a time
+    limit, for running tasks and then for its workers to end: a worker is never killed, which on
+    a loaded machine could cut it off half-way and bring the host down. A task must not own its
+    dispatcher (the last owner would then wait for itself).
 */
 class TaskDispatcher
 {
@@ -38,20 +47,24 @@ public:
                     (*owned)(); });
     }
 
-    /** Drops every task not yet started and waits up to 2 s for running ones. Safe to repeat. */
+    /** Drops every task not yet started, raises the running ones' stop signals and waits up to
+        2 s for them. Safe to repeat. */
     void shutdown();
+
+    /** The stop signal of the task running on the calling thread, or null outside a task. */
+    static std::shared_ptr<TaskStopSignal> getCurrentTaskStopSignal();
 
     const juce::String& getName() const noexcept { return name; }
 
     /** Tasks queued or running. */
-    int getNumJobs() const { return pool.getNumJobs(); }
+    int getNumJobs() const;
     /** Tasks running now. */
     int getNumRunningJobs() const;
     /** Names of the pool's jobs, queued or running. */
     juce::StringArray getJobNames() const;
 
 protected:
-    /** Wraps the function in a job named "<name> job" and adds it to the pool. */
+    /** Queues the function as a job named "<name> job". */
     void addFunctionJob (std::function<void()> function);
 
     /** Shuts down and then waits, without a time limit, until no task runs any more. Derived
@@ -59,9 +72,23 @@ protected:
     void shutdownAndWaitForRunningTasks();
 
 private:
-    juce::ThreadPool pool;
+    class Worker;
+
+    void runWorker();
+    /** Drops the queue (outside the lock) and raises the running tasks' signals; returns them. */
+    std::vector<std::shared_ptr<TaskStopSignal>> dropQueuedAndStopRunning();
+    bool anyStillRunning (const std::vector<std::shared_ptr<TaskStopSignal>>& signals) const;
+
     juce::String name;
     std::shared_ptr<std::atomic<std::uint64_t>> cancellationCounter;
+
+    mutable std::mutex lock;
+    std::condition_variable taskQueued, taskEnded;
+    std::deque<std::function<void()>> queue;
+    /** One stop signal per running task. */
+    std::vector<std::shared_ptr<TaskStopSignal>> running;
+    bool workersStopping = false;
+    std::vector<std::unique_ptr<juce::Thread>> workers;
 
     JUCE_DECLARE_NON_COPYABLE (TaskDispatcher)
 };

@@ -77,13 +77,13 @@ TEST (SharedDispatchers, LastReleaseDropsQueuedTasksWithoutCallingBack)
     for (int i = 0; i < AuthTaskDispatcher::numThreads; ++i)
         auth->queueTask ([&busy, &toldToStop]
             {
-                auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+                auto stop = TaskDispatcher::getCurrentTaskStopSignal();
                 ++busy;
                 // Bounded, so that a shutdown that never tells its jobs fails instead of hanging.
                 const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
-                while (job != nullptr && ! job->shouldExit() && juce::Time::getMillisecondCounter() < giveUp)
+                while (stop != nullptr && ! stop->isStopRequested() && juce::Time::getMillisecondCounter() < giveUp)
                     juce::Thread::sleep (1);
-                if (job != nullptr && job->shouldExit())
+                if (stop != nullptr && stop->isStopRequested())
                     ++toldToStop; });
     while (busy.load() < AuthTaskDispatcher::numThreads)
         juce::Thread::sleep (1);

@@ -45,6 +45,16 @@ protected:
         return statusText();
     }
 
+    /** Clears the figures measured from real processing time: under load a slow block counts as
+        an overrun and the status would name it, whatever the test drove. */
+    void forgetMeasuredTiming()
+    {
+        auto& health = processor->getAudioHealth();
+        health.overrunCount.store (0);
+        health.overrun.store (false);
+        load().overloaded.store (false);
+    }
+
     std::unique_ptr<Panel> panel;
 };
 } // namespace
@@ -143,7 +153,8 @@ TEST_F (OptimizationPanelTest, ANeverPlayedProcessorCountsItsStallFromWhenItWasM
 TEST_F (OptimizationPanelTest, StatusNamesStallsAndSilenceAtTheirBoundaries)
 {
     playSine (1000.0, -6.0f, 100);
-    EXPECT_TRUE (statusAfter (500).startsWith ("OK | Blk:"));
+    forgetMeasuredTiming();
+    EXPECT_TRUE (statusAfter (500).startsWith ("OK | Blk:")) << statusText();
     EXPECT_EQ (statusAfter (501), "STALL! No audio for 501ms");
     EXPECT_EQ (panel->getStatusLabel().findColour (juce::Label::textColourId), Theme::Colours::fixedRed.get());
 
