@@ -1,27 +1,8 @@
 #include "ui/waveform/WaveformComponent.h"
 
-#include "ui/foundation/LanguageSelection.h"
-#include "ui/foundation/ParameterAttachments.h"
-#include "ui/foundation/SliderAndComboAttachments.h"
 #include "ui/foundation/UiElementIds.h"
 #include "ui/waveform/WaveformColours.h"
 #include "ui/waveform/WaveformScale.h"
-
-namespace
-{
-LocalisedTextTable inputTexts { "IN", "ВХ", "入力", "ENT", "IN", "ENT", "ENT" };
-LocalisedTextTable outputTexts { "OUT", "ВЫХ", "出力", "SAÍ", "OUT", "SAL", "SOR" };
-LocalisedTextTable gainReductionTexts { "GR", "GR", "GR", "GR", "GR", "GR", "GR" };
-
-std::unique_ptr<HorizontalButton> makeTraceButton (const juce::String& text, const char* id)
-{
-    auto b = std::make_unique<HorizontalButton> (text);
-    b->setComponentID (id);
-    b->setFontHeight (12.0f);
-    b->setWantsKeyboardFocus (false);
-    return b;
-}
-} // namespace
 
 WaveformComponent::WaveformComponent()
 {
@@ -34,62 +15,17 @@ WaveformComponent::WaveformComponent()
     peakTable->setYRange (core.getFloorDb(), WaveformScale::topDb);
     addAndMakeVisible (*peakTable);
 
-    inputButton = makeTraceButton ("IN", UiElementIds::buttonWaveformInputRaw);
-    outputButton = makeTraceButton ("OUT", UiElementIds::buttonWaveformOutput);
-    gainReductionButton = makeTraceButton ("GR", UiElementIds::buttonWaveformGainReduction);
-    for (auto* b : { inputButton.get(), outputButton.get(), gainReductionButton.get() })
-        addAndMakeVisible (b);
+    controls = std::make_unique<WaveformViewControls> (*this, core, nullptr, static_cast<juce::Button::Listener&> (*this), static_cast<juce::Slider::Listener&> (*this), [weak = juce::WeakReference<WaveformComponent> (this)]
+        {
+            juce::MessageManager::callAsync ([weak]
+                {
+                    if (auto* self = weak.get())
+                        self->clearHistory();
+                });
+        });
+    controls->waveformOnToggle->setToggleState (true, juce::dontSendNotification);
 
-    waveformOnToggle = std::make_unique<ToggleIconButtonComponent>();
-    waveformOnToggle->setComponentID (UiElementIds::toggleWaveformGraph);
-    waveformOnToggle->setToggleState (true, juce::dontSendNotification);
-    waveformOnToggle->addListener (this);
-    addAndMakeVisible (*waveformOnToggle);
-
-    yRangeSlider = std::make_unique<juce::Slider> (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
-    yRangeSlider->setComponentID (UiElementIds::controlWaveformYAxisRange);
-    yRangeSlider->setRange (0.0, 9.0, 0.01);
-    yRangeSlider->setValue (2.0, juce::dontSendNotification);
-    yRangeSlider->setAlpha (0.0f);
-    yRangeSlider->setInterceptsMouseClicks (false, false);
-    yRangeSlider->addListener (this);
-    addAndMakeVisible (*yRangeSlider);
-
-    yAxisZone = std::make_unique<WaveformYAxis::InteractionZone>();
-    yAxisZone->onWheel = [this] (const juce::MouseWheelDetails& wheel)
-    {
-        yRangeSlider->setValue (WaveformScale::wheelPosition ((float) yRangeSlider->getValue(), wheel.deltaY), juce::sendNotificationAsync);
-    };
-    yAxisZone->onHover = [this] (bool hovered)
-    {
-        if (hovered == yAxisHovered)
-            return;
-        yAxisHovered = hovered;
-        repaint();
-    };
-    addAndMakeVisible (*yAxisZone);
-
-    transportToolbar = std::make_unique<WaveformTransportToolbar>();
-    transportToolbar->onPauseToggled = [this] (bool p) { core.setPaused (p); repaint(); };
-    transportToolbar->onStepBack = [this] { core.step (false); repaint(); };
-    transportToolbar->onStepForward = [this] { core.step (true); repaint(); };
-    transportToolbar->onZoomIn = [this] { core.zoom (true); repaint(); };
-    transportToolbar->onZoomOut = [this] { core.zoom (false); repaint(); };
-    transportToolbar->onReset = [weak = juce::WeakReference<WaveformComponent> (this)]
-    {
-        juce::MessageManager::callAsync ([weak]
-            {
-                if (auto* self = weak.get())
-                    self->clearHistory();
-            });
-    };
-    transportToolbar->getResetButton().setComponentID (UiElementIds::buttonWaveformReset);
-    transportToolbar->getPauseButton().setComponentID (UiElementIds::toggleWaveformPause);
-    transportToolbar->setPaused (false);
-    transportToolbar->setForwardEnabled (false);
-    addAndMakeVisible (*transportToolbar);
-
-    core.attach (transportToolbar.get(), peakTable.get(), nullptr);
+    core.attach (controls->transportToolbar.get(), peakTable.get(), nullptr);
     core.setSampleRate (sampleRate);
     showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool) { updateTimers(); });
 }
@@ -100,21 +36,8 @@ WaveformComponent::~WaveformComponent()
     LocaleManager::getInstance().removeListener (this);
     juce::Timer::stopTimer();
     juce::HighResolutionTimer::stopTimer();
-    yRangeSlider->removeListener (this);
-    waveformOnToggle->removeListener (this);
     core.attach (nullptr, nullptr, nullptr);
-    transportToolbar.reset();
-    yAxisZone.reset();
-    yRangeAttachment.reset();
-    yRangeSlider.reset();
-    inputAttachment.reset();
-    outputAttachment.reset();
-    gainReductionAttachment.reset();
-    waveformOnAttachment.reset();
-    inputButton.reset();
-    outputButton.reset();
-    gainReductionButton.reset();
-    waveformOnToggle.reset();
+    controls.reset();
     peakTable.reset();
     overlay.reset();
     setLookAndFeel (nullptr);
@@ -148,7 +71,7 @@ void WaveformComponent::ensureOverlayComponents()
         });
     if (sampleRate > 0.0)
         overlay->setSampleRate (sampleRate);
-    core.attach (transportToolbar.get(), peakTable.get(), overlay.get());
+    core.attach (controls->transportToolbar.get(), peakTable.get(), overlay.get());
     core.pushTransportView();
     overlay->setOverlayEnabled (isPowerOn());
     addAndMakeVisible (*overlay);
@@ -162,16 +85,12 @@ void WaveformComponent::setParameterTree (juce::AudioProcessorValueTreeState& tr
     peakTable->setParameterTree (&tree);
     ensureOverlayComponents();
 
-    inputAttachment = makeButtonAttachment (tree, "waveformInputRaw", *inputButton);
-    outputAttachment = makeButtonAttachment (tree, "waveformOutput", *outputButton);
-    gainReductionAttachment = makeButtonAttachment (tree, "waveformGainReduction", *gainReductionButton);
-    waveformOnAttachment = makeButtonAttachment (tree, "waveformON", *waveformOnToggle);
-    yRangeAttachment = makeSliderAttachment (tree, "waveform_y_range", *yRangeSlider);
+    controls->bindParameters (tree);
 
     if (auto* range = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter ("waveform_y_range")))
         setYRange (range->get());
     else
-        setYRange ((float) yRangeSlider->getValue());
+        setYRange ((float) controls->yRangeSlider->getValue());
     localeChanged();
 }
 
@@ -244,7 +163,7 @@ void WaveformComponent::updateTimers()
 
 bool WaveformComponent::isPowerOn() const
 {
-    return waveformOnToggle == nullptr || waveformOnToggle->getToggleState();
+    return controls == nullptr || controls->isPowerOn();
 }
 
 void WaveformComponent::tick()
@@ -252,16 +171,7 @@ void WaveformComponent::tick()
     if (getParentComponent() == nullptr || ! active.load())
         return;
 
-    if (++hoverPollCounter >= 10)
-    {
-        hoverPollCounter = 0;
-        const auto hovered = isMouseOverOrDragging (true);
-        if (hovered != toolbarHoverState)
-        {
-            toolbarHoverState = hovered;
-            transportToolbar->setHovered (hovered);
-        }
-    }
+    controls->pollHover();
 
     const auto on = isPowerOn();
     if (overlay != nullptr)
@@ -269,10 +179,7 @@ void WaveformComponent::tick()
     if (! on)
         return;
 
-    if (core.getTransport().isPaused())
-        core.tickPaused();
-    else
-        core.tickLive();
+    core.tick();
     repaint();
 }
 
@@ -280,12 +187,7 @@ void WaveformComponent::hiResTimerCallback()
 {
     if (! visibleForRepaint.load())
         return;
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<WaveformComponent> (this)]
-        {
-            if (auto* self = weak.get())
-                if (self->isVisible())
-                    self->repaint();
-        });
+    WaveformViewControls::postRepaint (*this);
 }
 
 void WaveformComponent::clearHistory()
@@ -298,13 +200,13 @@ void WaveformComponent::clearHistory()
 
 void WaveformComponent::buttonClicked (juce::Button* b)
 {
-    if (getParentComponent() != nullptr && b == waveformOnToggle.get() && overlay != nullptr)
-        overlay->setOverlayEnabled (waveformOnToggle->getToggleState());
+    if (getParentComponent() != nullptr && b == controls->waveformOnToggle.get() && overlay != nullptr)
+        overlay->setOverlayEnabled (controls->waveformOnToggle->getToggleState());
 }
 
 void WaveformComponent::sliderValueChanged (juce::Slider* s)
 {
-    if (s == yRangeSlider.get())
+    if (s == controls->yRangeSlider.get())
         setYRange ((float) s->getValue());
 }
 
@@ -316,12 +218,12 @@ void WaveformComponent::paint (juce::Graphics& g)
         return;
 
     WaveformPlotPainter::paintGrid (g, w, h, core.getFloorDb());
-    if (yAxisHovered)
+    if (controls->isAxisHovered())
         WaveformPlotPainter::paintAxisHover (g, h);
 
     const WaveformPlotPainter::View view { w, h, core.getFloorDb(), core.getTransport().getWindowSeconds(), core.getOffsetColumns(), core.getColumnsPerSecond() };
     if (isPowerOn())
-        painter.paintTraces (g, core.getHistory(), view, { inputButton->getToggleState(), outputButton->getToggleState(), gainReductionButton->getToggleState() });
+        painter.paintTraces (g, core.getHistory(), view, { controls->inputButton->getToggleState(), controls->outputButton->getToggleState(), controls->gainReductionButton->getToggleState() });
     painter.paintPeakMarkers (g, core.getMarkers(), view, false, juce::Colour (0xff650074));
 }
 
@@ -335,24 +237,13 @@ void WaveformComponent::resized()
     }
     peakTable->setBounds (getLocalBounds());
     peakTable->toFront (false);
-    yAxisZone->setBounds (0, 0, 65, h);
-    yAxisZone->toFront (false);
-    const auto x0 = juce::jmax ((w - 275) / 2 + 73, 73);
-    inputButton->setBounds (x0, 5, 46, 30);
-    outputButton->setBounds (x0 + 52, 5, 54, 30);
-    gainReductionButton->setBounds (x0 + 112, 5, 50, 30);
-    waveformOnToggle->setBounds (w - 40, 5, 30, 30);
-    transportToolbar->setBounds (juce::jmax (w - 202, 65), 40, WaveformTransportToolbar::preferredWidth, WaveformTransportToolbar::preferredHeight);
-    transportToolbar->toFront (false);
+    controls->layout (w, h);
 }
 
 void WaveformComponent::refreshTheme()
 {
     lookAndFeel.applyThemeColours();
-    for (auto* b : { inputButton.get(), outputButton.get(), gainReductionButton.get() })
-        b->refreshTheme();
-    waveformOnToggle->refreshTheme();
-    transportToolbar->refreshTheme();
+    controls->refreshTheme();
     if (overlay != nullptr)
         overlay->refreshTheme();
     peakTable->refreshTheme();
@@ -362,9 +253,6 @@ void WaveformComponent::refreshTheme()
 
 void WaveformComponent::localeChanged()
 {
-    auto text = [this] (LocalisedTextTable& table) { return parameterTree != nullptr ? pickLocalisedText (table, *parameterTree) : juce::String (table[0]); };
-    inputButton->setToggleTexts (text (inputTexts), text (inputTexts));
-    outputButton->setToggleTexts (text (outputTexts), text (outputTexts));
-    gainReductionButton->setToggleTexts (text (gainReductionTexts), text (gainReductionTexts));
+    controls->applyTraceTexts (parameterTree);
     repaint();
 }

@@ -2,7 +2,6 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
-#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/ToggleIconButtonComponent.h"
@@ -12,6 +11,7 @@
 #include "ui/waveform/WaveformPeakTableComponent.h"
 #include "ui/waveform/WaveformPlotPainter.h"
 #include "ui/waveform/WaveformTransportToolbar.h"
+#include "ui/waveform/WaveformViewControls.h"
 #include "ui/waveform/WaveformViewCore.h"
 #include "ui/waveform/WaveformYAxis.h"
 
@@ -63,15 +63,15 @@ public:
     int getReaderSlot() const noexcept { return readerSlot; }
     const WaveformViewCore& getCore() const noexcept { return core; }
     float getFloorDb() const noexcept { return core.getFloorDb(); }
-    WaveformTransportToolbar& getToolbar() noexcept { return *transportToolbar; }
+    WaveformTransportToolbar& getToolbar() noexcept { return *controls->transportToolbar; }
     WaveformPeakTableComponent& getPeakTable() noexcept { return *peakTable; }
     WaveformAdaptTimelineOverlay* getOverlay() noexcept { return overlay.get(); }
-    HorizontalButton& getInputButton() noexcept { return *inputButton; }
-    HorizontalButton& getOutputButton() noexcept { return *outputButton; }
-    HorizontalButton& getGainReductionButton() noexcept { return *gainReductionButton; }
-    ToggleIconButtonComponent& getPowerToggle() noexcept { return *waveformOnToggle; }
-    juce::Slider& getYRangeSlider() noexcept { return *yRangeSlider; }
-    WaveformYAxis::InteractionZone& getYAxisZone() noexcept { return *yAxisZone; }
+    HorizontalButton& getInputButton() noexcept { return *controls->inputButton; }
+    HorizontalButton& getOutputButton() noexcept { return *controls->outputButton; }
+    HorizontalButton& getGainReductionButton() noexcept { return *controls->gainReductionButton; }
+    ToggleIconButtonComponent& getPowerToggle() noexcept { return *controls->waveformOnToggle; }
+    juce::Slider& getYRangeSlider() noexcept { return *controls->yRangeSlider; }
+    WaveformYAxis::InteractionZone& getYAxisZone() noexcept { return *controls->yAxisZone; }
     const WaveformPlotPainter& getPainter() const noexcept { return painter; }
 
     void paint (juce::Graphics&) override;
@@ -104,15 +104,7 @@ private:
 
     std::unique_ptr<WaveformAdaptTimelineOverlay> overlay;
     std::unique_ptr<WaveformPeakTableComponent> peakTable;
-    std::unique_ptr<HorizontalButton> inputButton, outputButton, gainReductionButton;
-    std::unique_ptr<ToggleIconButtonComponent> waveformOnToggle;
-    std::unique_ptr<juce::Slider> yRangeSlider;
-    std::unique_ptr<WaveformYAxis::InteractionZone> yAxisZone;
-    std::unique_ptr<WaveformTransportToolbar> transportToolbar;
-    std::unique_ptr<ParameterBinding> inputAttachment, outputAttachment, gainReductionAttachment, waveformOnAttachment, yRangeAttachment;
-    bool yAxisHovered = false;
-    bool toolbarHoverState = true;
-    int hoverPollCounter = 0;
+    std::unique_ptr<WaveformViewControls> controls;
     std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveformComponent)

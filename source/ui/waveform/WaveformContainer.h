@@ -2,7 +2,6 @@
 
 #include "processor/YSRALimiterAudioProcessor.h"
 #include "ui/foundation/LocaleManager.h"
-#include "ui/foundation/ParameterBinding.h"
 #include "ui/foundation/ShowingWatcher.h"
 #include "ui/foundation/widgets/HorizontalButton.h"
 #include "ui/foundation/widgets/RoundedPanelBase.h"
@@ -12,6 +11,7 @@
 #include "ui/waveform/WaveformPeakTableComponent.h"
 #include "ui/waveform/WaveformPlotPainter.h"
 #include "ui/waveform/WaveformTransportToolbar.h"
+#include "ui/waveform/WaveformViewControls.h"
 #include "ui/waveform/WaveformViewCore.h"
 #include "ui/waveform/WaveformYAxis.h"
 
@@ -53,13 +53,13 @@ public:
     bool areTimersRunning() const noexcept { return juce::Timer::isTimerRunning(); }
     const WaveformViewCore& getCore() const noexcept { return core; }
     WaveformAdaptTimelineOverlay& getOverlay() noexcept { return *overlay; }
-    WaveformTransportToolbar& getToolbar() noexcept { return *transportToolbar; }
+    WaveformTransportToolbar& getToolbar() noexcept { return *controls->transportToolbar; }
     WaveformPeakTableComponent& getPeakTable() noexcept { return *peakTable; }
-    HorizontalButton& getInputButton() noexcept { return *inputButton; }
-    HorizontalButton& getOutputButton() noexcept { return *outputButton; }
-    HorizontalButton& getGainReductionButton() noexcept { return *gainReductionButton; }
-    ToggleIconButtonComponent& getPowerToggle() noexcept { return *waveformOnToggle; }
-    WaveformYAxis::InteractionZone& getYAxisZone() noexcept { return *yAxisZone; }
+    HorizontalButton& getInputButton() noexcept { return *controls->inputButton; }
+    HorizontalButton& getOutputButton() noexcept { return *controls->outputButton; }
+    HorizontalButton& getGainReductionButton() noexcept { return *controls->gainReductionButton; }
+    ToggleIconButtonComponent& getPowerToggle() noexcept { return *controls->waveformOnToggle; }
+    WaveformYAxis::InteractionZone& getYAxisZone() noexcept { return *controls->yAxisZone; }
     const WaveformPlotPainter& getPainter() const noexcept { return painter; }
     /** How often the cached backdrop was drawn (tests). */
     int getBackdropBuilds() const noexcept { return backdropBuilds; }
@@ -89,19 +89,9 @@ private:
     juce::AudioProcessorValueTreeState& parameterTree;
     YSRALimiterAudioProcessor& processor;
 
-    std::unique_ptr<HorizontalButton> inputButton, outputButton, gainReductionButton;
-    std::unique_ptr<ParameterBinding> inputAttachment, outputAttachment, gainReductionAttachment;
-    std::unique_ptr<ToggleIconButtonComponent> waveformOnToggle;
-    std::unique_ptr<ParameterBinding> waveformOnAttachment;
+    std::unique_ptr<WaveformViewControls> controls;
     std::unique_ptr<WaveformAdaptTimelineOverlay> overlay;
     std::unique_ptr<WaveformPeakTableComponent> peakTable;
-    std::unique_ptr<juce::Slider> yRangeSlider;
-    std::unique_ptr<ParameterBinding> yRangeAttachment;
-    std::unique_ptr<WaveformYAxis::InteractionZone> yAxisZone;
-    std::unique_ptr<WaveformTransportToolbar> transportToolbar;
-    bool yAxisHovered = false;
-    bool toolbarHoverState = true;
-    int hoverPollCounter = 0;
     double overlayRate = 0.0;
 
     juce::Image backgroundImage;

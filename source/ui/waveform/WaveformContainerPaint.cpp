@@ -145,13 +145,13 @@ void WaveformContainer::paintContent (juce::Graphics& g)
         rebuildBackdrop (pixelWidth, pixelHeight, scale, style);
 
     g.drawImage (backgroundImage, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h));
-    if (yAxisHovered)
+    if (controls->isAxisHovered())
         WaveformPlotPainter::paintAxisHover (g, h);
     if (! WaveformPlotPainter::hasPlot (w, h))
         return;
 
     const WaveformPlotPainter::View view { w, h, core.getFloorDb(), core.getTransport().getWindowSeconds(), core.getOffsetColumns(), core.getColumnsPerSecond() };
     if (isPowerOn())
-        painter.paintTraces (g, core.getHistory(), view, { inputButton->getToggleState(), outputButton->getToggleState(), gainReductionButton->getToggleState() });
+        painter.paintTraces (g, core.getHistory(), view, { controls->inputButton->getToggleState(), controls->outputButton->getToggleState(), controls->gainReductionButton->getToggleState() });
     painter.paintPeakMarkers (g, core.getMarkers(), view, true, WaveformColours::markerLabelOutline);
 }

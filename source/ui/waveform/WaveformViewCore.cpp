@@ -92,6 +92,14 @@ void WaveformViewCore::tickLive (WaveformRingIntake::Limits limits)
     updatePeakMarkers();
 }
 
+void WaveformViewCore::tick()
+{
+    if (transport.isPaused())
+        tickPaused();
+    else
+        tickLive();
+}
+
 void WaveformViewCore::setPaused (bool paused)
 {
     transport.setPaused (paused);

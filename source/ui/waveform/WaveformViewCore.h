@@ -43,6 +43,8 @@ public:
     void tickPaused();
     /** One live tick: intake, the view at the newest column, markers follow. */
     void tickLive (WaveformRingIntake::Limits limits = {});
+    /** The paused or the live tick, as the transport stands. */
+    void tick();
 
     void setPaused (bool paused);
     void step (bool towardLive);
