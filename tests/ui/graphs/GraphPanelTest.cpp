@@ -153,7 +153,7 @@ TEST_F (GraphPanelStructure, TilesAreFedOnlyWhileThePanelIsShowingAndSkipWhatWai
     auto& p = make (900, 600);
     ASSERT_TRUE (p.isActive());
     ASSERT_TRUE (p.hostGraphTile (GraphKind::vectorscope));
-    auto* scope = dynamic_cast<GraphPlaceholder*> (p.findTile (GraphKind::vectorscope)->getContent());
+    auto* scope = dynamic_cast<HostedStereoGraph*> (p.findTile (GraphKind::vectorscope)->getContent());
     ASSERT_NE (scope, nullptr);
     const auto pushPairs = [&fifo] (int count)
     {
