@@ -2,6 +2,8 @@
 
 #include "support/ExpectedParameterLayout.h"
 #include "ui/foundation/widgets/RotaryKnobContainer.h"
+#include "ui/graphs/GraphPanel.h"
+#include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "ui/limiter/ControlPanel.h"
 #include "ui/limiter/LimiterSlotPanel.h"
 
@@ -567,4 +569,39 @@ TEST_F (EditorOpeningWritesNothing, FiftyQuickOpeningsWithHostChangesStillQueued
     EXPECT_EQ (wrongWhileOpen.joinIntoString ("\n"), "");
     for (auto* parameter : floats)
         EXPECT_NEAR (parameter->getValue(), parameter->convertTo0to1 (parameter->convertFrom0to1 (0.75f)), 1.0e-6f);
+}
+
+// Guards against a graph display writing its settings back when the editor opens with every kind
+// of graph in the graphs column, built on a host thread as the Linux VST3 wrapper does.
+TEST_F (EditorOpeningWritesNothing, WithEveryGraphKindInTheColumnOnAHostThread)
+{
+    setNonDefaultValues (*processor, 0.41f);
+    processor->getParameters().state.setProperty ("ui_editor_last_main_route", "graphs", nullptr);
+    juce::String layout ("<GraphLayout version=\"1\" mode=\"full\">");
+    for (auto* kind : { "vectorscope", "polar_sample", "polar_level", "spectrum", "spectrogram", "waveform", "metering", "loudness" })
+        layout << "<Graph kind=\"" << kind << "\" region=\"column\"/>";
+    layout << "</GraphLayout>";
+    storeGraphLayoutInState (processor->getParameters(), GraphLayout::PanelMode::full, layout);
+    pump (20);
+    const auto before = valuesOf (*processor);
+    HostEdits edits (*processor);
+
+    int hostedKinds = 0;
+    openOnHostThread (2000, {}, [&]
+        {
+            const juce::MessageManagerLock lock;
+            std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+            {
+                if (auto* panel = dynamic_cast<GraphPanel*> (&c))
+                    for (auto kind : { GraphKind::vectorscope, GraphKind::polarSample, GraphKind::polarLevel, GraphKind::spectrum,
+                             GraphKind::spectrogram, GraphKind::waveform, GraphKind::metering, GraphKind::loudness })
+                        hostedKinds += panel->findTile (kind) != nullptr ? 1 : 0;
+                for (auto* child : c.getChildren())
+                    visit (*child);
+            };
+            visit (*editor);
+        });
+    EXPECT_GE (hostedKinds, 8) << "the column hosts every kind";
+    EXPECT_EQ (edits.list(), "");
+    EXPECT_EQ (differences (*processor, before, valuesOf (*processor)), "");
 }
