@@ -102,8 +102,15 @@ TEST_F (GraphInspector, ClearActiveOnANewCardChangesAndRepaintsNothing)
     // Bounds the card would not give: a layout pass would put them back.
     auto& panel = card->getGraphPanel();
     panel.setBounds (20, 30, 100, 100);
-    WidgetTest::pump (20);
-    peer->performAnyPendingRepaintsNow();
+    // Wait until the window has settled (late exposures of a busy display server), so that a paint
+    // after this point can only come from the call under test.
+    for (int quietRounds = 0, round = 0; quietRounds < 3 && round < 100; ++round)
+    {
+        const auto before = probe.paints;
+        WidgetTest::pump (20);
+        peer->performAnyPendingRepaintsNow();
+        quietRounds = probe.paints == before ? quietRounds + 1 : 0;
+    }
     probe.paints = 0;
 
     card->clearActive();
