@@ -47,6 +47,11 @@ struct SpectrogramContainer : WidgetFixture
         return image;
     }
 };
+
+// Tests that move the display's real pointer run one at a time (see tests/CMakeLists.txt).
+struct SpectrogramContainerPointer : SpectrogramContainer
+{
+};
 } // namespace
 
 TEST_F (SpectrogramContainer, AProjectsStoredSizeWindowAndFloorAreAppliedAtOpen)
@@ -193,7 +198,7 @@ TEST_F (SpectrogramContainer, GearOverlayAndViewPanelFollowTheSize)
     EXPECT_FALSE (container.getDropDown (S::history).isVisible());
 }
 
-TEST_F (SpectrogramContainer, TheViewPanelFadesInUnderThePointerOnlyWhileShowing)
+TEST_F (SpectrogramContainerPointer, TheViewPanelFadesInUnderThePointerOnlyWhileShowing)
 {
     S container (tree());
     container.setSize (900, 560);
@@ -238,7 +243,7 @@ TEST_F (SpectrogramContainer, TheHostedRowFeedsTheSpectrogramFromTheSpectrumRing
     EXPECT_EQ (spectrogram.getHistory().getCount(), 3000 / 768);
 }
 
-TEST_F (SpectrogramContainer, ScreenshotsWithViewControlsAndTheOverlay)
+TEST_F (SpectrogramContainerPointer, ScreenshotsWithViewControlsAndTheOverlay)
 {
     S container (tree());
     container.setSize (900, 560);

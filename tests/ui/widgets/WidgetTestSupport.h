@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 /*  Helpers of the widget tests: theme switching, snapshots with pixel reads and PNG output, and
     mouse input delivered through a real window's peer, as the windowing system would. */
@@ -190,7 +191,16 @@ public:
         : input (inputToUse)
     {
         if (input == Input::pointer)
+        {
+            // Parallel tests would move the one pointer under each other.
+            if (auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+            {
+                const std::string suite (info->test_suite_name());
+                EXPECT_TRUE (suite.size() >= 7 && suite.compare (suite.size() - 7, 7, "Pointer") == 0)
+                    << "a test that moves the pointer belongs to a suite ending in \"Pointer\": " << suite;
+            }
             parkPointer();
+        }
 
         const auto topLeft = input == Input::pointer ? juce::Point<int> (1500, 120) : juce::Point<int> (1300, 620);
         host.setOpaque (true);
