@@ -8,6 +8,7 @@
 #include "ui/graphs/GraphPanel.h"
 #include "ui/windows/GraphWindows.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -311,15 +312,27 @@ TEST_F (SpectrumProcessor, AProjectReopensAnalysingWithItsStoredSizeAndWindow)
 TEST_F (SpectrumProcessor, OpeningAndClosingUnderAutomationAndOddBlocksStaysSound)
 {
     processor->prepareToPlay (96000.0, 1024);
+    // A host automates once per block it plays: a sweep per block, not a spinning thread whose
+    // posts would keep the message queue from ever running empty.
     std::atomic<bool> running { true };
-    std::thread automation ([this, &running]
+    std::atomic<int> blocksPlayed { 0 };
+    std::thread automation ([this, &running, &blocksPlayed]
         {
             juce::Random random (3);
             auto& tree = processor->getParameters();
+            int swept = 0;
             while (running.load())
+            {
+                if (blocksPlayed.load() == swept)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                    continue;
+                }
+                swept = blocksPlayed.load();
                 for (const auto* id : { "fft_size", "window_type", "fft_averaging", "fft_attack", "fft_release", "yAxisRange", "midButton" })
                     if (auto* p = tree.getParameter (id))
-                        p->setValueNotifyingHost (random.nextFloat()); });
+                        p->setValueNotifyingHost (random.nextFloat());
+            } });
 
     const int blockSizes[] = { 1, 0, 37, 1024, 511, 4096 };
     juce::AudioBuffer<float> buffer (2, 4096);
@@ -335,6 +348,7 @@ TEST_F (SpectrumProcessor, OpeningAndClosingUnderAutomationAndOddBlocksStaysSoun
                 for (int i = 0; i < n; ++i)
                     buffer.setSample (ch, i, 0.2f * (float) std::sin (0.05 * i + ch));
             processor->processBlock (buffer, midi);
+            ++blocksPlayed;
             views.tick();
             pump (1);
         }
