@@ -5,9 +5,10 @@
 #
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns the headers off; -DKORVANE_UNITY_TESTS=ON batches the tests.
 
-# Off by default: in a batch, each test file's anonymous-namespace fixtures warn
-# (-Wsubobject-linkage) and a new file whose helpers share a name with another's breaks the build.
-option(KORVANE_UNITY_TESTS "Compile the test sources in batches" OFF)
+# On by default: a clean build on a small machine spends most of its time on the tests. A new
+# test file whose helpers share a name with another file's in its batch breaks the build; it
+# joins the excluded list below or renames its helper.
+option(KORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
 set(KORVANE_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per batch of a unity build")
 
 # Batches of test sources. A test file's "using namespace" of a helper namespace reaches every
@@ -21,9 +22,6 @@ function(korvane_unity_test_batches target)
     # that clashes this way joins this list (or renames its helper).
     set(excluded
         TestMain.cpp
-        platform/PrivateSessionBus.cpp
-        platform/MprisNowPlayingTest.cpp
-        standalone/StandalonePanelsTest.cpp
         account/HostileNetworkTest.cpp
         account/LoginUtilitiesTest.cpp
         account/LoginUtilitiesThreadedTest.cpp
@@ -37,8 +35,17 @@ function(korvane_unity_test_batches target)
         engine/LimiterChainReferenceTest.cpp
         engine/StandardLimiterReferenceTest.cpp
         engine/WindowedPeakHoldTest.cpp
+        platform/MprisNowPlayingTest.cpp
+        platform/PrivateSessionBus.cpp
+        processor/LimiterOutputExactnessTest.cpp
         processor/LimiterProcessingTest.cpp
+        standalone/StandalonePanelsTest.cpp
+        support/LockCounter.cpp
+        ui/displays/PolarPerspectivePanelTest.cpp
+        ui/displays/PolarSampleComponentTest.cpp
+        ui/displays/VectorscopeAndPolarLevelTest.cpp
         ui/editor/EditorSizeTest.cpp
+        ui/foundation/LanguageSelectionTest.cpp
         ui/foundation/LocaleManagerTest.cpp
         ui/foundation/ParameterLinkTest.cpp
         ui/limiter/ControlPanelLayoutTest.cpp
@@ -49,6 +56,7 @@ function(korvane_unity_test_batches target)
         ui/navigation/NavigationHelpPointerTest.cpp
         ui/navigation/NavigationInEditorTest.cpp
         ui/presets/PresetPanelRowsTest.cpp
+        ui/widgets/HorizontalButtonWToggleTest.cpp
         ui/widgets/WidgetGallery.cpp)
     list(TRANSFORM excluded PREPEND "${PROJECT_SOURCE_DIR}/tests/")
     # The one object that holds this checkout's paths stays out of the shared batches.
@@ -80,6 +88,9 @@ function(korvane_unity_test_batches target)
         set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A batch includes each test file as if it were a header, so GCC takes the fixtures each
+    # file keeps in its anonymous namespace for types a header gives internal linkage.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # Framework and standard headers only: a project header here would reach every file without an
