@@ -93,11 +93,13 @@ TEST (TestToneRunThreaded, LiveOutputPlaysOnUnchangedDuringARun)
     const auto deadline = nextBlockAt + std::chrono::seconds (30);
     for (int b = 0; (! gotResult || b < blocksBeforeRun + 4) && std::chrono::steady_clock::now() < deadline; ++b)
     {
-        if (b == blocksBeforeRun)
-            ASSERT_TRUE (withRun->startOfflineTestToneAnalysis (1000.0f));
-
         std::this_thread::sleep_until (nextBlockAt);
         nextBlockAt += blockPeriod;
+
+        // Started just before a block, which the run (milliseconds of work) cannot outpace:
+        // a run started a block period earlier may end before the next block on an idle machine.
+        if (b == blocksBeforeRun)
+            ASSERT_TRUE (withRun->startOfflineTestToneAnalysis (1000.0f));
         busyDuring.push_back (withRun->isTestToneBusy());
         sineBlock (buffer, b);
         {
