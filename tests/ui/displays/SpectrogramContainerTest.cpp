@@ -7,6 +7,7 @@
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrogram/SharedSpectrogramContainer.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/theme/ThemeApplication.h"
 #include "ui/graphs/GraphHosting.h"
 
 #include <cmath>
@@ -279,6 +280,19 @@ TEST_F (SpectrogramContainerPointer, ScreenshotsWithViewControlsAndTheOverlay)
         container.stepViewControlFade();
     EXPECT_FALSE (container.getViewControlPanel().isVisible()) << "faded out under the open overlay";
     savePng (onDarkBackground (container), "spectrogram-overlay-400", "displays");
+
+    // The bright theme, both projections with the view controls.
+    container.setSettingsOpen (false);
+    container.setSize (900, 560);
+    // As the editor applies a theme: the colour table, then every open component re-coloured.
+    Theme::applyThemeSeeds ({}, Theme::makeFactoryThemeSeeds (brightFactoryTheme), &container);
+    pump (20);
+    window.hover ({ 450.0f, 300.0f });
+    for (int i = 0; i < 8; ++i)
+        container.stepViewControlFade();
+    savePng (onDarkBackground (container), "spectrogram-classic-view-controls-bright", "displays");
+    s.setProjection3D (true);
+    savePng (onDarkBackground (container), "spectrogram-true3d-view-controls-bright", "displays");
     window.leave();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <cmath>
 #include <thread>
@@ -375,6 +376,15 @@ TEST_F (SpectrumDisplay, ScreenshotsOfAMixWithMidAndSidesAndWithTheOverlay)
 
     container.setOverlayVisible (true);
     savePng (onDarkBackground (container), "spectrum-overlay", "displays");
+
+    // The bright theme: the plot keeps its dark scope, the traces their colours.
+    container.setOverlayVisible (false);
+    // As the editor applies a theme: the colour table, then every open component re-coloured.
+    Theme::applyThemeSeeds ({}, Theme::makeFactoryThemeSeeds (brightFactoryTheme), &container);
+    pump (20);
+    savePng (onDarkBackground (container), "spectrum-mid-sides-bright", "displays");
+    container.setOverlayVisible (true);
+    savePng (onDarkBackground (container), "spectrum-overlay-bright", "displays");
 }
 
 TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
