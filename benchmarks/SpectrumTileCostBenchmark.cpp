@@ -38,13 +38,14 @@ static void spectrumTileProcessCpu (benchmark::State& state)
     YSRALimiterAudioProcessor::DisplayConsumer consumer (processor);
     GraphPanel column (processor.getParameters(), processor, {}, GraphLayout::PanelMode::full);
     column.setSize (560, 420);
-    if (state.range (0) >= 1)
-    {
-        column.hostGraphTile (GraphKind::spectrum);
-        column.hostGraphTile (GraphKind::spectrogram);
-    }
     column.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     column.setVisible (true);
+    // Added as a user adds them, so that the layout gives them room and they show.
+    if (state.range (0) >= 1)
+    {
+        column.addGraph (GraphKind::spectrum);
+        column.addGraph (GraphKind::spectrogram);
+    }
     if (state.range (0) >= 2)
     {
         processor.openFFTWindow();
@@ -83,10 +84,16 @@ static void spectrumTileProcessCpu (benchmark::State& state)
     state.counters["processCpuPercent"] = percent;
     if (auto* tile = column.findTile (GraphKind::spectrum))
         if (auto* spectrum = dynamic_cast<HostedSpectrum*> (tile->getContent()))
+        {
             state.counters["pairsAnalysed"] = (double) spectrum->getPairsReceived();
+            state.counters["spectrumTileArea"] = spectrum->isShowing() ? (double) (spectrum->getWidth() * spectrum->getHeight()) : 0.0;
+        }
     if (auto* tile = column.findTile (GraphKind::spectrogram))
         if (auto* spectrogram = dynamic_cast<HostedSpectrogram*> (tile->getContent()))
+        {
             state.counters["spectrogramPairs"] = (double) spectrogram->getPairsReceived();
+            state.counters["spectrogramTileArea"] = spectrogram->isShowing() ? (double) (spectrogram->getWidth() * spectrogram->getHeight()) : 0.0;
+        }
     processor.closeFFTWindow();
     processor.closeSpectrogramWindow();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

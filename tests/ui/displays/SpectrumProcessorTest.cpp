@@ -581,3 +581,57 @@ TEST_F (SpectrumProcessor, ADamagedProjectRestoredOnTheHostThreadReachesEveryOpe
     }
     views.close();
 }
+
+TEST_F (SpectrumProcessor, ViewsOpenedAndClosedWhileTheAudioThreadPlaysStaySound)
+{
+    // The host's audio thread runs on while tiles and windows come and go on the message thread.
+    processor->prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocksPlayed { 0 };
+    std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            long long frame = 0;
+            while (running.load() && blocksPlayed.load() < 40000)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (frame + i) / 48000.0));
+                processor->processBlock (buffer, midi);
+                frame += 256;
+                ++blocksPlayed;
+                std::this_thread::sleep_for (std::chrono::microseconds (300)); // paced, roughly real time
+            } });
+
+    for (int round = 0; round < 16; ++round)
+    {
+        Views views (*processor);
+        for (int t = 0; t < 4; ++t)
+        {
+            pump (5);
+            views.tick();
+        }
+        for (const auto& view : views.all())
+        {
+            const auto& a = view.analysis;
+            for (int k = 0; k < a.getPointCount(); k += 7)
+                ASSERT_TRUE (a.getLevels (SpectrumAnalysis::left)[k] >= -100.0f && a.getLevels (SpectrumAnalysis::left)[k] <= 0.0f) << view.name;
+        }
+        if (round % 2 == 0)
+            processor->closeFFTWindow();
+        if (round % 3 != 1)
+            processor->closeSpectrogramWindow();
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT (blocksPlayed.load(), 0);
+
+    // Open once more and settle: the tone reads at 1 kHz in every view.
+    Views views (*processor);
+    views.tick();
+    play (*processor, views, 48000.0, 0.6, 256, sine (1000.0, 48000.0, 0.3f));
+    for (const auto& view : views.all())
+        EXPECT_NEAR (peakOf (view.analysis, SpectrumAnalysis::left).frequency, 1000.0f, 48000.0f / (float) view.analysis.getFftSize()) << view.name;
+    views.close();
+}
