@@ -6,6 +6,7 @@
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrogram/SharedSpectrogramContainer.h"
+#include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/theme/ThemeApplication.h"
 #include "ui/graphs/GraphHosting.h"
@@ -319,4 +320,45 @@ TEST_F (SpectrogramContainer, ASavedProjectReopensAnalysingAndShowingItsSettings
     EXPECT_EQ (container.getDropDown (S::fftSize).getSelectedText(), "2048");
     EXPECT_EQ (container.getDropDown (S::window).getSelectedText(), "Kaiser");
     EXPECT_EQ (container.getDropDown (S::dbFloor).getSelectedText(), "-120");
+}
+
+TEST_F (SpectrogramContainer, BothContainersLayOutAndPaintAtOddSizes)
+{
+    // Hosts and users resize to anything, the settings open or shut: no child gets a negative
+    // size and every paint finishes.
+    S spectrogram (tree());
+    SharedFftContainer spectrum (tree());
+    for (int i = 0; i < 768 * 20; ++i)
+    {
+        const auto v = 0.4f * (float) std::sin (0.13 * i);
+        spectrogram.getSpectrogram().pushSample (v, -v);
+        spectrum.getAnalyser().pushSample (v, -v);
+    }
+    std::function<void (juce::Component&, const juce::String&)> checkChildren = [&] (juce::Component& c, const juce::String& where)
+    {
+        for (auto* child : c.getChildren())
+        {
+            EXPECT_GE (child->getWidth(), 0) << where << " " << child->getName();
+            EXPECT_GE (child->getHeight(), 0) << where << " " << child->getName();
+            checkChildren (*child, where);
+        }
+    };
+    const juce::Point<int> sizes[] = { { 0, 0 }, { 1, 1 }, { 16, 16 }, { 17, 17 }, { 40, 300 }, { 101, 69 }, { 359, 259 }, { 2400, 90 },
+        { 3000, 2000 } };
+    for (const auto open : { false, true })
+        for (const auto size : sizes)
+        {
+            const auto where = juce::String (size.x) + "x" + juce::String (size.y) + (open ? " open" : "");
+            spectrogram.setSettingsOpen (open);
+            spectrum.setOverlayVisible (open);
+            spectrogram.setSize (size.x, size.y);
+            spectrum.setSize (size.x, size.y);
+            checkChildren (spectrogram, "spectrogram " + where);
+            checkChildren (spectrum, "spectrum " + where);
+            if (size.x > 0 && size.y > 0)
+            {
+                snapshot (spectrogram);
+                snapshot (spectrum);
+            }
+        }
 }

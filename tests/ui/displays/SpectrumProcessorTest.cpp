@@ -635,3 +635,25 @@ TEST_F (SpectrumProcessor, ViewsOpenedAndClosedWhileTheAudioThreadPlaysStaySound
         EXPECT_NEAR (peakOf (view.analysis, SpectrumAnalysis::left).frequency, 1000.0f, 48000.0f / (float) view.analysis.getFftSize()) << view.name;
     views.close();
 }
+
+TEST_F (SpectrumProcessor, ARateChangeWhileTheViewsStayOpenMovesTheirAxes)
+{
+    for (const auto* id : { "fft_averaging", "fft_attack", "fft_release", "spectrogram_averaging", "spectrogram_release" })
+        setChoice (id, 0);
+    processor->prepareToPlay (44100.0, 512);
+    Views views (*processor);
+    play (*processor, views, 44100.0, 0.3, 512, sine (1000.0, 44100.0, 0.2f));
+    for (const auto rate : { 192000.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        processor->releaseResources();
+        processor->prepareToPlay (rate, 333);
+        play (*processor, views, rate, 0.5, 333, sine (1000.0, rate, 0.2f));
+        for (const auto& view : views.all())
+        {
+            EXPECT_DOUBLE_EQ (view.analysis.getSampleRate(), rate) << view.name;
+            EXPECT_NEAR (peakOf (view.analysis, SpectrumAnalysis::left).frequency, 1000.0f, rate / view.analysis.getFftSize()) << view.name;
+        }
+    }
+    views.close();
+}
