@@ -657,3 +657,36 @@ TEST_F (SpectrumProcessor, ARateChangeWhileTheViewsStayOpenMovesTheirAxes)
     }
     views.close();
 }
+
+TEST_F (SpectrumProcessor, HiddenWindowsRunNoDisplayTimer)
+{
+    // An idle instance whose windows are hidden or minimised costs nothing: no repaint, poll or
+    // fade timer of the displays inside them runs.
+    processor->prepareToPlay (48000.0, 512);
+    Views views (*processor);
+    views.tick();
+    auto& fft = views.windowed().getSpectrumContainer().getAnalyser();
+    auto& spectrogramContainer = views.spectrogramWindowed().getSpectrogramContainer();
+    auto& spectrogram = spectrogramContainer.getSpectrogram();
+    auto timers = [&]
+    {
+        return juce::String (fft.getRepaintIntervalMs()) + " " + juce::String (spectrogram.getRepaintIntervalMs()) + " "
+               + juce::String (spectrogramContainer.getFadeIntervalMs());
+    };
+    ASSERT_TRUE (pumpUntil ([&]
+        { return views.window->isShowing() && views.spectrogramWindow->isShowing(); }));
+    EXPECT_EQ (timers(), "16 55 55") << "shown";
+
+    views.window->setVisible (false);
+    views.spectrogramWindow->setVisible (false);
+    pump (20);
+    EXPECT_EQ (timers(), "0 0 0") << "hidden";
+    views.tick(); // a hidden window's tick feeds nothing and wakes nothing
+    EXPECT_EQ (timers(), "0 0 0") << "hidden, ticked";
+
+    views.window->setVisible (true);
+    views.spectrogramWindow->setVisible (true);
+    views.tick();
+    EXPECT_EQ (timers(), "16 55 55") << "shown again";
+    views.close();
+}
