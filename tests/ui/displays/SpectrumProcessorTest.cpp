@@ -690,3 +690,67 @@ TEST_F (SpectrumProcessor, HiddenWindowsRunNoDisplayTimer)
     EXPECT_EQ (timers(), "16 55 55") << "shown again";
     views.close();
 }
+
+TEST_F (SpectrumProcessor, A997HzToneAtMinus6dBFSReadsItsOutputLevelAt44100And192000)
+{
+    // Through the real processor: each view reads the tone the processor put out, at its
+    // frequency, at the same level whatever the rate (the full-scale reading of the size plus
+    // the output's peak in dB).
+    for (const auto* id : { "fft_averaging", "fft_attack", "fft_release", "spectrogram_averaging", "spectrogram_release" })
+        setChoice (id, 0);
+    const auto amplitude = std::pow (10.0f, -6.0f / 20.0f);
+    std::vector<float> readings[2];
+    int r = 0;
+    for (const auto rate : { 44100.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        processor->prepareToPlay (rate, 512);
+        Views views (*processor);
+        views.tick();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        auto outputPeak = 0.0f;
+        const auto total = (long long) (0.6 * rate);
+        for (long long frame = 0; frame < total; frame += 512)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * (double) (frame + i) / rate));
+            processor->processBlock (buffer, midi);
+            if (frame > total / 2)
+                outputPeak = juce::jmax (outputPeak, buffer.getMagnitude (0, 0, 512));
+            views.tick();
+        }
+        ASSERT_GT (outputPeak, 0.1f);
+
+        for (const auto& view : views.all())
+        {
+            SCOPED_TRACE (view.name);
+            // The same analysis fed directly with a full-scale tone at a bin centre.
+            SpectrumAnalysis reference;
+            reference.setFftOrder (view.analysis.getFftOrder(), 2);
+            reference.setSampleRate (44100.0);
+            reference.setAveragingTime (0.02f);
+            reference.setAttackTime (0.001f);
+            reference.setReleaseTime (0.01f);
+            const auto binWidth = 44100.0 / reference.getFftSize();
+            const auto f = std::round (1000.0 / binWidth) * binWidth;
+            for (int i = 0; i < reference.getHopSize() * 40; ++i)
+            {
+                const auto s = (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * i / 44100.0);
+                reference.pushSample (s, s);
+            }
+            const auto fullScale = peakOf (reference, SpectrumAnalysis::left).db;
+
+            const auto peak = peakOf (view.analysis, SpectrumAnalysis::left);
+            EXPECT_NEAR (peak.frequency, 997.0f, rate / view.analysis.getFftSize());
+            EXPECT_NEAR (peak.db, fullScale + juce::Decibels::gainToDecibels (outputPeak), 1.0f);
+            readings[r].push_back (peak.db);
+        }
+        views.close();
+        processor->releaseResources();
+        ++r;
+    }
+    for (size_t v = 0; v < readings[0].size(); ++v)
+        EXPECT_NEAR (readings[0][v], readings[1][v], 1.0f) << "view " << v << " reads alike at both rates";
+}
