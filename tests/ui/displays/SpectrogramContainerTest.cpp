@@ -8,8 +8,8 @@
 #include "ui/displays/spectrogram/SharedSpectrogramContainer.h"
 #include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LocaleManager.h"
-#include "ui/theme/ThemeApplication.h"
 #include "ui/graphs/GraphHosting.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <cmath>
 
