@@ -29,12 +29,22 @@ struct Views
     YSRAWindowing::FFTWindow* window = nullptr;
     YSRAWindowing::SpectrogramWindow* spectrogramWindow = nullptr;
 
+    std::unique_ptr<Window> columnWindow;
+
     explicit Views (YSRALimiterAudioProcessor& p)
         : processor (p)
     {
+        // The graph column on screen with both tiles added as a user adds them, so that they
+        // are laid out, show and paint while they are fed.
         column.setSize (600, 800);
-        EXPECT_TRUE (column.hostGraphTile (GraphKind::spectrum));
-        EXPECT_TRUE (column.hostGraphTile (GraphKind::spectrogram));
+        columnWindow = std::make_unique<Window> (column);
+        column.addGraph (GraphKind::spectrum);
+        column.addGraph (GraphKind::spectrogram);
+        for (const auto kind : { GraphKind::spectrum, GraphKind::spectrogram })
+        {
+            auto* t = column.findTile (kind);
+            EXPECT_TRUE (t != nullptr && t->isShowing() && ! t->getBounds().isEmpty()) << "tile " << (int) kind << " on screen";
+        }
         window = processor.openFFTWindow();
         spectrogramWindow = processor.openSpectrogramWindow();
     }
