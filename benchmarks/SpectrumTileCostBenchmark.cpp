@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphPanel.h"
@@ -12,11 +13,12 @@
 
 #include <sys/resource.h>
 
-// What an animating spectrum tile adds to the process: a graph column on the desktop with its
-// own 16 ms timer, fed by an audio thread paced at real time (48 kHz, 512-frame blocks), for
-// two seconds of wall time; against the same column with no tile. Reports the process's CPU
-// time per wall second in percent of one core (the target: under 20 % more with the tile).
-// Argument: 1 with the spectrum tile, 0 without.
+// What animating spectrum and spectrogram tiles add to the process: a graph column on the
+// desktop with its own 16 ms timer, fed by an audio thread paced at real time (48 kHz, 512-frame
+// blocks), for two seconds of wall time; against the same column with no tile. Reports the
+// process's CPU time per wall second in percent of one core (the targets: under 20 % more with
+// both tiles, under 40 % with both windows open too).
+// Argument: 0 an empty column, 1 a spectrum and a spectrogram tile, 2 those and both windows.
 namespace
 {
 double processCpuSeconds()
@@ -36,10 +38,19 @@ static void spectrumTileProcessCpu (benchmark::State& state)
     YSRALimiterAudioProcessor::DisplayConsumer consumer (processor);
     GraphPanel column (processor.getParameters(), processor, {}, GraphLayout::PanelMode::full);
     column.setSize (560, 420);
-    if (state.range (0) != 0)
-        column.hostGraphTile (GraphKind::spectrum);
     column.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     column.setVisible (true);
+    // Added as a user adds them, so that the layout gives them room and they show.
+    if (state.range (0) >= 1)
+    {
+        column.addGraph (GraphKind::spectrum);
+        column.addGraph (GraphKind::spectrogram);
+    }
+    if (state.range (0) >= 2)
+    {
+        processor.openFFTWindow();
+        processor.openSpectrogramWindow();
+    }
 
     std::atomic<bool> running { true };
     std::thread audio ([&]
@@ -70,10 +81,22 @@ static void spectrumTileProcessCpu (benchmark::State& state)
     }
     running = false;
     audio.join();
-    column.removeFromDesktop();
     state.counters["processCpuPercent"] = percent;
     if (auto* tile = column.findTile (GraphKind::spectrum))
         if (auto* spectrum = dynamic_cast<HostedSpectrum*> (tile->getContent()))
+        {
             state.counters["pairsAnalysed"] = (double) spectrum->getPairsReceived();
+            state.counters["spectrumTileArea"] = spectrum->isShowing() ? (double) (spectrum->getWidth() * spectrum->getHeight()) : 0.0;
+        }
+    if (auto* tile = column.findTile (GraphKind::spectrogram))
+        if (auto* spectrogram = dynamic_cast<HostedSpectrogram*> (tile->getContent()))
+        {
+            state.counters["spectrogramPairs"] = (double) spectrogram->getPairsReceived();
+            state.counters["spectrogramTileArea"] = spectrogram->isShowing() ? (double) (spectrogram->getWidth() * spectrogram->getHeight()) : 0.0;
+        }
+    processor.closeFFTWindow();
+    processor.closeSpectrogramWindow();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    column.removeFromDesktop();
 }
-BENCHMARK (spectrumTileProcessCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (spectrumTileProcessCpu)->Arg (0)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 namespace
@@ -97,6 +98,35 @@ TEST (SpectrumAnalysis, AFullScaleSineAtABinCentreReadsTheStatedLevelAtEverySize
             EXPECT_NEAR (peak.frequency, f, binWidth) << "N " << a.getFftSize();
         }
         EXPECT_LT (peakOf (a, SpectrumAnalysis::sides).db, -90.0f) << "L = R leaves no sides";
+    }
+}
+
+TEST (SpectrumAnalysis, A997HzSineAtMinus6dBFSReadsAlikeAt44100And192000)
+{
+    // Off every bin centre, at the slowest and fastest rates: the reading is the bin-centre
+    // full-scale reading less 6 dB, and where the tone is.
+    for (const auto order : { 10, 11, 12, 13, 14 })
+    {
+        SpectrumAnalysis reference;
+        reference.setFftOrder (order, 2);
+        reference.setSampleRate (44100.0);
+        useFastTimes (reference);
+        const auto binWidth = 44100.0 / reference.getFftSize();
+        feedSine (reference, std::round (1000.0 / binWidth) * binWidth, 44100.0, 1.0f, 40);
+        const auto fullScale = peakOf (reference, SpectrumAnalysis::left).db;
+
+        for (const auto rate : { 44100.0, 192000.0 })
+        {
+            SpectrumAnalysis a;
+            a.setFftOrder (order, 2);
+            a.setSampleRate (rate);
+            useFastTimes (a);
+            feedSine (a, 997.0, rate, std::pow (10.0f, -6.0f / 20.0f), 60);
+            const auto peak = peakOf (a, SpectrumAnalysis::left);
+            SCOPED_TRACE ("N " + std::to_string (a.getFftSize()) + " at " + std::to_string ((int) rate));
+            EXPECT_NEAR (peak.db, fullScale - 6.0f, 1.0f);
+            EXPECT_NEAR (peak.frequency, 997.0f, rate / a.getFftSize());
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/foundation/LocaleManager.h"
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace WidgetTest;
@@ -436,5 +437,43 @@ TEST_F (Spectrogram, ScreenshotsInTrue3DAndClassic)
             if (size.x == 400)
                 EXPECT_GT (slicePixels (image), 3000) << "slices drawn, " << name;
         }
+    }
+}
+
+TEST_F (Spectrogram, NonFiniteViewValuesFromAHostLeaveTheViewAsItWas)
+{
+    // A host may hand a parameter any float; a value that is not a number must not reach the
+    // projection, where it would leave nothing drawable until the next good value.
+    SpectrogramComponent s;
+    s.attachParameters (tree());
+    s.setSize (400, 300);
+    feedSine (s, 1000.0, 44100.0, 0.5f, 768 * 60);
+    const auto drawn = slicePixels (onDarkBackground (s));
+    ASSERT_GT (drawn, 1000);
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    for (const auto value : { nan, inf, -inf })
+    {
+        for (const auto* id : { "spectrogram_yaw", "spectrogram_pitch", "spectrogram_roll", "spectrogram_depth", "spectrogram_perspective" })
+        {
+            SCOPED_TRACE (juce::String (id) + " " + juce::String (value));
+            const auto prior = s.getViewSettings();
+            if (std::isnan (value))
+                tree().getParameter (id)->setValueNotifyingHost (value); // the parameter passes it on
+            else
+                s.parameterChanged (id, value);
+            const auto& v = s.getViewSettings();
+            const float now[] = { v.yaw, v.pitch, v.roll, v.depth, v.perspective };
+            const float was[] = { prior.yaw, prior.pitch, prior.roll, prior.depth, prior.perspective };
+            for (int i = 0; i < 5; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (now[i])) << i;
+                if (std::isnan (value))
+                    EXPECT_FLOAT_EQ (now[i], was[i]) << "ignored, " << i;
+            }
+        }
+        if (std::isnan (value))
+            EXPECT_EQ (slicePixels (onDarkBackground (s)), drawn) << "drawn as before";
     }
 }

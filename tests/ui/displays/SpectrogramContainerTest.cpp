@@ -6,8 +6,10 @@
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrogram/SharedSpectrogramContainer.h"
+#include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/graphs/GraphHosting.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <cmath>
 
@@ -279,6 +281,19 @@ TEST_F (SpectrogramContainerPointer, ScreenshotsWithViewControlsAndTheOverlay)
         container.stepViewControlFade();
     EXPECT_FALSE (container.getViewControlPanel().isVisible()) << "faded out under the open overlay";
     savePng (onDarkBackground (container), "spectrogram-overlay-400", "displays");
+
+    // The bright theme, both projections with the view controls.
+    container.setSettingsOpen (false);
+    container.setSize (900, 560);
+    // As the editor applies a theme: the colour table, then every open component re-coloured.
+    Theme::applyThemeSeeds ({}, Theme::makeFactoryThemeSeeds (brightFactoryTheme), &container);
+    pump (20);
+    window.hover ({ 450.0f, 300.0f });
+    for (int i = 0; i < 8; ++i)
+        container.stepViewControlFade();
+    savePng (onDarkBackground (container), "spectrogram-classic-view-controls-bright", "displays");
+    s.setProjection3D (true);
+    savePng (onDarkBackground (container), "spectrogram-true3d-view-controls-bright", "displays");
     window.leave();
 }
 
@@ -305,4 +320,45 @@ TEST_F (SpectrogramContainer, ASavedProjectReopensAnalysingAndShowingItsSettings
     EXPECT_EQ (container.getDropDown (S::fftSize).getSelectedText(), "2048");
     EXPECT_EQ (container.getDropDown (S::window).getSelectedText(), "Kaiser");
     EXPECT_EQ (container.getDropDown (S::dbFloor).getSelectedText(), "-120");
+}
+
+TEST_F (SpectrogramContainer, BothContainersLayOutAndPaintAtOddSizes)
+{
+    // Hosts and users resize to anything, the settings open or shut: no child gets a negative
+    // size and every paint finishes.
+    S spectrogram (tree());
+    SharedFftContainer spectrum (tree());
+    for (int i = 0; i < 768 * 20; ++i)
+    {
+        const auto v = 0.4f * (float) std::sin (0.13 * i);
+        spectrogram.getSpectrogram().pushSample (v, -v);
+        spectrum.getAnalyser().pushSample (v, -v);
+    }
+    std::function<void (juce::Component&, const juce::String&)> checkChildren = [&] (juce::Component& c, const juce::String& where)
+    {
+        for (auto* child : c.getChildren())
+        {
+            EXPECT_GE (child->getWidth(), 0) << where << " " << child->getName();
+            EXPECT_GE (child->getHeight(), 0) << where << " " << child->getName();
+            checkChildren (*child, where);
+        }
+    };
+    const juce::Point<int> sizes[] = { { 0, 0 }, { 1, 1 }, { 16, 16 }, { 17, 17 }, { 40, 300 }, { 101, 69 }, { 359, 259 }, { 2400, 90 },
+        { 3000, 2000 } };
+    for (const auto open : { false, true })
+        for (const auto size : sizes)
+        {
+            const auto where = juce::String (size.x) + "x" + juce::String (size.y) + (open ? " open" : "");
+            spectrogram.setSettingsOpen (open);
+            spectrum.setOverlayVisible (open);
+            spectrogram.setSize (size.x, size.y);
+            spectrum.setSize (size.x, size.y);
+            checkChildren (spectrogram, "spectrogram " + where);
+            checkChildren (spectrum, "spectrum " + where);
+            if (size.x > 0 && size.y > 0)
+            {
+                snapshot (spectrogram);
+                snapshot (spectrum);
+            }
+        }
 }

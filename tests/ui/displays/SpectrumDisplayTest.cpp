@@ -10,6 +10,7 @@
 #include "ui/displays/spectrum/SharedFftContainer.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <cmath>
 #include <thread>
@@ -375,6 +376,15 @@ TEST_F (SpectrumDisplay, ScreenshotsOfAMixWithMidAndSidesAndWithTheOverlay)
 
     container.setOverlayVisible (true);
     savePng (onDarkBackground (container), "spectrum-overlay", "displays");
+
+    // The bright theme: the plot keeps its dark scope, the traces their colours.
+    container.setOverlayVisible (false);
+    // As the editor applies a theme: the colour table, then every open component re-coloured.
+    Theme::applyThemeSeeds ({}, Theme::makeFactoryThemeSeeds (brightFactoryTheme), &container);
+    pump (20);
+    savePng (onDarkBackground (container), "spectrum-mid-sides-bright", "displays");
+    container.setOverlayVisible (true);
+    savePng (onDarkBackground (container), "spectrum-overlay-bright", "displays");
 }
 
 TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
@@ -390,10 +400,10 @@ TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
     const auto& analysis = hosted.getSpectrumContainer().getAnalyser().getAnalysis();
     ASSERT_EQ (analysis.getHopSize(), 768) << "the stored size, 1024";
 
-    for (int i = 0; i < 1636; ++i)
+    for (int i = 0; i < 5000; ++i)
         fifo.push (0.5f * (float) std::sin (0.3 * i), 0.0f);
-    EXPECT_EQ (hosted.pullPairs (fifo, reader, 2048), 1636) << "everything ready, past the tile's 2048 limit too";
-    EXPECT_EQ (analysis.getWritePosition(), 1636 % 768);
+    EXPECT_EQ (hosted.pullPairs (fifo, reader, 2048), 5000) << "everything ready, past the tile's 2048 limit too";
+    EXPECT_EQ (analysis.getWritePosition(), 5000 % 768);
     const auto level = analysis.getLevels (SpectrumAnalysis::left)[300];
     ASSERT_GT (level, -100.0f);
 
@@ -403,6 +413,8 @@ TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
     EXPECT_EQ (taken, StereoPairFifo::capacity / 2) << "jumped to the newest half";
     EXPECT_EQ (analysis.getWritePosition(), taken % 768) << "the frame restarted empty at the jump";
     EXPECT_EQ (std::as_const (hosted).getFeedCursor().getLapCount(), 1);
+    EXPECT_GT (analysis.getLevels (SpectrumAnalysis::left)[300], -99.0f) << "levels kept: five silent frames only let them fall";
+    EXPECT_LT (analysis.getLevels (SpectrumAnalysis::left)[300], level);
 
     for (int i = 0; i < 10000; ++i)
         fifo.push (0.0f, 0.0f);

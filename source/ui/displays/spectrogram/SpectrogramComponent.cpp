@@ -314,16 +314,24 @@ void SpectrogramComponent::setFftOrder (int order, int windowType)
 //==============================================================================
 void SpectrogramComponent::setViewAngles (float yaw, float pitch, float roll, float depth)
 {
-    view.yaw = juce::jlimit (-180.0f, 180.0f, yaw);
-    view.pitch = juce::jlimit (-180.0f, 180.0f, pitch);
-    view.roll = juce::jlimit (0.0f, 360.0f, roll);
-    view.depth = juce::jlimit (0.0f, 540.0f, depth);
+    // A host may automate a float parameter with a value that is no number; it would pass the
+    // clamps and leave nothing drawable, so such a value keeps the current one.
+    const auto take = [] (float& field, float value, float low, float high)
+    {
+        if (! std::isnan (value))
+            field = juce::jlimit (low, high, value);
+    };
+    take (view.yaw, yaw, -180.0f, 180.0f);
+    take (view.pitch, pitch, -180.0f, 180.0f);
+    take (view.roll, roll, 0.0f, 360.0f);
+    take (view.depth, depth, 0.0f, 540.0f);
     repaint();
 }
 
 void SpectrogramComponent::setPerspective (float p)
 {
-    view.perspective = juce::jlimit (0.5f, 2.5f, p);
+    if (! std::isnan (p))
+        view.perspective = juce::jlimit (0.5f, 2.5f, p);
     repaint();
 }
 
