@@ -6,6 +6,7 @@
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
 #include "ui/displays/stereo/SharedVectorscopeContainer.h"
 #include "ui/displays/stereo/StereoColours.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -181,15 +182,29 @@ TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
         }
     }
     polarSample.getDisplay().setVisible (true);
-    for (const auto& shot : shots)
-        for (auto size : { juce::Point<int> (shot.tileWidth, shot.tileHeight), juce::Point<int> (800, 600) })
+    for (const auto* theme : { "dark", "bright" })
+    {
+        if (juce::String (theme) == "bright")
         {
-            shot.container->setSize (size.x, size.y);
-            polarSample.getDisplay().timerCallback();
-            const auto image = StereoDisplayTests::snapshotOnBlack (*shot.container);
-            StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + juce::String (size.x) + "x" + juce::String (size.y));
-            EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name;
+            const auto before = Theme::snapshotThemeColours();
+            useBrightTheme();
+            const auto remap = Theme::buildColourRemap (before, Theme::snapshotThemeColours());
+            for (const auto& shot : shots)
+                Theme::refreshComponentTree (shot.container, remap);
         }
+        for (const auto& shot : shots)
+            for (auto size : { juce::Point<int> (shot.tileWidth, shot.tileHeight), juce::Point<int> (800, 600) })
+            {
+                shot.container->setSize (size.x, size.y);
+                polarSample.getDisplay().timerCallback();
+                const auto image = StereoDisplayTests::snapshotOnBlack (*shot.container);
+                StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + theme + "-" + juce::String (size.x) + "x" + juce::String (size.y));
+                EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name << " " << theme;
+                // The title reads in the theme's text colour.
+                const auto& title = dynamic_cast<SharedStereoContainerBase&> (*shot.container).getTitleLabel();
+                EXPECT_EQ (title.findColour (juce::Label::textColourId), (juce::Colour) StereoColours::textPrimary) << shot.name << " " << theme;
+            }
+    }
     EXPECT_LT (polarSample.getBalanceDisplay().getDisplayedBalance(), -0.05f) << "the guitar pulls the image left";
     EXPECT_GT (polarSample.getPolarityDisplay().getDisplayedCorrelation(), 0.2f);
 }
