@@ -197,13 +197,30 @@ TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
             {
                 shot.container->setSize (size.x, size.y);
                 polarSample.getDisplay().timerCallback();
-                const auto image = StereoDisplayTests::snapshotOnBlack (*shot.container);
+                // Over the editor's own ground, as the column shows it.
+                const auto image = StereoDisplayTests::snapshotOn (*shot.container, Theme::Colours::backgroundDeep);
                 StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + theme + "-" + juce::String (size.x) + "x" + juce::String (size.y));
                 EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name << " " << theme;
                 // The title reads in the theme's text colour.
                 const auto& title = dynamic_cast<SharedStereoContainerBase&> (*shot.container).getTitleLabel();
                 EXPECT_EQ (title.findColour (juce::Label::textColourId), (juce::Colour) StereoColours::textPrimary) << shot.name << " " << theme;
             }
+
+        // The polar sample view with its party layer, then in 3D.
+        auto& view = polarSample.getDisplay();
+        polarSample.setSize (800, 600);
+        view.getPartyButton().setToggleState (true, juce::sendNotificationSync);
+        view.timerCallback();
+        const auto party = StereoDisplayTests::snapshotOn (polarSample, Theme::Colours::backgroundDeep);
+        StereoDisplayTests::savePng (party, juce::String ("container-polar-sample-party-") + theme + "-800x600");
+        view.setThreeDMode (1);
+        for (int t = 0; t < 30; ++t)
+            view.timerCallback();
+        const auto threeD = StereoDisplayTests::snapshotOn (polarSample, Theme::Colours::backgroundDeep);
+        StereoDisplayTests::savePng (threeD, juce::String ("container-polar-sample-3d-") + theme + "-800x600");
+        EXPECT_GT (StereoDisplayTests::countTrace (threeD, view.getBounds()), 200) << theme;
+        view.setThreeDMode (0);
+        view.getPartyButton().setToggleState (false, juce::sendNotificationSync);
     }
     EXPECT_LT (polarSample.getBalanceDisplay().getDisplayedBalance(), -0.05f) << "the guitar pulls the image left";
     EXPECT_GT (polarSample.getPolarityDisplay().getDisplayedCorrelation(), 0.2f);
