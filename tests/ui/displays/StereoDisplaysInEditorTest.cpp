@@ -1,6 +1,7 @@
 #include "../editor/EditorTestSupport.h"
 #include "StereoDisplayTestSupport.h"
 
+#include "ui/displays/stereo/PolarPerspectiveControlPanel.h"
 #include "ui/displays/stereo/SharedPolarLevelContainer.h"
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
 #include "ui/displays/stereo/SharedVectorscopeContainer.h"
@@ -595,4 +596,54 @@ TEST_F (StereoDisplaysInEditor, ADamagedCameraLoadedOnAHostThreadLeavesTheViewSo
     inWindows.polarSample->setSize (448, 272);
     view.timerCallback();
     StereoDisplayTests::snapshotOnBlack (*inWindows.polarSample);
+}
+
+// The editor built on a host thread that holds the message-manager lock (as the Linux VST3
+// wrapper builds it), with a stored 3D view and camera: the polar sample tile and window come
+// up showing them, and nothing is written back to the host.
+TEST_F (StereoDisplaysInEditor, BuiltOnAHostThreadTheStoredCameraShowsAndNothingIsWritten)
+{
+    const std::pair<const char*, float> stored[] = { { "polar_sample_3d", 1.0f }, { "polar_sample_yaw", 77.0f }, { "polar_sample_pitch", -33.0f },
+        { "polar_sample_roll", 200.0f }, { "polar_sample_perspective", 2.2f } };
+    for (const auto& [id, v] : stored)
+        setParameter (id, v);
+    pump (20);
+
+    struct Writes : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++count; }
+        void parameterGestureChanged (int, bool) override { ++count; }
+        std::atomic<int> count { 0 };
+    } writes;
+    for (const auto& entry : stored)
+        parameters().getParameter (entry.first)->addListener (&writes);
+
+    std::atomic<bool> built { false };
+    std::thread host ([&]
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+            processor->openPolarSampleWindow();
+            built = true; });
+    while (! built)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+
+    auto* tile = containerOf<SharedPolarSampleContainer> (full().getGraphPanel()->findTile (GraphKind::polarSample)->getContent());
+    auto* window = containerOf<SharedPolarSampleContainer> (processor->openPolarSampleWindow()->getGraph());
+    ASSERT_TRUE (tile != nullptr && window != nullptr);
+    for (auto* c : { tile, window })
+    {
+        auto& view = c->getDisplay();
+        EXPECT_TRUE (pumpUntil ([&]
+            { return view.getThreeDMode() == 1 && std::abs (view.getYaw() - 77.0f) < 0.051f && std::abs (view.getPitch() + 33.0f) < 0.051f
+                     && std::abs (view.getRoll() - 200.0f) < 0.051f && std::abs (view.getDepth() - 2.2f) < 0.006f; }, 10000))
+            << view.getThreeDMode() << " " << view.getYaw() << " " << view.getPitch() << " " << view.getRoll() << " " << view.getDepth();
+        EXPECT_TRUE (view.getThreeDButton().getToggleState());
+        EXPECT_EQ (view.getPerspectivePanel()->getYawRow().getValueLabel().getText(), "77.0");
+    }
+    pump (50);
+    EXPECT_EQ (writes.count.load(), 0);
+    for (const auto& entry : stored)
+        parameters().getParameter (entry.first)->removeListener (&writes);
 }
