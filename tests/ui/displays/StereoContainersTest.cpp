@@ -131,6 +131,33 @@ TEST_F (StereoContainers, APairReachesTheDisplayAndBothMeters)
     EXPECT_LT (vectorscope.getBalanceDisplay().getDisplayedBalance(), -0.5f) << "the tick moves the meters";
 }
 
+TEST_F (StereoContainers, ThePolarSampleRepaintLimitSurvivesTheClockBeingSetBack)
+{
+    // Guards against the meters freezing after the system clock is set back (daylight saving,
+    // a time server): the limit waited for the clock to pass the last repaint time again.
+    SharedPolarSampleContainer polarSample (state, false);
+    polarSample.setVisible (true);
+    juce::int64 now = 10'000'000;
+    polarSample.clock = [&now]
+    { return now; };
+
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+    now += 5;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now - 5) << "under 16 ms: no repaint";
+    now += 11;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+
+    now -= 3'600'000; // an hour back
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now) << "repaints at once and counts from the new time";
+    now += 16;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+}
+
 TEST_F (StereoContainers, ThemeRecoloursTheTitleAtOnce)
 {
     SharedVectorscopeContainer vectorscope (state, false);
