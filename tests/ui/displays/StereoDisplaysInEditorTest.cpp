@@ -12,6 +12,7 @@
 #include "ui/windows/GraphWindows.h"
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -646,4 +647,74 @@ TEST_F (StereoDisplaysInEditor, BuiltOnAHostThreadTheStoredCameraShowsAndNothing
     EXPECT_EQ (writes.count.load(), 0);
     for (const auto& entry : stored)
         parameters().getParameter (entry.first)->removeListener (&writes);
+}
+
+namespace
+{
+/** Marks a desktop window iconic as a window manager does when it minimises it (Xvfb runs
+    none), and lets its peer notice. False when the display cannot be reached. */
+bool markMinimised (juce::Component& window, bool minimised)
+{
+    auto* peer = window.getPeer();
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (peer == nullptr || x11 == nullptr)
+        return false;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    using ChangeProperty = int (*) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int);
+    using Sync = int (*) (void*, int);
+    using CloseDisplay = int (*) (void*);
+    auto openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
+    auto internAtom = (InternAtom) dlsym (x11, "XInternAtom");
+    auto changeProperty = (ChangeProperty) dlsym (x11, "XChangeProperty");
+    auto sync = (Sync) dlsym (x11, "XSync");
+    auto closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
+    auto* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
+    if (display == nullptr)
+        return false;
+    const auto state = internAtom (display, "WM_STATE", 0);
+    const long data[2] = { minimised ? 3L : 1L, 0L }; // IconicState : NormalState
+    changeProperty (display, (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), state, state, 32, 0 /* PropModeReplace */,
+        reinterpret_cast<const unsigned char*> (data), 2);
+    sync (display, 0);
+    closeDisplay (display);
+    peer->handleMovedOrResized();
+    return true;
+}
+} // namespace
+
+// Guards against a minimised window costing the message thread: nothing tells a component of
+// its window being minimised, so the containers and displays in a minimised graph window kept
+// ticking although none of them was showing.
+TEST_F (StereoDisplaysInEditor, AMinimisedWindowStopsItsStereoTimers)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto* window = processor->openPolarSampleWindow();
+    auto* container = containerOf<SharedPolarSampleContainer> (window->getGraph());
+    ASSERT_NE (container, nullptr);
+    pump (20);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 512; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            block.setSample (ch, i, 0.4f * (float) std::sin (0.1 * i + ch));
+    processor->processBlock (block, midi);
+    window->tick();
+    ASSERT_TRUE (container->isShowing());
+    EXPECT_TRUE (container->isTickTimerRunning());
+    EXPECT_TRUE (container->getDisplay().isTickTimerRunning());
+
+    ASSERT_TRUE (markMinimised (*window, true));
+    ASSERT_TRUE (window->isMinimised());
+    ASSERT_FALSE (container->isShowing());
+    EXPECT_FALSE (container->isTickTimerRunning());
+    EXPECT_FALSE (container->getDisplay().isTickTimerRunning());
+    EXPECT_FALSE (window->holdsDisplayConsumer()) << "a minimised window costs the audio thread nothing";
+
+    ASSERT_TRUE (markMinimised (*window, false));
+    ASSERT_TRUE (container->isShowing());
+    EXPECT_TRUE (container->isTickTimerRunning());
+    processor->processBlock (block, midi);
+    window->tick();
+    EXPECT_TRUE (container->getDisplay().isTickTimerRunning());
 }
