@@ -12,8 +12,8 @@
 #include "ui/windows/GraphWindows.h"
 
 #include <atomic>
-#include <dlfcn.h>
 #include <cmath>
+#include <dlfcn.h>
 #include <functional>
 #include <limits>
 #include <set>
