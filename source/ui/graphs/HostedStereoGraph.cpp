@@ -3,6 +3,7 @@
 #include "ui/displays/stereo/SharedPolarLevelContainer.h"
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
 #include "ui/displays/stereo/SharedVectorscopeContainer.h"
+#include "ui/foundation/ShowingWatcher.h"
 
 namespace
 {
@@ -52,6 +53,15 @@ HostedStereoGraph::HostedStereoGraph (GraphKind kind, std::unique_ptr<juce::Comp
     , pushToContainer (std::move (push))
 {
     setContainer (std::move (container));
+    showingWatcher = std::make_unique<ShowingWatcher> (*this, [this] (bool showing)
+        {
+            if (! showing)
+                setDisplayActive (false); });
+}
+
+HostedStereoGraph::~HostedStereoGraph()
+{
+    showingWatcher.reset();
 }
 
 void HostedStereoGraph::setGraphActive (bool shouldBeActive)

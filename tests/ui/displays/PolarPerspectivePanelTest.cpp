@@ -216,3 +216,23 @@ TEST_F (PerspectivePanel, RowsOfAMissingParameterStayUnbound)
     EXPECT_EQ (view.getThreeDMode(), 1) << "the button still works unbound";
     EXPECT_DOUBLE_EQ (view.getPerspectivePanel()->getYawRow().getResetValue(), 0.0);
 }
+
+// Guards against a host left in a gesture that never ends: closing the view (its window or the
+// editor) in the middle of a drag dropped the attachment before the drag was closed, so the
+// host heard the gesture begin and never end.
+TEST_F (PerspectivePanel, AViewClosedMidDragEndsTheHostsGesture)
+{
+    HostView yaw (*state.getParameter ("polar_sample_yaw"));
+    {
+        PolarSampleComponent view;
+        view.attachParameters (state, "polar_sample_3d");
+        auto& slider = view.getPerspectivePanel()->getYawRow().getSlider();
+        slider.setSize (102, 26);
+        slider.mouseDown (at (slider, 10.0f, 10.0f));
+        slider.mouseDrag (at (slider, 40.0f, 10.0f));
+        EXPECT_EQ (yaw.begins, 1);
+        EXPECT_EQ (yaw.ends, 0);
+    }
+    EXPECT_EQ (yaw.ends, 1);
+    EXPECT_NEAR (valueOf (state, "polar_sample_yaw"), 60.0f, 0.051f) << "the value dragged to stays";
+}

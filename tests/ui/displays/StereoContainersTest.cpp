@@ -6,6 +6,7 @@
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
 #include "ui/displays/stereo/SharedVectorscopeContainer.h"
 #include "ui/displays/stereo/StereoColours.h"
+#include "ui/theme/ThemeApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,33 @@ TEST_F (StereoContainers, APairReachesTheDisplayAndBothMeters)
     EXPECT_LT (vectorscope.getBalanceDisplay().getDisplayedBalance(), -0.5f) << "the tick moves the meters";
 }
 
+TEST_F (StereoContainers, ThePolarSampleRepaintLimitSurvivesTheClockBeingSetBack)
+{
+    // Guards against the meters freezing after the system clock is set back (daylight saving,
+    // a time server): the limit waited for the clock to pass the last repaint time again.
+    SharedPolarSampleContainer polarSample (state, false);
+    polarSample.setVisible (true);
+    juce::int64 now = 10'000'000;
+    polarSample.clock = [&now]
+    { return now; };
+
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+    now += 5;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now - 5) << "under 16 ms: no repaint";
+    now += 11;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+
+    now -= 3'600'000; // an hour back
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now) << "repaints at once and counts from the new time";
+    now += 16;
+    polarSample.timerCallback();
+    EXPECT_EQ (polarSample.getLastRepaintMs(), now);
+}
+
 TEST_F (StereoContainers, ThemeRecoloursTheTitleAtOnce)
 {
     SharedVectorscopeContainer vectorscope (state, false);
@@ -181,15 +209,46 @@ TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
         }
     }
     polarSample.getDisplay().setVisible (true);
-    for (const auto& shot : shots)
-        for (auto size : { juce::Point<int> (shot.tileWidth, shot.tileHeight), juce::Point<int> (800, 600) })
+    for (const auto* theme : { "dark", "bright" })
+    {
+        if (juce::String (theme) == "bright")
         {
-            shot.container->setSize (size.x, size.y);
-            polarSample.getDisplay().timerCallback();
-            const auto image = StereoDisplayTests::snapshotOnBlack (*shot.container);
-            StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + juce::String (size.x) + "x" + juce::String (size.y));
-            EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name;
+            const auto before = Theme::snapshotThemeColours();
+            useBrightTheme();
+            const auto remap = Theme::buildColourRemap (before, Theme::snapshotThemeColours());
+            for (const auto& shot : shots)
+                Theme::refreshComponentTree (shot.container, remap);
         }
+        for (const auto& shot : shots)
+            for (auto size : { juce::Point<int> (shot.tileWidth, shot.tileHeight), juce::Point<int> (800, 600) })
+            {
+                shot.container->setSize (size.x, size.y);
+                polarSample.getDisplay().timerCallback();
+                // Over the editor's own ground, as the column shows it.
+                const auto image = StereoDisplayTests::snapshotOn (*shot.container, Theme::Colours::backgroundDeep);
+                StereoDisplayTests::savePng (image, juce::String ("container-") + shot.name + "-" + theme + "-" + juce::String (size.x) + "x" + juce::String (size.y));
+                EXPECT_GT (StereoDisplayTests::countTrace (image, image.getBounds()), 200) << shot.name << " " << theme;
+                // The title reads in the theme's text colour.
+                const auto& title = dynamic_cast<SharedStereoContainerBase&> (*shot.container).getTitleLabel();
+                EXPECT_EQ (title.findColour (juce::Label::textColourId), (juce::Colour) StereoColours::textPrimary) << shot.name << " " << theme;
+            }
+
+        // The polar sample view with its party layer, then in 3D.
+        auto& view = polarSample.getDisplay();
+        polarSample.setSize (800, 600);
+        view.getPartyButton().setToggleState (true, juce::sendNotificationSync);
+        view.timerCallback();
+        const auto party = StereoDisplayTests::snapshotOn (polarSample, Theme::Colours::backgroundDeep);
+        StereoDisplayTests::savePng (party, juce::String ("container-polar-sample-party-") + theme + "-800x600");
+        view.setThreeDMode (1);
+        for (int t = 0; t < 30; ++t)
+            view.timerCallback();
+        const auto threeD = StereoDisplayTests::snapshotOn (polarSample, Theme::Colours::backgroundDeep);
+        StereoDisplayTests::savePng (threeD, juce::String ("container-polar-sample-3d-") + theme + "-800x600");
+        EXPECT_GT (StereoDisplayTests::countTrace (threeD, view.getBounds()), 200) << theme;
+        view.setThreeDMode (0);
+        view.getPartyButton().setToggleState (false, juce::sendNotificationSync);
+    }
     EXPECT_LT (polarSample.getBalanceDisplay().getDisplayedBalance(), -0.05f) << "the guitar pulls the image left";
     EXPECT_GT (polarSample.getPolarityDisplay().getDisplayedCorrelation(), 0.2f);
 }

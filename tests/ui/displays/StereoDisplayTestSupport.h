@@ -55,13 +55,15 @@ inline int countTrace (const juce::Image& image, juce::Rectangle<int> area)
     return n;
 }
 
-/** A component's snapshot over an opaque black ground, so drawn colours read as drawn. */
-inline juce::Image snapshotOnBlack (juce::Component& c)
+/** A component's snapshot over an opaque ground, so drawn colours read as drawn. */
+inline juce::Image snapshotOn (juce::Component& c, juce::Colour ground)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
     juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
+    g.fillAll (ground.withAlpha (1.0f));
     c.paintEntireComponent (g, false);
     return image;
 }
+
+inline juce::Image snapshotOnBlack (juce::Component& c) { return snapshotOn (c, juce::Colours::black); }
 } // namespace StereoDisplayTests

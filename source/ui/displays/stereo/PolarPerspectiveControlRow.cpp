@@ -46,6 +46,15 @@ PolarPerspectiveControlRow::PolarPerspectiveControlRow (const juce::String& name
 
 PolarPerspectiveControlRow::~PolarPerspectiveControlRow()
 {
+    // A view closed mid-drag closes the host's gesture while the attachment can still say so;
+    // the slider's own end of the drag comes later and must find nobody to call.
+    if (inGesture && attachment != nullptr)
+        attachment->endGesture();
+    inGesture = false;
+    slider.onDragStart = nullptr;
+    slider.onDragEnd = nullptr;
+    slider.onValueChange = nullptr;
+    valueLabel.onTextChange = nullptr;
     attachment.reset();
     slider.setLookAndFeel (nullptr);
 }

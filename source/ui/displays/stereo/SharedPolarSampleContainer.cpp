@@ -25,9 +25,10 @@ void SharedPolarSampleContainer::setDisplayActive (bool shouldBeActive)
 void SharedPolarSampleContainer::timerCallback()
 {
     tickMeters();
-    // At most one repaint per 16 ms of wall-clock time, even when the timer fires early.
-    const auto now = juce::Time::currentTimeMillis();
-    if (isVisible() && now - lastRepaintMs >= 16)
+    // At most one repaint per 16 ms of wall-clock time, even when the timer fires early. A clock
+    // set back counts as time gone by: waiting for it to pass the old time froze the meters.
+    const auto now = clock();
+    if (isVisible() && (now - lastRepaintMs >= 16 || now < lastRepaintMs))
     {
         repaintMoving();
         lastRepaintMs = now;

@@ -3,6 +3,8 @@
 #include "ui/displays/stereo/PolarSampleComponent.h"
 #include "ui/displays/stereo/SharedStereoContainerBase.h"
 
+#include <functional>
+
 /** The "Polar Sample" graph with its meters, as SharedStereoContainerBase lays them out; its
     timer repaints at most once per 16 ms of wall-clock time. */
 class SharedPolarSampleContainer : public SharedStereoContainerBase
@@ -21,6 +23,11 @@ public:
 
     /** One tick of the timer, as it runs. */
     void timerCallback() override;
+
+    /** The wall clock the repaint limit reads, in milliseconds; tests may replace it. */
+    std::function<juce::int64()> clock = []
+    { return juce::Time::currentTimeMillis(); };
+    juce::int64 getLastRepaintMs() const noexcept { return lastRepaintMs; }
 
 private:
     void pushDisplaySample (float left, float right) noexcept override;
