@@ -293,6 +293,101 @@ struct RingPass
     bool uniform = false, ready = false;
     int writeIndex = 0, nextWrite = 0, readIndex = 0, nextRead = 0;
 };
+
+/** The full-band envelope, crest and smoother steps of `count` frames with fixed coefficients
+    (no automatic times), their state in registers: both channels (and the two idle lanes, as
+    the per-frame pass carries them) in one vector. The per-frame pass guards every carried
+    value against leaving the finite, non-negative range; here the frames run unguarded and
+    the guards only record whether any would have acted. Where none would, every value is the
+    guarded pass's and the state is kept; otherwise nothing is kept and false is returned, so
+    the caller runs the frames through the guarded steps. The envelope takes both products
+    before the choice, which keeps the comparison off the frame-to-frame chain. */
+bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
+    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+{
+    constexpr int most = 128;
+    if (count < 1 || count > most)
+        return false;
+
+    // Levels and crest sources of the block ahead, as the per-frame pass forms them.
+    float levelL[most], levelR[most], sourceL[most], sourceR[most];
+    for (int i = 0; i < count; ++i)
+    {
+        levelL[i] = detectedL[i] / threshold;
+        levelR[i] = detectedR[i] / threshold;
+    }
+    if (link > 0.0f)
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = levelL[i], r = levelR[i];
+            levelL[i] = std::max (l, link * r);
+            levelR[i] = std::max (r, link * l);
+        }
+    if (link > 0.0f)
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = crestL[i], r = crestR[i];
+            sourceL[i] = std::max (l, link * r);
+            sourceR[i] = std::max (r, link * l);
+        }
+    else
+    {
+        std::memcpy (sourceL, crestL, sizeof (float) * (size_t) count);
+        std::memcpy (sourceR, crestR, sizeof (float) * (size_t) count);
+    }
+
+    auto& f = st.smoothers;
+    const auto attack = load (st.attackCoef, 0), release = load (st.releaseCoef, 0);
+    const auto b0 = load (f.b0, 0), b1 = load (f.b1, 0), b2 = load (f.b2, 0), a1 = load (f.a1, 0), a2 = load (f.a2, 0);
+    auto envelope = load (st.envelope, 0);
+    auto x1 = load (f.x1, 0), x2 = load (f.x2, 0), y1 = load (f.y1, 0), y2 = load (f.y2, 0);
+    auto peakSquared = load (st.peakSquared, 0), meanSquared = load (st.meanSquared, 0);
+    const auto alpha = crestCoef, beta = 1.0f - alpha;
+    const auto idleL = st.levels[2], idleR = st.levels[3];
+    LaneMask guardsIdle = Lanes {} == Lanes {};
+
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes v { sourceL[i], sourceR[i], 0.0f, 0.0f };
+        const auto q = v * v;
+        const auto decayed = alpha * peakSquared + beta * q;
+        peakSquared = select (q < decayed, decayed, q);
+        meanSquared = alpha * meanSquared + beta * q;
+        guardsIdle &= finiteNonNegative (peakSquared) & finiteNonNegative (meanSquared);
+
+        const Lanes level { levelL[i], levelR[i], idleL, idleR };
+        const auto toward = envelope - level;
+        const auto e = level + select (level > envelope, toward * attack, toward * release);
+        guardsIdle &= isFinite (e);
+        envelope = e;
+        const auto in = select (finiteNonNegative (e), e, Lanes {});
+
+        const auto y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const auto keep = finiteNonNegative (y);
+        guardsIdle &= keep;
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = y;
+        const auto gain = select (keep & (y > 1.0f), 1.0f / y, Lanes {} + 1.0f);
+        gainsL[i] = gain[0];
+        gainsR[i] = gain[1];
+    }
+
+    if (anyLane (~guardsIdle))
+        return false;
+
+    store (st.envelope, 0, envelope);
+    store (f.x1, 0, x1);
+    store (f.x2, 0, x2);
+    store (f.y1, 0, y1);
+    store (f.y2, 0, y2);
+    store (st.peakSquared, 0, peakSquared);
+    store (st.meanSquared, 0, meanSquared);
+    st.levels[0] = levelL[count - 1];
+    st.levels[1] = levelR[count - 1];
+    return true;
+}
 } // namespace
 
 void StandardLimiter::Smoothers::clearState() noexcept
@@ -517,6 +612,13 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         }
         readIndex = (readIndex + count) % length;
         writeIndex = (writeIndex + count) % length;
+
+        const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
+        const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
+        if (! automatic
+            && plainFullBandFrames (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef,
+                gains[0] + start, gains[1] + start))
+            continue;
 
         for (int i = 0; i < count; ++i)
         {
