@@ -4,6 +4,11 @@
 #include "engine/limiters/DetectorRingOps.h"
 
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 // Vectorising the short per-channel loops here makes the compiler hand values between steps
 // through memory in mixed widths, and such stores do not forward to the loads that follow:
@@ -355,6 +360,104 @@ forcedinline float envelopeGain (float& envelope, float level, float attack, flo
     envelope = finite ? next : 0.0f;
     return (finite && next > 1.0f) ? 1.0f / next : 1.0f;
 }
+
+/** The full-band levels and envelopes of `count` (at most 128) frames, as the per-frame pass
+    forms them, the running averages' sums and the envelopes in registers. The envelope step
+    takes both products before the choice, so the comparison stays off the frame-to-frame
+    chain, and runs unguarded: where a frame's envelope would not be finite the frames' levels
+    (already final) go through the guarded step from the envelopes they started with instead.
+    Returns false, having changed nothing, only for a count it does not take. */
+bool plainFrames (const float* peaksL, const float* peaksR, int count, float threshold, float* const* averageData,
+    int averageLength, float weight, float keep, int& position, std::array<double, 8>& runningSum, float link, float attack,
+    float release, float& envelopeL, float& envelopeR, float* gainsL, float* gainsR, std::array<float, 8>& lastLevels) noexcept
+{
+    constexpr int most = 128;
+    if (count < 1 || count > most)
+        return false;
+
+    float levelL[most], levelR[most];
+    for (int i = 0; i < count; ++i)
+    {
+        levelL[i] = peaksL[i] / threshold;
+        levelR[i] = peaksR[i] / threshold;
+    }
+
+    if (averageData != nullptr)
+    {
+        // The sums in double, as they run on; each level is pulled toward its average.
+        auto* dL = averageData[0];
+        auto* dR = averageData[1];
+        auto sumL = runningSum[0], sumR = runningSum[1];
+        auto pos = position;
+        const auto length = (double) averageLength;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = levelL[i], r = levelR[i];
+            sumL = sumL - dL[pos] + l;
+            sumR = sumR - dR[pos] + r;
+            dL[pos] = l;
+            dR[pos] = r;
+            levelL[i] = std::max (l, keep * l + weight * (float) (sumL / length));
+            levelR[i] = std::max (r, keep * r + weight * (float) (sumR / length));
+            pos = pos + 1 == averageLength ? 0 : pos + 1;
+        }
+        runningSum[0] = sumL;
+        runningSum[1] = sumR;
+        position = pos;
+    }
+
+    if (link > 0.0f)
+    {
+        const auto amount = std::min (link, 1.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = levelL[i], r = levelR[i];
+            const auto m = std::max (std::max (l, 0.0f), r);
+            levelL[i] = l * (1.0f - amount) + m * amount;
+            levelR[i] = r * (1.0f - amount) + m * amount;
+        }
+    }
+    lastLevels[0] = levelL[count - 1];
+    lastLevels[1] = levelR[count - 1];
+
+#if defined(__SSE2__)
+    {
+        const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
+        const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
+        const auto one = _mm_set1_ps (1.0f);
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+        auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
+        auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto level = _mm_unpacklo_ps (_mm_load_ss (levelL + i), _mm_load_ss (levelR + i));
+            const auto rising = _mm_cmplt_ps (envelope, level);
+            const auto attacked = _mm_add_ps (_mm_mul_ps (keepA, level), _mm_mul_ps (a, envelope));
+            const auto released = _mm_add_ps (_mm_mul_ps (keepR, level), _mm_mul_ps (r, envelope));
+            envelope = _mm_or_ps (_mm_and_ps (rising, attacked), _mm_andnot_ps (rising, released));
+            // |next| <= largest is false for NaN and infinities alike.
+            finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (envelope, magnitudeBits), largest));
+            const auto above = _mm_cmpgt_ps (envelope, one);
+            const auto gain = _mm_or_ps (_mm_and_ps (above, _mm_div_ps (one, envelope)), _mm_andnot_ps (above, one));
+            _mm_store_ss (gainsL + i, gain);
+            _mm_store_ss (gainsR + i, _mm_shuffle_ps (gain, gain, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        if ((_mm_movemask_ps (finite) & 3) == 3)
+        {
+            envelopeL = _mm_cvtss_f32 (envelope);
+            envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
+            return true;
+        }
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+    {
+        gainsL[i] = envelopeGain (envelopeL, levelL[i], attack, release);
+        gainsR[i] = envelopeGain (envelopeR, levelR[i], attack, release);
+    }
+    return true;
+}
 } // namespace
 
 void EnhancedLimiter::State::reset() noexcept
@@ -510,6 +613,10 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
             first[k].processBlock (pairs[k], peaks[k], count);
         }
         writePos = (writePos + count) % w;
+
+        if (plainFrames (peaks[0], peaks[1], count, threshold, averaging ? averageData : nullptr, averageLength, weight, keep,
+                position, st.runningSum, s.link, attack, release, envelopeL, envelopeR, gainsL + start, gainsR + start, st.levels))
+            continue;
 
         for (int i = 0; i < count; ++i)
         {
