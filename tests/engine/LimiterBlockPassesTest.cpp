@@ -148,7 +148,7 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
         Engine a (type), b (type);
         std::mt19937 rng (9u + (unsigned) type);
         int frame = 0;
-        for (size_t r = 0; r < std::size (runs) * 3; ++r)
+        for (size_t r = 0; r < std::size (runs) * 4; ++r)
         {
             const auto n = runs[r % std::size (runs)];
             const auto lookahead = r < std::size (runs) ? 58 : 31;
@@ -167,11 +167,15 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
             enhanced.averageSize = 30;
             enhanced.averageWeight = 0.45f;
 
+            // Every third run is clean, so the unguarded steps keep their frames; in the others
+            // a guard acts somewhere and the frames go through the guarded steps.
+            const auto clean = r % 3 == 2;
             std::vector<float> left ((size_t) n), right ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+            std::uniform_real_distribution<float> noise (-1.5f, 1.5f);
             for (int i = 0; i < n; ++i, ++frame)
             {
-                left[(size_t) i] = hostileSample (rng, 2 * frame);
-                right[(size_t) i] = hostileSample (rng, 2 * frame + 1);
+                left[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame);
+                right[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame + 1);
             }
             const auto threshold = 0.5f;
             if (type == 2)
@@ -203,5 +207,55 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
                     << result.gains[0] << ", " << result.gains[1];
             }
         }
+    }
+}
+
+// SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential)
+// against the per-frame pass: levels from silence to far over the threshold, the release tail
+// where the gain rounds to 1, knees, links and thresholds changing between runs, hostile values.
+TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
+{
+    SimpleLimiter::SmootherState a, b;
+    std::mt19937 rng (17);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    int frame = 0;
+    for (size_t r = 0; r < std::size (runs) * 6; ++r)
+    {
+        const auto n = runs[r % std::size (runs)];
+        const auto threshold = r % 4 == 3 ? 0.02f : 0.3f + 0.1f * (float) (r % 5);
+        const auto knee = r % 3 == 0 ? 0.0f : 6.0f * (float) (r % 3);
+        const auto link = r % 2 == 0 ? 0.0f : 0.6f;
+        const auto attack = r < 20 ? 0.00002f : 0.0003f;
+        const auto release = r % 5 == 0 ? 0.001f : 0.04f;
+        // Loud runs, quiet runs (the release tail) and hostile ones.
+        const auto loudness = r % 6 == 1 ? 1.0e-4f : (r % 6 == 4 ? 8.0f : 1.5f);
+        const auto hostile = r % 7 == 5;
+
+        std::vector<float> levelsL ((size_t) n), levelsR ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+        for (int i = 0; i < n; ++i, ++frame)
+        {
+            levelsL[(size_t) i] = hostile ? hostileSample (rng, 2 * frame) : loudness * noise (rng);
+            // Runs of one held value, as a lookahead maximum gives them.
+            levelsR[(size_t) i] = i > 0 && frame % 5 != 0 ? levelsR[(size_t) i - 1]
+                                                            : (hostile ? hostileSample (rng, 2 * frame + 1) : loudness * noise (rng));
+        }
+        SimpleLimiter::processFullBandType1Block (gainsL.data(), gainsR.data(), levelsL.data(), levelsR.data(), n, threshold, knee,
+            attack, release, link, a, fs);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float levels[2] = { levelsL[(size_t) i], levelsR[(size_t) i] };
+            LimiterStageResult result;
+            SimpleLimiter::processFullBandType1 (result, levels, threshold, knee, attack, release, link, b, fs);
+            ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
+                << "run " << r << " frame " << i << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
+                << result.gains[0] << ", " << result.gains[1];
+        }
+        for (size_t side = 0; side < 2; ++side)
+            ASSERT_EQ (a.reductionDb[side], b.reductionDb[side]) << "run " << r;
+
+        // A change of times marks the coefficients for the next frame, as the chain does.
+        if (r == 19 || r % 5 == 4)
+            a.coefficientsDirty = b.coefficientsDirty = true;
     }
 }

@@ -5,6 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -24,6 +30,116 @@ void linkGains (float& l, float& r, float s) noexcept
         const auto m = std::min (l, r);
         l = l * (1.0f - s) + s * m;
         r = r * (1.0f - s) + s * m;
+    }
+}
+
+// The smoother of both sides over a stretch: s = (1 − α)·r + α·s, α the release coefficient
+// while s < r, else the attack one, a value that is not finite becoming 0. Both sides run in
+// one register, both products formed before the choice so the comparison stays off the chain
+// from one frame to the next, and unguarded: only where some value was not finite does the
+// stretch run again through the guarded step.
+void smoothReductions (double& sL, double& sR, const double* wantedL, const double* wantedR, double* outL, double* outR,
+    int count, double attackCoef, double releaseCoef) noexcept
+{
+#if defined(__SSE2__)
+    {
+        const auto a = _mm_set1_pd (attackCoef), r = _mm_set1_pd (releaseCoef);
+        const auto keepA = _mm_set1_pd (1.0 - attackCoef), keepR = _mm_set1_pd (1.0 - releaseCoef);
+        const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        auto state = _mm_setr_pd (sL, sR);
+        auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto wanted = _mm_setr_pd (wantedL[i], wantedR[i]);
+            const auto releasing = _mm_cmplt_pd (state, wanted);
+            const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
+            const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
+            state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
+            finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
+            _mm_storel_pd (outL + i, state);
+            _mm_storeh_pd (outR + i, state);
+        }
+        if (_mm_movemask_pd (finite) == 3)
+        {
+            sL = _mm_cvtsd_f64 (state);
+            sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+            return;
+        }
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+    {
+        outL[i] = smooth (sL, wantedL[i], attackCoef, releaseCoef);
+        outR[i] = smooth (sR, wantedR[i], attackCoef, releaseCoef);
+    }
+}
+
+#if defined(__SSE2__)
+/** e^x of both lanes for x in [-70, 0], within 2e-15 of the exact value: 2^n · e^r with
+    |r| ≤ ln 2 / 2 and e^r by its series to the 12th power. */
+inline __m128d expBothLanes (__m128d x) noexcept
+{
+    const auto n = _mm_cvtpd_epi32 (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634074)));
+    const auto nd = _mm_cvtepi32_pd (n);
+    // ln 2 in two parts, the first with trailing zero bits so n times it is exact.
+    auto r = _mm_sub_pd (x, _mm_mul_pd (nd, _mm_set1_pd (6.93147180369123816490e-01)));
+    r = _mm_sub_pd (r, _mm_mul_pd (nd, _mm_set1_pd (1.90821492927058770002e-10)));
+
+    static constexpr double terms[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+        1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+    auto p = _mm_set1_pd (terms[0]);
+    for (size_t j = 1; j < std::size (terms); ++j)
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (terms[j]));
+
+    const auto biased = _mm_add_epi32 (n, _mm_set1_epi32 (1023));
+    const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
+    return _mm_mul_pd (p, scale);
+}
+#endif
+
+// reductionGain of every smoothed value of a stretch, two sides at a time where the exponential
+// decides; the rest (near a rounding boundary, outside its range, near 0 dB) as reductionGain
+// does it, so every gain is the same float.
+void reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept
+{
+    auto i = 0;
+#if defined(__SSE2__)
+    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto tinyBelow = _mm_set1_pd (2.5e-7);
+    const auto lowest = _mm_set1_pd (-30.0), zero = _mm_setzero_pd();
+    const auto twenty = _mm_set1_pd (20.0), ln10 = _mm_set1_pd (2.302585092994045684);
+    const auto half = _mm_set1_pd (0.5), relativeMargin = _mm_set1_pd (1e-13);
+    const auto oneBit = _mm_set1_epi32 (1);
+    for (; i < count; ++i)
+    {
+        const auto s = _mm_setr_pd (sL[i], sR[i]);
+        const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), tinyBelow);
+        const auto q = _mm_div_pd (s, twenty);
+        const auto inRange = _mm_and_pd (_mm_cmpge_pd (q, lowest), _mm_cmple_pd (q, zero));
+        const auto y = expBothLanes (_mm_and_pd (inRange, _mm_mul_pd (q, ln10)));
+        const auto f = _mm_cvtpd_ps (y);
+        const auto bits = _mm_castps_si128 (f);
+        const auto below = _mm_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (bits, oneBit)));
+        const auto above = _mm_cvtps_pd (_mm_castsi128_ps (_mm_add_epi32 (bits, oneBit)));
+        const auto fd = _mm_cvtps_pd (f);
+        const auto lowBoundary = _mm_mul_pd (half, _mm_add_pd (fd, below));
+        const auto highBoundary = _mm_mul_pd (half, _mm_add_pd (fd, above));
+        const auto margin = _mm_mul_pd (relativeMargin, y);
+        const auto clear = _mm_and_pd (_mm_cmpgt_pd (_mm_sub_pd (y, lowBoundary), margin),
+            _mm_cmpgt_pd (_mm_sub_pd (highBoundary, y), margin));
+        const auto decided = _mm_movemask_pd (_mm_andnot_pd (tiny, _mm_and_pd (inRange, clear)));
+        const auto unity = _mm_movemask_pd (tiny);
+        float g[4];
+        _mm_storeu_ps (g, f);
+        gainsL[i] = (unity & 1) != 0 ? 1.0f : ((decided & 1) != 0 ? g[0] : SimpleLimiter::reductionGain (sL[i]));
+        gainsR[i] = (unity & 2) != 0 ? 1.0f : ((decided & 2) != 0 ? g[1] : SimpleLimiter::reductionGain (sR[i]));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        gainsL[i] = SimpleLimiter::reductionGain (sL[i]);
+        gainsR[i] = SimpleLimiter::reductionGain (sR[i]);
     }
 }
 } // namespace
@@ -192,8 +308,9 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     if (n < 1)
         return;
 
-    // The first frame settles the coefficients and the threshold for the block; the rest keep
-    // the smoother and the level memos in registers.
+    // The first frame settles the coefficients and the threshold for the block; the rest run a
+    // stretch at a time in steps: the levels in dB (the logarithm only where a level changed),
+    // the wanted reductions, the smoother, the gains, the link.
     LimiterStageResult first;
     const float firstLevels[2] = { levelsL[0], levelsR[0] };
     processFullBandType1 (first, firstLevels, thresholdGain, kneeWidthDb, attackSeconds, releaseSeconds, link, st, fs);
@@ -201,18 +318,33 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     gainsR[0] = first.gains[1];
 
     const auto t = st.thresholdDb;
+    const auto k = (double) kneeWidthDb;
     const auto attack = st.attackCoef, release = st.releaseCoef;
     auto sL = st.reductionDb[0], sR = st.reductionDb[1];
     auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
-    for (int i = 1; i < n; ++i)
+    constexpr int stretch = 128;
+    double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
+
+    for (int start = 1; start < n; start += stretch)
     {
-        const auto rL = staticCurveReduction (memoL.get (levelsL[i]), t, kneeWidthDb);
-        const auto rR = staticCurveReduction (memoR.get (levelsR[i]), t, kneeWidthDb);
-        auto gL = reductionGain (smooth (sL, rL, attack, release));
-        auto gR = reductionGain (smooth (sR, rR, attack, release));
-        linkGains (gL, gR, link);
-        gainsL[i] = gL;
-        gainsR[i] = gR;
+        const auto count = std::min (stretch, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            wantedL[i] = memoL.get (levelsL[start + i]);
+            wantedR[i] = memoR.get (levelsR[start + i]);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            wantedL[i] = staticCurveReduction (wantedL[i], t, k);
+            wantedR[i] = staticCurveReduction (wantedR[i], t, k);
+        }
+
+        smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
+        reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
+
+        if (link > 0.0f)
+            for (int i = start; i < start + count; ++i)
+                linkGains (gainsL[i], gainsR[i], link);
     }
     st.reductionDb[0] = sL;
     st.reductionDb[1] = sR;
