@@ -361,6 +361,34 @@ forcedinline float envelopeGain (float& envelope, float level, float attack, flo
     return (finite && next > 1.0f) ? 1.0f / next : 1.0f;
 }
 
+/** out[i] = gain · in[i], and |out[i]| into the ring from `at` on, wrapping at its end. */
+void scaledMagnitudesToRing (const float* in, float gain, float* out, float* ring, int at, int length, int count) noexcept
+{
+    auto i = 0;
+#if defined(__SSE2__)
+    const auto g = _mm_set1_ps (gain);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, _mm_mul_ps (g, _mm_loadu_ps (in + i)));
+#endif
+    for (; i < count; ++i)
+        out[i] = gain * in[i];
+
+    for (int done = 0; done < count;)
+    {
+        const auto run = std::min (count - done, length - at);
+        auto j = 0;
+#if defined(__SSE2__)
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (; j + 4 <= run; j += 4)
+            _mm_storeu_ps (ring + at + j, _mm_and_ps (magnitudeBits, _mm_loadu_ps (out + done + j)));
+#endif
+        for (; j < run; ++j)
+            ring[at + j] = std::abs (out[done + j]);
+        done += run;
+        at = at + run == length ? 0 : at + run;
+    }
+}
+
 /** The full-band levels and envelopes of `count` (at most 128) frames, as the per-frame pass
     forms them, the running averages' sums and the envelopes in registers. The envelope step
     takes both products before the choice, so the comparison stays off the frame-to-frame
@@ -376,10 +404,21 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         return false;
 
     float levelL[most], levelR[most];
-    for (int i = 0; i < count; ++i)
+    auto i0 = 0;
+#if defined(__SSE2__)
     {
-        levelL[i] = peaksL[i] / threshold;
-        levelR[i] = peaksR[i] / threshold;
+        const auto t = _mm_set1_ps (threshold);
+        for (; i0 + 4 <= count; i0 += 4)
+        {
+            _mm_storeu_ps (levelL + i0, _mm_div_ps (_mm_loadu_ps (peaksL + i0), t));
+            _mm_storeu_ps (levelR + i0, _mm_div_ps (_mm_loadu_ps (peaksR + i0), t));
+        }
+    }
+#endif
+    for (; i0 < count; ++i0)
+    {
+        levelL[i0] = peaksL[i0] / threshold;
+        levelR[i0] = peaksR[i0] / threshold;
     }
 
     if (averageData != nullptr)
@@ -387,8 +426,31 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         // The sums in double, as they run on; each level is pulled toward its average.
         auto* dL = averageData[0];
         auto* dR = averageData[1];
-        auto sumL = runningSum[0], sumR = runningSum[1];
         auto pos = position;
+#if defined(__SSE2__)
+        // Both sides in one register: (sum − oldest) + newest, its average, the level pulled
+        // toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
+        auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
+        const auto length = _mm_set1_pd ((double) averageLength);
+        const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto level = _mm_setr_ps (levelL[i], levelR[i], 0.0f, 0.0f);
+            const auto oldest = _mm_cvtps_pd (_mm_setr_ps (dL[pos], dR[pos], 0.0f, 0.0f));
+            sum = _mm_add_pd (_mm_sub_pd (sum, oldest), _mm_cvtps_pd (level));
+            dL[pos] = levelL[i];
+            dR[pos] = levelR[i];
+            const auto average = _mm_cvtpd_ps (_mm_div_pd (sum, length));
+            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
+            const auto raised = _mm_max_ps (pulled, level);
+            _mm_store_ss (levelL + i, raised);
+            _mm_store_ss (levelR + i, _mm_shuffle_ps (raised, raised, _MM_SHUFFLE (1, 1, 1, 1)));
+            pos = pos + 1 == averageLength ? 0 : pos + 1;
+        }
+        runningSum[0] = _mm_cvtsd_f64 (sum);
+        runningSum[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+#else
+        auto sumL = runningSum[0], sumR = runningSum[1];
         const auto length = (double) averageLength;
         for (int i = 0; i < count; ++i)
         {
@@ -403,6 +465,7 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         }
         runningSum[0] = sumL;
         runningSum[1] = sumR;
+#endif
         position = pos;
     }
 
@@ -601,15 +664,7 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         const auto count = std::min (chunk, n - start);
         for (int k = 0; k < 2; ++k)
         {
-            auto* d = data[k];
-            auto at = writePos;
-            for (int i = 0; i < count; ++i)
-            {
-                const auto x = inputGain * in[k][start + i];
-                pairs[k][i] = x;
-                d[at] = std::abs (x);
-                at = at + 1 == w ? 0 : at + 1;
-            }
+            scaledMagnitudesToRing (in[k] + start, inputGain, pairs[k], data[k], writePos, w, count);
             first[k].processBlock (pairs[k], peaks[k], count);
         }
         writePos = (writePos + count) % w;
