@@ -86,11 +86,25 @@ inline __m128d expBothLanes (__m128d x) noexcept
     auto r = _mm_sub_pd (x, _mm_mul_pd (nd, _mm_set1_pd (6.93147180369123816490e-01)));
     r = _mm_sub_pd (r, _mm_mul_pd (nd, _mm_set1_pd (1.90821492927058770002e-10)));
 
-    static constexpr double terms[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-        1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
-    auto p = _mm_set1_pd (terms[0]);
-    for (size_t j = 1; j < std::size (terms); ++j)
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (terms[j]));
+    // The series in Estrin's order: pairs of terms, then pairs of pairs, so the steps of one
+    // value do not wait on each other one by one.
+    const auto term = [] (double inverseFactorial) { return _mm_set1_pd (inverseFactorial); };
+    const auto r2 = _mm_mul_pd (r, r);
+    const auto r4 = _mm_mul_pd (r2, r2);
+    const auto r8 = _mm_mul_pd (r4, r4);
+    const auto a0 = _mm_add_pd (term (1.0), _mm_mul_pd (term (1.0), r));
+    const auto a1 = _mm_add_pd (term (1.0 / 2.0), _mm_mul_pd (term (1.0 / 6.0), r));
+    const auto a2 = _mm_add_pd (term (1.0 / 24.0), _mm_mul_pd (term (1.0 / 120.0), r));
+    const auto a3 = _mm_add_pd (term (1.0 / 720.0), _mm_mul_pd (term (1.0 / 5040.0), r));
+    const auto a4 = _mm_add_pd (term (1.0 / 40320.0), _mm_mul_pd (term (1.0 / 362880.0), r));
+    const auto a5 = _mm_add_pd (term (1.0 / 3628800.0), _mm_mul_pd (term (1.0 / 39916800.0), r));
+    const auto a6 = term (1.0 / 479001600.0);
+    const auto b0 = _mm_add_pd (a0, _mm_mul_pd (a1, r2));
+    const auto b1 = _mm_add_pd (a2, _mm_mul_pd (a3, r2));
+    const auto b2 = _mm_add_pd (a4, _mm_mul_pd (a5, r2));
+    const auto d0 = _mm_add_pd (b0, _mm_mul_pd (b1, r4));
+    const auto d1 = _mm_add_pd (b2, _mm_mul_pd (a6, r4));
+    const auto p = _mm_add_pd (d0, _mm_mul_pd (d1, r8));
 
     const auto biased = _mm_add_epi32 (n, _mm_set1_epi32 (1023));
     const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
@@ -111,29 +125,43 @@ void reductionGains (const double* sL, const double* sR, float* gainsL, float* g
     const auto twenty = _mm_set1_pd (20.0), ln10 = _mm_set1_pd (2.302585092994045684);
     const auto half = _mm_set1_pd (0.5), relativeMargin = _mm_set1_pd (1e-13);
     const auto oneBit = _mm_set1_epi32 (1);
-    for (; i < count; ++i)
+    constexpr int most = 128;
+    __m128d exponentials[most];
+    int flags[most];
+    while (i < count)
     {
-        const auto s = _mm_setr_pd (sL[i], sR[i]);
-        const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), tinyBelow);
-        const auto q = _mm_div_pd (s, twenty);
-        const auto inRange = _mm_and_pd (_mm_cmpge_pd (q, lowest), _mm_cmple_pd (q, zero));
-        const auto y = expBothLanes (_mm_and_pd (inRange, _mm_mul_pd (q, ln10)));
-        const auto f = _mm_cvtpd_ps (y);
-        const auto bits = _mm_castps_si128 (f);
-        const auto below = _mm_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (bits, oneBit)));
-        const auto above = _mm_cvtps_pd (_mm_castsi128_ps (_mm_add_epi32 (bits, oneBit)));
-        const auto fd = _mm_cvtps_pd (f);
-        const auto lowBoundary = _mm_mul_pd (half, _mm_add_pd (fd, below));
-        const auto highBoundary = _mm_mul_pd (half, _mm_add_pd (fd, above));
-        const auto margin = _mm_mul_pd (relativeMargin, y);
-        const auto clear = _mm_and_pd (_mm_cmpgt_pd (_mm_sub_pd (y, lowBoundary), margin),
-            _mm_cmpgt_pd (_mm_sub_pd (highBoundary, y), margin));
-        const auto decided = _mm_movemask_pd (_mm_andnot_pd (tiny, _mm_and_pd (inRange, clear)));
-        const auto unity = _mm_movemask_pd (tiny);
-        float g[4];
-        _mm_storeu_ps (g, f);
-        gainsL[i] = (unity & 1) != 0 ? 1.0f : ((decided & 1) != 0 ? g[0] : SimpleLimiter::reductionGain (sL[i]));
-        gainsR[i] = (unity & 2) != 0 ? 1.0f : ((decided & 2) != 0 ? g[1] : SimpleLimiter::reductionGain (sR[i]));
+        // The exponentials of a run first, in a loop of their own, so those of several frames
+        // are under way at once; then the choices.
+        const auto run = std::min (most, count - i);
+        for (int j = 0; j < run; ++j)
+        {
+            const auto s = _mm_setr_pd (sL[i + j], sR[i + j]);
+            const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), tinyBelow);
+            const auto q = _mm_div_pd (s, twenty);
+            const auto inRange = _mm_and_pd (_mm_cmpge_pd (q, lowest), _mm_cmple_pd (q, zero));
+            exponentials[j] = expBothLanes (_mm_and_pd (inRange, _mm_mul_pd (q, ln10)));
+            flags[j] = _mm_movemask_pd (tiny) | (_mm_movemask_pd (_mm_andnot_pd (tiny, inRange)) << 2);
+        }
+        for (int j = 0; j < run; ++j, ++i)
+        {
+            const auto y = exponentials[j];
+            const auto f = _mm_cvtpd_ps (y);
+            const auto bits = _mm_castps_si128 (f);
+            const auto below = _mm_cvtps_pd (_mm_castsi128_ps (_mm_sub_epi32 (bits, oneBit)));
+            const auto above = _mm_cvtps_pd (_mm_castsi128_ps (_mm_add_epi32 (bits, oneBit)));
+            const auto fd = _mm_cvtps_pd (f);
+            const auto lowBoundary = _mm_mul_pd (half, _mm_add_pd (fd, below));
+            const auto highBoundary = _mm_mul_pd (half, _mm_add_pd (fd, above));
+            const auto margin = _mm_mul_pd (relativeMargin, y);
+            const auto clear = _mm_and_pd (_mm_cmpgt_pd (_mm_sub_pd (y, lowBoundary), margin),
+                _mm_cmpgt_pd (_mm_sub_pd (highBoundary, y), margin));
+            const auto unity = flags[j] & 3;
+            const auto decided = (flags[j] >> 2) & _mm_movemask_pd (clear);
+            float g[4];
+            _mm_storeu_ps (g, f);
+            gainsL[i] = (unity & 1) != 0 ? 1.0f : ((decided & 1) != 0 ? g[0] : SimpleLimiter::reductionGain (sL[i]));
+            gainsR[i] = (unity & 2) != 0 ? 1.0f : ((decided & 2) != 0 ? g[1] : SimpleLimiter::reductionGain (sR[i]));
+        }
     }
 #endif
     for (; i < count; ++i)
