@@ -159,7 +159,11 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
             standard.autoAttack = standard.autoRelease = r % 3 == 0;
             standard.autoEnvMode = (int) (r % 2);
             standard.crestCoef = 0.999f;
+            // Hold mode (a shadow's, or a settling's) on some runs: the peak holds' values
+            // take the window maxima's place.
+            standard.holdMode = r % 4 == 1;
             EnhancedLimiter::Settings enhanced;
+            enhanced.holdMode = standard.holdMode;
             enhanced.lookahead = lookahead;
             enhanced.link = standard.link;
             enhanced.maxLength = 40;

@@ -621,13 +621,24 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
     const auto window = std::max (1, std::min (w, s.lookahead));
     const auto wp = w >= 1 ? sharedPosition<2> (ring.writePos, w) : -1;
-    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 2 && wp >= 0
+    // Hold mode runs the block too, its hold maxima a channel at a time, when both channels'
+    // hold filters are set for the hold window (or there is no hold ring).
+    auto* first = (! (! s.holdMode && p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 2 && wp >= 0
                    && ! (averaging && averageRing.getNumChannels() < 2))
                       ? st.detectorFilters.first (p.pool, ring.owner(), 2)
                       : nullptr;
     for (int k = 0; first != nullptr && k < 2; ++k)
         if (first[k].getWindow() != window || first[k].getMaxLength() < window)
             first = nullptr;
+    auto& holdRing = p.rings.holdMax;
+    const auto holding = s.holdMode && s.maxLength > 0 && holdRing.getNumSamples() > 0 && holdRing.getNumChannels() > 0;
+    const auto holdLength = holding ? std::min (holdRing.getNumSamples(), s.maxLength) : 0;
+    auto* holdFirst = holding && holdRing.getNumChannels() >= 2 ? st.holdFilters.first (p.pool, &holdRing, 2) : nullptr;
+    for (int k = 0; holdFirst != nullptr && k < 2; ++k)
+        if (holdFirst[k].getWindow() != holdLength || holdFirst[k].getMaxLength() < holdLength)
+            holdFirst = nullptr;
+    if (holding && holdFirst == nullptr)
+        first = nullptr;
     if (first == nullptr)
     {
         for (int i = 0; i < n; ++i)
@@ -667,6 +678,44 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
             scaledMagnitudesToRing (in[k] + start, inputGain, pairs[k], data[k], writePos, w, count);
             first[k].processBlock (pairs[k], peaks[k], count);
         }
+        if (holding)
+        {
+            // The hold maxima take the magnitudes in place of the window maxima (which still
+            // run): each new peak held for holdSamples, then the hold window's maximum.
+            auto* const* holdData = holdRing.getArrayOfWritePointers();
+            auto start0 = st.holdPos;
+            if (start0 < 0 || start0 >= holdLength)
+                start0 = 0;
+            auto end = start0;
+            for (int k = 0; k < 2; ++k)
+            {
+                auto* d = holdData[k];
+                auto& filter = holdFirst[k];
+                auto held = st.heldPeak[(size_t) k];
+                auto holdCount = st.holdCount[(size_t) k];
+                auto pos = start0;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto a = std::abs (pairs[k][i]);
+                    d[pos] = a;
+                    const auto m = filter.process (a);
+                    const auto rising = m > held;
+                    holdCount = rising ? s.holdSamples : holdCount - 1;
+                    if (rising || holdCount < 1)
+                        held = m;
+                    peaks[k][i] = held;
+                    pos = pos + 1 == holdLength ? 0 : pos + 1;
+                }
+                st.heldPeak[(size_t) k] = held;
+                st.holdCount[(size_t) k] = holdCount;
+                end = pos;
+            }
+            st.holdPos = end;
+        }
+        else if (s.holdMode)
+            for (int k = 0; k < 2; ++k)
+                for (int i = 0; i < count; ++i)
+                    peaks[k][i] = std::abs (pairs[k][i]);
         writePos = (writePos + count) % w;
 
         if (plainFrames (peaks[0], peaks[1], count, threshold, averaging ? averageData : nullptr, averageLength, weight, keep,

@@ -607,9 +607,10 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         }
     };
 
-    // Hold mode and the warm-up read the peak holds frame by frame; so does a ring whose
-    // channels are out of step or whose sliding maxima are not set for this window.
-    if (s.holdMode || warmupCount < 16 || n < 1)
+    // The warm-up reads the peak holds frame by frame; so does a ring whose channels are out
+    // of step or whose sliding maxima are not set for this window. Hold mode runs the block:
+    // the holds take its magnitudes a channel at a time.
+    if ((! s.holdMode && warmupCount < 16) || n < 1)
     {
         frameByFrame (0);
         return;
@@ -657,6 +658,15 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
                 w = w + run == length ? 0 : w + run;
             }
             rp.filters[k].processBlock (pairs[k], detected[k], count);
+            // In hold mode the held peaks of the magnitudes take the window maxima's place (which
+            // still run).
+            if (s.holdMode)
+            {
+                float magnitudes[chunk];
+                for (int i = 0; i < count; ++i)
+                    magnitudes[i] = std::abs (pairs[k][i]);
+                peakHolds[(size_t) k].pushBlock (magnitudes, detected[k], count);
+            }
         }
         readIndex = (readIndex + count) % length;
         writeIndex = (writeIndex + count) % length;
