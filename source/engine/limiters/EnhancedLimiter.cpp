@@ -492,6 +492,7 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
         auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
         auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        alignas (16) float envelopes[2 * most + 4];
         for (int i = 0; i < count; ++i)
         {
             const auto level = _mm_unpacklo_ps (_mm_load_ss (levelL + i), _mm_load_ss (levelR + i));
@@ -501,13 +502,26 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
             envelope = _mm_or_ps (_mm_and_ps (rising, attacked), _mm_andnot_ps (rising, released));
             // |next| <= largest is false for NaN and infinities alike.
             finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (envelope, magnitudeBits), largest));
-            const auto above = _mm_cmpgt_ps (envelope, one);
-            const auto gain = _mm_or_ps (_mm_and_ps (above, _mm_div_ps (one, envelope)), _mm_andnot_ps (above, one));
-            _mm_store_ss (gainsL + i, gain);
-            _mm_store_ss (gainsR + i, _mm_shuffle_ps (gain, gain, _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
         }
         if ((_mm_movemask_ps (finite) & 3) == 3)
         {
+            // The gains 1/envelope above 1, else 1, two frames to a register.
+            auto i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const auto first = _mm_load_ps (envelopes + 2 * i), second = _mm_load_ps (envelopes + 2 * i + 4);
+                const auto aboveFirst = _mm_cmpgt_ps (first, one), aboveSecond = _mm_cmpgt_ps (second, one);
+                const auto g0 = _mm_or_ps (_mm_and_ps (aboveFirst, _mm_div_ps (one, first)), _mm_andnot_ps (aboveFirst, one));
+                const auto g1 = _mm_or_ps (_mm_and_ps (aboveSecond, _mm_div_ps (one, second)), _mm_andnot_ps (aboveSecond, one));
+                _mm_storeu_ps (gainsL + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (gainsR + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+            for (; i < count; ++i)
+            {
+                gainsL[i] = envelopes[2 * i] > 1.0f ? 1.0f / envelopes[2 * i] : 1.0f;
+                gainsR[i] = envelopes[2 * i + 1] > 1.0f ? 1.0f / envelopes[2 * i + 1] : 1.0f;
+            }
             envelopeL = _mm_cvtss_f32 (envelope);
             envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
             return true;
