@@ -5,6 +5,7 @@
 // guard, so their gains would go unseen.
 #include "engine/LimiterChain.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <gtest/gtest.h>
@@ -261,5 +262,44 @@ TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
         // A change of times marks the coefficients for the next frame, as the chain does.
         if (r == 19 || r % 5 == 4)
             a.coefficientsDirty = b.coefficientsDirty = true;
+    }
+}
+
+// The pairwise gains against the one-value form and the power itself, over the working range,
+// far outside it, next to 0 dB and right at float rounding boundaries (where only the power can
+// decide), the two sides of a pair drawn from different places.
+TEST (LimiterBlockPasses, SimpleReductionGainsOfPairsAreThePowerRoundedToFloat)
+{
+    std::mt19937_64 rng (11);
+    std::vector<double> reductions { 0.0, -0.0, 1e-300, -2.4999e-7, -2.5e-7, -2.6e-7, 2.6e-7, -1e-3, -6.0, -20.0, -600.0,
+        -601.0, -5000.0, 3.0, 40.0, -599.99, -600.01 };
+    std::uniform_real_distribution<double> working (-60.0, 0.0), wide (-900.0, 10.0), tiny (-1e-5, 1e-5);
+    for (int i = 0; i < 200000; ++i)
+        reductions.insert (reductions.end(), { working (rng), wide (rng), tiny (rng) });
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto f = std::ldexp (1.0f + (float) (rng() % 8388608) / 8388608.0f, -(int) (rng() % 100));
+        const auto midpoint = 0.5 * ((double) f + (double) std::nextafter (f, 2.0f));
+        const auto s = 20.0 * std::log10 (midpoint);
+        reductions.insert (reductions.end(), { s, std::nextafter (s, 0.0), std::nextafter (s, -1e9) });
+    }
+    std::vector<double> other (reductions.size());
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = reductions[(i * 7919 + 13) % reductions.size()];
+
+    // Odd counts, so the stretch ends and the one-pair remainder run too.
+    std::vector<float> gainsL (reductions.size()), gainsR (reductions.size());
+    for (size_t start = 0; start < reductions.size();)
+    {
+        const auto n = std::min<size_t> (1 + start % 301, reductions.size() - start);
+        SimpleLimiterBlock::reductionGains (reductions.data() + start, other.data() + start, gainsL.data() + start,
+            gainsR.data() + start, (int) n);
+        start += n;
+    }
+    for (size_t i = 0; i < reductions.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (gainsL[i], SimpleLimiter::reductionGain (reductions[i]))) << reductions[i];
+        ASSERT_TRUE (sameBits (gainsL[i], (float) std::pow (10.0, reductions[i] / 20.0))) << reductions[i];
+        ASSERT_TRUE (sameBits (gainsR[i], SimpleLimiter::reductionGain (other[i]))) << other[i];
     }
 }
