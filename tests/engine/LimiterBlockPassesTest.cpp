@@ -5,6 +5,7 @@
 // guard, so their gains would go unseen.
 #include "engine/LimiterChain.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,7 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
         Engine a (type), b (type);
         std::mt19937 rng (9u + (unsigned) type);
         int frame = 0;
-        for (size_t r = 0; r < std::size (runs) * 3; ++r)
+        for (size_t r = 0; r < std::size (runs) * 4; ++r)
         {
             const auto n = runs[r % std::size (runs)];
             const auto lookahead = r < std::size (runs) ? 58 : 31;
@@ -159,7 +160,11 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
             standard.autoAttack = standard.autoRelease = r % 3 == 0;
             standard.autoEnvMode = (int) (r % 2);
             standard.crestCoef = 0.999f;
+            // Hold mode (a shadow's, or a settling's) on some runs: the peak holds' values
+            // take the window maxima's place.
+            standard.holdMode = r % 4 == 1;
             EnhancedLimiter::Settings enhanced;
+            enhanced.holdMode = standard.holdMode;
             enhanced.lookahead = lookahead;
             enhanced.link = standard.link;
             enhanced.maxLength = 40;
@@ -167,11 +172,15 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
             enhanced.averageSize = 30;
             enhanced.averageWeight = 0.45f;
 
+            // Every third run is clean, so the unguarded steps keep their frames; in the others
+            // a guard acts somewhere and the frames go through the guarded steps.
+            const auto clean = r % 3 == 2;
             std::vector<float> left ((size_t) n), right ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+            std::uniform_real_distribution<float> noise (-1.5f, 1.5f);
             for (int i = 0; i < n; ++i, ++frame)
             {
-                left[(size_t) i] = hostileSample (rng, 2 * frame);
-                right[(size_t) i] = hostileSample (rng, 2 * frame + 1);
+                left[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame);
+                right[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame + 1);
             }
             const auto threshold = 0.5f;
             if (type == 2)
@@ -203,5 +212,94 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
                     << result.gains[0] << ", " << result.gains[1];
             }
         }
+    }
+}
+
+// SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential)
+// against the per-frame pass: levels from silence to far over the threshold, the release tail
+// where the gain rounds to 1, knees, links and thresholds changing between runs, hostile values.
+TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
+{
+    SimpleLimiter::SmootherState a, b;
+    std::mt19937 rng (17);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    int frame = 0;
+    for (size_t r = 0; r < std::size (runs) * 6; ++r)
+    {
+        const auto n = runs[r % std::size (runs)];
+        const auto threshold = r % 4 == 3 ? 0.02f : 0.3f + 0.1f * (float) (r % 5);
+        const auto knee = r % 3 == 0 ? 0.0f : 6.0f * (float) (r % 3);
+        const auto link = r % 2 == 0 ? 0.0f : 0.6f;
+        const auto attack = r < 20 ? 0.00002f : 0.0003f;
+        const auto release = r % 5 == 0 ? 0.001f : 0.04f;
+        // Loud runs, quiet runs (the release tail) and hostile ones.
+        const auto loudness = r % 6 == 1 ? 1.0e-4f : (r % 6 == 4 ? 8.0f : 1.5f);
+        const auto hostile = r % 7 == 5;
+
+        std::vector<float> levelsL ((size_t) n), levelsR ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+        for (int i = 0; i < n; ++i, ++frame)
+        {
+            levelsL[(size_t) i] = hostile ? hostileSample (rng, 2 * frame) : loudness * noise (rng);
+            // Runs of one held value, as a lookahead maximum gives them.
+            levelsR[(size_t) i] = i > 0 && frame % 5 != 0 ? levelsR[(size_t) i - 1]
+                                                            : (hostile ? hostileSample (rng, 2 * frame + 1) : loudness * noise (rng));
+        }
+        SimpleLimiter::processFullBandType1Block (gainsL.data(), gainsR.data(), levelsL.data(), levelsR.data(), n, threshold, knee,
+            attack, release, link, a, fs);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float levels[2] = { levelsL[(size_t) i], levelsR[(size_t) i] };
+            LimiterStageResult result;
+            SimpleLimiter::processFullBandType1 (result, levels, threshold, knee, attack, release, link, b, fs);
+            ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
+                << "run " << r << " frame " << i << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
+                << result.gains[0] << ", " << result.gains[1];
+        }
+        for (size_t side = 0; side < 2; ++side)
+            ASSERT_EQ (a.reductionDb[side], b.reductionDb[side]) << "run " << r;
+
+        // A change of times marks the coefficients for the next frame, as the chain does.
+        if (r == 19 || r % 5 == 4)
+            a.coefficientsDirty = b.coefficientsDirty = true;
+    }
+}
+
+// The pairwise gains against the one-value form and the power itself, over the working range,
+// far outside it, next to 0 dB and right at float rounding boundaries (where only the power can
+// decide), the two sides of a pair drawn from different places.
+TEST (LimiterBlockPasses, SimpleReductionGainsOfPairsAreThePowerRoundedToFloat)
+{
+    std::mt19937_64 rng (11);
+    std::vector<double> reductions { 0.0, -0.0, 1e-300, -2.4999e-7, -2.5e-7, -2.6e-7, 2.6e-7, -1e-3, -6.0, -20.0, -600.0,
+        -601.0, -5000.0, 3.0, 40.0, -599.99, -600.01 };
+    std::uniform_real_distribution<double> working (-60.0, 0.0), wide (-900.0, 10.0), tiny (-1e-5, 1e-5);
+    for (int i = 0; i < 200000; ++i)
+        reductions.insert (reductions.end(), { working (rng), wide (rng), tiny (rng) });
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto f = std::ldexp (1.0f + (float) (rng() % 8388608) / 8388608.0f, -(int) (rng() % 100));
+        const auto midpoint = 0.5 * ((double) f + (double) std::nextafter (f, 2.0f));
+        const auto s = 20.0 * std::log10 (midpoint);
+        reductions.insert (reductions.end(), { s, std::nextafter (s, 0.0), std::nextafter (s, -1e9) });
+    }
+    std::vector<double> other (reductions.size());
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = reductions[(i * 7919 + 13) % reductions.size()];
+
+    // Odd counts, so the stretch ends and the one-pair remainder run too.
+    std::vector<float> gainsL (reductions.size()), gainsR (reductions.size());
+    for (size_t start = 0; start < reductions.size();)
+    {
+        const auto n = std::min<size_t> (1 + start % 301, reductions.size() - start);
+        SimpleLimiterBlock::reductionGains (reductions.data() + start, other.data() + start, gainsL.data() + start,
+            gainsR.data() + start, (int) n);
+        start += n;
+    }
+    for (size_t i = 0; i < reductions.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (gainsL[i], SimpleLimiter::reductionGain (reductions[i]))) << reductions[i];
+        ASSERT_TRUE (sameBits (gainsL[i], (float) std::pow (10.0, reductions[i] / 20.0))) << reductions[i];
+        ASSERT_TRUE (sameBits (gainsR[i], SimpleLimiter::reductionGain (other[i]))) << other[i];
     }
 }

@@ -18,7 +18,9 @@ using CeilingSignals::Kind;
 // output of the plain per-sample passes the hashes below were recorded from.
 //
 // KORVANE_RECORD_EXACTNESS=1 prints the table afresh (run it on the build the hashes should come
-// from, never on the change under test).
+// from, never on the change under test). The settled scenario runs long enough for the settling
+// that a type choice starts (hold mode throughout the other scenarios) to end, so the plain
+// passes are held to their recorded output too; how its hashes were recorded is noted in the table.
 namespace
 {
 enum class Scenario
@@ -27,7 +29,9 @@ enum class Scenario
     changes, // parameters, the type, limiter 2, the safety stage and resets change between blocks
     fastRate, // steady at 192 kHz with a long lookahead
     gentle,   // drive +3 dB on a loud low tone, where the bands' own gains decide
-    hostile   // NaN, infinities, denormals and huge samples in the input
+    hostile,  // NaN, infinities, denormals and huge samples in the input
+    settled   // long enough for the settling a type choice starts to end, then drive, input,
+              // threshold, lookahead, link and release changes that start none
 };
 
 struct Case
@@ -40,7 +44,7 @@ struct Case
 
 std::string nameOf (const Case& c)
 {
-    static const char* scenarios[] = { "steady", "changes", "192k", "gentle", "hostile" };
+    static const char* scenarios[] = { "steady", "changes", "192k", "gentle", "hostile", "settled" };
     return "type" + std::to_string (c.type) + (c.multiband ? "/multiband" : "/fullband") + "/block"
            + (c.block > 0 ? std::to_string (c.block) : std::string ("random")) + "/" + scenarios[(int) c.scenario];
 }
@@ -136,11 +140,41 @@ void changeBefore (YSRALimiterAudioProcessor& p, const Case& c, int k, double ra
     }
 }
 
+/** What changes before block number `k` of the settled scenario once the settling is over:
+    nothing that starts another. */
+void settledChangeBefore (YSRALimiterAudioProcessor& p, int k)
+{
+    switch (k % 8)
+    {
+        case 0: setPlain (p, "ch_link", 0.6f); break;
+        case 1: setPlain (p, "drive", 18.0f); break;
+        case 2:
+            setPlain (p, "lookaheadSimpleLimiter1Slot1", 2.0f);
+            setPlain (p, "standardLookaheadL1S1", 2.0f);
+            setPlain (p, "enhancedLookaheadL1S1", 2.0f);
+            setPlain (p, "lookaheadLimiter1Slot1", 2.0f);
+            break;
+        case 3: setPlain (p, "threshold", -4.0f); break;
+        case 4:
+            setPlain (p, "releaseSimpleLimiter1Slot1", 120.0f);
+            setPlain (p, "standardReleaseL1S1", 60.0f);
+            setPlain (p, "enhancedReleaseL1S1", 60.0f);
+            break;
+        case 5: setPlain (p, "input", -2.0f); break;
+        case 6: setPlain (p, "ch_link", 0.0f); break;
+        case 7:
+            setPlain (p, "drive", 12.0f);
+            setPlain (p, "input", 0.0f);
+            break;
+        default: break;
+    }
+}
+
 Signal render (const Case& c)
 {
     constexpr int randomMax = 700;
     const auto rate = c.scenario == Scenario::fastRate ? 192000.0 : (c.scenario == Scenario::changes ? 44100.0 : 48000.0);
-    const auto frames = (int) (rate * (c.scenario == Scenario::changes ? 0.3 : 0.15));
+    const auto frames = (int) (rate * (c.scenario == Scenario::changes ? 0.3 : (c.scenario == Scenario::settled ? 2.2 : 0.15)));
     const auto maxBlock = c.block > 0 ? c.block : randomMax;
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
@@ -187,6 +221,11 @@ Signal render (const Case& c)
         if (c.scenario == Scenario::changes)
             while (changesMade * framesPerChange <= start)
                 changeBefore (*p, c, changesMade++, rate, maxBlock);
+        // The settling lasts 1.5 s; changes every 2400 frames from 1.6 s on.
+        const auto settledFrom = (int) (1.6 * rate);
+        if (c.scenario == Scenario::settled)
+            while (start >= settledFrom && settledFrom + changesMade * 2400 <= start)
+                settledChangeBefore (*p, changesMade++);
 
         const auto n = std::min (c.block > 0 ? c.block : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
         block.setSize (2, n, false, false, true);
@@ -220,6 +259,8 @@ std::vector<Case> allCases()
             cases.push_back ({ type, multiband, 0, Scenario::gentle });
             cases.push_back ({ type, multiband, 64, Scenario::hostile });
             cases.push_back ({ type, multiband, 0, Scenario::hostile });
+            for (const int block : { 16, 64, 511, 0 })
+                cases.push_back ({ type, multiband, block, Scenario::settled });
         }
     return cases;
 }

@@ -4,6 +4,11 @@
 #include "engine/limiters/DetectorRingOps.h"
 
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 // Vectorising the short per-channel loops here makes the compiler hand values between steps
 // through memory in mixed widths, and such stores do not forward to the loads that follow:
@@ -355,6 +360,181 @@ forcedinline float envelopeGain (float& envelope, float level, float attack, flo
     envelope = finite ? next : 0.0f;
     return (finite && next > 1.0f) ? 1.0f / next : 1.0f;
 }
+
+/** out[i] = gain · in[i], and |out[i]| into the ring from `at` on, wrapping at its end. */
+void scaledMagnitudesToRing (const float* in, float gain, float* out, float* ring, int at, int length, int count) noexcept
+{
+    auto i = 0;
+#if defined(__SSE2__)
+    const auto g = _mm_set1_ps (gain);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, _mm_mul_ps (g, _mm_loadu_ps (in + i)));
+#endif
+    for (; i < count; ++i)
+        out[i] = gain * in[i];
+
+    for (int done = 0; done < count;)
+    {
+        const auto run = std::min (count - done, length - at);
+        auto j = 0;
+#if defined(__SSE2__)
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (; j + 4 <= run; j += 4)
+            _mm_storeu_ps (ring + at + j, _mm_and_ps (magnitudeBits, _mm_loadu_ps (out + done + j)));
+#endif
+        for (; j < run; ++j)
+            ring[at + j] = std::abs (out[done + j]);
+        done += run;
+        at = at + run == length ? 0 : at + run;
+    }
+}
+
+/** The full-band levels and envelopes of `count` (at most 128) frames, as the per-frame pass
+    forms them, the running averages' sums and the envelopes in registers. The envelope step
+    takes both products before the choice, so the comparison stays off the frame-to-frame
+    chain, and runs unguarded: where a frame's envelope would not be finite the frames' levels
+    (already final) go through the guarded step from the envelopes they started with instead.
+    Returns false, having changed nothing, only for a count it does not take. */
+bool plainFrames (const float* peaksL, const float* peaksR, int count, float threshold, float* const* averageData,
+    int averageLength, float weight, float keep, int& position, std::array<double, 8>& runningSum, float link, float attack,
+    float release, float& envelopeL, float& envelopeR, float* gainsL, float* gainsR, std::array<float, 8>& lastLevels) noexcept
+{
+    constexpr int most = 128;
+    if (count < 1 || count > most)
+        return false;
+
+    float levelL[most], levelR[most];
+    auto i0 = 0;
+#if defined(__SSE2__)
+    {
+        const auto t = _mm_set1_ps (threshold);
+        for (; i0 + 4 <= count; i0 += 4)
+        {
+            _mm_storeu_ps (levelL + i0, _mm_div_ps (_mm_loadu_ps (peaksL + i0), t));
+            _mm_storeu_ps (levelR + i0, _mm_div_ps (_mm_loadu_ps (peaksR + i0), t));
+        }
+    }
+#endif
+    for (; i0 < count; ++i0)
+    {
+        levelL[i0] = peaksL[i0] / threshold;
+        levelR[i0] = peaksR[i0] / threshold;
+    }
+
+    if (averageData != nullptr)
+    {
+        // The sums in double, as they run on; each level is pulled toward its average.
+        auto* dL = averageData[0];
+        auto* dR = averageData[1];
+        auto pos = position;
+#if defined(__SSE2__)
+        // Both sides in one register: (sum − oldest) + newest, its average, the level pulled
+        // toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
+        auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
+        const auto length = _mm_set1_pd ((double) averageLength);
+        const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto level = _mm_setr_ps (levelL[i], levelR[i], 0.0f, 0.0f);
+            const auto oldest = _mm_cvtps_pd (_mm_setr_ps (dL[pos], dR[pos], 0.0f, 0.0f));
+            sum = _mm_add_pd (_mm_sub_pd (sum, oldest), _mm_cvtps_pd (level));
+            dL[pos] = levelL[i];
+            dR[pos] = levelR[i];
+            const auto average = _mm_cvtpd_ps (_mm_div_pd (sum, length));
+            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
+            const auto raised = _mm_max_ps (pulled, level);
+            _mm_store_ss (levelL + i, raised);
+            _mm_store_ss (levelR + i, _mm_shuffle_ps (raised, raised, _MM_SHUFFLE (1, 1, 1, 1)));
+            pos = pos + 1 == averageLength ? 0 : pos + 1;
+        }
+        runningSum[0] = _mm_cvtsd_f64 (sum);
+        runningSum[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+#else
+        auto sumL = runningSum[0], sumR = runningSum[1];
+        const auto length = (double) averageLength;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = levelL[i], r = levelR[i];
+            sumL = sumL - dL[pos] + l;
+            sumR = sumR - dR[pos] + r;
+            dL[pos] = l;
+            dR[pos] = r;
+            levelL[i] = std::max (l, keep * l + weight * (float) (sumL / length));
+            levelR[i] = std::max (r, keep * r + weight * (float) (sumR / length));
+            pos = pos + 1 == averageLength ? 0 : pos + 1;
+        }
+        runningSum[0] = sumL;
+        runningSum[1] = sumR;
+#endif
+        position = pos;
+    }
+
+    if (link > 0.0f)
+    {
+        const auto amount = std::min (link, 1.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = levelL[i], r = levelR[i];
+            const auto m = std::max (std::max (l, 0.0f), r);
+            levelL[i] = l * (1.0f - amount) + m * amount;
+            levelR[i] = r * (1.0f - amount) + m * amount;
+        }
+    }
+    lastLevels[0] = levelL[count - 1];
+    lastLevels[1] = levelR[count - 1];
+
+#if defined(__SSE2__)
+    {
+        const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
+        const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
+        const auto one = _mm_set1_ps (1.0f);
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+        auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
+        auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        alignas (16) float envelopes[2 * most + 4];
+        for (int i = 0; i < count; ++i)
+        {
+            const auto level = _mm_unpacklo_ps (_mm_load_ss (levelL + i), _mm_load_ss (levelR + i));
+            const auto rising = _mm_cmplt_ps (envelope, level);
+            const auto attacked = _mm_add_ps (_mm_mul_ps (keepA, level), _mm_mul_ps (a, envelope));
+            const auto released = _mm_add_ps (_mm_mul_ps (keepR, level), _mm_mul_ps (r, envelope));
+            envelope = _mm_or_ps (_mm_and_ps (rising, attacked), _mm_andnot_ps (rising, released));
+            // |next| <= largest is false for NaN and infinities alike.
+            finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (envelope, magnitudeBits), largest));
+            _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
+        }
+        if ((_mm_movemask_ps (finite) & 3) == 3)
+        {
+            // The gains 1/envelope above 1, else 1, two frames to a register.
+            auto i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const auto first = _mm_load_ps (envelopes + 2 * i), second = _mm_load_ps (envelopes + 2 * i + 4);
+                const auto aboveFirst = _mm_cmpgt_ps (first, one), aboveSecond = _mm_cmpgt_ps (second, one);
+                const auto g0 = _mm_or_ps (_mm_and_ps (aboveFirst, _mm_div_ps (one, first)), _mm_andnot_ps (aboveFirst, one));
+                const auto g1 = _mm_or_ps (_mm_and_ps (aboveSecond, _mm_div_ps (one, second)), _mm_andnot_ps (aboveSecond, one));
+                _mm_storeu_ps (gainsL + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (gainsR + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+            for (; i < count; ++i)
+            {
+                gainsL[i] = envelopes[2 * i] > 1.0f ? 1.0f / envelopes[2 * i] : 1.0f;
+                gainsR[i] = envelopes[2 * i + 1] > 1.0f ? 1.0f / envelopes[2 * i + 1] : 1.0f;
+            }
+            envelopeL = _mm_cvtss_f32 (envelope);
+            envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
+            return true;
+        }
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+    {
+        gainsL[i] = envelopeGain (envelopeL, levelL[i], attack, release);
+        gainsR[i] = envelopeGain (envelopeR, levelR[i], attack, release);
+    }
+    return true;
+}
 } // namespace
 
 void EnhancedLimiter::State::reset() noexcept
@@ -455,13 +635,24 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
     const auto window = std::max (1, std::min (w, s.lookahead));
     const auto wp = w >= 1 ? sharedPosition<2> (ring.writePos, w) : -1;
-    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 2 && wp >= 0
+    // Hold mode runs the block too, its hold maxima a channel at a time, when both channels'
+    // hold filters are set for the hold window (or there is no hold ring).
+    auto* first = (! (! s.holdMode && p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 2 && wp >= 0
                    && ! (averaging && averageRing.getNumChannels() < 2))
                       ? st.detectorFilters.first (p.pool, ring.owner(), 2)
                       : nullptr;
     for (int k = 0; first != nullptr && k < 2; ++k)
         if (first[k].getWindow() != window || first[k].getMaxLength() < window)
             first = nullptr;
+    auto& holdRing = p.rings.holdMax;
+    const auto holding = s.holdMode && s.maxLength > 0 && holdRing.getNumSamples() > 0 && holdRing.getNumChannels() > 0;
+    const auto holdLength = holding ? std::min (holdRing.getNumSamples(), s.maxLength) : 0;
+    auto* holdFirst = holding && holdRing.getNumChannels() >= 2 ? st.holdFilters.first (p.pool, &holdRing, 2) : nullptr;
+    for (int k = 0; holdFirst != nullptr && k < 2; ++k)
+        if (holdFirst[k].getWindow() != holdLength || holdFirst[k].getMaxLength() < holdLength)
+            holdFirst = nullptr;
+    if (holding && holdFirst == nullptr)
+        first = nullptr;
     if (first == nullptr)
     {
         for (int i = 0; i < n; ++i)
@@ -498,18 +689,52 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         const auto count = std::min (chunk, n - start);
         for (int k = 0; k < 2; ++k)
         {
-            auto* d = data[k];
-            auto at = writePos;
-            for (int i = 0; i < count; ++i)
-            {
-                const auto x = inputGain * in[k][start + i];
-                pairs[k][i] = x;
-                d[at] = std::abs (x);
-                at = at + 1 == w ? 0 : at + 1;
-            }
+            scaledMagnitudesToRing (in[k] + start, inputGain, pairs[k], data[k], writePos, w, count);
             first[k].processBlock (pairs[k], peaks[k], count);
         }
+        if (holding)
+        {
+            // The hold maxima take the magnitudes in place of the window maxima (which still
+            // run): each new peak held for holdSamples, then the hold window's maximum.
+            auto* const* holdData = holdRing.getArrayOfWritePointers();
+            auto start0 = st.holdPos;
+            if (start0 < 0 || start0 >= holdLength)
+                start0 = 0;
+            auto end = start0;
+            for (int k = 0; k < 2; ++k)
+            {
+                auto* d = holdData[k];
+                auto& filter = holdFirst[k];
+                auto held = st.heldPeak[(size_t) k];
+                auto holdCount = st.holdCount[(size_t) k];
+                auto pos = start0;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto a = std::abs (pairs[k][i]);
+                    d[pos] = a;
+                    const auto m = filter.process (a);
+                    const auto rising = m > held;
+                    holdCount = rising ? s.holdSamples : holdCount - 1;
+                    if (rising || holdCount < 1)
+                        held = m;
+                    peaks[k][i] = held;
+                    pos = pos + 1 == holdLength ? 0 : pos + 1;
+                }
+                st.heldPeak[(size_t) k] = held;
+                st.holdCount[(size_t) k] = holdCount;
+                end = pos;
+            }
+            st.holdPos = end;
+        }
+        else if (s.holdMode)
+            for (int k = 0; k < 2; ++k)
+                for (int i = 0; i < count; ++i)
+                    peaks[k][i] = std::abs (pairs[k][i]);
         writePos = (writePos + count) % w;
+
+        if (plainFrames (peaks[0], peaks[1], count, threshold, averaging ? averageData : nullptr, averageLength, weight, keep,
+                position, st.runningSum, s.link, attack, release, envelopeL, envelopeR, gainsL + start, gainsR + start, st.levels))
+            continue;
 
         for (int i = 0; i < count; ++i)
         {

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -293,6 +296,141 @@ struct RingPass
     bool uniform = false, ready = false;
     int writeIndex = 0, nextWrite = 0, readIndex = 0, nextRead = 0;
 };
+
+/** The full-band envelope, crest and smoother steps of `count` frames with fixed coefficients
+    (no automatic times), their state in registers, both channels in one vector. The per-frame
+    pass guards every carried value against leaving the finite, non-negative range; here the
+    frames run unguarded and only record whether any guard would have acted. Where none would,
+    every value is the guarded pass's and the state is kept; otherwise nothing is kept and
+    false is returned, so the caller runs the frames through the guarded steps. So is it when
+    the state's idle channels 2 and 3 (which the per-frame pass carries beside the two) are not
+    at rest: at rest they stay so, and are left out. The envelope takes both products before
+    the choice, which keeps the comparison off the frame-to-frame chain; the crest tracker's
+    peak and mean of both channels share one register. */
+bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
+    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+{
+    constexpr int most = 128;
+    if (count < 1 || count > most)
+        return false;
+
+    auto& f = st.smoothers;
+    float idle[16];
+    const std::array<float, 8>* idleFields[] = { &st.levels, &st.envelope, &f.x1, &f.x2, &f.y1, &f.y2, &st.peakSquared,
+        &st.meanSquared };
+    for (size_t j = 0; j < std::size (idleFields); ++j)
+    {
+        idle[2 * j] = (*idleFields[j])[2];
+        idle[2 * j + 1] = (*idleFields[j])[3];
+    }
+    uint32_t idleBits = 0;
+    for (const auto v : idle)
+    {
+        uint32_t b;
+        std::memcpy (&b, &v, sizeof (b));
+        idleBits |= b;
+    }
+    if (idleBits != 0)
+        return false;
+
+    // Levels and crest sources of the frames, as the per-frame pass forms them, frame by frame
+    // in (left, right) pairs.
+    alignas (16) float levels[2 * most + 4], sources[2 * most + 4], smoothed[2 * most + 4];
+    for (int i = 0; i < count; ++i)
+    {
+        const auto l = detectedL[i] / threshold, r = detectedR[i] / threshold;
+        levels[2 * i] = link > 0.0f ? std::max (l, link * r) : l;
+        levels[2 * i + 1] = link > 0.0f ? std::max (r, link * l) : r;
+        const auto cl = crestL[i], cr = crestR[i];
+        sources[2 * i] = link > 0.0f ? std::max (cl, link * cr) : cl;
+        sources[2 * i + 1] = link > 0.0f ? std::max (cr, link * cl) : cr;
+    }
+
+    const auto pair = [] (float a, float b) { return _mm_setr_ps (a, b, 0.0f, 0.0f); };
+    const auto loadPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
+    const auto attack = pair (st.attackCoef[0], st.attackCoef[1]), release = pair (st.releaseCoef[0], st.releaseCoef[1]);
+    const auto b0 = pair (f.b0[0], f.b0[1]), b1 = pair (f.b1[0], f.b1[1]), b2 = pair (f.b2[0], f.b2[1]);
+    const auto a1 = pair (f.a1[0], f.a1[1]), a2 = pair (f.a2[0], f.a2[1]);
+    auto envelope = pair (st.envelope[0], st.envelope[1]);
+    auto x1 = pair (f.x1[0], f.x1[1]), x2 = pair (f.x2[0], f.x2[1]), y1 = pair (f.y1[0], f.y1[1]), y2 = pair (f.y2[0], f.y2[1]);
+    // Peak and mean of the squares: (peak left, peak right, mean left, mean right).
+    auto crest = _mm_setr_ps (st.peakSquared[0], st.peakSquared[1], st.meanSquared[0], st.meanSquared[1]);
+    const auto alpha = _mm_set1_ps (crestCoef), beta = _mm_set1_ps (1.0f - crestCoef);
+    const auto below = _mm_set1_ps (-std::numeric_limits<float>::infinity());
+    const auto zero = _mm_setzero_ps();
+    // v · 0 is 0 for a finite v and NaN otherwise, so this sum stays 0 while every value is
+    // finite; the least value then tells whether any went below 0.
+    auto notFinite = zero, least = zero;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto v = loadPair (sources + 2 * i);
+        const auto q = _mm_mul_ps (v, v);
+        const auto decayed = _mm_add_ps (_mm_mul_ps (alpha, crest), _mm_mul_ps (beta, _mm_movelh_ps (q, q)));
+        // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed.
+        crest = _mm_max_ps (decayed, _mm_movelh_ps (q, below));
+
+        const auto level = loadPair (levels + 2 * i);
+        const auto toward = _mm_sub_ps (envelope, level);
+        const auto rising = _mm_cmpgt_ps (level, envelope);
+        const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)), _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
+        envelope = _mm_add_ps (level, scaled);
+
+        const auto y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, envelope), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
+                                       _mm_mul_ps (a1, y1)),
+            _mm_mul_ps (a2, y2));
+        x2 = x1;
+        x1 = envelope;
+        y2 = y1;
+        y1 = y;
+        _mm_storel_pi (reinterpret_cast<__m64*> (smoothed + 2 * i), y);
+
+        const auto carried = _mm_movelh_ps (envelope, y);
+        notFinite = _mm_add_ps (notFinite, _mm_add_ps (_mm_mul_ps (crest, zero), _mm_mul_ps (carried, zero)));
+        least = _mm_min_ps (least, _mm_min_ps (crest, carried));
+    }
+    if (_mm_movemask_ps (_mm_cmpeq_ps (notFinite, zero)) != 15 || _mm_movemask_ps (_mm_cmpge_ps (least, zero)) != 15)
+        return false;
+
+    // The gains 1/y above 1, else 1, two frames to a register.
+    const auto one = _mm_set1_ps (1.0f);
+    auto i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto first = _mm_load_ps (smoothed + 2 * i), second = _mm_load_ps (smoothed + 2 * i + 4);
+        const auto aboveFirst = _mm_cmpgt_ps (first, one), aboveSecond = _mm_cmpgt_ps (second, one);
+        const auto g0 = _mm_or_ps (_mm_and_ps (aboveFirst, _mm_div_ps (one, first)), _mm_andnot_ps (aboveFirst, one));
+        const auto g1 = _mm_or_ps (_mm_and_ps (aboveSecond, _mm_div_ps (one, second)), _mm_andnot_ps (aboveSecond, one));
+        _mm_storeu_ps (gainsL + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (gainsR + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    for (; i < count; ++i)
+    {
+        gainsL[i] = smoothed[2 * i] > 1.0f ? 1.0f / smoothed[2 * i] : 1.0f;
+        gainsR[i] = smoothed[2 * i + 1] > 1.0f ? 1.0f / smoothed[2 * i + 1] : 1.0f;
+    }
+
+    float lanes[4];
+    const auto keepPair = [&lanes] (__m128 v, std::array<float, 8>& field)
+    {
+        _mm_storeu_ps (lanes, v);
+        field[0] = lanes[0];
+        field[1] = lanes[1];
+    };
+    keepPair (envelope, st.envelope);
+    keepPair (x1, f.x1);
+    keepPair (x2, f.x2);
+    keepPair (y1, f.y1);
+    keepPair (y2, f.y2);
+    _mm_storeu_ps (lanes, crest);
+    st.peakSquared[0] = lanes[0];
+    st.peakSquared[1] = lanes[1];
+    st.meanSquared[0] = lanes[2];
+    st.meanSquared[1] = lanes[3];
+    st.levels[0] = levels[2 * count - 2];
+    st.levels[1] = levels[2 * count - 1];
+    return true;
+}
 } // namespace
 
 void StandardLimiter::Smoothers::clearState() noexcept
@@ -469,9 +607,10 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         }
     };
 
-    // Hold mode and the warm-up read the peak holds frame by frame; so does a ring whose
-    // channels are out of step or whose sliding maxima are not set for this window.
-    if (s.holdMode || warmupCount < 16 || n < 1)
+    // The warm-up reads the peak holds frame by frame; so does a ring whose channels are out
+    // of step or whose sliding maxima are not set for this window. Hold mode runs the block:
+    // the holds take its magnitudes a channel at a time.
+    if ((! s.holdMode && warmupCount < 16) || n < 1)
     {
         frameByFrame (0);
         return;
@@ -503,20 +642,41 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         for (int k = 0; k < 2; ++k)
         {
             auto* data = rp.data[k];
-            auto r = readIndex, w = writeIndex;
             for (int i = 0; i < count; ++i)
+                pairs[k][i] = inputGain * in[k][start + i];
+            // Stretches that reach neither ring end, each frame's read still before its write.
+            for (int done = 0, r = readIndex, w = writeIndex; done < count;)
             {
-                const auto x = inputGain * in[k][start + i];
-                pairs[k][i] = x;
-                delayed[k][i] = data[r];
-                data[w] = std::abs (x);
-                r = r + 1 == length ? 0 : r + 1;
-                w = w + 1 == length ? 0 : w + 1;
+                const auto run = std::min (count - done, std::min (length - r, length - w));
+                for (int j = 0; j < run; ++j)
+                {
+                    delayed[k][done + j] = data[r + j];
+                    data[w + j] = std::abs (pairs[k][done + j]);
+                }
+                done += run;
+                r = r + run == length ? 0 : r + run;
+                w = w + run == length ? 0 : w + run;
             }
             rp.filters[k].processBlock (pairs[k], detected[k], count);
+            // In hold mode the held peaks of the magnitudes take the window maxima's place (which
+            // still run).
+            if (s.holdMode)
+            {
+                float magnitudes[chunk];
+                for (int i = 0; i < count; ++i)
+                    magnitudes[i] = std::abs (pairs[k][i]);
+                peakHolds[(size_t) k].pushBlock (magnitudes, detected[k], count);
+            }
         }
         readIndex = (readIndex + count) % length;
         writeIndex = (writeIndex + count) % length;
+
+        const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
+        const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
+        if (! automatic
+            && plainFullBandFrames (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef,
+                gains[0] + start, gains[1] + start))
+            continue;
 
         for (int i = 0; i < count; ++i)
         {

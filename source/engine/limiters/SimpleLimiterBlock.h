@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/limiters/SimpleLimiter.h"
+
+/** SIMPLE's gains a run at a time (its own header, so the callers of the per-frame pass do not
+    depend on it). */
+namespace SimpleLimiterBlock
+{
+/** SimpleLimiter::reductionGain of count pairs (sL[i], sR[i]), the same floats: both sides at a
+    time by an exponential where it decides, by the power near a float rounding boundary. */
+void reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept;
+} // namespace SimpleLimiterBlock
