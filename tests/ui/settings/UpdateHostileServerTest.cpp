@@ -218,3 +218,27 @@ TEST_F (HostileUpdateService, ADrippingBodyIsCancelledPromptlyAndLeavesNothing)
         << "the connection was dropped with the cancel";
     EXPECT_LT (sent.load(), (int) body.getSize());
 }
+
+// Guards against release notes of the largest size the client takes freezing the editor while
+// the dialog lays them out and paints them.
+TEST_F (HostileUpdateService, ReleaseNotesOfAMegabyteAreShownWithoutFreezingTheEditor)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.add ("\"Line " + juce::String (i) + " of notes that say little at all\"");
+    server.setReply (versionPath, LocalHttpServer::Reply::json (200, R"({"current_version":"99.0.0","release_notes":{"en":[)" + lines.joinIntoString (",") + "]}}"));
+
+    VersionManager manager;
+    manager.checkForUpdatesNow (&parent);
+    ASSERT_TRUE (server.waitForRequests (1));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&manager]
+        { return manager.getNumChecksInFlight() == 0; },
+        60000));
+    ASSERT_NE (manager.getUpdateDialog(), nullptr);
+    EXPECT_TRUE (manager.getUpdateDialog()->areNotesExpanded());
+    const auto image = host.createComponentSnapshot (host.getLocalBounds());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 30000u) << "the editor was frozen while the notes were shown";
+    EXPECT_FALSE (image.isNull());
+}
