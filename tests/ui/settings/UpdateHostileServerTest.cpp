@@ -242,3 +242,32 @@ TEST_F (HostileUpdateService, ReleaseNotesOfAMegabyteAreShownWithoutFreezingTheE
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 30000u) << "the editor was frozen while the notes were shown";
     EXPECT_FALSE (image.isNull());
 }
+
+TEST_F (HostileUpdateService, AnnouncedSizesBeyondTheCapOrTheReplyAreRefusedBeforeAnyByteIsStored)
+{
+    const auto body = bytesOf (4096);
+    const auto terabyte = juce::int64 (1) << 40;
+    const auto hugeHead = [terabyte] (const LocalHttpServer::Reply::Send& send, const juce::MemoryBlock& bytes)
+    {
+        const juce::String head = "HTTP/1.1 200 OK\r\nServer: test\r\nContent-Length: " + juce::String (terabyte) + "\r\n\r\n";
+        if (send (head.toRawUTF8(), head.getNumBytesAsUTF8()))
+            send (bytes.getData(), bytes.getSize());
+    };
+    server.setReply ("pkg", LocalHttpServer::Reply::written ([hugeHead, body] (const LocalHttpServer::Reply::Send& send)
+                                { hugeHead (send, body); }));
+
+    // No size in the reply: a terabyte is beyond what is ever taken unannounced.
+    {
+        UpdateDownload download (requestFor ("pkg", body));
+        EXPECT_EQ (download.runNow().outcome, Outcome::badSize);
+        EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+    }
+    // A size in the reply that the server contradicts.
+    {
+        auto request = requestFor ("pkg", body);
+        request.expectedSize = (juce::int64) body.getSize();
+        UpdateDownload download (request);
+        EXPECT_EQ (download.runNow().outcome, Outcome::badSize);
+        EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+    }
+}
