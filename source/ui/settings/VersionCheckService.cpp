@@ -81,14 +81,18 @@ std::vector<juce::int64> partsOf (const juce::String& version)
     std::vector<juce::int64> parts;
     if (version.isEmpty())
         return parts;
-    int start = 0;
+    // One walk along the text: found by index, each part would walk it again from the start,
+    // and a reply's version may hold hundreds of thousands of parts.
+    auto p = version.getCharPointer();
     for (;;)
     {
-        const auto dot = version.indexOfChar (start, '.');
-        parts.push_back (readPart (version.substring (start, dot < 0 ? version.length() : dot)));
-        if (dot < 0)
+        const auto start = p;
+        while (! p.isEmpty() && *p != '.')
+            ++p;
+        parts.push_back (readPart (juce::String (start, p)));
+        if (p.isEmpty())
             return parts;
-        start = dot + 1;
+        ++p;
     }
 }
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -192,6 +193,55 @@ TEST_F (StoredLayouts, TwoInstancesStoringAtOnceKeepBothLayouts)
     EXPECT_EQ (settingsValue ("graph_layout_full"), fullText);
     EXPECT_EQ (settingsValue ("graph_layout_split"), splitText);
     EXPECT_EQ (settingsValue ("new_instance_layout"), "1");
+    EXPECT_FALSE (getGraphLayoutSettingsFile().getSiblingFile ("graph_layout.settings.lock").exists());
+}
+
+// Not a test of its own: the second process of the test below, storing split layouts (and
+// reading the file without the lock, as a new panel does) in the data folder its parent names.
+TEST (StoredLayoutsSecondProcess, StoresSplitLayoutsInTheFolderItsParentNames)
+{
+    const auto* folder = std::getenv ("KORVANE_SECOND_PROCESS_DATA_ROOT");
+    if (folder == nullptr)
+        GTEST_SKIP() << "runs only as the second process of TwoProcessesStoringAtOnceKeepEveryKey";
+    ScopedDataRootOverride root { juce::File (juce::String (folder)) };
+    for (int i = 0; i < 80; ++i)
+    {
+        storeGraphLayoutInSettingsFile (Mode::split, i + 1 == 80 ? juce::String ("split last") : "split " + juce::String (i));
+        EXPECT_TRUE (readNewInstanceLayoutSetting()) << "a reader never sees a file half written";
+    }
+}
+
+// Guards against two processes of the same user each saving the file they read before the
+// other saved, or a reader taking a file in the middle of its replacement for a damaged one.
+TEST_F (StoredLayouts, TwoProcessesStoringAtOnceKeepEveryKey)
+{
+    writeSettings ({ { "new_instance_layout", "1" } });
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    TempFolder reportFolder;
+    const auto report = reportFolder.folder.getChildFile ("second.json");
+
+    setenv ("KORVANE_SECOND_PROCESS_DATA_ROOT", temp.folder.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess second;
+    const auto started = second.start (juce::StringArray { self.getFullPathName(), "--gtest_filter=StoredLayoutsSecondProcess.*",
+                                           "--gtest_output=json:" + report.getFullPathName() },
+        0);
+    unsetenv ("KORVANE_SECOND_PROCESS_DATA_ROOT");
+    ASSERT_TRUE (started);
+
+    for (int i = 0; second.isRunning() && i < 100000; ++i)
+        storeGraphLayoutInSettingsFile (Mode::full, "full " + juce::String (i));
+    ASSERT_TRUE (second.waitForProcessToFinish (120000));
+    storeGraphLayoutInSettingsFile (Mode::full, "full last");
+
+    const auto secondReport = report.loadFileAsString();
+    EXPECT_EQ (second.getExitCode(), 0u) << secondReport;
+    EXPECT_TRUE (secondReport.contains ("\"result\": \"COMPLETED\"")) << secondReport;
+    EXPECT_FALSE (secondReport.contains ("\"failure\":")) << secondReport;
+    EXPECT_EQ (settingsValue ("graph_layout_full"), "full last");
+    EXPECT_EQ (settingsValue ("graph_layout_split"), "split last");
+    EXPECT_EQ (settingsValue ("new_instance_layout"), "1");
+    const auto stateFolder = getGraphLayoutSettingsFile().getParentDirectory();
+    EXPECT_EQ (stateFolder.findChildFiles (juce::File::findFiles, false, "*damaged*").size(), 0) << "nothing was set aside as damaged";
     EXPECT_FALSE (getGraphLayoutSettingsFile().getSiblingFile ("graph_layout.settings.lock").exists());
 }
 

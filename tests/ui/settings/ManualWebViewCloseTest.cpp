@@ -4,6 +4,12 @@
 #include "ui/settings/UserManualWindow.h"
 
 #include "platform/CommonDataRoot.h"
+#include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/bars/BottomBarPanel.h"
+#include "ui/bars/BottomMenuComponent.h"
+#include "ui/bars/BottomMenuPopup.h"
+#include "ui/editor/MasterEditor.h"
+#include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include "ui/foundation/LocaleManager.h"
@@ -229,6 +235,106 @@ void closeAfterTheBrowserChildDied()
             return true; }));
     shown.view.reset();
 }
+
+/** A plug-in instance as a host holds it: processor and editor, its manual window open. */
+struct Instance
+{
+    Instance()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<YSRALimiterAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    }
+
+    BottomMenuPopup& popup() { return editor->getFullEditor()->getBottomBar()->getBottomMenu().getPopup(); }
+
+    ManualWebView* openManual()
+    {
+        popup().showUserManual();
+        auto* window = popup().getManualWindow();
+        if (window == nullptr || window->getDialog() == nullptr)
+            return nullptr;
+        auto* view = window->getDialog()->getWebView();
+        if (view != nullptr)
+        {
+            view->onPageFinished = [this] (const juce::String& url)
+            { finished.add (url); };
+            view->onNavigationRequested = [this] (const juce::String& url)
+            { requested.add (url); };
+        }
+        return view;
+    }
+
+    /** As a host ends an instance: the editor first, then the processor. */
+    void end()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    std::unique_ptr<YSRALimiterAudioProcessor> processor;
+    std::unique_ptr<MasterEditor> editor;
+    juce::StringArray finished, requested;
+};
+
+// Guards against ending one instance with its manual open (mid-load, mid-search) hanging the
+// host or taking another instance's manual along, and against a host thread ending the last.
+void endPluginInstancesWithTheirManualsOpen()
+{
+    TempFolder data;
+    ScopedDataRootOverride root { data.folder };
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    const auto file = UserManual::manualFileForLanguage ("en");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    // The reporter follows the search script, so it replaces the page's search entry point.
+    ASSERT_TRUE (file.replaceWithText ("<html>\n<head><title>m</title></head>\n<body><div class=\"docs-content\"><p>Gain</p></div>\n"
+                                       "<script>window.juceSearchManual = function (t) { window.location.href = 'report.html?t=' + encodeURIComponent(t); };</script>\n"
+                                       "</body>\n</html>",
+        false, false, "\n"));
+
+    // Ended while its first page still loads.
+    {
+        Instance loading;
+        ASSERT_NE (loading.openManual(), nullptr);
+        loading.end();
+    }
+
+    Instance first, second;
+    ASSERT_NE (first.openManual(), nullptr);
+    ASSERT_NE (second.openManual(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+        { return first.finished.joinIntoString (" ").contains ("_temp.html") && second.finished.joinIntoString (" ").contains ("_temp.html"); },
+        60000))
+        << first.finished.joinIntoString (" ") << " / " << second.finished.joinIntoString (" ");
+
+    // Ended while its search is on its way; its page copies go with it.
+    const auto firstCopies = first.popup().getManualWindow()->getDialog()->getPageFolder();
+    EXPECT_TRUE (firstCopies.isDirectory());
+    first.popup().getManualWindow()->getDialog()->search ("gain");
+    first.end();
+    EXPECT_FALSE (firstCopies.exists());
+
+    // The other instance's manual still answers.
+    second.popup().getManualWindow()->getDialog()->search ("still here");
+    ASSERT_TRUE (pumpUntil ([&]
+        { return second.requested.joinIntoString (" ").contains ("report.html?t=still%20here"); }, 30000))
+        << second.requested.joinIntoString (" ");
+
+    // The last one is ended by a host thread that holds the message lock.
+    std::atomic<bool> ended { false };
+    std::thread host ([&]
+        {
+            const juce::MessageManagerLock lock;
+            second.end();
+            ended = true; });
+    pumpUntil ([&]
+        { return ended.load(); }, 60000);
+    host.join();
+    EXPECT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 120000))
+        << ManualWebView::retiredViewsPending() << " views were never deleted";
+}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the tests below.
@@ -246,6 +352,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         closeRightBeforeTheProgramEnds();
     else if (scenario == "dead-child")
         closeAfterTheBrowserChildDied();
+    else if (scenario == "instances")
+        endPluginInstancesWithTheirManualsOpen();
     else
         FAIL() << "unknown scenario " << scenario;
 }
@@ -270,4 +378,9 @@ TEST (ManualWebViewClose, TheProgramEndsSoonAfterClosingAViewWhoseBrowserChildDi
 {
     // Far below the time a live child is waited for, far above a browser child's start.
     expectScenarioPasses ("dead-child", 60000);
+}
+
+TEST (ManualWebViewClose, EndingPluginInstancesWithTheirManualsOpenNeverHangs)
+{
+    expectScenarioPasses ("instances", 270000);
 }

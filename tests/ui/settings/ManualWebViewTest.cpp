@@ -48,7 +48,8 @@ TEST (ManualWebViewReal, ShowsALocalPageAndRunsTheSearchScriptInIt)
     const auto pageUrl = juce::URL (pageFile).toString (false);
     view->navigate (pageUrl);
     ASSERT_TRUE (pumpUntil ([&finished]
-        { return finished.joinIntoString (" ").contains ("page.html"); }, 30000))
+        { return finished.joinIntoString (" ").contains ("page.html"); },
+        30000))
         << "the web view never finished the page: " << finished.joinIntoString (" ");
     EXPECT_FALSE (requested.joinIntoString (" ").contains ("example.invalid"));
 
@@ -57,7 +58,8 @@ TEST (ManualWebViewReal, ShowsALocalPageAndRunsTheSearchScriptInIt)
 
     view->evaluateScript (UserManual::searchCall ("gain"));
     ASSERT_TRUE (pumpUntil ([&requested]
-        { return requested.joinIntoString (" ").contains ("report.html"); }, 20000))
+        { return requested.joinIntoString (" ").contains ("report.html"); },
+        20000))
         << "the script did not run: " << requested.joinIntoString (" ");
     const auto report = requested[requested.size() - 1];
     EXPECT_EQ (valueOf (report, "count"), "2") << report;
@@ -67,5 +69,78 @@ TEST (ManualWebViewReal, ShowsALocalPageAndRunsTheSearchScriptInIt)
     // deleting it cannot hang.
     view.reset();
     EXPECT_TRUE (pumpUntil ([]
-        { return ManualWebView::retiredViewsPending() == 0; }, 60000));
+        { return ManualWebView::retiredViewsPending() == 0; },
+        60000));
+}
+
+// Guards against a search term breaking out of its script string, or being changed on its way
+// through the page address that carries the script.
+TEST (ManualWebViewReal, HostileSearchTermsReachThePageUnchanged)
+{
+    TempFolder folder;
+    const auto pageFile = folder.folder.getChildFile ("page.html");
+    auto page = UserManual::withSearchScript ("<html>\n<head><title>t</title></head>\n<body><div class=\"docs-content\"><p>x</p></div>\n"
+                                              "<script>window.juceSearchManual = function (t) { "
+                                              "window.location.href = 'report.html?term=' + encodeURIComponent(t) + '&end=1'; };</script>\n"
+                                              "</body>\n</html>");
+    ASSERT_TRUE (UserManual::writePageCopy (pageFile, page));
+
+    auto view = ManualWebView::create();
+    juce::StringArray finished, requested;
+    view->onPageFinished = [&finished] (const juce::String& url)
+    { finished.add (url); };
+    view->onNavigationRequested = [&requested] (const juce::String& url)
+    { requested.add (url); };
+
+    juce::Component content;
+    content.setSize (640, 400);
+    content.addAndMakeVisible (*view);
+    view->setBounds (content.getLocalBounds());
+    Window window (content);
+
+    const juce::String terms[] = {
+        "say \"gain\"",
+        "back\\slash \\\" \\u0041",
+        "it's",
+        juce::String (juce::CharPointer_UTF8 ("line\xe2\x80\xa8sep\xe2\x80\xa9para")),
+        "cr\rlf\nend",
+        "</script><script>alert(1)</script>",
+        "100% %41 #frag ?q=1&x=2 +plus",
+        juce::String (juce::CharPointer_UTF8 ("Verst\xc3\xa4rkung \xe6\x97\xa5\xe6\x9c\xac")),
+        "tab\there\x01",
+    };
+    // The report page exists, so that its load ends as plainly as the manual's own.
+    ASSERT_TRUE (folder.folder.getChildFile ("report.html").replaceWithText ("<html><body>r</body></html>"));
+    const auto pageUrl = juce::URL (pageFile).toString (false);
+    int round = 0;
+    for (const auto& term : terms)
+    {
+        SCOPED_TRACE (term);
+        // Each round waits for its own page: a load that ends late must not pass for it.
+        const auto roundMark = "round=" + juce::String (++round);
+        finished.clear();
+        requested.clear();
+        view->navigate (pageUrl + "?" + roundMark);
+        ASSERT_TRUE (pumpUntil ([&finished, &roundMark]
+            { return finished.joinIntoString (" ").contains (roundMark); },
+            30000))
+            << finished.joinIntoString (" ");
+
+        view->evaluateScript (UserManual::searchCall (term));
+        ASSERT_TRUE (pumpUntil ([&finished]
+            { return finished.joinIntoString (" ").contains ("report.html"); },
+            20000))
+            << "the script did not run: " << requested.joinIntoString (" ");
+        juce::String report;
+        for (const auto& address : requested)
+            if (address.contains ("report.html"))
+                report = address;
+        const auto carried = report.fromFirstOccurrenceOf ("term=", false, false).upToFirstOccurrenceOf ("&end=", false, false);
+        EXPECT_EQ (juce::URL::removeEscapeChars (carried), term) << report;
+    }
+
+    view.reset();
+    EXPECT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; },
+        60000));
 }

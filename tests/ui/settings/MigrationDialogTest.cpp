@@ -1,5 +1,8 @@
 #include "ui/settings/MigrationDialog.h"
 
+#include "platform/CommonDataRoot.h"
+#include "settings/MigrationFileStore.h"
+#include "support/TempFolder.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
@@ -384,6 +387,37 @@ TEST_F (MigrationDialogTest, RunRefusedByAnotherInstanceShowsItsLineAndTheCardIs
     window.click (centreOf (card.migrateButton));
     EXPECT_TRUE (pumpUntil ([this]
         { return registry.completedRuns().size() == 1; }));
+}
+
+// The same through the store every deliverable uses: the lock file of another instance that
+// is running a shared migration right now.
+TEST_F (MigrationDialogTest, RunRefusedByAnotherInstancesLockFileShowsItsLineAndLeavesTheLockAlone)
+{
+    TempFolder data;
+    ScopedDataRootOverride dataRoot { data.folder };
+    auto store = std::make_shared<Migration::FileStore> ("Korvane Limiter");
+    const auto lockFile = store->getStoreFolder().getChildFile (Migration::FileStore::lockFileName);
+    ASSERT_TRUE (lockFile.replaceWithText ("other-host 4242"));
+    registry.setStore (store);
+    listed ("2026-01-listed-v1");
+    items = { item ("a1", "a") };
+    auto& dialog = show();
+    Window window (root);
+    window.click (centreOf (dialog.getCard (0).migrateButton));
+
+    auto& card = dialog.getCard (0);
+    ASSERT_TRUE (pumpUntil ([&card]
+        { return card.statusLabel.getText().contains ("another instance"); }))
+        << card.statusLabel.getText();
+    EXPECT_TRUE (card.migrateButton.isEnabled());
+    EXPECT_TRUE (registry.completedRuns().empty());
+    EXPECT_EQ (lockFile.loadFileAsString(), "other-host 4242") << "another instance's lock is never taken over";
+
+    ASSERT_TRUE (lockFile.deleteFile());
+    window.click (centreOf (card.migrateButton));
+    EXPECT_TRUE (pumpUntil ([this]
+        { return registry.completedRuns().size() == 1; }));
+    EXPECT_FALSE (lockFile.exists()) << "the run gave its own lock back";
 }
 
 TEST_F (MigrationDialogTest, SyncFailureFromAnotherThreadIsShownAndALateOneAfterDeletionIsIgnored)
