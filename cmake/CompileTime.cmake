@@ -56,6 +56,7 @@ function(korvane_unity_test_batches target)
         ui/navigation/NavigationHelpPointerTest.cpp
         ui/navigation/NavigationInEditorTest.cpp
         ui/presets/PresetPanelRowsTest.cpp
+        ui/settings/UpdateHostileServerTest.cpp
         ui/widgets/HorizontalButtonWToggleTest.cpp
         ui/widgets/WidgetGallery.cpp)
     list(TRANSFORM excluded PREPEND "${PROJECT_SOURCE_DIR}/tests/")
