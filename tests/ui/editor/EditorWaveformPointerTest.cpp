@@ -204,4 +204,12 @@ TEST_F (EditorWaveformPointer, ScreenshotsLivePausedWithMarkersAndWithTheTimelin
     EXPECT_GT (active, 0) << "the bursts are marked";
     savePng (WidgetTest::snapshot (panel()), "waveform-panel-paused-markers");
     savePng (WidgetTest::snapshot (*editor), "waveform-editor-paused");
+
+    // The bright theme: the backdrop and frame are cached, so they must be drawn anew.
+    const auto dark = WidgetTest::snapshot (panel());
+    WidgetTest::useBrightTheme();
+    pump (100);
+    const auto bright = WidgetTest::snapshot (panel());
+    EXPECT_FALSE (WidgetTest::sameImage (dark, bright));
+    savePng (bright, "waveform-panel-paused-bright");
 }

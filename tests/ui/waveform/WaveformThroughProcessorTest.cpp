@@ -1,3 +1,4 @@
+#include "../../processor/AdaptiveEvaluationSupport.h"
 #include "support/AudioRunHelpers.h"
 #include "support/ProcessorTestHelpers.h"
 #include "ui/foundation/LocaleManager.h"
@@ -189,4 +190,49 @@ TEST (WaveformThroughProcessor, AToneDrivenIntoLimitingLiesAtTheProcessorsOwnLev
         auto edgeAt = [&] (int x, float y) { return distance (image.getPixelAt (x, (int) y + 4), image.getPixelAt (x, (int) y - 4)); };
         EXPECT_GT (edgeAt (520, expectedY), edgeAt (300, expectedY) + 10);
     }
+}
+
+// A real leveling run in slow mode under the editor's panel: the panel feeds its timeline from
+// the processor's rings, and the timeline opens, records, engages and folds by itself 3 s after
+// engaging (the panel's own clock), its evidence kept.
+TEST (WaveformThroughProcessor, ASlowLevelingRunRecordsOverThePanelAndFolds)
+{
+    AdaptiveTest::LevelingRun run (1);
+    const YSRALimiterAudioProcessor::DisplayConsumer display (*run.p);
+    run.p->setRateAndBufferSizeDetails (AdaptiveTest::rate, AdaptiveTest::blockSize);
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    juce::Component parent;
+    parent.setBounds (0, 0, 1000, 720);
+    WaveformContainer panel (run.p->getParameters(), *run.p);
+    parent.addAndMakeVisible (panel);
+    panel.setBounds (parent.getLocalBounds());
+    panel.switchWaveformOn();
+    const auto& model = panel.getOverlay().getModel();
+
+    bool opened = false, recorded = false, engaged = false;
+    double engagedAtMs = -1.0;
+    std::optional<juce::Image> recording;
+    ASSERT_TRUE (run.runUntil ([&]
+        {
+            const auto beforeTick = juce::Time::getMillisecondCounterHiRes();
+            panel.tick();
+            opened = opened || ! model.flags.collapsed;
+            recorded = recorded || model.getPointCount() > 50;
+            if (! engaged && model.flags.engaged)
+            {
+                engaged = true;
+                engagedAtMs = beforeTick; // the fold's delay starts within this tick
+                recording = WidgetTest::snapshot (panel);
+            }
+            return model.flags.autoCollapsed; },
+        400.0));
+    EXPECT_TRUE (opened);
+    EXPECT_TRUE (recorded);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - engagedAtMs, 3000.0) << "folded 3000 ms after engaging";
+    EXPECT_TRUE (model.flags.collapsed);
+    EXPECT_TRUE (panel.getOverlay().getEvidenceView().hasSnapshotShown()) << "the evidence outlives the fold";
+    EXPECT_GT (panel.getCore().getHistory().getCount(), 1000) << "the panel's own history ran on";
+    if (recording.has_value())
+        WidgetTest::savePng (*recording, "panel-leveling-run-engaged", "waveform");
+    WidgetTest::savePng (WidgetTest::snapshot (panel), "panel-leveling-run-folded", "waveform");
 }
