@@ -213,3 +213,39 @@ TEST_F (EditorWaveformPointer, ScreenshotsLivePausedWithMarkersAndWithTheTimelin
     EXPECT_FALSE (WidgetTest::sameImage (dark, bright));
     savePng (bright, "waveform-panel-paused-bright");
 }
+
+namespace
+{
+/** The editor opened on the input route while a device plays; no pointer is moved. */
+class EditorWaveformAudio : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        processor->setRateAndBufferSizeDetails (192000.0, 512);
+        processor->prepareToPlay (192000.0, 512);
+        state().setProperty ("ui_editor_last_main_route", "input", nullptr);
+    }
+};
+} // namespace
+
+// Guards against a window opened and closed while audio plays leaving a timer, a posted repaint
+// or a ring reader behind: each new panel starts from now and takes what plays.
+TEST_F (EditorWaveformAudio, OpenedAndClosedAgainAndAgainWhileAudioPlaysAt192k)
+{
+    PlayingAudio audio (*processor, 192000.0);
+    for (int opening = 0; opening < 6; ++opening)
+    {
+        SCOPED_TRACE (opening);
+        open();
+        WidgetTest::Window window (*editor);
+        ASSERT_EQ (full().getActiveRoute(), Route::input);
+        auto& panel = *full().getWaveformContainer();
+        EXPECT_TRUE (pumpUntil ([&] { return panel.getCore().getHistory().getCount() > 20; }, 5000)) << "the new panel takes the audio";
+        EXPECT_EQ (panel.getCore().getIntake()->getLapCount(), 0) << "a new panel skips what played before it";
+        window.getHost().removeChildComponent (editor.get());
+        editor.reset();
+        pump (30);
+    }
+}

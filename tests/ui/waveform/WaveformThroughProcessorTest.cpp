@@ -236,3 +236,34 @@ TEST (WaveformThroughProcessor, ASlowLevelingRunRecordsOverThePanelAndFolds)
         WidgetTest::savePng (*recording, "panel-leveling-run-engaged", "waveform");
     WidgetTest::savePng (WidgetTest::snapshot (panel), "panel-leveling-run-folded", "waveform");
 }
+
+// Blocks as hosts send them (one frame, none, odd sizes, the announced size) reach the panel
+// whole: one record per frame in order, a column per 1024 of them.
+TEST (WaveformThroughProcessor, OddZeroAndOneFrameBlocksReachThePanelWhole)
+{
+    ProcessorPanel t (96000.0, 6.0f, 1.0f);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    const int sizes[] = { 1, 0, 7, 512, 1, 333, 0, 64 };
+    int frames = 0;
+    juce::Random random (5);
+    for (int b = 0; frames < 96000; ++b)
+    {
+        const auto n = sizes[b % 8];
+        block.setSize (2, n, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                block.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+        t.p->processBlock (block, midi);
+        frames += n;
+        if (b % 40 == 0)
+            t.drain();
+    }
+    t.drain();
+    ASSERT_EQ ((int) t.records.size(), frames);
+    for (size_t i = 1; i < t.records.size(); ++i)
+        ASSERT_EQ (t.records[i].sampleIndex, t.records[i - 1].sampleIndex + 1) << i;
+    EXPECT_EQ (t.panel->getCore().getHistory().getCount(), frames / 1024);
+    EXPECT_EQ (t.panel->getCore().getIntake()->getLapCount(), 0);
+    EXPECT_EQ (t.panel->getCore().getIntake()->getResyncCount(), 0) << "the two readers stayed in step";
+}
