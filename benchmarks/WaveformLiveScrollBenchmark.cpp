@@ -26,7 +26,8 @@ public:
         , rate (sampleRate)
     {
         processor.prepareToPlay (rate, 512);
-        thread = std::thread ([this] { run(); });
+        thread = std::thread ([this]
+            { run(); });
     }
 
     ~PacedAudio()

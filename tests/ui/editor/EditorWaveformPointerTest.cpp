@@ -19,7 +19,8 @@ public:
         : processor (p)
         , rate (sampleRate)
     {
-        thread = std::thread ([this] { run(); });
+        thread = std::thread ([this]
+            { run(); });
     }
 
     ~PlayingAudio()
@@ -109,13 +110,21 @@ protected:
 TEST_F (EditorWaveformPointer, RealClicksOnTheToolbarAndSwitchesDoWhatTheySayWhileAudioRuns)
 {
     window->click (centreOf (full().getNavigationPanel()->getCard (NavigationPanel::Card::adaptiveDrive)));
-    ASSERT_TRUE (pumpUntil ([&] { return full().getWaveformContainer() != nullptr && panel().isShowing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return full().getWaveformContainer() != nullptr && panel().isShowing(); },
+        5000));
     // More than a window of history (233 columns at 48 kHz), so a step back has somewhere to go.
-    ASSERT_TRUE (pumpUntil ([&] { return columns() > 260; }, 15000)) << "the panel takes the running audio";
+    ASSERT_TRUE (pumpUntil ([&]
+        { return columns() > 260; },
+        15000))
+        << "the panel takes the running audio";
 
     auto& toolbar = panel().getToolbar();
     window->hover (restingPoint());
-    ASSERT_TRUE (pumpUntil ([&] { return toolbar.getCurrentAlpha() > 0.99f; }, 5000)) << "the toolbar fades in under the pointer";
+    ASSERT_TRUE (pumpUntil ([&]
+        { return toolbar.getCurrentAlpha() > 0.99f; },
+        5000))
+        << "the toolbar fades in under the pointer";
 
     // Pause: the history stops while the audio goes on.
     clickOn (toolbar.getPauseButton());
@@ -137,7 +146,9 @@ TEST_F (EditorWaveformPointer, RealClicksOnTheToolbarAndSwitchesDoWhatTheySayWhi
     // Pause again resumes live, and the backlog and the new audio arrive.
     clickOn (toolbar.getPauseButton());
     EXPECT_FALSE (transport().isPaused());
-    EXPECT_TRUE (pumpUntil ([&] { return columns() > pausedAt + 10; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&]
+        { return columns() > pausedAt + 10; },
+        5000));
 
     clickOn (toolbar.getZoomOutButton());
     EXPECT_GT (transport().getWindowSeconds(), 4.98);
@@ -148,10 +159,14 @@ TEST_F (EditorWaveformPointer, RealClicksOnTheToolbarAndSwitchesDoWhatTheySayWhi
     // Reset: the history empties, the window returns to 4.98 s, and new columns start again.
     const auto before = columns();
     clickOn (toolbar.getResetButton());
-    ASSERT_TRUE (pumpUntil ([&] { return columns() < before; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return columns() < before; },
+        5000));
     EXPECT_DOUBLE_EQ (transport().getWindowSeconds(), 4.98);
     EXPECT_FALSE (transport().isPaused());
-    EXPECT_TRUE (pumpUntil ([&] { return columns() > 5; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&]
+        { return columns() > 5; },
+        5000));
 
     // The trace switches write their parameters.
     struct Switch
@@ -164,14 +179,17 @@ TEST_F (EditorWaveformPointer, RealClicksOnTheToolbarAndSwitchesDoWhatTheySayWhi
     {
         const auto was = parameterOn (s.id);
         clickOn (s.button);
-        EXPECT_TRUE (pumpUntil ([&] { return parameterOn (s.id) != was; })) << s.id;
+        EXPECT_TRUE (pumpUntil ([&]
+            { return parameterOn (s.id) != was; }))
+            << s.id;
         EXPECT_EQ (s.button.getToggleState(), ! was) << s.id;
     }
 
     // Power off: no more intake and the timeline hides; on again: columns arrive.
     ASSERT_TRUE (parameterOn ("waveformON"));
     clickOn (panel().getPowerToggle());
-    ASSERT_TRUE (pumpUntil ([&] { return ! parameterOn ("waveformON"); }));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return ! parameterOn ("waveformON"); }));
     pump (50);
     const auto offAt = columns();
     pump (300);
@@ -180,18 +198,27 @@ TEST_F (EditorWaveformPointer, RealClicksOnTheToolbarAndSwitchesDoWhatTheySayWhi
     savePng (WidgetTest::snapshot (*editor), "waveform-panel-powered-off");
 
     clickOn (panel().getPowerToggle());
-    ASSERT_TRUE (pumpUntil ([&] { return parameterOn ("waveformON"); }));
-    EXPECT_TRUE (pumpUntil ([&] { return columns() > offAt + 5; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return parameterOn ("waveformON"); }));
+    EXPECT_TRUE (pumpUntil ([&]
+        { return columns() > offAt + 5; },
+        5000));
     EXPECT_TRUE (panel().getOverlay().getModel().flags.overlayEnabled);
 }
 
 TEST_F (EditorWaveformPointer, ScreenshotsLivePausedWithMarkersAndWithTheTimelineExpanded)
 {
     window->click (centreOf (full().getNavigationPanel()->getCard (NavigationPanel::Card::adaptiveDrive)));
-    ASSERT_TRUE (pumpUntil ([&] { return full().getWaveformContainer() != nullptr && panel().isShowing(); }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return columns() > 250; }, 15000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return full().getWaveformContainer() != nullptr && panel().isShowing(); },
+        5000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return columns() > 250; },
+        15000));
     window->hover (restingPoint());
-    ASSERT_TRUE (pumpUntil ([&] { return panel().getToolbar().getCurrentAlpha() > 0.99f; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return panel().getToolbar().getCurrentAlpha() > 0.99f; },
+        5000));
     EXPECT_FALSE (panel().getOverlay().getModel().flags.collapsed) << "the route opened the timeline";
     savePng (WidgetTest::snapshot (panel()), "waveform-panel-live-timeline-expanded");
 
@@ -242,7 +269,10 @@ TEST_F (EditorWaveformAudio, OpenedAndClosedAgainAndAgainWhileAudioPlaysAt192k)
         WidgetTest::Window window (*editor);
         ASSERT_EQ (full().getActiveRoute(), Route::input);
         auto& panel = *full().getWaveformContainer();
-        EXPECT_TRUE (pumpUntil ([&] { return panel.getCore().getHistory().getCount() > 20; }, 5000)) << "the new panel takes the audio";
+        EXPECT_TRUE (pumpUntil ([&]
+            { return panel.getCore().getHistory().getCount() > 20; },
+            5000))
+            << "the new panel takes the audio";
         EXPECT_EQ (panel.getCore().getIntake()->getLapCount(), 0) << "a new panel skips what played before it";
         window.getHost().removeChildComponent (editor.get());
         editor.reset();

@@ -187,7 +187,8 @@ TEST (WaveformThroughProcessor, AToneDrivenIntoLimitingLiesAtTheProcessorsOwnLev
         // area there), and nothing marks that row in the silence.
         auto distance = [] (juce::Colour a, juce::Colour b)
         { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()); };
-        auto edgeAt = [&] (int x, float y) { return distance (image.getPixelAt (x, (int) y + 4), image.getPixelAt (x, (int) y - 4)); };
+        auto edgeAt = [&] (int x, float y)
+        { return distance (image.getPixelAt (x, (int) y + 4), image.getPixelAt (x, (int) y - 4)); };
         EXPECT_GT (edgeAt (520, expectedY), edgeAt (300, expectedY) + 10);
     }
 }
