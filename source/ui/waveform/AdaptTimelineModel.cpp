@@ -37,8 +37,21 @@ int AdaptTimelineModel::engagementRequirement() const
     if (engagementEvalsValue == nullptr)
         return 2;
     const auto v = engagementEvalsValue->load();
-    return std::isfinite (v) ? juce::jlimit (1, 10, (int) std::lround (v)) : 2;
+    if (! std::isfinite (v))
+        return 2;
+    // Clamped first, then rounded half up: the same as lround and then the clamp, without a
+    // library call on every record.
+    return (int) (juce::jlimit (1.0f, 10.0f, v) + 0.5f);
 }
+
+namespace
+{
+/** lround of a finite phase code clamped to 0..3. */
+int phaseCode (float phase) noexcept
+{
+    return phase < 0.5f ? 0 : phase < 1.5f ? 1 : phase < 2.5f ? 2 : 3;
+}
+} // namespace
 
 void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& record)
 {
@@ -77,7 +90,7 @@ void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& rec
         }
         flags.inputLevelingCached = leveling;
 
-        if (sample.grEngagementCount >= engagementRequirement() && ! sample.analysing)
+        if (! sample.analysing && sample.grEngagementCount >= engagementRequirement())
         {
             flags.engaged = true;
             if (! flags.snapshotCaptured)
@@ -89,8 +102,10 @@ void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& rec
             flags.analysisSeen = true;
             flags.engaged = flags.autoCollapsed = flags.historyDiscarded = false;
             flags.evidenceShown = flags.snapshotCaptured = false;
-            if (onEvidenceCleared)
+            // Every record of an analysis clears the evidence; once it is empty that is a no-op.
+            if (onEvidenceCleared && evidenceHeld)
                 onEvidenceCleared();
+            evidenceHeld = false;
             if (! flags.userCollapsed)
                 flags.collapsed = false;
             flags.collapseTimerStartMs = -1.0;
@@ -108,7 +123,7 @@ void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& rec
             flags.collapseTimerStartMs = -1.0;
         }
 
-        const auto p = juce::jlimit (0, 3, (int) std::lround (std::isfinite (sample.phase) ? sample.phase : 3.0f));
+        const auto p = phaseCode (std::isfinite (sample.phase) ? sample.phase : 3.0f);
         if (lastPhase != -1 && p != lastPhase)
         {
             juce::String label;
@@ -239,6 +254,7 @@ void AdaptTimelineModel::resetTimeline()
     setAnalysisPulse (false);
     if (onEvidenceCleared)
         onEvidenceCleared();
+    evidenceHeld = false;
 }
 
 void AdaptTimelineModel::captureEvidenceSnapshot()
@@ -271,6 +287,7 @@ void AdaptTimelineModel::captureEvidenceSnapshot()
             }
         }
     }
+    evidenceHeld = true;
     onSnapshot (std::move (snapshot));
     flags.snapshotCaptured = true;
 }

@@ -149,6 +149,7 @@ private:
     bool lastShadowStart = false, lastShadowLaneB = false, lastPeakGate = false, lastDecision = false;
 
     bool pulseActive = false;
+    bool evidenceHeld = false; // a snapshot went to onSnapshot since the evidence was last cleared
     float pulsePhase = 0.0f, pulseLevel = 0.0f;
 
     juce::String rerampLabel, holdLabel, baselineLabel, monitorLabel, peakGateLabel, shadowStartLabel, shadowLaneBLabel, shadowPrefix;

@@ -89,7 +89,8 @@ void WaveformContainer::showingChanged (bool showing)
 
 void WaveformContainer::switchWaveformOn()
 {
-    if (auto* on = parameterTree.getParameter ("waveformON"))
+    // The host hears only of a change: the editor reopening on this route repeats the value.
+    if (auto* on = parameterTree.getParameter ("waveformON"); on != nullptr && on->getValue() < 0.5f)
         on->setValueNotifyingHost (1.0f);
     controls->waveformOnToggle->setToggleState (true, juce::dontSendNotification);
     overlay->setOverlayEnabled (true);

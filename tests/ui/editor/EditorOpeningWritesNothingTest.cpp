@@ -605,3 +605,24 @@ TEST_F (EditorOpeningWritesNothing, WithEveryGraphKindInTheColumnOnAHostThread)
     EXPECT_EQ (edits.list(), "");
     EXPECT_EQ (differences (*processor, before, valuesOf (*processor)), "");
 }
+
+// Guards against the restored input route telling the host of the waveform switch it finds
+// already on, when the editor is built on a host thread and when it opens again.
+TEST_F (EditorOpeningWritesNothing, OnTheInputRouteOnAHostThreadThenAgain)
+{
+    setNonDefaultValues (*processor, 0.53f);
+    processor->getParameters().state.setProperty ("ui_editor_last_main_route", "input", nullptr);
+    if (auto* on = processor->getParameters().getParameter ("waveformON"))
+        on->setValueNotifyingHost (1.0f);
+    pump (20);
+    const auto before = valuesOf (*processor);
+    HostEdits edits (*processor);
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening == 0 ? "first opening" : "reopened");
+        openOnHostThread (1000);
+        EXPECT_EQ (edits.list(), "");
+        EXPECT_EQ (differences (*processor, before, valuesOf (*processor)), "");
+    }
+}

@@ -332,3 +332,25 @@ TEST_F (EditorRoutes, StoredInputAndLimiterRoutesAreRestored)
     open();
     EXPECT_EQ (full().getActiveRoute(), Route::limiter);
 }
+
+// Guards against reopening a project dirtying it: the restored input route switched the waveform
+// on through the host even when it already was, so the host heard of a change nobody made.
+TEST_F (EditorRoutes, TheRestoredInputRouteTellsTheHostOnlyOfAWaveformThatWasOff)
+{
+    state().setProperty ("ui_editor_last_main_route", "input", nullptr);
+    auto& waveformOn = *parameters().getParameter ("waveformON");
+    for (const bool wasOn : { true, false })
+    {
+        SCOPED_TRACE (wasOn ? "already on" : "off");
+        setParameter ("waveformON", wasOn ? 1.0f : 0.0f);
+        ParameterWrites writes (waveformOn);
+        open();
+        pump (10);
+        ASSERT_EQ (full().getActiveRoute(), Route::input);
+        EXPECT_TRUE (parameterOn ("waveformON"));
+        EXPECT_EQ (writes.count, wasOn ? 0 : 1);
+        EXPECT_FALSE (full().getWaveformContainer()->getOverlay().getModel().flags.collapsed) << "the timeline opens all the same";
+        EXPECT_TRUE (full().getWaveformContainer()->getPowerToggle().getToggleState());
+        editor.reset();
+    }
+}

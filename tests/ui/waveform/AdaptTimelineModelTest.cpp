@@ -225,6 +225,40 @@ TEST_F (ModelFixture, SnapshotNeedsMoreThanOnePointOrAPendingPart)
     EXPECT_FLOAT_EQ (drive[2], 5.0f);
 }
 
+// Guards against a snapshot taken after the history wrapped coming out of order: the oldest
+// point the ring still holds comes first, the newest last.
+TEST_F (ModelFixture, SnapshotAcrossTheWrapRunsOldestFirst)
+{
+    auto point = [this] (float drive, int64_t count)
+    {
+        for (int64_t k = 0; k < count; ++k)
+        {
+            model.pushDspState (true, record (drive, 0.0f));
+            for (int i = 1; i < AdaptTimelineModel::recordsPerPoint; ++i)
+                model.pushDspState (false, {});
+        }
+    };
+    const auto capacity = (int64_t) AdaptTimelineModel::capacity;
+    point (1.0f, 2); // points 0 and 1: overwritten by the wrap
+    point (7.0f, 1); // point 2: the oldest kept
+    point (0.0f, capacity - 4);
+    point (8.0f, 1); // the last slot of the ring
+    point (9.0f, 1); // slot 0
+    point (10.0f, 1); // the newest, slot 1
+    ASSERT_EQ (model.getPointCount(), capacity + 2);
+    ASSERT_EQ (model.getWriteIndex(), 2);
+
+    model.captureEvidenceSnapshot();
+    ASSERT_EQ (snapshots.size(), 1u);
+    const auto& drive = snapshots[0].drive();
+    ASSERT_EQ ((int64_t) drive.size(), capacity);
+    EXPECT_FLOAT_EQ (drive.front(), 7.0f);
+    EXPECT_FLOAT_EQ (drive[1], 0.0f);
+    EXPECT_FLOAT_EQ (drive[drive.size() - 3], 8.0f);
+    EXPECT_FLOAT_EQ (drive[drive.size() - 2], 9.0f);
+    EXPECT_FLOAT_EQ (drive.back(), 10.0f);
+}
+
 TEST_F (ModelFixture, LevelingSwitchedOnOpensTheTimeline)
 {
     EXPECT_TRUE (model.flags.collapsed);
