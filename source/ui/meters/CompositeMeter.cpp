@@ -375,6 +375,8 @@ juce::String CompositeMeter::readoutTextFor (float v) const
 
 void CompositeMeter::paintReadout (juce::Graphics& g, const Channel& c)
 {
+    if (! g.clipRegionIntersects (c.readoutArea))
+        return;
     const auto text = readoutTextFor (c.painted.readout);
     if (text.isEmpty())
         return;
