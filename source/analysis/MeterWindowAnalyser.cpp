@@ -61,8 +61,8 @@ void MeterWindowAnalyser::prepare (int length)
 
 void MeterWindowAnalyser::beginPass() noexcept
 {
-    std::fill (std::begin (passPeaks), std::end (passPeaks), floorDb);
-    std::fill (std::begin (passReductions), std::end (passReductions), 0.0f);
+    std::fill (std::begin (passMagnitudes), std::end (passMagnitudes), 0.0f);
+    std::fill (std::begin (passGains), std::end (passGains), 1.0f);
 }
 
 void MeterWindowAnalyser::addRecord (const MeterRecord& r) noexcept
@@ -75,11 +75,12 @@ void MeterWindowAnalyser::addRecord (const MeterRecord& r) noexcept
         finiteOr (r.outputLeft, 0.0f),
         finiteOr (r.outputRight, 0.0f) };
 
+    // Both conversions are monotonic, so the dB of the extreme is the extreme of the dB.
     for (int i = 0; i < 4; ++i)
-        passPeaks[i] = std::max (passPeaks[i], peakDb (levels[i]));
+        passMagnitudes[i] = std::max (passMagnitudes[i], std::abs (levels[i]));
 
-    passReductions[0] = std::max (passReductions[0], gainReductionDb (r.gainLeft));
-    passReductions[1] = std::max (passReductions[1], gainReductionDb (r.gainRight));
+    passGains[0] = std::min (passGains[0], finiteOr (r.gainLeft, 1.0f));
+    passGains[1] = std::min (passGains[1], finiteOr (r.gainRight, 1.0f));
 
     slide (inputLeft, position, levels[0], sumInputLeft, true);
     slide (inputRight, position, levels[1], sumInputRight, true);
@@ -100,16 +101,20 @@ MeterLevels MeterWindowAnalyser::getTargets() const noexcept
     const auto meanReductionDb = [n] (double sum)
     { return std::clamp (-meanToDb (std::max (sum, 0.0) / n + 1.0e-6), 0.0f, 100.0f); };
 
-    return { passPeaks[0],
-        passPeaks[1],
+    // max() with 0 keeps a pass without reduction at +0 rather than -0.
+    const auto reduction = [this] (int i)
+    { return std::max (0.0f, gainReductionDb (passGains[i])); };
+
+    return { peakDb (passMagnitudes[0]),
+        peakDb (passMagnitudes[1]),
         rmsDb (sumInputLeft),
         rmsDb (sumInputRight),
-        passPeaks[2],
-        passPeaks[3],
+        peakDb (passMagnitudes[2]),
+        peakDb (passMagnitudes[3]),
         rmsDb (sumOutputLeft),
         rmsDb (sumOutputRight),
-        passReductions[0],
-        passReductions[1],
+        reduction (0),
+        reduction (1),
         meanReductionDb (sumGainLeft),
         meanReductionDb (sumGainRight) };
 }

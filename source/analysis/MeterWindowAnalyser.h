@@ -42,6 +42,8 @@ private:
     std::vector<float> inputLeft, inputRight, outputLeft, outputRight, gainLeft, gainRight;
     double sumInputLeft = 0, sumInputRight = 0, sumOutputLeft = 0, sumOutputRight = 0;
     double sumGainLeft = 0, sumGainRight = 0;
-    float passPeaks[4] {};
-    float passReductions[2] {};
+    // The pass maxima as the largest magnitude and the smallest gain seen, turned into dB only
+    // when the figures are taken: a logarithm per record and channel cost more than the rest.
+    float passMagnitudes[4] {};
+    float passGains[2] { 1.0f, 1.0f };
 };

@@ -52,8 +52,14 @@ void hideWithEmptyBounds (juce::Component& c)
 
 void YSRALimiterAudioProcessorEditorV2::paint (juce::Graphics& g)
 {
+    // Four plain rectangles rather than drawRect: a rectangle list spanning the window is
+    // turned into an edge table of the window's height on every paint, however small the
+    // repainted area (a meter's few pixels) is.
     g.setColour (Theme::Colours::textMuted);
-    g.drawRect (getLocalBounds().toFloat(), 1.0f);
+    auto frame = getLocalBounds();
+    for (const auto side : { frame.removeFromTop (1), frame.removeFromBottom (1), frame.removeFromLeft (1), frame.removeFromRight (1) })
+        if (g.clipRegionIntersects (side))
+            g.fillRect (side);
 }
 
 void YSRALimiterAudioProcessorEditorV2::resized()

@@ -15,12 +15,20 @@ namespace
     constexpr float noValueDb = -99.0f;
     constexpr float numberFontHeight = 18.0f;
     constexpr float reductionMarginFraction = 0.042f;
+    constexpr float barCornerSize = 3.0f;
 
     juce::Colour withAlphaByte (juce::Colour c, juce::uint8 alpha) { return c.withAlpha (alpha); }
 
     constexpr float normalAlpha = 0.75f, denseAlpha = 0.9f;
     // A dense layer over a normal one of the same colour.
     constexpr float overlayAlpha = denseAlpha + normalAlpha * (1.0f - denseAlpha);
+
+    // Below a thousandth of a decibel nothing drawn changes: no pixel of a bar, no digit.
+    bool settledAt (const CompositeMeter::Ballistics& b, float target) noexcept
+    {
+        constexpr auto still = 1.0e-3f;
+        return std::abs (b.smoothed - target) < still && std::abs (b.held - b.smoothed) < still && std::abs (b.shown - b.held) < still;
+    }
 } // namespace
 
 const float CompositeMeter::Ballistics::attack = coefficient (-10.0 / 3.0);
@@ -56,7 +64,10 @@ CompositeMeter::CompositeMeter (ChannelSources channel1, ChannelSources channel2
     channels[0].sources = std::move (channel1);
     channels[1].sources = std::move (channel2);
     for (auto& c : channels)
+    {
         c.bar = c.overlay = c.number = Ballistics (minDb);
+        c.painted = Look { minDb, minDb, minDb, minDb, -100.0f };
+    }
 
     setInterceptsMouseClicks (false, false);
 }
@@ -68,9 +79,29 @@ juce::Colour CompositeMeter::warningColour()
     return Theme::Colours::fixedRoseA90;
 }
 
+void CompositeMeter::setBarArea (int channel, juce::Rectangle<int> area)
+{
+    auto& c = channels[index (channel)];
+    if (c.barArea != area)
+    {
+        c.barArea = area;
+        repaint();
+    }
+}
+
+void CompositeMeter::setReadoutArea (int channel, juce::Rectangle<int> area)
+{
+    auto& c = channels[index (channel)];
+    if (c.readoutArea != area)
+    {
+        c.readoutArea = area;
+        repaint();
+    }
+}
+
 void CompositeMeter::paint (juce::Graphics& g)
 {
-    for (auto& c : channels)
+    for (const auto& c : channels)
         paintChannel (g, c);
 }
 
@@ -81,59 +112,171 @@ float CompositeMeter::targetOf (const std::function<float()>& source) const
     return std::isfinite (v) ? v : (v > 0.0f ? maxDb : minDb);
 }
 
+float CompositeMeter::readoutOf (const Channel& c) const
+{
+    return c.sources.readout ? c.sources.readout() : -100.0f;
+}
+
 bool CompositeMeter::isMoving() const
 {
-    // Below a thousandth of a decibel nothing drawn changes: no pixel of a bar, no digit.
-    constexpr auto still = 1.0e-3f;
-    const auto settled = [] (const Ballistics& b, float target)
-    {
-        return std::abs (b.smoothed - target) < still && std::abs (b.held - b.smoothed) < still && std::abs (b.shown - b.held) < still;
-    };
-
     for (const auto& c : channels)
     {
         if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
             continue;
 
         const auto primary = targetOf (c.sources.primary);
-        if (! settled (c.bar, primary) || ! settled (c.number, primary) || ! settled (c.overlay, targetOf (c.sources.secondary)))
+        if (! settledAt (c.bar, primary) || ! settledAt (c.number, primary) || ! settledAt (c.overlay, targetOf (c.sources.secondary)))
             return true;
 
-        if (showReadout && ! c.readoutArea.isEmpty()
-            && readoutTextFor (c.sources.readout ? c.sources.readout() : -100.0f) != readoutTextFor (c.readoutValue))
+        if (showReadout && ! c.readoutArea.isEmpty() && readoutTextFor (readoutOf (c)) != readoutTextFor (c.readoutValue))
             return true;
     }
     return false;
 }
 
-void CompositeMeter::repaintLevels()
+bool CompositeMeter::advanceFrame()
 {
-    for (const auto& c : channels)
+    lastFrameDirty.clear();
+    for (auto& c : channels)
     {
         if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
             continue;
 
-        // The held number of a vertical bar is drawn 4 px higher than the bar; a horizontal
-        // one stays inside it.
-        repaint (horizontal ? c.barArea : c.barArea.withTop (c.barArea.getY() - 6));
-        if (showReadout && ! c.readoutArea.isEmpty())
-            repaint (c.readoutArea);
+        const auto primary = targetOf (c.sources.primary), secondary = targetOf (c.sources.secondary);
+        c.bar.step (primary);
+        c.overlay.step (secondary);
+        c.number.step (primary);
+
+        const Look now { c.bar.smoothed, c.overlay.smoothed, c.number.smoothed, c.number.shown, readoutOf (c) };
+        markChanges (c, now, settledAt (c.bar, primary) && settledAt (c.overlay, secondary) && settledAt (c.number, primary));
     }
+
+    for (const auto& area : lastFrameDirty)
+        repaint (area);
+    return ! lastFrameDirty.isEmpty();
 }
 
-void CompositeMeter::paintChannel (juce::Graphics& g, Channel& c)
+void CompositeMeter::markChanges (Channel& c, const Look& now, bool atRest)
+{
+    const auto bounds = getLocalBounds();
+    const auto mark = [this, bounds] (juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (bounds);
+        if (! area.isEmpty())
+            lastFrameDirty.add (area);
+    };
+
+    const auto lengthOf = [this] (juce::Rectangle<float> fill)
+    { return horizontal ? fill.getWidth() : fill.getHeight(); };
+
+    // A bar edge is redrawn once it has moved a pixel, or when it comes to rest, so that a
+    // resting meter shows exactly where its ballistics ended.
+    const auto takeBar = [&] (float& painted, float value)
+    {
+        const auto before = drawnFill (c.barArea, painted), after = drawnFill (c.barArea, value);
+        if (before == after)
+        {
+            painted = value;
+            return;
+        }
+        const auto appeared = before.isEmpty() != after.isEmpty();
+        if (appeared || atRest || std::abs (lengthOf (after) - lengthOf (before)) >= 1.0f)
+        {
+            mark (changedSpan (c.barArea, painted, value));
+            painted = value;
+        }
+    };
+    takeBar (c.painted.bar, now.bar);
+    takeBar (c.painted.overlay, now.overlay);
+
+    // The held number changes every fifth frame at most: compare texts only when it did.
+    const auto shows = numberShows (c, now);
+    if (shows != numberShows (c, c.painted) || (shows && now.shownNumber != c.painted.shownNumber && numberFace (now) != numberFace (c.painted)))
+        mark (numberArea (c.barArea));
+    c.painted.number = now.number;
+    c.painted.shownNumber = now.shownNumber;
+
+    if (showReadout && ! c.readoutArea.isEmpty() && readoutTextFor (now.readout) != readoutTextFor (c.painted.readout))
+        mark (c.readoutArea);
+    c.painted.readout = c.readoutValue = now.readout;
+}
+
+juce::Rectangle<float> CompositeMeter::drawnFill (juce::Rectangle<int> barArea, float v) const noexcept
+{
+    if (! std::isfinite (v))
+        v = minDb;
+    if (v <= noValueDb)
+        return {};
+    const auto fill = fillAreaFor (barArea, v);
+    return fill.getWidth() > 0.0f && fill.getHeight() > 0.0f ? fill : juce::Rectangle<float>();
+}
+
+juce::Rectangle<int> CompositeMeter::changedSpan (juce::Rectangle<int> barArea, float fromDb, float toDb) const noexcept
+{
+    const auto a = drawnFill (barArea, fromDb), b = drawnFill (barArea, toDb);
+    if (a == b)
+        return {};
+
+    const auto lengthOf = [this] (juce::Rectangle<float> fill)
+    { return horizontal ? fill.getWidth() : fill.getHeight(); };
+    const auto aLonger = lengthOf (a) >= lengthOf (b);
+    const auto longer = aLonger ? a : b, shorter = aLonger ? b : a;
+
+    // Both fills start at the bar's origin end: only the stretch past the shorter one's
+    // straight part differs, as its rounded corners and smoothed edge move along.
+    constexpr auto corner = barCornerSize, edge = 1.0f;
+    auto span = longer;
+    const auto keep = lengthOf (shorter) - corner - edge;
+    if (keep > corner + edge)
+    {
+        if (horizontal)
+            span = inverted ? longer.withRight (longer.getRight() - keep) : longer.withLeft (longer.getX() + keep);
+        else
+            span = inverted ? longer.withTop (longer.getY() + keep) : longer.withBottom (longer.getBottom() - keep);
+    }
+    return span.expanded (edge).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> CompositeMeter::numberArea (juce::Rectangle<int> b) const noexcept
+{
+    // The text's line is the font's height, placed as paintPass places it, with a pixel or two
+    // for smoothed glyph edges.
+    const auto line = (int) std::ceil (numberFontHeight);
+    if (horizontal)
+    {
+        const auto centre = b.getCentreY();
+        const auto top = juce::jmin (b.getY(), centre - line / 2 - 1) - 1;
+        const auto bottom = juce::jmax (b.getBottom(), centre + line / 2 + 1) + 1;
+        return { b.getX() - 1, top, juce::jmin (b.getWidth(), 80) + 2, bottom - top };
+    }
+    return { b.getX() - 1, b.getBottom() - 4 - line - 2, b.getWidth() + 2, line + 4 };
+}
+
+bool CompositeMeter::numberShows (const Channel& c, const Look& look) const noexcept
+{
+    auto v = look.number;
+    if (! std::isfinite (v))
+        v = minDb;
+    const auto fill = fillAreaFor (c.barArea, v);
+    return fill.getWidth() > 0.0f && fill.getHeight() > 0.0f && v > noValueDb && ! (inverted && look.shownNumber <= 0.0f);
+}
+
+juce::String CompositeMeter::numberFace (const Look& look) const
+{
+    auto face = juce::String (look.shownNumber, 1);
+    if (! reductionStyle && look.shownNumber > 0.01f)
+        face << '!';
+    return face;
+}
+
+void CompositeMeter::paintChannel (juce::Graphics& g, const Channel& c)
 {
     if (c.barArea.getWidth() <= 0 || c.barArea.getHeight() <= 0)
         return;
 
-    c.bar.step (targetOf (c.sources.primary));
-    paintPass (g, c, c.bar, Pass::bar);
-
-    c.overlay.step (targetOf (c.sources.secondary));
-    paintPass (g, c, c.overlay, Pass::overlay);
-
-    c.number.step (targetOf (c.sources.primary));
-    paintPass (g, c, c.number, Pass::number);
+    paintPass (g, c, c.painted.bar, 0.0f, Pass::bar);
+    paintPass (g, c, c.painted.overlay, 0.0f, Pass::overlay);
+    paintPass (g, c, c.painted.number, c.painted.shownNumber, Pass::number);
 
     if (showReadout && ! c.readoutArea.isEmpty())
         paintReadout (g, c);
@@ -174,9 +317,8 @@ juce::Rectangle<float> CompositeMeter::fillAreaFor (juce::Rectangle<int> b, floa
                     : juce::Rectangle<float> (a.getX(), a.getBottom() - length, a.getWidth(), length);
 }
 
-void CompositeMeter::paintPass (juce::Graphics& g, const Channel& c, const Ballistics& b, Pass pass)
+void CompositeMeter::paintPass (juce::Graphics& g, const Channel& c, float v, float shown, Pass pass)
 {
-    auto v = b.smoothed;
     if (! std::isfinite (v))
         v = minDb;
 
@@ -186,27 +328,29 @@ void CompositeMeter::paintPass (juce::Graphics& g, const Channel& c, const Balli
 
     if (pass != Pass::number)
     {
-        if (v <= noValueDb)
+        if (v <= noValueDb || ! g.clipRegionIntersects (fill.getSmallestIntegerContainer().expanded (1)))
             return;
 
         // The overlay is the normal gradient with the dense one over it. Both carry the same
         // colours, so the two layers are one fill of those colours at the combined alpha.
         const auto a = innerArea (c.barArea);
         g.setGradientFill (meterGradient (a, horizontal, inverted, pass == Pass::overlay ? overlayAlpha : normalAlpha));
-        g.fillRoundedRectangle (fill, 3.0f);
+        g.fillRoundedRectangle (fill, barCornerSize);
         return;
     }
 
-    if (v <= noValueDb || (inverted && b.shown <= 0.0f))
+    if (v <= noValueDb || (inverted && shown <= 0.0f))
         return; // the transparent colour draws nothing
+    if (! g.clipRegionIntersects (numberArea (c.barArea)))
+        return;
 
     auto colour = withAlphaByte (Theme::Colours::textPrimary, 230);
-    if (! reductionStyle && b.shown > 0.01f)
+    if (! reductionStyle && shown > 0.01f)
         colour = warningColour();
 
     g.setColour (colour);
     g.setFont (g.getCurrentFont().withHeight (numberFontHeight));
-    const auto text = juce::String (b.shown, 1);
+    const auto text = juce::String (shown, 1);
     const auto& area = c.barArea;
     if (horizontal)
         g.drawText (text, juce::Rectangle<int> (area.getX(), area.getY(), juce::jmin (area.getWidth(), 80), area.getHeight()),
@@ -229,10 +373,11 @@ juce::String CompositeMeter::readoutTextFor (float v) const
     return juce::String ((int) std::round (v));
 }
 
-void CompositeMeter::paintReadout (juce::Graphics& g, Channel& c)
+void CompositeMeter::paintReadout (juce::Graphics& g, const Channel& c)
 {
-    c.readoutValue = c.sources.readout ? c.sources.readout() : -100.0f;
-    const auto text = readoutTextFor (c.readoutValue);
+    if (! g.clipRegionIntersects (c.readoutArea))
+        return;
+    const auto text = readoutTextFor (c.painted.readout);
     if (text.isEmpty())
         return;
 

@@ -196,10 +196,9 @@ void MeterSectionBase::refreshTick()
 
     if (hasAdaptiveSources())
         updateValueDisplay (false);
-    // Only the levels are repainted, and only when they moved: the card, its labels and the
-    // background behind them are the costly part of a frame and stand still.
-    if (meter->isMoving())
-        meter->repaintLevels();
+    // The meter marks only what changed: the card, its labels and the background behind them
+    // are the costly part of a frame and stand still.
+    meter->advanceFrame();
 }
 
 int MeterSectionBase::textWidth (const juce::Label& label, const juce::String& text)

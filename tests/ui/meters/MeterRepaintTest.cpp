@@ -31,9 +31,9 @@ protected:
             [this]
             { return level; },
             [this]
-            { return level - 6.0f; },
+            { return level - overlayDrop; },
             [this]
-            { return level - 6.0f; },
+            { return level - overlayDrop; },
             [this]
             { return level; },
             [this]
@@ -58,11 +58,11 @@ protected:
     {
         backdrop.painted = {};
         const auto before = backdrop.paints;
-        const auto moving = section->getMeter().isMoving();
         section->repaintMeter();
+        const auto marked = ! section->getMeter().getLastFrameDirty().isEmpty();
         // The display takes a paint only once it has shown the last one: wait for it.
         auto* peer = backdrop.getPeer();
-        if (moving && peer != nullptr)
+        if (marked && peer != nullptr)
             pumpUntil ([&]
                 {
                     peer->performAnyPendingRepaintsNow();
@@ -82,7 +82,7 @@ protected:
             peer->performAnyPendingRepaintsNow();
     }
 
-    float level = -100.0f;
+    float level = -100.0f, overlayDrop = 6.0f;
     Backdrop backdrop;
     std::unique_ptr<MeterSectionWithSlider> section;
     std::unique_ptr<WidgetTest::Window> window;
@@ -138,4 +138,37 @@ TEST_F (MeterRepaint, ANonFiniteLevelComesToRestInsteadOfRepaintingForever)
         settle();
         EXPECT_FALSE (section->getMeter().isMoving()) << bad;
     }
+}
+
+// Guards against a frame repainting whole bars: an overlay that rose by a decibel repaints the
+// few pixels its edge travelled, not the bar it sits in.
+TEST_F (MeterRepaint, AMovingOverlayRepaintsOnlyTheStretchItsEdgeTravelled)
+{
+    level = -12.0f;
+    settle();
+    ASSERT_FALSE (section->getMeter().isMoving());
+
+    auto& meter = section->getMeter();
+    const auto bars = section->getLocalArea (&meter, meter.getChannel (0).barArea.getUnion (meter.getChannel (1).barArea));
+    const auto before = backdrop.paints;
+    overlayDrop = 5.0f;
+    frame();
+    ASSERT_GT (backdrop.paints, before);
+    EXPECT_TRUE (bars.contains (backdrop.painted)) << backdrop.painted.toString() << " outside " << bars.toString();
+    // A decibel is under 3 px of this bar; the stretch adds the rounded end and smoothed edges.
+    EXPECT_LE (backdrop.painted.getHeight(), 12) << backdrop.painted.toString();
+    EXPECT_LT (backdrop.painted.getHeight() * 10, bars.getHeight());
+
+    // The rest of the rise is under a pixel: nothing is painted until the edge comes to rest,
+    // and then the meter shows exactly where its ballistics ended.
+    int paintedFrames = 0;
+    for (int i = 0; i < 50 && meter.isMoving(); ++i)
+    {
+        const auto paints = backdrop.paints;
+        frame();
+        paintedFrames += backdrop.paints > paints ? 1 : 0;
+    }
+    EXPECT_FALSE (meter.isMoving());
+    EXPECT_LE (paintedFrames, 1);
+    EXPECT_EQ (meter.getChannel (0).painted.overlay, meter.getChannel (0).overlay.smoothed);
 }

@@ -5,6 +5,8 @@
 #include "ui/theme/ThemeApplication.h"
 
 #include <cmath>
+#include <iostream>
+#include <vector>
 
 namespace
 {
@@ -139,4 +141,130 @@ TEST_F (MetersInEditor, ReleaseWhileTheRowIsHiddenStillResetsIt)
         1000));
     EXPECT_EQ (e.getMeterContainer()->getLevels().get (Levels::drive, Levels::leftRms), 0.0f);
     processor->prepareToPlay (sampleRate, blockSize);
+}
+
+namespace
+{
+/** Lies under everything else in a panel and records what each paint of the panel covered. */
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+
+    void paint (juce::Graphics& g) override
+    {
+        painted = painted.getUnion (g.getClipBounds());
+        areas.push_back (g.getClipBounds());
+        ++paints;
+    }
+
+    void clear()
+    {
+        painted = {};
+        areas.clear();
+        paints = 0;
+    }
+
+    juce::Rectangle<int> painted;
+    std::vector<juce::Rectangle<int>> areas;
+    int paints = 0;
+};
+} // namespace
+
+// Guards against meters costing a tenth of a core in the editor: with the window on the display
+// and the editor's own timer running, a meter row that shows a still signal takes no paint, and
+// a moving one repaints only inside its bars and readouts, never the titles above them.
+TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheirBars)
+{
+    editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    auto& e = *editor->getFullEditor();
+    editor->setBounds (0, 0, 960, 780);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* row = e.getMeterRow();
+    ASSERT_TRUE (row->isShowing());
+
+    PaintProbe probe;
+    row->addAndMakeVisible (probe, 0);
+    probe.setBounds (row->getLocalBounds());
+
+    const auto meters = [row]
+    {
+        std::vector<Gui::CompositeMeter*> all;
+        for (int i = 0; i < 3; ++i)
+            all.push_back (&row->getSection (i).getMeter());
+        return all;
+    };
+    const auto anyMoving = [&]
+    {
+        for (auto* m : meters())
+            if (m->isMoving())
+                return true;
+        return false;
+    };
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto flush = [&]
+    {
+        MeterTest::pump (20);
+        peer->performAnyPendingRepaintsNow();
+        MeterTest::pump (20);
+    };
+
+    // The first audio after preparing may reset the panels, which repaints them whole once.
+    playSine (1000.0, -30.0f, 100);
+    MeterTest::pump (200);
+
+    // Silence: once the meters are at rest, a second of frames paints nothing of the row.
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        { return ! anyMoving(); },
+        20000));
+    flush();
+    probe.clear();
+    const auto frames = [&] (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            MeterTest::pump (16);
+            peer->performAnyPendingRepaintsNow();
+        }
+    };
+    frames (1000);
+    EXPECT_EQ (probe.paints, 0) << "still meters painted " << probe.painted.toString();
+
+    // A tone: the row repaints, but only below the section headers and inside the bars and
+    // readouts. Something else may repaint the panel whole once (an exposure, a reset after
+    // the engine restarted); a frame of the meters never does.
+    playSine (1000.0, -6.0f, 300);
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        {
+            peer->performAnyPendingRepaintsNow();
+            return probe.paints > 0; },
+        5000));
+    frames (300);
+
+    juce::Rectangle<int> levels, titles;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& section = row->getSection (i);
+        auto& meter = section.getMeter();
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& channel = meter.getChannel (c);
+            levels = levels.getUnion (row->getLocalArea (&meter, channel.barArea.getUnion (channel.readoutArea).expanded (1)));
+        }
+        titles = titles.getUnion (row->getLocalArea (&section, section.getTitleLabel().getBounds()));
+    }
+    int inside = 0, outside = 0;
+    for (const auto& area : probe.areas)
+    {
+        const auto within = levels.contains (area) && ! area.intersects (titles);
+        (within ? inside : outside) += 1;
+        if (! within)
+            std::cerr << "painted outside the meters: " << area.toString() << "\n";
+    }
+    EXPECT_GE (inside, 3) << "the moving meters were repainted";
+    EXPECT_LE (outside, 1) << "paints outside " << levels.toString() << " or over the titles " << titles.toString();
+    row->removeChildComponent (&probe);
 }
