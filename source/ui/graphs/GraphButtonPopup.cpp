@@ -2,6 +2,7 @@
 
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/ParameterAttachments.h"
+#include "ui/graphs/GraphHosting.h"
 #include "ui/windows/GraphWindows.h"
 
 namespace
@@ -36,61 +37,6 @@ const LocalisedTextTable labels[GraphButtonPopup::numWindowButtons] = {
     { "WAVEFORM", "ОСЦИЛЛОГРАММА", "波形", "FORMA DE ONDA", "WELLENFORM", "FORMA DE ONDA", "FORME D'ONDE" },
     { "METERING", "ИЗМЕРЕНИЯ", "メータリング", "MEDIÇÃO", "MESSUNG", "MEDICIÓN", "MESURE" },
     { "LOUD", "LUFS", "LUFS", "LUFS", "LAUT", "LUFS", "LUFS" },
-};
-
-// The hyphens in "per‑sample", "level‑weighted", "Real‑time", "Time‑domain" and
-// "multi‑channel" are non-breaking (U+2011).
-const LocalisedTextTable tooltips[GraphButtonPopup::numWindowButtons] = {
-    { "Open Vectorscope window. Displays stereo correlation and phase relationships to assess mono compatibility and stereo width.",
-        "Открыть окно векторскопа. Показывает стереокорреляцию и фазовые соотношения для оценки моносовместимости и ширины стерео.",
-        "ベクタースコープウィンドウを開きます。ステレオ相関と位相関係を表示し、モノラル互換性とステレオ幅を確認できます。",
-        "Abrir a janela do vetorscópio. Mostra a correlação estéreo e as relações de fase para avaliar a compatibilidade mono e a largura estéreo.",
-        "Vektorskop-Fenster öffnen. Zeigt Stereokorrelation und Phasenbeziehungen, um Monokompatibilität und Stereobreite zu beurteilen.",
-        "Abrir la ventana del vectorscopio. Muestra la correlación estéreo y las relaciones de fase para evaluar la compatibilidad mono y la anchura estéreo.",
-        "Ouvrir la fenêtre du vectorscope. Affiche la corrélation stéréo et les relations de phase pour évaluer la compatibilité mono et la largeur stéréo." },
-    { "Open Polar Sample window. Shows per\u2011sample stereo position in polar coordinates for detailed spatial inspection.",
-        "Открыть окно полярных отсчётов. Показывает стереопозицию каждого отсчёта в полярных координатах для детального анализа пространства.",
-        "ポーラーサンプルウィンドウを開きます。サンプルごとのステレオ位置を極座標で表示し、空間を詳しく確認できます。",
-        "Abrir a janela de amostras polares. Mostra a posição estéreo de cada amostra em coordenadas polares para uma inspeção espacial detalhada.",
-        "Polar-Sample-Fenster öffnen. Zeigt die Stereoposition jedes Samples in Polarkoordinaten für eine genaue räumliche Prüfung.",
-        "Abrir la ventana de muestras polares. Muestra la posición estéreo de cada muestra en coordenadas polares para una inspección espacial detallada.",
-        "Ouvrir la fenêtre des échantillons polaires. Affiche la position stéréo de chaque échantillon en coordonnées polaires pour une inspection spatiale détaillée." },
-    { "Open Polar Level window. Displays level\u2011weighted stereo position over time to examine image balance.",
-        "Открыть окно полярного уровня. Показывает взвешенную по уровню стереопозицию во времени для оценки баланса образа.",
-        "ポーラーレベルウィンドウを開きます。レベルで重み付けしたステレオ位置を時間とともに表示し、イメージのバランスを確認できます。",
-        "Abrir a janela de nível polar. Mostra a posição estéreo ponderada pelo nível ao longo do tempo para examinar o equilíbrio da imagem.",
-        "Polar-Pegel-Fenster öffnen. Zeigt die pegelgewichtete Stereoposition über die Zeit, um die Balance des Klangbilds zu prüfen.",
-        "Abrir la ventana de nivel polar. Muestra la posición estéreo ponderada por nivel a lo largo del tiempo para examinar el equilibrio de la imagen.",
-        "Ouvrir la fenêtre de niveau polaire. Affiche la position stéréo pondérée par le niveau dans le temps pour examiner l'équilibre de l'image." },
-    { "Open FFT Spectrum analyzer window. Real\u2011time magnitude spectrum with configurable resolution and display options.",
-        "Открыть окно анализатора спектра FFT. Спектр амплитуд в реальном времени с настраиваемым разрешением и параметрами отображения.",
-        "FFTスペクトラムアナライザーウィンドウを開きます。解像度と表示オプションを設定できるリアルタイムの振幅スペクトルです。",
-        "Abrir a janela do analisador de espectro FFT. Espectro de magnitude em tempo real com resolução e opções de exibição configuráveis.",
-        "FFT-Spektrumanalysator-Fenster öffnen. Betragsspektrum in Echtzeit mit einstellbarer Auflösung und Anzeigeoptionen.",
-        "Abrir la ventana del analizador de espectro FFT. Espectro de magnitud en tiempo real con resolución y opciones de visualización configurables.",
-        "Ouvrir la fenêtre de l'analyseur de spectre FFT. Spectre d'amplitude en temps réel avec résolution et options d'affichage configurables." },
-    { nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr },
-    { "Open Waveform window. Time\u2011domain display with zoom/pan and multi\u2011channel view for transient and timing inspection.",
-        "Открыть окно осциллограммы. Отображение во временной области с масштабом и прокруткой и многоканальным видом для анализа транзиентов и тайминга.",
-        "波形ウィンドウを開きます。ズーム/パンとマルチチャンネル表示を備えた時間領域表示で、トランジェントとタイミングを確認できます。",
-        "Abrir a janela da forma de onda. Exibição no domínio do tempo com zoom/deslocamento e vista multicanal para inspecionar transientes e tempo.",
-        "Wellenform-Fenster öffnen. Zeitbereichsanzeige mit Zoom/Verschieben und Mehrkanalansicht zur Prüfung von Transienten und Timing.",
-        "Abrir la ventana de forma de onda. Vista en el dominio del tiempo con zoom/desplazamiento y vista multicanal para inspeccionar transitorios y sincronía.",
-        "Ouvrir la fenêtre de forme d'onde. Affichage temporel avec zoom/défilement et vue multicanal pour inspecter les transitoires et le timing." },
-    { "Open Metering window. Provides level and loudness measurement in a dedicated view.",
-        "Открыть окно измерений. Измерение уровня и громкости в отдельном виде.",
-        "メータリングウィンドウを開きます。レベルとラウドネスの測定を専用ビューで表示します。",
-        "Abrir a janela de medição. Mede nível e loudness numa vista dedicada.",
-        "Mess-Fenster öffnen. Pegel- und Lautheitsmessung in einer eigenen Ansicht.",
-        "Abrir la ventana de medición. Mide nivel y sonoridad en una vista dedicada.",
-        "Ouvrir la fenêtre de mesure. Mesure du niveau et de la sonie dans une vue dédiée." },
-    { "Open Loudness window. Displays ITU-R BS.1770 loudness meters showing Momentary, Short-term, Integrated loudness, Loudness Range, and True Peak for both input and output.",
-        "Открыть окно громкости. Измерители громкости ITU-R BS.1770: мгновенная, кратковременная и интегральная громкость, диапазон громкости и истинный пик для входа и выхода.",
-        "ラウドネスウィンドウを開きます。ITU-R BS.1770 のラウドネスメーターで、入力と出力のモーメンタリー、ショートターム、インテグレーテッド、ラウドネスレンジ、トゥルーピークを表示します。",
-        "Abrir a janela de loudness. Medidores ITU-R BS.1770 com loudness momentâneo, de curto prazo e integrado, faixa de loudness e pico real para entrada e saída.",
-        "Lautheits-Fenster öffnen. ITU-R BS.1770-Lautheitsmesser mit Momentary-, Short-Term- und integrierter Lautheit, Lautheitsbereich und True Peak für Ein- und Ausgang.",
-        "Abrir la ventana de sonoridad. Medidores ITU-R BS.1770 con sonoridad momentánea, a corto plazo e integrada, rango de sonoridad y pico real para entrada y salida.",
-        "Ouvrir la fenêtre de sonie. Indicateurs ITU-R BS.1770 : sonie momentanée, à court terme et intégrée, plage de sonie et crête vraie pour l'entrée et la sortie." },
 };
 
 constexpr int spectrogramRow = 4;
@@ -330,8 +276,7 @@ void GraphButtonPopup::localeChanged()
             static_cast<HorizontalButton*> (b)->setToggleTexts (text, text);
             b->setClickingTogglesState (true);
         }
-        const auto tip = i == spectrogramRow ? locale.getText ("tooltip_window_spectrogram") : getLocalizedTooltip (tooltips[(size_t) i], parameters);
-        b->setTooltip (tip);
+        b->setTooltip (graphWindowTooltip ((GraphKind) i));
     }
     repaint();
 }

@@ -60,6 +60,31 @@ const char* titleKey (GraphKind kind)
             return nullptr;
     }
 }
+const char* tooltipKey (GraphKind kind)
+{
+    switch (kind)
+    {
+        case GraphKind::vectorscope:
+            return "tooltip_window_vectorscope";
+        case GraphKind::polarSample:
+            return "tooltip_window_polar_sample";
+        case GraphKind::polarLevel:
+            return "tooltip_window_polar_level";
+        case GraphKind::spectrum:
+            return "tooltip_window_spectrum";
+        case GraphKind::spectrogram:
+            return "tooltip_window_spectrogram";
+        case GraphKind::waveform:
+            return "tooltip_window_waveform";
+        case GraphKind::metering:
+            return "tooltip_window_metering";
+        case GraphKind::loudness:
+            return "tooltip_window_loudness";
+        case GraphKind::mobile:
+        default:
+            return nullptr;
+    }
+}
 } // namespace
 
 const GraphHostingRow* findGraphHostingRow (GraphKind kind)
@@ -151,6 +176,12 @@ juce::String graphKindTitle (GraphKind kind)
     if (kind == GraphKind::mobile)
         return "MOBILE";
     const auto* key = titleKey (kind);
+    return key != nullptr ? LocaleManager::getInstance().getText (key) : juce::String();
+}
+
+juce::String graphWindowTooltip (GraphKind kind)
+{
+    const auto* key = tooltipKey (kind);
     return key != nullptr ? LocaleManager::getInstance().getText (key) : juce::String();
 }
 

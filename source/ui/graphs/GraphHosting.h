@@ -61,6 +61,10 @@ void openGraphWindowFor (GraphKind kind, YSRALimiterAudioProcessor& processor);
 /** The localised tile and selector title of a kind; "MOBILE" for mobile, empty outside the table. */
 juce::String graphKindTitle (GraphKind kind);
 
+/** The localised tooltip of the buttons that open a kind (or its window); empty for mobile and
+    outside the table. */
+juce::String graphWindowTooltip (GraphKind kind);
+
 /** Largest number of pairs one tick takes for one tile: at 16 ms, 128,000 pairs a second. */
 constexpr int maxPairsPerTick = 2048;
 

@@ -160,6 +160,8 @@ void GraphPanel::localeChanged()
         const auto title = graphKindTitle ((GraphKind) i);
         if (auto* b = dynamic_cast<HorizontalButton*> (graphButtonFor ((GraphKind) i)))
             b->setToggleTexts (title, title);
+        if (auto* b = graphButtonFor ((GraphKind) i))
+            b->setTooltip (graphWindowTooltip ((GraphKind) i));
     }
     const auto loud = graphKindTitle (GraphKind::loudness);
     loudnessButton.setToggleTexts (loud, loud);

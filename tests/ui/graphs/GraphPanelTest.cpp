@@ -631,9 +631,27 @@ TEST_F (GraphPanelPicker, FullModeOffersAutoAndTheMacrosAndPinsTheChoice)
     EXPECT_EQ (stored->getStringAttribute ("pinned"), "0");
     EXPECT_EQ (stored->getStringAttribute ("macro"), "hero-over-bands-full-column");
 
-    // Too small a tile area hides it.
+    // Too small a tile area hides it: it needs at least 188 x 44.
     p.setSize (180, 600);
     EXPECT_FALSE (picker->isVisible());
+    struct Size
+    {
+        int w, h;
+        bool shown;
+    };
+    for (const auto s : { Size { 188, 44, true }, Size { 187, 44, false }, Size { 188, 43, false }, Size { 300, 44, true } })
+    {
+        SCOPED_TRACE (juce::String (s.w) + " x " + juce::String (s.h));
+        bool found = false;
+        for (int h = 20; h < 400 && ! found; ++h)
+        {
+            p.setSize (s.w + 16, h);
+            found = p.getTileArea().getHeight() == s.h;
+        }
+        ASSERT_TRUE (found);
+        ASSERT_EQ (p.getTileArea().getWidth(), s.w);
+        EXPECT_EQ (picker->isVisible(), s.shown);
+    }
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 #include "ui/foundation/LanguageSelection.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/graphs/GraphPanel.h"
 #include "ui/widgets/WidgetTestSupport.h"
 #include "ui/windows/GraphWindows.h"
 
@@ -173,6 +174,61 @@ TEST_F (WindowButtons, LanguageChangesRelabelTheButtonsAndTheirTooltips)
 
     setLanguage (0, "en");
     EXPECT_TRUE (popup.getWindowButton (1).getTooltip().contains (juce::String::charToString ((juce::juce_wchar) 0x2011)));
+}
+
+// Guards against window tooltips kept apart from the language files: the graph column's selector
+// buttons had none, and a language missing a text showed the English one or its bracketed key.
+TEST_F (WindowButtons, WindowTooltipsComeFromEachLanguagesFileForThePopupAndTheSelector)
+{
+    const juce::String nb = juce::String::charToString ((juce::juce_wchar) 0x2011);
+    const juce::String english[] = {
+        "Open Vectorscope window. Displays stereo correlation and phase relationships to assess mono compatibility and stereo width.",
+        "Open Polar Sample window. Shows per" + nb + "sample stereo position in polar coordinates for detailed spatial inspection.",
+        "Open Polar Level window. Displays level" + nb + "weighted stereo position over time to examine image balance.",
+        "Open FFT Spectrum analyzer window. Real" + nb + "time magnitude spectrum with configurable resolution and display options.",
+        "Open spectrogram window",
+        "Open Waveform window. Time" + nb + "domain display with zoom/pan and multi" + nb + "channel view for transient and timing inspection.",
+        "Open Metering window. Provides level and loudness measurement in a dedicated view.",
+        "Open Loudness window. Displays ITU-R BS.1770 loudness meters showing Momentary, Short-term, Integrated loudness, Loudness Range, and True Peak for both input and output.",
+    };
+    // The opening words of each language's vectorscope text.
+    const struct
+    {
+        int index;
+        const char* code;
+        const char* vectorscopeStart;
+    } languages[] = {
+        { 0, "en", "Open Vectorscope" },
+        { 1, "ru", "\xd0\x9e\xd1\x82\xd0\xba\xd1\x80\xd1\x8b\xd1\x82\xd1\x8c" }, // "Открыть"
+        { 2, "jp", "\xe3\x83\x99\xe3\x82\xaf\xe3\x82\xbf\xe3\x83\xbc" }, // "ベクター"
+        { 3, "pt", "Abrir a janela" },
+        { 4, "de", "Vektorskop-Fenster" },
+        { 5, "es", "Abrir la ventana" },
+        { 6, "fr", "Ouvrir la" },
+    };
+
+    auto& p = make ({ 20, 300, 200, 40 });
+    auto& popup = *p.getPopup();
+    GraphPanel column (processor->getParameters(), *processor, {}, GraphLayout::PanelMode::full);
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.code);
+        setLanguage (language.index, language.code);
+        for (int i = 0; i < GraphButtonPopup::numWindowButtons; ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto tip = popup.getWindowButton (i).getTooltip();
+            EXPECT_FALSE (tip.isEmpty() || tip.startsWithChar ('[')) << tip;
+            if (language.index == 0)
+                EXPECT_EQ (tip, english[i]);
+            else
+                EXPECT_NE (tip, english[i]) << "a text of its own, not the English fallback";
+            auto* selector = column.graphButtonFor ((GraphKind) i);
+            ASSERT_NE (selector, nullptr);
+            EXPECT_EQ (selector->getTooltip(), tip) << "the column's button opens the same view";
+        }
+        EXPECT_TRUE (popup.getWindowButton (0).getTooltip().startsWith (juce::String (juce::CharPointer_UTF8 (language.vectorscopeStart))));
+    }
 }
 
 TEST_F (WindowButtons, ClicksOpenAndCloseWindowsAndKeepTheirParametersInStep)
