@@ -137,7 +137,7 @@ namespace
 
     /** Moves over characters and entities up to the stop character; false at the end of the
         text or at an entity the walk does not accept. */
-    bool skipCharactersUpTo (Pointer& p, juce::juce_wchar stop) noexcept
+    bool skipCharactersUpTo (Pointer& p, juce::juce_wchar stop, bool* sawEntity = nullptr) noexcept
     {
         while (*p != stop)
         {
@@ -147,6 +147,8 @@ namespace
             {
                 if (! skipEntity (p))
                     return false;
+                if (sawEntity != nullptr)
+                    *sawEntity = true;
             }
             else
             {
@@ -156,13 +158,18 @@ namespace
         return true;
     }
 
-    /** Moves past a quoted attribute value at its opening quote. */
-    bool skipQuoted (Pointer& p) noexcept
+    /** Moves past a quoted attribute value at its opening quote, keeping the size in bytes of
+        the longest value so far that holds an entity. */
+    bool skipQuoted (Pointer& p, size_t& longestEscaped) noexcept
     {
         const auto quote = *p;
         ++p;
-        if (! skipCharactersUpTo (p, quote))
+        const auto* start = p.getAddress();
+        bool escaped = false;
+        if (! skipCharactersUpTo (p, quote, &escaped))
             return false;
+        if (escaped)
+            longestEscaped = juce::jmax (longestEscaped, (size_t) (p.getAddress() - start));
         ++p;
         return true;
     }
@@ -175,7 +182,7 @@ namespace
     };
 
     /** Moves past a start tag at its '<', counting its attributes. */
-    TagEnd skipStartTag (Pointer& p, int& attributes) noexcept
+    TagEnd skipStartTag (Pointer& p, int& attributes, size_t& longestEscaped) noexcept
     {
         ++p;
         if (! isNameChar (*p) && ! skipSpace (p))
@@ -211,7 +218,7 @@ namespace
                 return TagEnd::malformed;
             ++p;
 
-            if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p))
+            if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p, longestEscaped))
                 return TagEnd::malformed;
             ++attributes;
         }
@@ -274,14 +281,17 @@ juce::Result checkXml (const juce::String& text, Limits limits)
 
     int depth = 0;
     int attributes = 0;
+    size_t longestEscaped = 0;
     for (;;)
     {
         // At the '<' of a start tag.
-        const auto end = skipStartTag (p, attributes);
+        const auto end = skipStartTag (p, attributes, longestEscaped);
         if (end == TagEnd::malformed)
             return notWellFormed ("bad tag");
         if (attributes > limits.maxAttributes)
             return juce::Result::fail ("more than " + juce::String (limits.maxAttributes) + " attributes");
+        if (longestEscaped > (size_t) limits.maxEscapedValueBytes)
+            return juce::Result::fail ("an attribute value with entities longer than " + juce::String (limits.maxEscapedValueBytes) + " bytes");
 
         // An empty element is a level of the tree too, though the parser does not recurse for it.
         if (depth + 1 > limits.maxDepth)

@@ -193,3 +193,51 @@ TEST (UntrustedText, FilesAreRefusedBySizeBeforeReadingAndNamedInTheError)
     EXPECT_TRUE (UntrustedText::parseXmlFile (xmlFile, xml).failed());
     EXPECT_EQ (xml, nullptr);
 }
+
+// Guards against a damaged state block stalling the host: the framework decodes an attribute's
+// entities into a string it copies whole each time, so a long escaped value costs its length
+// times its entities (a few hundred kilobytes took seconds).
+TEST (UntrustedText, XmlWithALongEscapedAttributeValueIsRefusedAndPlainOrShortOnesPass)
+{
+    const UntrustedText::Limits limits; // the defaults, which the state and file readers use
+
+    auto document = [] (const juce::String& value) { return "<s><p v=\"" + value + "\"/></s>"; };
+
+    struct Case
+    {
+        const char* what;
+        juce::String value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "escaped, at the limit", repeated ("&lt;", 65536 / 4), true },
+        { "escaped, one byte over", repeated ("&lt;", 65536 / 4) + "x", false },
+        { "one entity at the end of a long value", repeated ("a", 200000) + "&amp;", false },
+        { "long but plain", repeated ("a", 1 << 20), true },
+        { "a numeric entity counts too", repeated ("&#60;", 20000), false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = UntrustedText::checkXml (document (c.value), limits);
+        EXPECT_EQ (result.wasOk(), c.accepted) << c.what << ": " << result.getErrorMessage();
+        if (! c.accepted)
+            EXPECT_TRUE (result.getErrorMessage().contains ("entities")) << c.what;
+    }
+
+    // Long escaped text is fine in element content, which the parser reads in linear time.
+    EXPECT_TRUE (UntrustedText::checkXml ("<s>" + repeated ("&lt;", 100000) + "</s>", limits).wasOk());
+
+    // What our own writers produce: a stored layout of many tiles, escaped into an attribute.
+    juce::XmlElement layout ("GRAPHS");
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* tile = layout.createNewChildElement ("TILE");
+        tile->setAttribute ("kind", "spectrogram");
+        tile->setAttribute ("weight", 1.5);
+    }
+    juce::XmlElement state ("STATE");
+    state.setAttribute ("layout", layout.toString());
+    std::unique_ptr<juce::XmlElement> parsed;
+    ASSERT_TRUE (UntrustedText::parseXml (state.toString(), parsed, limits).wasOk());
+    EXPECT_EQ (parsed->getStringAttribute ("layout"), layout.toString());
+}
