@@ -13,6 +13,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -302,4 +304,192 @@ TEST (LimiterBlockPasses, SimpleReductionGainsOfPairsAreThePowerRoundedToFloat)
         ASSERT_TRUE (sameBits (gainsL[i], (float) std::pow (10.0, reductions[i] / 20.0))) << reductions[i];
         ASSERT_TRUE (sameBits (gainsR[i], SimpleLimiter::reductionGain (other[i]))) << other[i];
     }
+}
+
+namespace
+{
+/** Two engines' full-band state at any rate, prepared alike. */
+struct FullBandEngine
+{
+    LimiterEngine engine;
+    LimiterChain chain { engine };
+    EngineSettings settings;
+
+    FullBandEngine (int type, double rate)
+    {
+        settings.typeLimiter1Slot1.store (type);
+        settings.tone.store (false);
+        chain.prepare (rate, 4100, 2, settings);
+    }
+};
+
+/** Sets or clears flush-to-zero and denormals-are-zero for a scope. */
+struct FlushFlags
+{
+    const unsigned int previous = _mm_getcsr();
+    explicit FlushFlags (bool on) { _mm_setcsr (on ? (previous | 0x8040u) : (previous & ~0x8040u)); }
+    ~FlushFlags() { _mm_setcsr (previous); }
+};
+} // namespace
+
+// The full-band block forms against their per-frame forms away from the other tests' ground: at
+// 22.05 and 192 kHz, with the flush-to-zero and denormals-are-zero flags set (as the processor
+// sets them) and clear, over zero, one-frame, 1-17-frame and 4,096+-frame runs, a long silence of
+// subnormals, a full-scale step, thresholds of 0, subnormal and NaN, lookahead beyond the ring,
+// and lookahead, link, hold mode, automatic times and averaging changing between runs.
+TEST (LimiterBlockPasses, FullBandPassesMatchAtOtherRatesFlushModesAndRunLengths)
+{
+    for (const bool ftz : { true, false })
+        for (const double rate : { 22050.0, 192000.0 })
+            for (const int type : { 2, 3 })
+            {
+                const FlushFlags flags (ftz);
+                FullBandEngine a (type, rate), b (type, rate);
+                std::mt19937 rng (3);
+                std::uniform_real_distribution<float> u (-1.2f, 1.2f);
+                const int lookaheads[] = { 1, 2, 31, 58, 300, 960, 5000, 7 };
+                int frame = 0;
+                for (int blk = 0; blk < 1500; ++blk)
+                {
+                    int n = blk % 40 == 39 ? 4096 : (blk % 40 == 38 ? 4097 : (blk % 23 == 5 ? 0 : 1 + blk % 17));
+                    if (blk > 200 && blk < 260)
+                        n = 4096; // long silence
+                    StandardLimiter::Settings st;
+                    st.lookahead = lookaheads[(blk / 3) % 8];
+                    st.link = (float) ((blk / 5) % 4) * 0.4f;
+                    st.autoAttack = st.autoRelease = (blk / 7) % 5 == 0;
+                    st.autoEnvMode = (blk / 11) % 2;
+                    st.crestCoef = 0.999f;
+                    st.holdMode = (blk / 13) % 6 == 1;
+                    EnhancedLimiter::Settings en;
+                    en.holdMode = st.holdMode;
+                    en.lookahead = st.lookahead;
+                    en.link = st.link;
+                    en.maxLength = (blk / 17) % 3 == 0 ? 40 : 400;
+                    en.holdSamples = 14;
+                    en.averageSize = (blk / 19) % 3 == 0 ? 0 : 30;
+                    en.averageWeight = 0.45f;
+                    const float thresholds[] = { 0.5f, 1.0f, 1.0e-20f, 0.0f, 3.0f, 1.0e-39f };
+                    const auto threshold = thresholds[(blk / 9) % 6];
+                    // Times of 0 keep the coefficients; releases far shorter than the smoother's
+                    // settling make its output undershoot below 0 when a peak ends.
+                    const float releases[] = { 500.0f, 50.0f, 0.01f, 0.0f };
+                    const auto attack = (blk / 29) % 3 == 0 ? 0.0f : ((blk / 29) % 3 == 1 ? 0.01f : 1.0f);
+                    const auto release = releases[(blk / 31) % 4];
+                    const auto inputGain = (blk / 37) % 3 == 0 ? 1.0e20f : 1.0f;
+                    // A smoother output below 0 clears the smoother's coefficients until they are
+                    // set again: set them on both every run, so it keeps running.
+                    for (auto* e : { &a, &b })
+                        StandardLimiter::configureSmoothers (e->chain.standardState1, nullptr, rate,
+                            StandardLimiter::smootherCutoffHz ((float) (blk % 3) * 0.4f), 64, 48, 2);
+                    std::vector<float> l ((size_t) n + 1), r ((size_t) n + 1), gl ((size_t) n + 1), gr ((size_t) n + 1);
+                    for (int i = 0; i < n; ++i, ++frame)
+                    {
+                        float x = u (rng), y = u (rng);
+                        if (blk > 200 && blk < 260)
+                        {
+                            x = (i % 3 == 0) ? 1.0e-41f : -1.0e-45f;
+                            y = 0.0f;
+                        }
+                        else if (blk == 260)
+                        {
+                            x = y = 1.0f;
+                        }
+                        if (frame % 1013 == 7)
+                            x = std::numeric_limits<float>::quiet_NaN();
+                        if (frame % 1511 == 9)
+                            y = std::numeric_limits<float>::infinity();
+                        if (frame % 2017 == 3)
+                            x = -std::numeric_limits<float>::infinity();
+                        if (frame % 997 == 100)
+                            x = y = 1.0e30f;
+                        l[(size_t) i] = x;
+                        r[(size_t) i] = y;
+                    }
+                    if (type == 2)
+                        StandardLimiterBlock::processFullBand (gl.data(), gr.data(), l.data(), r.data(), inputGain, n, threshold, attack, release,
+                            a.engine.standardRing1, a.engine.slidingMaxPool, a.chain.standardState1, a.engine.standardWarmup1, a.engine.standardPeakHolds1, st, rate);
+                    else
+                        EnhancedLimiterBlock::processFullBand (gl.data(), gr.data(), l.data(), r.data(), inputGain, n, threshold, attack, release,
+                            { a.engine.enhancedRing1, a.engine.enhancedFullBand1, a.engine.slidingMaxPool, a.chain.enhancedState1, a.engine.enhancedWarmup1 }, en, rate);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float pair[2] = { inputGain * l[(size_t) i], inputGain * r[(size_t) i] };
+                        LimiterStageResult res;
+                        if (type == 2)
+                            StandardLimiter::processFullBandType2 (res, pair, threshold, attack, release, b.engine.standardRing1, b.engine.slidingMaxPool,
+                                b.chain.standardState1, b.engine.standardWarmup1, b.engine.standardPeakHolds1, st, rate);
+                        else
+                            EnhancedLimiter::processFullBandType3 (res, pair, threshold, attack, release,
+                                { b.engine.enhancedRing1, b.engine.enhancedFullBand1, b.engine.slidingMaxPool, b.chain.enhancedState1, b.engine.enhancedWarmup1 }, en, rate);
+                        ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
+                            << "ftz " << ftz << " rate " << rate << " type " << type << " block " << blk << " frame " << i << " n " << n << ": " << gl[(size_t) i] << "," << gr[(size_t) i]
+                            << " vs " << res.gains[0] << "," << res.gains[1] << " hold " << st.holdMode << " la " << st.lookahead;
+                    }
+                }
+            }
+}
+
+// The same for SIMPLE, with smoother states left subnormal, right at 0 dB's rounding to 1 and at
+// the far end of the exponential's range, and negative and wide knees.
+TEST (LimiterBlockPasses, SimpleFullBandMatchesAtOtherRatesFlushModesAndRunLengths)
+{
+    for (const bool ftz : { true, false })
+        for (const double rate : { 22050.0, 192000.0 })
+        {
+            const FlushFlags flags (ftz);
+            SimpleLimiter::SmootherState a, b;
+            std::mt19937 rng (5);
+            std::uniform_real_distribution<float> u (-1.2f, 1.2f);
+            int frame = 0;
+            for (int blk = 0; blk < 2500; ++blk)
+            {
+                int n = blk % 40 == 39 ? 4096 : (blk % 40 == 38 ? 4097 : (blk % 23 == 5 ? 0 : 1 + blk % 17));
+                const float thresholds[] = { 0.5f, 1.0f, 1.0e-20f, 0.0f, 3.0f, 1.0e-39f, std::numeric_limits<float>::quiet_NaN() };
+                const auto threshold = thresholds[(blk / 9) % 7];
+                const float knees[] = { 0.0f, 6.0f, -3.0f, 40.0f };
+                const auto knee = knees[(blk / 5) % 4];
+                const auto link = (float) ((blk / 7) % 4) * 0.4f;
+                const auto attack = (blk / 29) % 3 == 0 ? 0.0f : 0.0002f, release = (blk / 31) % 4 == 0 ? 5.0f : 0.05f;
+                if (blk % 50 == 20)
+                {
+                    a.reductionDb = b.reductionDb = { 1.0e-310, -1.0e-320 };
+                }
+                if (blk % 50 == 30)
+                {
+                    a.reductionDb = b.reductionDb = { -2.5e-7, -599.99 };
+                }
+                std::vector<float> l ((size_t) n + 1), r ((size_t) n + 1), gl ((size_t) n + 1), gr ((size_t) n + 1);
+                const bool silent = (blk / 60) % 3 == 1;
+                for (int i = 0; i < n; ++i, ++frame)
+                {
+                    float x = u (rng), y = i > 0 && frame % 5 ? r[(size_t) i - 1] : u (rng);
+                    if (silent)
+                    {
+                        x = 1.0e-41f;
+                        y = -1.0e-45f;
+                    }
+                    if (frame % 1013 == 7)
+                        x = std::numeric_limits<float>::quiet_NaN();
+                    if (frame % 1511 == 9)
+                        y = std::numeric_limits<float>::infinity();
+                    if (frame % 997 == 100)
+                        x = y = 1.0e30f;
+                    l[(size_t) i] = x;
+                    r[(size_t) i] = y;
+                }
+                SimpleLimiter::processFullBandType1Block (gl.data(), gr.data(), l.data(), r.data(), n, threshold, knee, attack, release, link, a, rate);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float lv[2] = { l[(size_t) i], r[(size_t) i] };
+                    LimiterStageResult res;
+                    SimpleLimiter::processFullBandType1 (res, lv, threshold, knee, attack, release, link, b, rate);
+                    ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
+                        << "ftz " << ftz << " rate " << rate << " block " << blk << " frame " << i << ": " << gl[(size_t) i] << "," << gr[(size_t) i]
+                        << " vs " << res.gains[0] << "," << res.gains[1];
+                }
+                if (blk % 13 == 0)
+                    a.coefficientsDirty = b.coefficientsDirty = true;
+            }
+        }
 }

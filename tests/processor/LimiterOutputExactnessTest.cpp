@@ -30,8 +30,11 @@ enum class Scenario
     fastRate, // steady at 192 kHz with a long lookahead
     gentle,   // drive +3 dB on a loud low tone, where the bands' own gains decide
     hostile,  // NaN, infinities, denormals and huge samples in the input
-    settled   // long enough for the settling a type choice starts to end, then drive, input,
+    settled,  // long enough for the settling a type choice starts to end, then drive, input,
               // threshold, lookahead, link and release changes that start none
+    hostileSettled // settled, then NaN, infinities and huge samples mid-block, a long subnormal
+                   // silence and a full-scale step, at 22.05 kHz in blocks of 1 to 17 frames
+                   // and at 192 kHz in random ones
 };
 
 struct Case
@@ -44,9 +47,11 @@ struct Case
 
 std::string nameOf (const Case& c)
 {
-    static const char* scenarios[] = { "steady", "changes", "192k", "gentle", "hostile", "settled" };
-    return "type" + std::to_string (c.type) + (c.multiband ? "/multiband" : "/fullband") + "/block"
-           + (c.block > 0 ? std::to_string (c.block) : std::string ("random")) + "/" + scenarios[(int) c.scenario];
+    static const char* scenarios[] = { "steady", "changes", "192k", "gentle", "hostile", "settled", "hostile-settled" };
+    const auto block = c.block > 0 ? (c.scenario == Scenario::hostileSettled ? "1to" : "") + std::to_string (c.block)
+                                   : std::string ("random");
+    return "type" + std::to_string (c.type) + (c.multiband ? "/multiband" : "/fullband") + "/block" + block + "/"
+           + scenarios[(int) c.scenario];
 }
 
 uint64_t hashOf (const Signal& s)
@@ -173,8 +178,12 @@ void settledChangeBefore (YSRALimiterAudioProcessor& p, int k)
 Signal render (const Case& c)
 {
     constexpr int randomMax = 700;
-    const auto rate = c.scenario == Scenario::fastRate ? 192000.0 : (c.scenario == Scenario::changes ? 44100.0 : 48000.0);
-    const auto frames = (int) (rate * (c.scenario == Scenario::changes ? 0.3 : (c.scenario == Scenario::settled ? 2.2 : 0.15)));
+    const auto hostileSettled = c.scenario == Scenario::hostileSettled;
+    const auto rate = c.scenario == Scenario::fastRate || (hostileSettled && c.block == 0)
+                          ? 192000.0
+                          : (hostileSettled ? 22050.0 : (c.scenario == Scenario::changes ? 44100.0 : 48000.0));
+    const auto seconds = c.scenario == Scenario::changes ? 0.3 : (c.scenario == Scenario::settled ? 2.2 : (hostileSettled ? 2.8 : 0.15));
+    const auto frames = (int) (rate * seconds);
     const auto maxBlock = c.block > 0 ? c.block : randomMax;
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
@@ -207,6 +216,31 @@ Signal render (const Case& c)
             if (i % 3001 == 1500)
                 l = -1.0e30f;
         }
+    if (hostileSettled)
+        for (int i = (int) (1.7 * rate); i < frames; ++i)
+        {
+            auto& l = in.left[(size_t) i];
+            auto& r = in.right[(size_t) i];
+            const auto t = (double) i / rate;
+            if (t >= 2.2 && t < 2.6)
+            {
+                l *= 1.0e-39f; // a silence of subnormals, long enough for the states to decay
+                r *= 3.0e-41f;
+            }
+            else if (t >= 2.6)
+                l = r = (i / 37) % 2 == 0 ? 1.0f : -1.0f; // then a full-scale step
+            else
+            {
+                if (i % 1009 == 500)
+                    l = std::numeric_limits<float>::quiet_NaN();
+                if (i % 1499 == 77)
+                    r = std::numeric_limits<float>::infinity();
+                if (i % 2003 == 1000)
+                    l = -std::numeric_limits<float>::infinity();
+                if (i % 887 == 300)
+                    l = r = 1.0e30f;
+            }
+        }
     Signal out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
     std::mt19937 rng (29u + (unsigned) c.type);
     std::uniform_int_distribution<int> size (0, randomMax);
@@ -223,11 +257,13 @@ Signal render (const Case& c)
                 changeBefore (*p, c, changesMade++, rate, maxBlock);
         // The settling lasts 1.5 s; changes every 2400 frames from 1.6 s on.
         const auto settledFrom = (int) (1.6 * rate);
-        if (c.scenario == Scenario::settled)
+        if (c.scenario == Scenario::settled || hostileSettled)
             while (start >= settledFrom && settledFrom + changesMade * 2400 <= start)
                 settledChangeBefore (*p, changesMade++);
 
-        const auto n = std::min (c.block > 0 ? c.block : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
+        // Hostile-settled blocks of a fixed size vary from 1 frame up to it.
+        const auto fixed = hostileSettled && c.block > 0 ? 1 + (int) (rng() % (unsigned) c.block) : c.block;
+        const auto n = std::min (c.block > 0 ? fixed : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
         block.setSize (2, n, false, false, true);
         if (n > 0)
         {
@@ -261,6 +297,8 @@ std::vector<Case> allCases()
             cases.push_back ({ type, multiband, 0, Scenario::hostile });
             for (const int block : { 16, 64, 511, 0 })
                 cases.push_back ({ type, multiband, block, Scenario::settled });
+            for (const int block : { 17, 0 })
+                cases.push_back ({ type, multiband, block, Scenario::hostileSettled });
         }
     return cases;
 }
