@@ -3,6 +3,7 @@
 #include "platform/FileIdentity.h"
 
 #include <cstring>
+#include <vector>
 
 namespace UntrustedText
 {
@@ -158,19 +159,30 @@ namespace
         return true;
     }
 
-    /** Moves past a quoted attribute value at its opening quote, keeping the size in bytes of
-        the longest value so far that holds an entity. */
-    bool skipQuoted (Pointer& p, size_t& longestEscaped) noexcept
+    /** An attribute value holding entities, as bytes of the text from its opening quote to
+        its closing one. */
+    struct EscapedValue
+    {
+        size_t start = 0, end = 0;
+    };
+
+    /** Above this many bytes an escaped value is decoded in pieces (see parseXml). */
+    constexpr size_t longEscapedValueBytes = 4096;
+
+    /** Moves past a quoted attribute value at its opening quote, noting it in longValues when
+        it holds an entity and is long. */
+    bool skipQuoted (Pointer& p, const char* text, std::vector<EscapedValue>* longValues)
     {
         const auto quote = *p;
-        ++p;
         const auto* start = p.getAddress();
+        ++p;
         bool escaped = false;
         if (! skipCharactersUpTo (p, quote, &escaped))
             return false;
-        if (escaped)
-            longestEscaped = juce::jmax (longestEscaped, (size_t) (p.getAddress() - start));
         ++p;
+        const auto* end = p.getAddress();
+        if (longValues != nullptr && escaped && (size_t) (end - start) > longEscapedValueBytes)
+            longValues->push_back ({ (size_t) (start - text), (size_t) (end - text) });
         return true;
     }
 
@@ -182,7 +194,7 @@ namespace
     };
 
     /** Moves past a start tag at its '<', counting its attributes. */
-    TagEnd skipStartTag (Pointer& p, int& attributes, size_t& longestEscaped) noexcept
+    TagEnd skipStartTag (Pointer& p, int& attributes, const char* text, std::vector<EscapedValue>* longValues)
     {
         ++p;
         if (! isNameChar (*p) && ! skipSpace (p))
@@ -218,7 +230,7 @@ namespace
                 return TagEnd::malformed;
             ++p;
 
-            if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p, longestEscaped))
+            if (! skipSpace (p) || (*p != '"' && *p != '\'') || ! skipQuoted (p, text, longValues))
                 return TagEnd::malformed;
             ++attributes;
         }
@@ -266,7 +278,9 @@ juce::Result checkJson (const juce::String& text, Limits limits)
     return juce::Result::ok();
 }
 
-juce::Result checkXml (const juce::String& text, Limits limits)
+namespace
+{
+juce::Result walkXml (const juce::String& text, Limits limits, std::vector<EscapedValue>* longValues)
 {
     if (auto size = checkSize ((juce::int64) text.getNumBytesAsUTF8(), limits); size.failed())
         return size;
@@ -281,17 +295,14 @@ juce::Result checkXml (const juce::String& text, Limits limits)
 
     int depth = 0;
     int attributes = 0;
-    size_t longestEscaped = 0;
     for (;;)
     {
         // At the '<' of a start tag.
-        const auto end = skipStartTag (p, attributes, longestEscaped);
+        const auto end = skipStartTag (p, attributes, text.toRawUTF8(), longValues);
         if (end == TagEnd::malformed)
             return notWellFormed ("bad tag");
         if (attributes > limits.maxAttributes)
             return juce::Result::fail ("more than " + juce::String (limits.maxAttributes) + " attributes");
-        if (longestEscaped > (size_t) limits.maxEscapedValueBytes)
-            return juce::Result::fail ("an attribute value with entities longer than " + juce::String (limits.maxEscapedValueBytes) + " bytes");
 
         // An empty element is a level of the tree too, though the parser does not recurse for it.
         if (depth + 1 > limits.maxDepth)
@@ -338,6 +349,64 @@ juce::Result checkXml (const juce::String& text, Limits limits)
     }
 }
 
+/** One long escaped value decoded in pieces of a few kilobytes, each cut at an ASCII character
+    outside any entity and read by the framework's own parser, so the result is exactly what it
+    would give for the whole value, in time linear in its length. */
+juce::String decodeEscapedValue (const char* quoted, size_t bytes)
+{
+    const auto quote = quoted[0];
+    const auto* value = quoted + 1;
+    const auto length = bytes - 2;
+
+    juce::StringArray pieces;
+    size_t pieceStart = 0;
+    bool inEntity = false;
+    for (size_t i = 0; i <= length; ++i)
+    {
+        const bool atEnd = i == length;
+        const auto c = atEnd ? 0 : (unsigned char) value[i];
+        const bool cutHere = atEnd || (! inEntity && c < 0x80 && i - pieceStart >= longEscapedValueBytes);
+        if (cutHere && i > pieceStart)
+        {
+            juce::String piece ("<v v=");
+            piece << juce::String::charToString ((juce::juce_wchar) quote)
+                  << juce::String::fromUTF8 (value + pieceStart, (int) (i - pieceStart))
+                  << juce::String::charToString ((juce::juce_wchar) quote) << "/>";
+            juce::XmlDocument document (piece);
+            const auto element = document.getDocumentElement();
+            pieces.add (element != nullptr ? element->getStringAttribute ("v") : juce::String());
+            pieceStart = i;
+        }
+        if (c == '&')
+            inEntity = true;
+        else if (c == ';')
+            inEntity = false;
+    }
+    return pieces.joinIntoString ({});
+}
+
+void restoreLongValues (juce::XmlElement& element, const juce::String& marker, const juce::StringArray& values)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& value = element.getAttributeValue (i);
+        if (value.startsWith (marker))
+        {
+            const auto index = value.substring (marker.length()).getIntValue();
+            if (juce::isPositiveAndBelow (index, values.size()))
+                element.setAttribute (element.getAttributeName (i), values[index]);
+        }
+    }
+    for (auto* child : element.getChildIterator())
+        restoreLongValues (*child, marker, values);
+}
+} // namespace
+
+juce::Result checkXml (const juce::String& text, Limits limits)
+{
+    return walkXml (text, limits, nullptr);
+}
+
 juce::Result parseJson (const juce::String& text, juce::var& result, Limits limits)
 {
     if (auto check = checkJson (text, limits); check.failed())
@@ -353,13 +422,38 @@ juce::Result parseJson (const juce::String& text, juce::var& result, Limits limi
 
 juce::Result parseXml (const juce::String& text, std::unique_ptr<juce::XmlElement>& result, Limits limits)
 {
-    if (auto check = checkXml (text, limits); check.failed())
+    std::vector<EscapedValue> longValues;
+    if (auto check = walkXml (text, limits, &longValues); check.failed())
         return check;
 
-    juce::XmlDocument document (text);
+    // The framework decodes an attribute's entities into a string it copies whole for each one,
+    // so a long escaped value (a damaged project's) would cost its length times its entities:
+    // such values are decoded here and stand in the parsed text as numbered markers.
+    auto toParse = text;
+    juce::StringArray decoded;
+    const auto marker = "korvane-long-value-" + juce::Uuid().toString() + "-";
+    if (! longValues.empty())
+    {
+        const auto* utf8 = text.toRawUTF8();
+        juce::MemoryOutputStream withMarkers;
+        size_t copied = 0;
+        for (const auto& v : longValues)
+        {
+            withMarkers.write (utf8 + copied, v.start - copied);
+            withMarkers << "\"" << marker << juce::String (decoded.size()) << "\"";
+            decoded.add (decodeEscapedValue (utf8 + v.start, v.end - v.start));
+            copied = v.end;
+        }
+        withMarkers.write (utf8 + copied, std::strlen (utf8 + copied));
+        toParse = withMarkers.toUTF8();
+    }
+
+    juce::XmlDocument document (toParse);
     auto parsed = document.getDocumentElement();
     if (parsed == nullptr || document.getLastParseError().isNotEmpty())
         return juce::Result::fail ("not well-formed XML (" + document.getLastParseError() + ")");
+    if (! decoded.isEmpty())
+        restoreLongValues (*parsed, marker, decoded);
 
     result = std::move (parsed);
     return juce::Result::ok();

@@ -24,18 +24,12 @@ struct Limits
         in one sorted array, so a document of many distinct names costs time quadratic in their
         number (160,000 took over a second). Our own state blocks hold a few hundred. */
     int maxAttributes = 65536;
-    /** Longest attribute value accepted that holds an entity, in bytes. The framework appends
-        each decoded entity to a string it copies whole, so the cost is the value's length times
-        its entities: 256 KB of escaped text took over a second. Our own writers escape a stored
-        layout of a few kilobytes. */
-    int maxEscapedValueBytes = 65536;
 };
 
 /** Fails, saying why, when the JSON text is larger or nests deeper than the limits. */
 juce::Result checkJson (const juce::String& text, Limits limits = {});
 
-/** Fails, saying why, when the XML text is larger or nests deeper than the limits, has too
-    many attributes or too long an escaped attribute value, declares a
+/** Fails, saying why, when the XML text is larger or nests deeper than the limits, declares a
     document type or uses entities other than the five built-in and numeric ones (either could
     expand into markup past this check), has a processing instruction after the prolog (the
     parser can loop for ever on one), or is not well-formed in a way the check cannot follow.

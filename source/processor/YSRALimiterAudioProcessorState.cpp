@@ -95,16 +95,12 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBy
         return {};
 
     // The parser recurses once per level: a deep block would take the host down with it.
-    if (const auto check = UntrustedText::checkXml (text); check.failed())
+    std::unique_ptr<juce::XmlElement> xml;
+    if (const auto parse = UntrustedText::parseXml (text, xml); parse.failed())
     {
-        juce::Logger::writeToLog ("Korvane Limiter: state block refused, " + check.getErrorMessage());
+        juce::Logger::writeToLog ("Korvane Limiter: state block refused, " + parse.getErrorMessage());
         return {};
     }
-
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty())
-        return {};
     return xml;
 }
 

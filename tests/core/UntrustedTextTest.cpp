@@ -196,48 +196,50 @@ TEST (UntrustedText, FilesAreRefusedBySizeBeforeReadingAndNamedInTheError)
 
 // Guards against a damaged state block stalling the host: the framework decodes an attribute's
 // entities into a string it copies whole each time, so a long escaped value costs its length
-// times its entities (a few hundred kilobytes took seconds).
-TEST (UntrustedText, XmlWithALongEscapedAttributeValueIsRefusedAndPlainOrShortOnesPass)
+// times its entities (a few hundred kilobytes took seconds). Long values are decoded in pieces;
+// the result must be exactly the framework's own reading of the whole value.
+TEST (UntrustedText, LongEscapedAttributeValuesReadExactlyAsTheFrameworkReadsThem)
 {
-    const UntrustedText::Limits limits; // the defaults, which the state and file readers use
-
-    auto document = [] (const juce::String& value) { return "<s><p v=\"" + value + "\"/></s>"; };
-
+    const auto e = juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"));      // two bytes of UTF-8
+    const auto g = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5")); // four bytes
     struct Case
     {
         const char* what;
         juce::String value;
-        bool accepted;
+        char quote;
     };
     const Case cases[] = {
-        { "escaped, at the limit", repeated ("&lt;", 65536 / 4), true },
-        { "escaped, one byte over", repeated ("&lt;", 65536 / 4) + "x", false },
-        { "one entity at the end of a long value", repeated ("a", 200000) + "&amp;", false },
-        { "long but plain", repeated ("a", 1 << 20), true },
-        { "a numeric entity counts too", repeated ("&#60;", 20000), false },
+        { "entities only", repeated ("&lt;", 10000), '"' },
+        { "numeric entities of every form", repeated ("&#60;&#x3C;&#X3e;&#233;&#x1F3B5;", 1500), '"' },
+        { "mixed case names", repeated ("&AMP;&Quot;&apos;&gT;", 2000), '"' },
+        { "multi-byte characters at every offset", repeated ("a" + e + g + "&amp;" + e + "bc", 3000), '"' },
+        { "the other quote inside", repeated ("say \"hi\" &amp; ", 2000), '\'' },
+        { "one entity at the end of a long plain run", repeated ("x", 20000) + "&gt;", '"' },
+        { "just over the piece size", repeated ("&quot;", 683), '"' },
+        { "entity straddling each piece edge", repeated ("abc", 1365) + repeated ("&amp;", 3000), '"' },
     };
     for (const auto& c : cases)
     {
-        const auto result = UntrustedText::checkXml (document (c.value), limits);
-        EXPECT_EQ (result.wasOk(), c.accepted) << c.what << ": " << result.getErrorMessage();
-        if (! c.accepted)
-            EXPECT_TRUE (result.getErrorMessage().contains ("entities")) << c.what;
+        const juce::String quote = juce::String::charToString ((juce::juce_wchar) c.quote);
+        const auto text = "<root a=\"1\"><p short=\"&lt;x&gt;\" v=" + quote + c.value + quote + " w=\"2\"/><q v=" + quote + c.value + quote + "/></root>";
+
+        juce::XmlDocument reference (text); // the framework's own reading, quadratic but fine here
+        const auto expected = reference.getDocumentElement();
+        ASSERT_NE (expected, nullptr) << c.what;
+
+        std::unique_ptr<juce::XmlElement> parsed;
+        ASSERT_TRUE (UntrustedText::parseXml (text, parsed).wasOk()) << c.what;
+        EXPECT_TRUE (parsed->isEquivalentTo (expected.get(), false)) << c.what;
+        EXPECT_TRUE (parsed->getChildByName ("p")->getStringAttribute ("v") == expected->getChildByName ("p")->getStringAttribute ("v")) << c.what;
+        EXPECT_EQ (parsed->getChildByName ("p")->getStringAttribute ("short"), "<x>");
     }
 
-    // Long escaped text is fine in element content, which the parser reads in linear time.
-    EXPECT_TRUE (UntrustedText::checkXml ("<s>" + repeated ("&lt;", 100000) + "</s>", limits).wasOk());
-
-    // What our own writers produce: a stored layout of many tiles, escaped into an attribute.
-    juce::XmlElement layout ("GRAPHS");
-    for (int i = 0; i < 200; ++i)
-    {
-        auto* tile = layout.createNewChildElement ("TILE");
-        tile->setAttribute ("kind", "spectrogram");
-        tile->setAttribute ("weight", 1.5);
-    }
-    juce::XmlElement state ("STATE");
-    state.setAttribute ("layout", layout.toString());
+    // A value far past what the framework could read in reasonable time comes back whole.
     std::unique_ptr<juce::XmlElement> parsed;
-    ASSERT_TRUE (UntrustedText::parseXml (state.toString(), parsed, limits).wasOk());
-    EXPECT_EQ (parsed->getStringAttribute ("layout"), layout.toString());
+    ASSERT_TRUE (UntrustedText::parseXml ("<s v=\"" + repeated ("&lt;", 1 << 20) + "\"/>", parsed).wasOk());
+    EXPECT_TRUE (parsed->getStringAttribute ("v") == repeated ("<", 1 << 20));
+
+    // A value that merely looks like the stand-in the reader uses stays as it was.
+    ASSERT_TRUE (UntrustedText::parseXml ("<s v=\"korvane-long-value-0\" w=\"" + repeated ("&lt;", 2000) + "\"/>", parsed).wasOk());
+    EXPECT_EQ (parsed->getStringAttribute ("v"), "korvane-long-value-0");
 }
