@@ -223,9 +223,10 @@ TEST (DriveStep, AnInputGainStepPlaysLikeTheSameStepInTheSignal)
 // made for another drive: drive up and input gain down by as much at the same moment (or the
 // adaptive offset against the input gain) left the signal the same, yet ducked YSRA PASS1,
 // STANDARD and ENHANCED by about 12 dB for 25-60 ms. Full band, the pair must play as if nothing
-// had moved. Multiband, whose drive also moves the band thresholds along the type's curve (the
-// bands keep what they stored), must not dip more than 3 dB below the quieter of the two
-// settings held throughout (it dipped 4 to 7.5 dB).
+// had moved. Multiband, whose drive also moves the band thresholds along the type's curve, must
+// go from the one setting to the other without dipping below the quieter of the two or peaking
+// above the louder: the bands once kept what they and the crossover had stored in the old unit
+// and dipped 4 to 7.5 dB, then, judging it by the louder gains, still up to 2.4 dB (STANDARD).
 TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
 {
     struct Case
@@ -237,6 +238,7 @@ TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
         { "drive +12 dB, input gain -12 dB", { 0 }, { stepFrame, 12.0f, -12.0f } },
         { "drive -12 dB, input gain +12 dB", { 0, 12.0f, -12.0f }, { stepFrame } },
         { "adaptive offset +12 dB, input gain -12 dB", { 0, 3.0f }, { stepFrame, 3.0f, -12.0f, 12.0f } },
+        { "drive +6 dB, input gain -6 dB on +6 dB of drive", { 0, 6.0f }, { stepFrame, 12.0f, -6.0f } },
     };
     const auto in = whiteNoise (9);
     constexpr int ms = 48;
@@ -245,8 +247,8 @@ TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
             for (int type = 0; type < 4; ++type)
                 for (const auto& [name, partition] : partitions())
                 {
-                    SCOPED_TRACE (juce::String (c.name) + ", " + typeNames[type] + (multiband ? " multiband" : " full band")
-                                  + ", blocks of " + name);
+                    SCOPED_TRACE (juce::String (c.name) + ", " + typeNames[type]
+                                  + (multiband ? " multiband" : " full band") + ", blocks of " + name);
                     const auto stepped = run (type, multiband, in, { c.from, c.to }, partition);
                     const auto before = run (type, multiband, in, { c.from }, partition);
                     auto heldAfter = c.to;
@@ -266,8 +268,9 @@ TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
                             worstAt = w;
                         }
                     }
-                    EXPECT_LT (worstDb, multiband ? 3.0f : 0.1f) << "deepest dip at frame " << worstAt;
-                    if (! multiband)
-                        EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (peakOf (before, stepFrame, frames)) + 0.05f);
+                    EXPECT_LT (worstDb, 0.1f) << "deepest dip at frame " << worstAt;
+                    const auto louder = multiband ? std::max (peakOf (before, stepFrame, frames), peakOf (after, stepFrame, frames))
+                                                  : peakOf (before, stepFrame, frames);
+                    EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (louder) + 0.05f);
                 }
 }
