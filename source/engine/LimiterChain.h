@@ -169,8 +169,9 @@ private:
         `bandDrive` is the drive times the band drive the curve leaves of it, which the band
         thresholds divide by. */
     void followBandDrive (float driveGain, float bandDrive) noexcept;
-    /** The same as scaleFullBandDetectors for the band detectors of every type. */
-    void scaleBandDetectors (float factor) noexcept;
+    /** The same as scaleFullBandDetectors for the band detectors of every type; the crossovers'
+        memory is scaled by its own factor. */
+    void scaleBandDetectors (float factor, float crossoverFactor) noexcept;
     /** The longest delayed read of any input-copy ring, frames. */
     int gainHistoryHorizon() const noexcept;
 

@@ -76,10 +76,10 @@ void LimiterChain::followBandDrive (float driveGain, float bandDrive) noexcept
     bandDetectorDrive = bandDrive;
     if (heldDrive == driveGain || ! (held > 0.0f) || ! (bandDrive > 0.0f) || ! std::isfinite (held) || ! std::isfinite (bandDrive))
         return;
-    scaleBandDetectors (held / bandDrive);
+    scaleBandDetectors (held / bandDrive, heldDrive / driveGain);
 }
 
-void LimiterChain::scaleBandDetectors (float factor) noexcept
+void LimiterChain::scaleBandDetectors (float factor, float crossoverFactor) noexcept
 {
     if (! (factor > 0.0f) || ! std::isfinite (factor))
         return;
@@ -105,10 +105,12 @@ void LimiterChain::scaleBandDetectors (float factor) noexcept
     for (auto& peak : enhancedBandState1.heldPeak)
         peak *= factor;
 
-    // The crossovers hold the input too: their memory in the new unit, so the bands go on from
-    // it without a step.
-    for (auto& crossover : engine.crossovers)
-        crossover.scaleFilterStates (factor);
+    // The crossovers' memory follows the drive alone, as the full-band detectors do: against an
+    // equal input-gain step the bands then go on from it without a step (the curve's share of
+    // the band thresholds would put one there, which the filters ring with).
+    if (crossoverFactor > 0.0f && std::isfinite (crossoverFactor))
+        for (auto& crossover : engine.crossovers)
+            crossover.scaleFilterStates (crossoverFactor);
 
     for (size_t k = 0; k < 8; ++k)
     {
