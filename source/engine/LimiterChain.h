@@ -37,6 +37,11 @@ public:
         // the block's own unless a change is still inside the delay.
         float delayedInputGain = 1.0f;
         float delayedDriveGain = 1.0f;
+        // What SIMPLE's full-band pass (alone or as the multiband guard) measures its lookahead
+        // peaks with: it reads them from the raw input, so while a change is inside the delay it
+        // takes the louder gains, which the multiband bands, rescaled instead, do not.
+        float simpleInputGain = 1.0f;
+        float simpleThresholdGain = 1.0f;
         float link = 0.0f;
         int type1 = 0;
         int type2 = 1;
@@ -160,6 +165,13 @@ private:
     /** Every level the YSRA PASS1, STANDARD and ENHANCED limiter-1 full-band detectors carry
         (rings, sliding maxima, peak holds, held peaks, crest trackers) times a factor. */
     void scaleFullBandDetectors (float factor) noexcept;
+    /** Brings what the limiter-1 band detectors hold to the band thresholds of this drive:
+        `bandDrive` is the drive times the band drive the curve leaves of it, which the band
+        thresholds divide by. */
+    void followBandDrive (float driveGain, float bandDrive) noexcept;
+    /** The same as scaleFullBandDetectors for the band detectors of every type; the crossovers'
+        memory is scaled by its own factor. */
+    void scaleBandDetectors (float factor, float crossoverFactor) noexcept;
     /** The longest delayed read of any input-copy ring, frames. */
     int gainHistoryHorizon() const noexcept;
 
@@ -208,6 +220,8 @@ private:
     // The drive whose threshold the full-band detectors' stored levels are measured against
     // (0: none yet).
     float detectorDriveGain = 0.0f;
+    // The same for the band detectors: the drive and its product with the band drive.
+    float bandDetectorDriveGain = 0.0f, bandDetectorDrive = 0.0f;
     BlockValues spanValues;
     juce::AudioBuffer<float> spanView, spanCopyView, spanTrace;
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 /** Block-at-a-time steps the limiter chain's passes share. Audio thread; allocate nothing. */
 namespace LimiterChainBlockOps
@@ -56,15 +58,36 @@ inline float ceilingCap (float gain, float level, float ceiling) noexcept
 // The gains of a block capped so that no delayed sample (read from `readStart`, wrapping at
 // `len`, times `scale` for the input gain and drive it plays with) leaves above `ceiling`.
 // Samples under it keep their gains bit for bit.
+// Four samples at a time, the same operations lane by lane (the sign bit cleared as std::abs
+// clears it, the quotient formed for every lane and taken where the cap applies): a branch and a
+// division per capped sample cost more than the rest of the multiband output assembly.
 inline void capBlockGains (float* gain, const float* delayed, int n, int readStart, int len, float scale, float ceiling) noexcept
 {
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using Mask = int32_t __attribute__ ((vector_size (16)));
+    const auto limit = ceiling * 1.00001f;
+    const Lanes limits { limit, limit, limit, limit }, ceilings { ceiling, ceiling, ceiling, ceiling };
+    const Lanes scales { scale, scale, scale, scale };
+    const Mask magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+
     for (int done = 0, pos = readStart; done < n;)
     {
         const auto count = std::min (n - done, len - pos);
-        for (int j = 0; j < count; ++j)
+        auto* g = gain + done;
+        const auto* d = delayed + pos;
+        auto j = 0;
+        for (; j + 4 <= count; j += 4)
         {
-            gain[done + j] = ceilingCap (gain[done + j], std::abs (delayed[pos + j]) * scale, ceiling);
+            Lanes x, current;
+            std::memcpy (&x, d + j, sizeof (x));
+            std::memcpy (&current, g + j, sizeof (current));
+            const auto level = (Lanes) ((Mask) x & magnitude) * scales;
+            const auto over = level * current > limits;
+            const Lanes capped = over ? ceilings / level : current;
+            std::memcpy (g + j, &capped, sizeof (capped));
         }
+        for (; j < count; ++j)
+            g[j] = ceilingCap (g[j], std::abs (d[j]) * scale, ceiling);
         done += count;
         pos = pos + count == len ? 0 : pos + count;
     }

@@ -8,12 +8,14 @@
 // first see it: the samples still inside the delay leave it with the gains their reduction was
 // worked out for.
 //
-// The YSRA PASS1, STANDARD and ENHANCED full-band passes store each sample after its input gain
-// and meet the drive through their threshold: on a drive change what they hold is rescaled to
-// the new threshold, so every sample is judged by the input gain × drive it arrived with, and a
-// drive step against an equal input-gain step changes nothing. The multiband and SIMPLE passes,
-// which cannot be rescaled so, see the louder of the old and the new gains until the last old
-// sample has left, so no sample gets a reduction made for a quieter signal than it plays.
+// The YSRA PASS1, STANDARD and ENHANCED full-band passes and every type's band detectors store
+// each sample after its input gain and meet the drive through their thresholds: on a drive
+// change what they hold is rescaled to the new thresholds, so every sample is judged by the
+// input gain × drive it arrived with, and a drive step against an equal input-gain step changes
+// nothing. SIMPLE's full-band pass (alone or as the multiband guard), which reads its lookahead
+// from the raw input and cannot be rescaled so, sees the louder of the old and the new gains
+// until the last old sample has left, so no sample gets a reduction made for a quieter signal
+// than it plays.
 
 void LimiterChain::followDetectorDrive (float driveGain) noexcept
 {
@@ -65,6 +67,58 @@ void LimiterChain::scaleFullBandDetectors (float factor) noexcept
     }
 }
 
+void LimiterChain::followBandDrive (float driveGain, float bandDrive) noexcept
+{
+    // Only a drive change rescales: a curve or threshold edit at one drive is a new setting,
+    // as the threshold is for the full-band passes.
+    const auto heldDrive = bandDetectorDriveGain, held = bandDetectorDrive;
+    bandDetectorDriveGain = driveGain;
+    bandDetectorDrive = bandDrive;
+    if (heldDrive == driveGain || ! (held > 0.0f) || ! (bandDrive > 0.0f) || ! std::isfinite (held) || ! std::isfinite (bandDrive))
+        return;
+    scaleBandDetectors (held / bandDrive, heldDrive / driveGain);
+}
+
+void LimiterChain::scaleBandDetectors (float factor, float crossoverFactor) noexcept
+{
+    if (! (factor > 0.0f) || ! std::isfinite (factor))
+        return;
+
+    auto& pool = engine.slidingMaxPool;
+    const auto scaleRing = [factor, &pool] (juce::AudioBuffer<float>& b, const void* owner)
+    {
+        for (int c = 0; c < std::min (8, b.getNumChannels()); ++c)
+        {
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c), factor, b.getNumSamples());
+            if (auto* f = pool.findFilter (owner, c))
+                f->scale (factor);
+        }
+    };
+    for (auto* ring : { &engine.ysraPass1BandRing1, &engine.simpleBandLookahead1, &engine.standardBandRing1, &engine.enhancedBandRing1 })
+        scaleRing (ring->buffer, ring->owner());
+    for (auto* holds : { &engine.ysraPass1BandPeakHolds1, &engine.standardBandPeakHolds1 })
+        for (auto& h : *holds)
+            h.scale (factor);
+
+    auto& holdRing = engine.enhancedMultiband1.holdMax;
+    scaleRing (holdRing, &holdRing);
+    for (auto& peak : enhancedBandState1.heldPeak)
+        peak *= factor;
+
+    // The crossovers' memory follows the drive alone, as the full-band detectors do: against an
+    // equal input-gain step the bands then go on from it without a step (the curve's share of
+    // the band thresholds would put one there, which the filters ring with).
+    if (crossoverFactor > 0.0f && std::isfinite (crossoverFactor))
+        for (auto& crossover : engine.crossovers)
+            crossover.scaleFilterStates (crossoverFactor);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        standardBandState1.peakSquared[k] *= factor * factor;
+        standardBandState1.meanSquared[k] *= factor * factor;
+    }
+}
+
 int LimiterChain::gainHistoryHorizon() const noexcept
 {
     auto longest = 1;
@@ -81,12 +135,18 @@ const LimiterChain::BlockValues& LimiterChain::spanValuesFor (const BlockValues&
 
     spanValues = v;
     // The rescaled passes judge every sample by its own gains: the newest take the block's.
-    if (s.tone.load() || v.type1 == 1)
+    if (v.type1 == 1)
     {
-        spanValues.inputGain = span.detector.inputGain;
-        spanValues.effectiveDriveDb = span.detector.driveDb;
-        spanValues.driveGain = span.detector.driveGain;
-        spanValues.thresholdGain = GainMath::dbToGain (-span.detector.driveDb) * GainMath::dbToGain (s.threshold.load());
+        const auto louderThreshold = GainMath::dbToGain (-span.detector.driveDb) * GainMath::dbToGain (s.threshold.load());
+        spanValues.simpleInputGain = span.detector.inputGain;
+        spanValues.simpleThresholdGain = louderThreshold;
+        if (! s.tone.load())
+        {
+            spanValues.inputGain = span.detector.inputGain;
+            spanValues.effectiveDriveDb = span.detector.driveDb;
+            spanValues.driveGain = span.detector.driveGain;
+            spanValues.thresholdGain = louderThreshold;
+        }
     }
     spanValues.delayedInputGain = span.delayed.inputGain;
     spanValues.delayedDriveGain = span.delayed.driveGain;

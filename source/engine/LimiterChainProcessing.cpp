@@ -132,6 +132,8 @@ LimiterChain::BlockValues LimiterChain::blockValues (const EngineSettings& s, fl
     v.outputGain = GainMath::dbToGain (s.output.load());
     v.delayedInputGain = v.inputGain;
     v.delayedDriveGain = v.driveGain;
+    v.simpleInputGain = v.inputGain;
+    v.simpleThresholdGain = v.thresholdGain;
     v.link = s.ch_link.load();
     v.type1 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter1Slot1.load());
     v.type2 = PeakDetectionForcing::limiterTypeIndex (s.typeLimiter2Slot1.load());
@@ -297,14 +299,14 @@ forcedinline void LimiterChain::processFrameFullBand (const BlockValues& v, cons
             const auto m = std::min (v.lookahead1[1], std::max (1, ring.buffer.getNumSamples() - 1));
             if (simplePeaksFormed)
                 for (int c = 0; c < 2; ++c)
-                    levels[c] = v.inputGain * simpleFullBandPeaks.getReadPointer (c)[frame];
+                    levels[c] = v.simpleInputGain * simpleFullBandPeaks.getReadPointer (c)[frame];
             else if (m > 1 && ring.buffer.getNumSamples() > 0)
                 for (int c = 0; c < 2; ++c)
-                    levels[c] = v.inputGain * simpleLookaheadPeak (c, v.lookahead1[1]);
+                    levels[c] = v.simpleInputGain * simpleLookaheadPeak (c, v.lookahead1[1]);
             else
                 simpleFullBandWindow.fill (0);
 
-            SimpleLimiter::processFullBandType1 (r, levels, v.thresholdGain, pass.knee, pass.attack, pass.release, v.link,
+            SimpleLimiter::processFullBandType1 (r, levels, v.simpleThresholdGain, pass.knee, pass.attack, pass.release, v.link,
                 simpleSmoother1, fs);
             break;
         }
@@ -527,7 +529,15 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     if (v.type1 != 0 && ! guardFormed)
     {
         float guard[2] = { 1.0f, 1.0f };
-        processFrameFullBand (v, d, guard, 0);
+        // SIMPLE's guard takes the newest pair with its own (louder) input gain.
+        if (v.type1 == 1 && v.simpleInputGain != v.inputGain && v.inputGain > 0.0f)
+        {
+            const auto toGuard = v.simpleInputGain / v.inputGain;
+            const float louder[2] = { d[0] * toGuard, d[1] * toGuard };
+            processFrameFullBand (v, louder, guard, 0);
+        }
+        else
+            processFrameFullBand (v, d, guard, 0);
         g[0] = std::min (g[0], guard[0]);
         g[1] = std::min (g[1], guard[1]);
     }
@@ -626,6 +636,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     {
         engine.gainComputer.prepareBlock (v.thresholdGain, v.driveGain, s.tone_balance.load(), v.type1,
             s.useMathFunctions.load(), s.driveReductionScale.load(), s);
+        followBandDrive (v.driveGain, v.driveGain * engine.gainComputer.getState().bandDrive[0]);
         refreshStageTimings (s, v.type1);
         if (v.type1 == 0)
             ysraPass1State1.setBandEnvelopeTimes (engine.sampleRate, engine.stageTimings, s.attackReleaseScaleNew.load());
@@ -758,10 +769,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                             const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
                             auto* levels = guardGains.getWritePointer (c);
                             for (int i = 0; i < n; ++i)
-                                levels[i] = v.inputGain * source[i];
+                                levels[i] = v.simpleInputGain * source[i];
                         }
                         const auto& pass = v.pass1[1];
-                        SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.thresholdGain, pass.knee,
+                        SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.simpleThresholdGain, pass.knee,
                             pass.attack, pass.release, v.link, simpleSmoother1, engine.sampleRate);
                     }
                     simplePeaksFormed = false;

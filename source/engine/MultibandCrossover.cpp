@@ -146,6 +146,20 @@ void MultibandCrossover::resetFilterStates() noexcept
     filters.b1Memory = {};
 }
 
+void MultibandCrossover::scaleFilterStates (float factor) noexcept
+{
+    for (auto& m : filters.a2Memory)
+    {
+        m.s0 *= factor;
+        m.s1 *= factor;
+    }
+    for (auto& m : filters.a1Memory)
+        m.s0 *= factor;
+    filters.b2Memory.s0 *= factor;
+    filters.b2Memory.s1 *= factor;
+    filters.b1Memory.s0 *= factor;
+}
+
 float MultibandCrossover::runBand (int band, int channel, float x) noexcept
 {
     // The same filters as the frame path, one lane at a time.

@@ -51,6 +51,10 @@ public:
     /** Zeroes the memory of all 24 filters. */
     void resetFilterStates() noexcept;
 
+    /** The memory of every filter times a factor: what follows sounds as if everything the
+        filters took so far had come in that much louder (the filters are linear). */
+    void scaleFilterStates (float factor) noexcept;
+
     /** Any thread: the next `process` recomputes the coefficients / clears the filter states. */
     void raiseCoefficientsDirty() noexcept { coefficientsDirty.exchange (true); }
     void raiseStatesDirty() noexcept { statesDirty.exchange (true); }

@@ -223,9 +223,12 @@ TEST (DriveStep, AnInputGainStepPlaysLikeTheSameStepInTheSignal)
 // made for another drive: drive up and input gain down by as much at the same moment (or the
 // adaptive offset against the input gain) left the signal the same, yet ducked YSRA PASS1,
 // STANDARD and ENHANCED by about 12 dB for 25-60 ms. Full band, the pair must play as if nothing
-// had moved. Multiband, whose drive also moves the band thresholds along the type's curve (the
-// bands keep what they stored), must not dip more than 3 dB below the quieter of the two
-// settings held throughout (it dipped 4 to 7.5 dB).
+// had moved. Multiband, whose drive also moves the band thresholds along the type's curve, must
+// go from the one setting to the other without dipping below the quieter of the two or peaking
+// above the louder: the bands once kept what they and the crossover had stored in the old unit
+// and dipped 4 to 7.5 dB, then, judging it by the louder gains, still up to 2.4 dB (STANDARD); a
+// crossover whose memory took the bands' whole threshold change rang with the step it left,
+// 1 to 3.3 dB on a loud low tone.
 TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
 {
     struct Case
@@ -237,16 +240,27 @@ TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
         { "drive +12 dB, input gain -12 dB", { 0 }, { stepFrame, 12.0f, -12.0f } },
         { "drive -12 dB, input gain +12 dB", { 0, 12.0f, -12.0f }, { stepFrame } },
         { "adaptive offset +12 dB, input gain -12 dB", { 0, 3.0f }, { stepFrame, 3.0f, -12.0f, 12.0f } },
+        { "drive +6 dB, input gain -6 dB on +6 dB of drive", { 0, 6.0f }, { stepFrame, 12.0f, -6.0f } },
     };
-    const auto in = whiteNoise (9);
+    // White noise, and a loud low tone under noise, whose band the crossover's memory rings in.
+    auto bass = whiteNoise (11);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto tone = 0.8f * std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * (float) i / (float) fs);
+        bass.l[(size_t) i] = tone + 0.2f * bass.l[(size_t) i];
+        bass.r[(size_t) i] = tone + 0.2f * bass.r[(size_t) i];
+    }
+    const std::pair<const char*, Stereo> signals[] = { { "white noise", whiteNoise (9) }, { "low tone", bass } };
+
     constexpr int ms = 48;
+    for (const auto& [signalName, in] : signals)
     for (const auto& c : cases)
         for (const bool multiband : { false, true })
             for (int type = 0; type < 4; ++type)
                 for (const auto& [name, partition] : partitions())
                 {
-                    SCOPED_TRACE (juce::String (c.name) + ", " + typeNames[type] + (multiband ? " multiband" : " full band")
-                                  + ", blocks of " + name);
+                    SCOPED_TRACE (juce::String (signalName) + ", " + c.name + ", " + typeNames[type]
+                                  + (multiband ? " multiband" : " full band") + ", blocks of " + name);
                     const auto stepped = run (type, multiband, in, { c.from, c.to }, partition);
                     const auto before = run (type, multiband, in, { c.from }, partition);
                     auto heldAfter = c.to;
@@ -266,8 +280,9 @@ TEST (DriveStep, EqualAndOppositeGainChangesLeaveTheSoundAlone)
                             worstAt = w;
                         }
                     }
-                    EXPECT_LT (worstDb, multiband ? 3.0f : 0.1f) << "deepest dip at frame " << worstAt;
-                    if (! multiband)
-                        EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (peakOf (before, stepFrame, frames)) + 0.05f);
+                    EXPECT_LT (worstDb, 0.1f) << "deepest dip at frame " << worstAt;
+                    const auto louder = multiband ? std::max (peakOf (before, stepFrame, frames), peakOf (after, stepFrame, frames))
+                                                  : peakOf (before, stepFrame, frames);
+                    EXPECT_LE (db (peakOf (stepped, stepFrame, frames)), db (louder) + 0.05f);
                 }
 }

@@ -64,8 +64,11 @@ TEST (TestToneRunThreaded, RendersTheSignalThroughTheLimiterAndAnnouncesItOnce)
 // while the input was not, because the run suspended host processing.
 TEST (TestToneRunThreaded, LiveOutputPlaysOnUnchangedDuringARun)
 {
-    constexpr double fs = 48000.0;
-    constexpr int block = 512;
+    // A high rate and short blocks: the run lasts longer and is looked at more often, so it is
+    // seen busy between two blocks; at 48 kHz in 512-frame blocks a fast render could end before
+    // the first look.
+    constexpr double fs = 192000.0;
+    constexpr int block = 128;
     constexpr int blocksBeforeRun = 8;
 
     auto sineBlock = [] (juce::AudioBuffer<float>& buffer, int blockIndex)
