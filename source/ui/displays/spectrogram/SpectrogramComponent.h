@@ -3,6 +3,7 @@
 #include "analysis/RingReadCursor.h"
 #include "analysis/SpectrumAnalysis.h"
 #include "analysis/StereoPairFifo.h"
+#include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/spectrogram/SpectrogramHistory.h"
 #include "ui/displays/spectrogram/SpectrogramViewTransform.h"
 #include "ui/displays/spectrum/ArrowOnlyComboBoxLookAndFeel.h"
@@ -151,6 +152,10 @@ private:
     float sliceStrokeWidth = 0.45f;
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
+    // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
+    juce::Image sliceLayer;
+    ThinLineRaster sliceRaster;
+    std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;
     ArrowOnlyComboBoxLookAndFeel floorLookAndFeel;
