@@ -3,6 +3,7 @@
 #include "analysis/RingReadCursor.h"
 #include "analysis/SpectrumAnalysis.h"
 #include "analysis/StereoPairFifo.h"
+#include "ui/displays/common/CachedPixelLayer.h"
 #include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/spectrogram/SpectrogramHistory.h"
 #include "ui/displays/spectrogram/SpectrogramViewTransform.h"
@@ -129,6 +130,7 @@ private:
     void onFloorMenuChanged();
 
     // Drawing (SpectrogramComponentPaint.cpp).
+    juce::uint32 artKey (const SpectrogramViewTransform&, int plotW, int plotH, float timeDepth) const;
     void drawFloorGrid (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawFrameBox (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawAxesAndLabels (juce::Graphics&, const SpectrogramViewTransform&) const;
@@ -153,6 +155,7 @@ private:
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
     // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
+    CachedPixelLayer art;
     juce::Image sliceLayer;
     ThinLineRaster sliceRaster;
     std::vector<juce::Point<float>> slicePoints;

@@ -116,26 +116,29 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     const juce::Rectangle<float> area (4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35));
     const auto t = SpectrogramViewTransform::compute (view, area, plotW, plotH, timeDepth);
 
-    if (view.placement == 0 || view.placement == 2)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (intersectWithBounds (area));
-        drawFloorGrid (g, t);
-        drawFrameBox (g, t);
-    }
+    // Grid, frame, axes and labels change only with the view, size and theme, while the slices
+    // move every frame: the art is kept in a layer keyed by everything it is drawn from.
+    art.draw (g, 0, 0, w, h, artKey (t, plotW, plotH, timeDepth), [this, &t, area] (juce::Graphics& layer, int, int layerHeight)
+        {
+            if (view.placement == 0 || view.placement == 2)
+            {
+                juce::Graphics::ScopedSaveState state (layer);
+                layer.reduceClipRegion (intersectWithBounds (area));
+                drawFloorGrid (layer, t);
+                drawFrameBox (layer, t);
+            }
 
-    if (warpHover)
-    {
-        g.setColour (withAlphaByte (DisplayColours::textPrimary, 5));
-        g.fillRoundedRectangle (93.0f, (float) h - 25.0f, 100.0f, 20.0f, 2.0f);
-    }
+            if (warpHover)
+            {
+                layer.setColour (withAlphaByte (DisplayColours::textPrimary, 5));
+                layer.fillRoundedRectangle (93.0f, (float) layerHeight - 25.0f, 100.0f, 20.0f, 2.0f);
+            }
 
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (intersectWithBounds ({ area.getX() - 72.0f, area.getY(), juce::jmax (area.getWidth() + 144.0f, 0.0f),
-            juce::jmax (area.getHeight(), 0.0f) + 56.0f }));
-        drawAxesAndLabels (g, t);
-    }
+            juce::Graphics::ScopedSaveState state (layer);
+            layer.reduceClipRegion (intersectWithBounds ({ area.getX() - 72.0f, area.getY(), juce::jmax (area.getWidth() + 144.0f, 0.0f),
+                juce::jmax (area.getHeight(), 0.0f) + 56.0f }));
+            drawAxesAndLabels (layer, t);
+        });
 
     const auto rows = history.newest (visibleRows);
     if (rows.empty())
@@ -144,6 +147,28 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (intersectWithBounds (area));
     drawSlices (g, t, rows);
+}
+
+juce::uint32 SpectrogramComponent::artKey (const SpectrogramViewTransform& t, int plotW, int plotH, float timeDepth) const
+{
+    // FNV-1a over every value the art is drawn from.
+    juce::uint32 h = 2166136261u;
+    const auto mix = [&h] (const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 16777619u;
+    };
+    const float values[] = { view.minDb, view.maxDb, view.heightScale, view.yaw, view.pitch, view.roll, view.depth, view.perspective,
+        view.gridWarp, timeDepth, t.scale, t.offsetX, t.offsetY, t.referenceLevel, t.timeScale, t.cameraDistance };
+    const int ints[] = { view.projection3D ? 1 : 0, view.placement, view.componentWidth, view.componentHeight, plotW, plotH,
+        getWidth(), getHeight(), warpHover ? 1 : 0 };
+    const juce::uint32 colours[] = { DisplayColours::scopeBackground.get().getARGB(), DisplayColours::graphGridLine.get().getARGB(),
+        DisplayColours::scopeTrace.get().getARGB(), DisplayColours::textPrimary.get().getARGB() };
+    mix (values, sizeof (values));
+    mix (ints, sizeof (ints));
+    mix (colours, sizeof (colours));
+    return h;
 }
 
 void SpectrogramComponent::drawFloorGrid (juce::Graphics& g, const SpectrogramViewTransform& t) const
