@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/stereo/SharedPolarLevelContainer.h"
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
 #include "ui/displays/stereo/SharedVectorscopeContainer.h"
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // The stereo-field displays' work on the message thread: a repaint of a container, the party
 // layer and the 3D view, and the intake with the meters' ticks for 16 ms of audio.
@@ -136,3 +138,29 @@ static void stereoIntakePer16Ms (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * pairs);
 }
 BENCHMARK (stereoIntakePer16Ms)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+
+// The shared line rasteriser alone: 20,000 links of 20 to 300 px at 0.35 to 1.2 px width over
+// 800 x 400, added as separate lines and filled in one colour.
+static void thinLineRasterLinks (benchmark::State& state)
+{
+    ThinLineRaster raster;
+    raster.reset (800, 400);
+    juce::Image image (juce::Image::ARGB, 800, 400, true);
+    juce::Random random (5);
+    std::vector<juce::Line<float>> lines;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const juce::Point<float> a (random.nextFloat() * 800.0f, random.nextFloat() * 400.0f);
+        const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi, length = 20.0f + 280.0f * random.nextFloat();
+        lines.push_back ({ a, a + juce::Point<float> (std::cos (angle), std::sin (angle)) * length });
+    }
+    for (auto _ : state)
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        for (size_t i = 0; i < lines.size(); ++i)
+            raster.addSegment (lines[i].getStart(), lines[i].getEnd(), 0.35f + 0.85f * (float) (i % 8) / 7.0f, ThinLineRaster::Join::addClipped);
+        raster.fill (pixels, juce::Colours::white.withAlpha ((juce::uint8) 20));
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+    }
+}
+BENCHMARK (thinLineRasterLinks)->Unit (benchmark::kMillisecond);

@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace WidgetTest;
 
@@ -475,5 +477,67 @@ TEST_F (Spectrogram, NonFiniteViewValuesFromAHostLeaveTheViewAsItWas)
         }
         if (std::isnan (value))
             EXPECT_EQ (slicePixels (onDarkBackground (s)), drawn) << "drawn as before";
+    }
+}
+
+// The grid, frame and axes are kept between paints: every view setting still redraws them,
+// and going back to a view draws exactly what it drew before.
+TEST_F (Spectrogram, TheKeptArtFollowsEveryViewChange)
+{
+    SpectrogramComponent s;
+    s.setSize (532, 400);
+    const auto shot = [&s]
+    {
+        juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        s.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto first = shot();
+    EXPECT_TRUE (same (first, shot()));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "angles", [&s] { s.setViewAngles (-30.0f, 40.0f, 5.0f, 200.0f); } },
+        { "perspective", [&s] { s.setPerspective (2.0f); } },
+        { "warp", [&s] { s.setGridWarp (0.7f); } },
+        { "range", [&s] { s.setLevelRange (-60.0f, -6.0f); } },
+        { "classic", [&s] { s.setProjection3D (false); } },
+        { "placement", [&s] { s.setPlacement (1); } },
+        { "rows", [&s] { s.setVisibleRows (90); } },
+        { "size", [&s] { s.setSize (533, 400); } },
+    };
+    for (const auto& change : changes)
+    {
+        SpectrogramComponent fresh;
+        fresh.setSize (532, 400);
+        juce::Image before (juce::Image::ARGB, 532, 400, true);
+        {
+            juce::Graphics g (before);
+            g.fillAll (juce::Colours::black);
+            fresh.paintEntireComponent (g, true);
+        }
+        EXPECT_TRUE (same (before, first)) << change.first;
+        change.second();
+        const auto after = shot();
+        EXPECT_FALSE (after.getBounds() == first.getBounds() && same (after, first)) << change.first;
+        s.setSize (532, 400);
+        s.setViewAngles (fresh.getViewSettings().yaw, fresh.getViewSettings().pitch, fresh.getViewSettings().roll, fresh.getViewSettings().depth);
+        s.setPerspective (fresh.getViewSettings().perspective);
+        s.setGridWarp (fresh.getViewSettings().gridWarp);
+        s.setLevelRange (fresh.getViewSettings().minDb, fresh.getViewSettings().maxDb);
+        s.setProjection3D (fresh.getViewSettings().projection3D);
+        s.setPlacement (fresh.getViewSettings().placement);
+        s.setVisibleRows (fresh.getVisibleRows());
+        EXPECT_TRUE (same (shot(), first)) << change.first;
     }
 }

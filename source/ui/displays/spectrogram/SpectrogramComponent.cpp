@@ -142,6 +142,7 @@ void SpectrogramComponent::applyThemeColours()
 
 void SpectrogramComponent::refreshTheme()
 {
+    art.invalidate();
     applyThemeColours();
     repaint();
 }

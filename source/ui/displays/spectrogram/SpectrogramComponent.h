@@ -3,6 +3,8 @@
 #include "analysis/RingReadCursor.h"
 #include "analysis/SpectrumAnalysis.h"
 #include "analysis/StereoPairFifo.h"
+#include "ui/displays/common/CachedPixelLayer.h"
+#include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/spectrogram/SpectrogramHistory.h"
 #include "ui/displays/spectrogram/SpectrogramViewTransform.h"
 #include "ui/displays/spectrum/ArrowOnlyComboBoxLookAndFeel.h"
@@ -128,6 +130,7 @@ private:
     void onFloorMenuChanged();
 
     // Drawing (SpectrogramComponentPaint.cpp).
+    juce::uint32 artKey (const SpectrogramViewTransform&, int plotW, int plotH, float timeDepth) const;
     void drawFloorGrid (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawFrameBox (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawAxesAndLabels (juce::Graphics&, const SpectrogramViewTransform&) const;
@@ -151,6 +154,11 @@ private:
     float sliceStrokeWidth = 0.45f;
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
+    // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
+    CachedPixelLayer art;
+    juce::Image sliceLayer;
+    ThinLineRaster sliceRaster;
+    std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;
     ArrowOnlyComboBoxLookAndFeel floorLookAndFeel;

@@ -63,14 +63,20 @@ void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float 
         g.drawLine ({ a, b }, width);
 }
 
-/** toScreen for the True 3D projection from the transform's cached sines and centre; the
+/** toScreen for both projections from the transform's cached sines and centre; the
     slices project hundreds of thousands of points a paint. */
 juce::Point<float> toScreenFast (const SpectrogramViewSettings& v, const SpectrogramViewTransform& t, float u, float level, float time)
 {
-    if (! t.projection3D)
-        return t.toScreen (v, u, level, time);
-
     u = juce::jlimit (0.0f, 1.0f, u);
+    if (! t.projection3D)
+    {
+        // Classic: each time unit shifts a slice by a fixed vector.
+        const auto z = time - t.timeOrigin;
+        const auto px = (float) t.plotWidth * u - t.sinYaw * v.depth * z;
+        const auto py = (v.levelToY (level, t.plotHeight) - t.floorY) - t.sinPitch * v.depth * z;
+        return { t.scale * px + t.offsetX, t.scale * py + t.offsetY };
+    }
+
     const auto px = (float) t.plotWidth * u - t.centreX;
     const auto py = (t.floorY - v.levelToY (level, t.plotHeight)) - t.centreY;
     const auto pz = v.depth * (time - t.timeOrigin) - t.centreZ;
@@ -110,26 +116,29 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     const juce::Rectangle<float> area (4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35));
     const auto t = SpectrogramViewTransform::compute (view, area, plotW, plotH, timeDepth);
 
-    if (view.placement == 0 || view.placement == 2)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (intersectWithBounds (area));
-        drawFloorGrid (g, t);
-        drawFrameBox (g, t);
-    }
+    // Grid, frame, axes and labels change only with the view, size and theme, while the slices
+    // move every frame: the art is kept in a layer keyed by everything it is drawn from.
+    art.draw (g, 0, 0, w, h, artKey (t, plotW, plotH, timeDepth), [this, &t, area] (juce::Graphics& layer, int, int layerHeight)
+        {
+            if (view.placement == 0 || view.placement == 2)
+            {
+                juce::Graphics::ScopedSaveState state (layer);
+                layer.reduceClipRegion (intersectWithBounds (area));
+                drawFloorGrid (layer, t);
+                drawFrameBox (layer, t);
+            }
 
-    if (warpHover)
-    {
-        g.setColour (withAlphaByte (DisplayColours::textPrimary, 5));
-        g.fillRoundedRectangle (93.0f, (float) h - 25.0f, 100.0f, 20.0f, 2.0f);
-    }
+            if (warpHover)
+            {
+                layer.setColour (withAlphaByte (DisplayColours::textPrimary, 5));
+                layer.fillRoundedRectangle (93.0f, (float) layerHeight - 25.0f, 100.0f, 20.0f, 2.0f);
+            }
 
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (intersectWithBounds ({ area.getX() - 72.0f, area.getY(), juce::jmax (area.getWidth() + 144.0f, 0.0f),
-            juce::jmax (area.getHeight(), 0.0f) + 56.0f }));
-        drawAxesAndLabels (g, t);
-    }
+            juce::Graphics::ScopedSaveState state (layer);
+            layer.reduceClipRegion (intersectWithBounds ({ area.getX() - 72.0f, area.getY(), juce::jmax (area.getWidth() + 144.0f, 0.0f),
+                juce::jmax (area.getHeight(), 0.0f) + 56.0f }));
+            drawAxesAndLabels (layer, t);
+        });
 
     const auto rows = history.newest (visibleRows);
     if (rows.empty())
@@ -138,6 +147,28 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (intersectWithBounds (area));
     drawSlices (g, t, rows);
+}
+
+juce::uint32 SpectrogramComponent::artKey (const SpectrogramViewTransform& t, int plotW, int plotH, float timeDepth) const
+{
+    // FNV-1a over every value the art is drawn from.
+    juce::uint32 h = 2166136261u;
+    const auto mix = [&h] (const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 16777619u;
+    };
+    const float values[] = { view.minDb, view.maxDb, view.heightScale, view.yaw, view.pitch, view.roll, view.depth, view.perspective,
+        view.gridWarp, timeDepth, t.scale, t.offsetX, t.offsetY, t.referenceLevel, t.timeScale, t.cameraDistance };
+    const int ints[] = { view.projection3D ? 1 : 0, view.placement, view.componentWidth, view.componentHeight, plotW, plotH,
+        getWidth(), getHeight(), warpHover ? 1 : 0 };
+    const juce::uint32 colours[] = { DisplayColours::scopeBackground.get().getARGB(), DisplayColours::graphGridLine.get().getARGB(),
+        DisplayColours::scopeTrace.get().getARGB(), DisplayColours::textPrimary.get().getARGB() };
+    mix (values, sizeof (values));
+    mix (ints, sizeof (ints));
+    mix (colours, sizeof (colours));
+    return h;
 }
 
 void SpectrogramComponent::drawFloorGrid (juce::Graphics& g, const SpectrogramViewTransform& t) const
@@ -359,11 +390,35 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     // The colour runs diagonally over the box; the opacity tells level and age.
     const auto x0 = t.scale * t.bounds.getX() + t.offsetX, y0 = t.scale * t.bounds.getY() + t.offsetY;
     const auto x1 = x0 + t.scale * t.bounds.getWidth(), y1 = y0 + t.scale * t.bounds.getHeight();
-    const juce::PathStrokeType stroke (sliceStrokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+    // Strokes of a few hundred points, hundreds of times a paint: rasterised straight into a
+    // layer at physical pixel size, which the framework's stroker spends ten times longer on.
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    if (clip.isEmpty())
+        return;
+    const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto layerWidth = juce::jmax (1, juce::roundToInt ((float) clip.getWidth() * scale));
+    const auto layerHeight = juce::jmax (1, juce::roundToInt ((float) clip.getHeight() * scale));
+    if (! sliceLayer.isValid() || sliceLayer.getWidth() != layerWidth || sliceLayer.getHeight() != layerHeight)
+        sliceLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
+    else
+        sliceLayer.clear (sliceLayer.getBounds());
+    if (sliceRaster.getWidth() != layerWidth || sliceRaster.getHeight() != layerHeight)
+        sliceRaster.reset (layerWidth, layerHeight);
+    const auto sx = (float) layerWidth / (float) clip.getWidth(), sy = (float) layerHeight / (float) clip.getHeight();
+    const auto toLayer = [&] (juce::Point<float> p)
+    { return juce::Point<float> ((p.x - (float) clip.getX()) * sx, (p.y - (float) clip.getY()) * sy); };
+    const auto lineWidth = sliceStrokeWidth * 0.5f * (sx + sy);
+
+    juce::ColourGradient ramp (rampColour (0), toLayer ({ x0, y0 }), rampColour (7), toLayer ({ x1, y1 }), false);
+    const double stops[] = { 0.16, 0.33, 0.5, 0.67, 0.8, 0.9 };
+    for (int c = 0; c < 6; ++c)
+        ramp.addColour (stops[c], rampColour (c + 1));
+    const auto table = ThinLineRaster::makeGradientTable (ramp);
 
     bool drawnAny = false;
     juce::Point<float> lastAnchor;
-    juce::Path path;
+    juce::Image::BitmapData pixels (sliceLayer, juce::Image::BitmapData::readWrite);
     for (size_t i = 0; i < list.size(); ++i)
     {
         const auto& s = list[i];
@@ -373,9 +428,8 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
         if ((int) row.size() != bins)
             continue;
 
-        path.clear();
+        slicePoints.clear();
         auto peak = view.minDb;
-        bool started = false;
         for (size_t k = 0; k < columnStarts.size(); ++k)
         {
             const auto end = k + 1 < columnStarts.size() ? columnStarts[k + 1] : bins;
@@ -386,13 +440,9 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             if (! finitePoint (p))
                 continue;
             peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-            if (started)
-                path.lineTo (p);
-            else
-                path.startNewSubPath (p);
-            started = true;
+            slicePoints.push_back (toLayer (p));
         }
-        if (! started)
+        if (slicePoints.empty())
             continue;
 
         auto norm = (juce::jlimit (view.minDb, view.maxDb, peak) - view.minDb) / (view.maxDb - view.minDb);
@@ -401,13 +451,10 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
         const auto ageFactor = a <= 0.08f ? 1.0f - 0.15f * a / 0.08f : 0.85f + (fade - 0.85f) * (a - 0.08f) / 0.92f;
         const auto alpha = (int) std::lround (juce::jlimit (0.1f, 0.96f, (norm * intensity + 0.16f) * ageFactor) * 255.0f);
 
-        juce::ColourGradient gradient (withAlphaByte (rampColour (0), alpha), x0, y0, withAlphaByte (rampColour (7), alpha), x1, y1, false);
-        const double stops[] = { 0.16, 0.33, 0.5, 0.67, 0.8, 0.9 };
-        for (int c = 0; c < 6; ++c)
-            gradient.addColour (stops[c], withAlphaByte (rampColour (c + 1), alpha));
-        g.setGradientFill (gradient);
-        g.strokePath (path, stroke);
+        sliceRaster.addPolyline (slicePoints.data(), (int) slicePoints.size(), lineWidth);
+        sliceRaster.fillGradient (pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }), (juce::uint8) alpha);
         lastAnchor = s.anchor;
         drawnAny = true;
     }
+    g.drawImage (sliceLayer, clip.toFloat());
 }

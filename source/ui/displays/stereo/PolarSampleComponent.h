@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/displays/common/CachedPixelLayer.h"
+#include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/stereo/PerspectiveCamera.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/theme/ThemeRefreshable.h"
@@ -133,6 +134,7 @@ private:
     void rebuildPoints();
     void paintTwoD (juce::Graphics&, float w, float h);
     void paintParty (juce::Graphics&, float radius);
+    void paintLinks (juce::Graphics&, float radius);
     void setup3DPerspectiveControls();
     void rebuildThreeDPoints();
     void paintThreeD (juce::Graphics&, float w, float h);
@@ -153,7 +155,10 @@ private:
 
     CachedPixelLayer background, overlay;
     juce::Path unfoldedDots, foldedDots;
-    std::array<juce::Path, 256> linkPaths;
+    // The links by colour, alpha and width bucket, rasterised into linkLayer bucket by bucket.
+    std::array<std::vector<juce::Line<float>>, 256> links;
+    juce::Image linkLayer;
+    ThinLineRaster linkRaster;
     std::array<juce::Path, 32> glowPaths, sparklePaths;
 
     PillButtonLookAndFeel pillLook;

@@ -48,8 +48,8 @@ void PolarSampleComponent::birthSparkles()
 
 void PolarSampleComponent::paintParty (juce::Graphics& g, float r)
 {
-    for (auto& p : linkPaths)
-        p.clear();
+    for (auto& l : links)
+        l.clear();
     for (auto& p : glowPaths)
         p.clear();
     for (auto& p : sparklePaths)
@@ -79,9 +79,7 @@ void PolarSampleComponent::paintParty (juce::Graphics& g, float r)
             const auto t = bucketOf (8.0f * c * c, 7);
             const auto alpha = bucketOf (16.0f * c * c * fade, 15);
             const auto group = (a.radius > b.radius ? a.folded : b.folded) ? 1 : 0;
-            auto& path = linkPaths[(size_t) (group * 128 + alpha * 8 + t)];
-            path.startNewSubPath (a.x, a.y);
-            path.lineTo (b.x, b.y);
+            links[(size_t) (group * 128 + alpha * 8 + t)].push_back ({ a.x, a.y, b.x, b.y });
         }
         if (a.age < 40)
         {
@@ -99,15 +97,7 @@ void PolarSampleComponent::paintParty (juce::Graphics& g, float r)
 
     const auto colourOf = [] (int group)
     { return group == 0 ? StereoColours::scopeTrace.get() : StereoColours::scopeAccent.get(); };
-    for (int index = 0; index < 256; ++index)
-    {
-        const auto& path = linkPaths[(size_t) index];
-        if (path.isEmpty())
-            continue;
-        const auto group = index / 128, alpha = (index / 8) % 16, t = index % 8;
-        g.setColour (colourOf (group).withAlpha (StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f)));
-        g.strokePath (path, juce::PathStrokeType (((float) t + 0.5f) / 8.0f * 0.9f + 0.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
+    paintLinks (g, r);
     for (int pass = 0; pass < 2; ++pass)
     {
         const auto& paths = pass == 0 ? glowPaths : sparklePaths;
@@ -121,4 +111,45 @@ void PolarSampleComponent::paintParty (juce::Graphics& g, float r)
             g.fillPath (path);
         }
     }
+}
+
+void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
+{
+    // Up to about 90 x 2047 links a frame: the framework's stroker takes several frames for
+    // them, so each bucket's links are rasterised as the union of their strokes into a layer
+    // over the half-disc, drawn once.
+    const auto cx = 0.5f * (float) getWidth(), cy = 0.85f * (float) getHeight();
+    const auto disc = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, r).getSmallestIntegerContainer().expanded (2);
+    const auto clip = g.getClipBounds().getIntersection (disc).getIntersection (getLocalBounds());
+    if (clip.isEmpty() || std::all_of (links.begin(), links.end(), [] (const auto& l) { return l.empty(); }))
+        return;
+
+    const auto scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto layerWidth = juce::jmax (1, juce::roundToInt ((float) clip.getWidth() * scale));
+    const auto layerHeight = juce::jmax (1, juce::roundToInt ((float) clip.getHeight() * scale));
+    if (! linkLayer.isValid() || linkLayer.getWidth() != layerWidth || linkLayer.getHeight() != layerHeight)
+        linkLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
+    else
+        linkLayer.clear (linkLayer.getBounds());
+    if (linkRaster.getWidth() != layerWidth || linkRaster.getHeight() != layerHeight)
+        linkRaster.reset (layerWidth, layerHeight);
+    const auto sx = (float) layerWidth / (float) clip.getWidth(), sy = (float) layerHeight / (float) clip.getHeight();
+    const auto ox = (float) clip.getX(), oy = (float) clip.getY();
+
+    const auto colourOf = [] (int group)
+    { return group == 0 ? StereoColours::scopeTrace.get() : StereoColours::scopeAccent.get(); };
+    juce::Image::BitmapData pixels (linkLayer, juce::Image::BitmapData::readWrite);
+    for (int index = 0; index < 256; ++index)
+    {
+        const auto& bucket = links[(size_t) index];
+        if (bucket.empty())
+            continue;
+        const auto group = index / 128, alpha = (index / 8) % 16, t = index % 8;
+        const auto width = (((float) t + 0.5f) / 8.0f * 0.9f + 0.3f) * 0.5f * (sx + sy);
+        for (const auto& l : bucket)
+            linkRaster.addSegment ({ (l.getStartX() - ox) * sx, (l.getStartY() - oy) * sy }, { (l.getEndX() - ox) * sx, (l.getEndY() - oy) * sy },
+                width, ThinLineRaster::Join::addClipped);
+        linkRaster.fill (pixels, colourOf (group).withAlpha (StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f)));
+    }
+    g.drawImage (linkLayer, clip.toFloat());
 }
