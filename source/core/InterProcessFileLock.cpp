@@ -1,6 +1,27 @@
 #include "core/InterProcessFileLock.h"
 
 #include "core/SafeFileWrite.h"
+#include "platform/ExclusiveFileMove.h"
+
+namespace
+{
+// Set only by a test, before any lock is taken.
+std::function<void()>& staleBreakHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+InterProcessFileLock::ScopedStaleBreakHook::ScopedStaleBreakHook (std::function<void()> hook)
+{
+    staleBreakHook() = std::move (hook);
+}
+
+InterProcessFileLock::ScopedStaleBreakHook::~ScopedStaleBreakHook()
+{
+    staleBreakHook() = nullptr;
+}
 
 InterProcessFileLock::InterProcessFileLock (const juce::File& guardedFile, int waitMilliseconds, int staleAfterSeconds)
     : lockFile (guardedFile.getSiblingFile (guardedFile.getFileName() + ".lock")), staleSeconds (staleAfterSeconds)
@@ -30,18 +51,31 @@ InterProcessFileLock::~InterProcessFileLock()
         lockFile.deleteFile();
 }
 
+bool InterProcessFileLock::isStale (const juce::File& file) const
+{
+    const auto modified = file.getLastModificationTime();
+    if (modified.toMilliseconds() == 0)
+        return false;
+    return std::abs ((juce::Time::getCurrentTime() - modified).inSeconds()) >= staleSeconds;
+}
+
 void InterProcessFileLock::breakIfStale()
 {
-    const auto modified = lockFile.getLastModificationTime();
-    if (modified.toMilliseconds() == 0)
-        return;
-    const auto ageSeconds = std::abs ((juce::Time::getCurrentTime() - modified).inSeconds());
-    if (ageSeconds < staleSeconds)
+    const auto staleContent = lockFile.loadFileAsString();
+    if (! isStale (lockFile))
         return;
 
-    // Moved aside under a private name first, so a fresh lock that replaced it just now is
-    // never the one deleted.
+    if (const auto& hook = staleBreakHook())
+        hook();
+
+    // Moved aside under a private name first. Another instance may have broken the same stale
+    // lock a moment ago and taken a fresh one: what was moved is then not the stale lock, and
+    // goes back untouched.
     const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
-    if (SafeFileWrite::renameReplacing (lockFile, aside))
+    if (! SafeFileWrite::renameReplacing (lockFile, aside))
+        return;
+    if (isStale (aside) && aside.loadFileAsString() == staleContent)
+        aside.deleteFile();
+    else if (! moveFileIfTargetAbsent (aside, lockFile))
         aside.deleteFile();
 }

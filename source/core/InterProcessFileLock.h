@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Holds "<file>.lock" beside a shared file while it lives, so that instances in other
     processes read, change and save the file one at a time. Taken by an exclusive create;
     a lock older than staleSeconds (either way: clocks move) belongs to an instance that died
@@ -14,8 +16,20 @@ public:
 
     bool isHeld() const noexcept { return held; }
 
+    /** Tests: runs each time a lock was judged stale, just before it is moved aside (the
+        moment another instance may break it too and take a fresh one). One at a time. */
+    class ScopedStaleBreakHook
+    {
+    public:
+        explicit ScopedStaleBreakHook (std::function<void()> hook);
+        ~ScopedStaleBreakHook();
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedStaleBreakHook)
+    };
+
 private:
     void breakIfStale();
+    bool isStale (const juce::File& file) const;
 
     juce::File lockFile;
     juce::String heldContent;

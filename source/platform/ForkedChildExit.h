@@ -2,11 +2,12 @@
 
 /** While one of these exists, a child process that this process forks without starting another
     program leaves at its exit at once, without running the parent's clean-up of its singletons
-    and threads.
+    and threads, and on SIGTERM it leaves the same way, with an exit status.
 
     The framework's web view forks its browser child in its constructor when it is not the
     stand-alone program; there the copied clean-up takes long enough that the framework, closing
-    the view, ends the child by force and then waits for it for ever. Held only around that
+    the view, ends the child by force and then waits for it for ever. It ends a child slow to
+    leave (a loaded machine) with SIGTERM, and its wait ends only on an exit. Held only around that
     construction, so the host's own forked children keep their normal exit.
 */
 class ScopedForkedChildrenExitAtOnce

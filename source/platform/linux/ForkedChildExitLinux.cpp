@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,11 +16,23 @@ void leaveAtOnce()
     std::_Exit (0);
 }
 
+void leaveOnSignal (int)
+{
+    _exit (0);
+}
+
 void inForkedChild()
 {
+    if (armedCount.load() <= 0)
+        return;
     // Registered after every object of the parent: runs first at exit, and ends the process.
-    if (armedCount.load() > 0)
-        std::atexit (leaveAtOnce);
+    std::atexit (leaveAtOnce);
+    // The framework ends a child slow to leave with SIGTERM, then waits until its status reads as
+    // an exit: killed by the signal, it never does, and the wait spins for good.
+    struct sigaction action {};
+    action.sa_handler = leaveOnSignal;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGTERM, &action, nullptr);
 }
 } // namespace
 

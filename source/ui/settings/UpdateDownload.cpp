@@ -96,6 +96,9 @@ UpdateDownload::Result UpdateDownload::runNow()
 
     if (request.expectedSha256.length() != 64 || ! request.expectedSha256.containsOnly ("0123456789abcdef"))
         return finish (Outcome::noHash);
+    // The reply's size is no licence to fill the disk: refused before anything is fetched.
+    if (request.expectedSize > maxBytes)
+        return finish (Outcome::badSize);
     if (! UpdateDownloadRules::isPermittedAddress (request.address, request.updateBase))
         return finish (Outcome::refusedAddress);
     if (! request.folder.isDirectory() && ! request.folder.createDirectory())
@@ -161,10 +164,10 @@ UpdateDownload::Result UpdateDownload::runNow()
     const auto announced = stream->getTotalLength();
     if (request.expectedSize > 0 && announced >= 0 && announced != request.expectedSize)
         return finish (Outcome::badSize);
-    if (request.expectedSize <= 0 && announced > maxUndeclaredBytes)
+    if (announced > maxBytes)
         return finish (Outcome::badSize);
     const auto expected = request.expectedSize > 0 ? request.expectedSize : announced;
-    const auto cap = expected >= 0 ? expected : maxUndeclaredBytes;
+    const auto cap = expected >= 0 ? expected : maxBytes;
     totalBytes = expected;
 
     const auto name = UpdateDownloadRules::chooseFileName (stream->getResponseHeaders(), address, request.address);

@@ -54,8 +54,8 @@ public:
         juce::File savedFile;
     };
 
-    /** Without a size from the reply, no body larger than this is taken. */
-    static constexpr juce::int64 maxUndeclaredBytes = juce::int64 (1) << 30;
+    /** No body larger than this is taken, whatever size the reply or the server gives. */
+    static constexpr juce::int64 maxBytes = juce::int64 (1) << 30;
     /** One read of the body: progress and cancels are seen at this step. The framework's web
         stream costs far less per byte in large reads. */
     static constexpr int chunkBytes = 1 << 20;

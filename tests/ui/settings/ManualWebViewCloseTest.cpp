@@ -224,6 +224,14 @@ void closeAfterTheBrowserChildDied()
         { return shown.finished.joinIntoString (" ").contains ("first.html"); }, 30000));
     const auto children = childProcessIds();
     ASSERT_FALSE (children.isEmpty());
+    // Ended by SIGTERM when slow to leave, the child must leave with an exit status, or the
+    // framework's wait for it never ends: so it catches the signal.
+    for (auto id : children)
+    {
+        const auto caught = readProcFile (juce::File ("/proc/" + juce::String (id) + "/status"))
+                                .fromFirstOccurrenceOf ("SigCgt:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+        EXPECT_NE (caught.getHexValue64() & (juce::int64 (1) << (SIGTERM - 1)), 0) << "SigCgt " << caught;
+    }
     for (auto id : children)
         ::kill (id, SIGKILL);
     // Killed but not reaped: a zombie until the framework waits for it.

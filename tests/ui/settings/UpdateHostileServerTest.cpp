@@ -1,6 +1,7 @@
 #include "UpdateTestSupport.h"
 
 #include "ui/settings/UpdateDialog.h"
+#include "ui/foundation/LocaleManager.h"
 #include "ui/settings/UpdateDownload.h"
 #include "ui/settings/VersionManager.h"
 
@@ -14,13 +15,18 @@ using Outcome = UpdateDownload::Outcome;
 
 namespace
 {
-juce::StringArray listing (const juce::File& folder)
+juce::StringArray hostileListing (const juce::File& folder)
 {
     juce::StringArray names;
     for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
         names.add (f.getRelativePathFrom (folder));
     names.sort (false);
     return names;
+}
+
+juce::String uiText (const char* key)
+{
+    return LocaleManager::getInstance().getText (key);
 }
 
 juce::MemoryBlock bytesOf (size_t size)
@@ -138,7 +144,7 @@ TEST_F (HostileUpdateService, RedirectsOutOfTheServiceAreRefusedWhateverTheirDis
         UpdateDownload download (requestFor ("start", body));
         const auto result = download.runNow();
         EXPECT_EQ (result.outcome, Outcome::refusedAddress) << UpdateDownload::describe (result.outcome);
-        EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+        EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
     }
     EXPECT_EQ (other.getNumRequests(), 0);
 }
@@ -176,7 +182,7 @@ TEST_F (HostileUpdateService, ContentDispositionNeverPlacesTheFileOutsideTheFold
         EXPECT_EQ (result.savedFile.getFileName(), c.name);
         result.savedFile.deleteFile();
     }
-    EXPECT_EQ (listing (outside), juce::StringArray ("Downloads")) << "nothing was written beside the folder";
+    EXPECT_EQ (hostileListing (outside), juce::StringArray ("Downloads")) << "nothing was written beside the folder";
 }
 
 // Guards against a body that arrives a few bytes at a time keeping the cancel from taking
@@ -211,7 +217,7 @@ TEST_F (HostileUpdateService, ADrippingBodyIsCancelledPromptlyAndLeavesNothing)
     ASSERT_TRUE (pumpUntil ([this]
         { return dismissals == 1; }));
     EXPECT_FALSE (d.isDownloading());
-    EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+    EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
     EXPECT_TRUE (pumpUntil ([&writerEnded]
         { return writerEnded.load(); },
         20000))
@@ -260,7 +266,7 @@ TEST_F (HostileUpdateService, AnnouncedSizesBeyondTheCapOrTheReplyAreRefusedBefo
     {
         UpdateDownload download (requestFor ("pkg", body));
         EXPECT_EQ (download.runNow().outcome, Outcome::badSize);
-        EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+        EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
     }
     // A size in the reply that the server contradicts.
     {
@@ -268,6 +274,44 @@ TEST_F (HostileUpdateService, AnnouncedSizesBeyondTheCapOrTheReplyAreRefusedBefo
         request.expectedSize = (juce::int64) body.getSize();
         UpdateDownload download (request);
         EXPECT_EQ (download.runNow().outcome, Outcome::badSize);
-        EXPECT_EQ (listing (downloads.folder), juce::StringArray());
+        EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
     }
+}
+
+// Guards against a size given in the reply being trusted however large: a terabyte announced
+// alike by the reply and the server downloaded until the disk was full, and only the hash
+// failed at the end.
+TEST_F (HostileUpdateService, ASizeInTheReplyBeyondTheCapIsRefusedBeforeAnyByteIsStored)
+{
+    const auto terabyte = juce::int64 (1) << 40;
+    std::atomic<juce::int64> sent { 0 };
+    server.setReply ("pkg.tar.gz", LocalHttpServer::Reply::written ([terabyte, &sent] (const LocalHttpServer::Reply::Send& send)
+                                       {
+            const juce::String head = "HTTP/1.1 200 OK\r\nServer: test\r\nContent-Length: " + juce::String (terabyte) + "\r\nConnection: close\r\n\r\n";
+            if (! send (head.toRawUTF8(), head.getNumBytesAsUTF8()))
+                return;
+            std::vector<char> chunk (1 << 16, 'x');
+            while (sent.load() < terabyte && send (chunk.data(), chunk.size()))
+                sent += (juce::int64) chunk.size(); }));
+
+    ASSERT_GT (terabyte, UpdateDownload::maxBytes);
+    auto& d = showDialogFor ("pkg.tar.gz", bytesOf (16), terabyte);
+    d.getDownloadButton().triggerClick();
+    // Stops as soon as anything lands in the folder, so that a failure does not fill the disk.
+    ASSERT_TRUE (pumpUntil ([&]
+        { return d.getLastOutcome().has_value() || ! hostileListing (downloads.folder).isEmpty(); },
+        30000));
+    EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
+    ASSERT_TRUE (d.getLastOutcome().has_value());
+    EXPECT_EQ (*d.getLastOutcome(), Outcome::badSize) << UpdateDownload::describe (*d.getLastOutcome());
+    EXPECT_EQ (d.getStatusLabel().getText(), uiText ("update_download_failed"));
+    EXPECT_FALSE (d.isDownloading());
+    EXPECT_EQ (sent.load(), 0) << "the body was fetched although its size was refused";
+
+    // One byte beyond the cap is refused as well.
+    auto request = requestFor ("pkg.tar.gz", bytesOf (16));
+    request.expectedSize = UpdateDownload::maxBytes + 1;
+    UpdateDownload beyond (request);
+    EXPECT_EQ (beyond.runNow().outcome, Outcome::badSize);
+    EXPECT_EQ (hostileListing (downloads.folder), juce::StringArray());
 }
