@@ -59,6 +59,9 @@ private:
     void paintLabelBox (juce::Graphics&, int slot, const juce::String& text, juce::Rectangle<int> box, float alpha, bool cache, juce::Colour outline);
 
     std::array<std::vector<float>, 3> copies, points;
+    juce::Image layer;
+    std::vector<juce::PixelARGB> rowColours;
+    std::vector<float> coverage, xs, ys;
     int visibleColumns = 0;
     juce::ColourGradient leftFade, rightFade;
     bool fadesValid = false;
