@@ -72,6 +72,8 @@ struct TraceRaster
     {
         float dx, y0, y1;
     };
+    using Run = WaveformPlotPainter::ColumnRun;
+    std::vector<Run>& runs;
 
     void blend (int x, int y, juce::PixelARGB source, float amount)
     {
@@ -131,6 +133,7 @@ struct TraceRaster
             rowColours[(size_t) r] = gradient.getColourAtPosition (t).getPixelARGB();
         }
 
+        runs.assign ((size_t) width, Run {});
         forEachColumn ([&] (int c, float across, const Piece* pieces, int count, float lo, float hi)
         {
             auto partial = [&] (int r)
@@ -146,19 +149,10 @@ struct TraceRaster
             for (int r = t0; r < t1; ++r)
                 partial (r);
             const auto level = (juce::uint32) juce::jlimit (0, 255, (int) (across * 255.0f + 0.5f));
+            // The whole rows are filled afterwards row by row, along the image's memory.
             auto wholeRows = [&] (int r, int end)
             {
-                r = juce::jmax (0, r);
-                end = juce::jmin (height, end);
-                auto* pixel = pixels.getPixelPointer (c, 0) + (size_t) juce::jmax (0, r) * (size_t) pixels.lineStride;
-                for (; r < end; ++r, pixel += pixels.lineStride)
-                {
-                    auto& p = *reinterpret_cast<juce::PixelARGB*> (pixel);
-                    if (level >= 255)
-                        p.blend (rowColours[(size_t) r]);
-                    else
-                        p.blend (rowColours[(size_t) r], level);
-                }
+                runs[(size_t) c] = { juce::jmax (0, r), juce::jmin (height, end), level };
             };
             const auto baseRow = (int) std::floor (base);
             const auto baseRowShown = baseRow >= 0 && baseRow < height && base > (float) baseRow;
@@ -175,6 +169,29 @@ struct TraceRaster
                 wholeRows (base > (float) baseRow ? baseRow + 1 : baseRow, t0);
             }
         });
+
+        int first = height, last = 0;
+        for (const auto& run : runs)
+            if (run.end > run.start)
+            {
+                first = juce::jmin (first, run.start);
+                last = juce::jmax (last, run.end);
+            }
+        for (int r = first; r < last; ++r)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (r));
+            const auto colour = rowColours[(size_t) r];
+            for (int c = 0; c < width; ++c)
+            {
+                const auto& run = runs[(size_t) c];
+                if (r < run.start || r >= run.end)
+                    continue;
+                if (run.level >= 255)
+                    line[c].blend (colour);
+                else
+                    line[c].blend (colour, run.level);
+            }
+        }
     }
 
     void strokeLine (juce::Colour colour, float thicknessLogical)
@@ -306,7 +323,7 @@ void WaveformPlotPainter::paintTraces (juce::Graphics& g, const WaveformColumnHi
     const auto ox = (float) area.getX(), oy = (float) area.getY();
     {
         juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
-        TraceRaster raster { pixels, layerW, layerH, scale, ox, oy, rowColours, coverage, xs, ys };
+        TraceRaster raster { pixels, layerW, layerH, scale, ox, oy, rowColours, coverage, xs, ys, runs };
 
         const auto zeroY = WaveformScale::yForDb (0.0f, v.floorDb, ph);
         const auto bottom = (float) v.height - 30.0f;
