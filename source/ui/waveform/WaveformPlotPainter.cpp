@@ -28,7 +28,8 @@ float meanCover (float y0, float y1, float l, float h) noexcept
 {
     if (h <= l)
         return 0.0f;
-    auto f = [&] (float y) { return y <= l ? h - l : (y < h ? h - y : 0.0f); };
+    auto f = [&] (float y)
+    { return y <= l ? h - l : (y < h ? h - y : 0.0f); };
     auto integral = [&] (float y)
     {
         if (y <= l)
@@ -47,8 +48,10 @@ float meanCover (float y0, float y1, float l, float h) noexcept
 float pieceCover (float y0, float y1, float base, int r) noexcept
 {
     const auto top = (float) r, end = (float) r + 1.0f;
-    auto above = [&] (float a, float b) { return meanCover (a, b, top, juce::jmin (base, end)); };
-    auto below = [&] (float a, float b) { return meanCover (-a, -b, -end, -juce::jmax (base, top)); };
+    auto above = [&] (float a, float b)
+    { return meanCover (a, b, top, juce::jmin (base, end)); };
+    auto below = [&] (float a, float b)
+    { return meanCover (-a, -b, -end, -juce::jmax (base, top)); };
     if ((y0 <= base) == (y1 <= base))
         return y0 <= base ? above (y0, y1) : below (y0, y1);
     const auto t = (base - y0) / (y1 - y0);
@@ -107,7 +110,8 @@ struct TraceRaster
                 if (x1 <= x0)
                     continue;
                 const auto span = xs[j + 1] - xs[j];
-                auto at = [&] (float x) { return span > 0.0f ? ys[j] + (ys[j + 1] - ys[j]) * (x - xs[j]) / span : ys[j + 1]; };
+                auto at = [&] (float x)
+                { return span > 0.0f ? ys[j] + (ys[j + 1] - ys[j]) * (x - xs[j]) / span : ys[j + 1]; };
                 const Piece p { x1 - x0, at (x0), at (x1) };
                 lo = juce::jmin (lo, p.y0, p.y1);
                 hi = juce::jmax (hi, p.y0, p.y1);
@@ -135,7 +139,7 @@ struct TraceRaster
 
         runs.assign ((size_t) width, Run {});
         forEachColumn ([&] (int c, float across, const Piece* pieces, int count, float lo, float hi)
-        {
+            {
             auto partial = [&] (int r)
             {
                 auto amount = 0.0f;
@@ -167,8 +171,7 @@ struct TraceRaster
                 if (baseRowShown && baseRow < t0)
                     blend (c, baseRow, rowColours[(size_t) baseRow], across * ((float) baseRow + 1.0f - base));
                 wholeRows (base > (float) baseRow ? baseRow + 1 : baseRow, t0);
-            }
-        });
+            } });
 
         int first = height, last = 0;
         for (const auto& run : runs)
@@ -199,7 +202,7 @@ struct TraceRaster
         const auto source = colour.getPixelARGB();
         const auto t = thicknessLogical * scale, half = 0.5f * t;
         forEachColumn ([&] (int c, float across, const Piece* pieces, int count, float lo, float hi)
-        {
+            {
             auto length = 0.0f;
             for (int i = 0; i < count; ++i)
                 length += std::hypot (pieces[i].dx, pieces[i].y1 - pieces[i].y0);
@@ -207,8 +210,7 @@ struct TraceRaster
             const auto weight = juce::jmin (across, t * length / (end - top));
             const auto r0 = juce::jmax (0, (int) std::floor (top)), r1 = juce::jmin (height, (int) std::ceil (end));
             for (int r = r0; r < r1; ++r)
-                blend (c, r, source, weight * (juce::jmin (end, (float) r + 1.0f) - juce::jmax (top, (float) r)));
-        });
+                blend (c, r, source, weight * (juce::jmin (end, (float) r + 1.0f) - juce::jmax (top, (float) r))); });
     }
 
     /** A one unit high line across [x0, x1] at y (logical units). */
