@@ -7,6 +7,7 @@
 #include "ui/waveform/WaveformTransport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -19,6 +20,215 @@ float plotRadius (float pw, float ph)
 {
     return juce::jmin (juce::jmin (pw, ph) / 2.0f, 15.0f);
 }
+
+/** Length of [y, h] within [l, h] for y below h, averaged over y running linearly from y0 to
+    y1: the share of a pixel row [l, l + 1] (h is the row's end or the baseline, whichever
+    comes first) a polygon between the trace and its baseline covers. */
+float meanCover (float y0, float y1, float l, float h) noexcept
+{
+    if (h <= l)
+        return 0.0f;
+    auto f = [&] (float y)
+    { return y <= l ? h - l : (y < h ? h - y : 0.0f); };
+    auto integral = [&] (float y)
+    {
+        if (y <= l)
+            return (h - l) * (y - l);
+        if (y < h)
+            return h * (y - l) - 0.5f * (y * y - l * l);
+        return 0.5f * (h - l) * (h - l);
+    };
+    if (std::abs (y1 - y0) < 1.0e-4f)
+        return f (0.5f * (y0 + y1));
+    return (integral (y1) - integral (y0)) / (y1 - y0);
+}
+
+/** Covered share of row r by the area between a straight piece of trace (y0 to y1) and the
+    baseline, the piece split where it crosses the baseline. */
+float pieceCover (float y0, float y1, float base, int r) noexcept
+{
+    const auto top = (float) r, end = (float) r + 1.0f;
+    auto above = [&] (float a, float b)
+    { return meanCover (a, b, top, juce::jmin (base, end)); };
+    auto below = [&] (float a, float b)
+    { return meanCover (-a, -b, -end, -juce::jmax (base, top)); };
+    if ((y0 <= base) == (y1 <= base))
+        return y0 <= base ? above (y0, y1) : below (y0, y1);
+    const auto t = (base - y0) / (y1 - y0);
+    return y0 <= base ? t * above (y0, base) + (1.0f - t) * below (base, y1) : t * below (y0, base) + (1.0f - t) * above (base, y1);
+}
+
+/** The traces in physical pixels of the plot layer, one vertical span per pixel column: the
+    area as the polygon's exact cover of each pixel, the line as a span from the column's
+    lowest to highest point widened by the thickness, as bright as the stroke's area there. */
+struct TraceRaster
+{
+    juce::Image::BitmapData& pixels;
+    int width, height;
+    float scale, ox, oy;
+    std::vector<juce::PixelARGB>& rowColours;
+    std::vector<float>& cover;
+    const std::vector<float>& xs;
+    const std::vector<float>& ys;
+
+    struct Piece
+    {
+        float dx, y0, y1;
+    };
+    using Run = WaveformPlotPainter::ColumnRun;
+    std::vector<Run>& runs;
+
+    void blend (int x, int y, juce::PixelARGB source, float amount)
+    {
+        const auto level = juce::jlimit (0, 255, (int) (amount * 255.0f + 0.5f));
+        if (level > 0)
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->blend (source, (juce::uint32) level);
+    }
+
+    /** Walks the pixel columns the trace spans, handing each its pieces of trace. */
+    template <typename Column>
+    void forEachColumn (Column&& column)
+    {
+        const auto n = xs.size();
+        if (n < 2)
+            return;
+        const auto first = juce::jmax (0, (int) std::floor (xs.front())), end = juce::jmin (width, (int) std::ceil (xs.back()));
+        Piece pieces[8];
+        size_t seg = 0;
+        for (int c = first; c < end; ++c)
+        {
+            const auto a = juce::jmax ((float) c, xs.front()), b = juce::jmin ((float) c + 1.0f, xs.back());
+            if (b <= a)
+                continue;
+            while (seg + 2 < n && xs[seg + 1] <= a)
+                ++seg;
+            int count = 0;
+            auto lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+            for (auto j = seg; j + 1 < n && xs[j] < b; ++j)
+            {
+                const auto x0 = juce::jmax (a, xs[j]), x1 = juce::jmin (b, xs[j + 1]);
+                if (x1 <= x0)
+                    continue;
+                const auto span = xs[j + 1] - xs[j];
+                auto at = [&] (float x)
+                { return span > 0.0f ? ys[j] + (ys[j + 1] - ys[j]) * (x - xs[j]) / span : ys[j + 1]; };
+                const Piece p { x1 - x0, at (x0), at (x1) };
+                lo = juce::jmin (lo, p.y0, p.y1);
+                hi = juce::jmax (hi, p.y0, p.y1);
+                if (count < 8)
+                    pieces[count++] = p;
+                else
+                    pieces[7] = { pieces[7].dx + p.dx, pieces[7].y0, p.y1 };
+            }
+            if (count > 0)
+                column (c, b - a, pieces, count, lo, hi);
+        }
+    }
+
+    void fillArea (const juce::ColourGradient& gradient, float baseLogical)
+    {
+        const auto base = (baseLogical - oy) * scale;
+        const auto g0 = gradient.point1.y, g1 = gradient.point2.y;
+        rowColours.resize ((size_t) height);
+        for (int r = 0; r < height; ++r)
+        {
+            const auto y = oy + ((float) r + 0.5f) / scale;
+            const auto t = g1 != g0 ? juce::jlimit (0.0f, 1.0f, (y - g0) / (g1 - g0)) : 0.0f;
+            rowColours[(size_t) r] = gradient.getColourAtPosition (t).getPixelARGB();
+        }
+
+        runs.assign ((size_t) width, Run {});
+        forEachColumn ([&] (int c, float across, const Piece* pieces, int count, float lo, float hi)
+            {
+            auto partial = [&] (int r)
+            {
+                auto amount = 0.0f;
+                for (int i = 0; i < count; ++i)
+                    amount += pieces[i].dx * pieceCover (pieces[i].y0, pieces[i].y1, base, r);
+                blend (c, r, rowColours[(size_t) r], amount);
+            };
+            // Rows the trace passes through are covered in part; between the trace and the
+            // baseline each row is covered across the column's width, the baseline's row in part.
+            const auto t0 = juce::jmax (0, (int) std::floor (lo)), t1 = juce::jmin (height, (int) std::ceil (hi));
+            for (int r = t0; r < t1; ++r)
+                partial (r);
+            const auto level = (juce::uint32) juce::jlimit (0, 255, (int) (across * 255.0f + 0.5f));
+            // The whole rows are filled afterwards row by row, along the image's memory.
+            auto wholeRows = [&] (int r, int end)
+            {
+                runs[(size_t) c] = { juce::jmax (0, r), juce::jmin (height, end), level };
+            };
+            const auto baseRow = (int) std::floor (base);
+            const auto baseRowShown = baseRow >= 0 && baseRow < height && base > (float) baseRow;
+            if (base >= hi)
+            {
+                wholeRows (t1, baseRow);
+                if (baseRowShown && baseRow >= t1)
+                    blend (c, baseRow, rowColours[(size_t) baseRow], across * (base - (float) baseRow));
+            }
+            else if (base <= lo)
+            {
+                if (baseRowShown && baseRow < t0)
+                    blend (c, baseRow, rowColours[(size_t) baseRow], across * ((float) baseRow + 1.0f - base));
+                wholeRows (base > (float) baseRow ? baseRow + 1 : baseRow, t0);
+            } });
+
+        int first = height, last = 0;
+        for (const auto& run : runs)
+            if (run.end > run.start)
+            {
+                first = juce::jmin (first, run.start);
+                last = juce::jmax (last, run.end);
+            }
+        for (int r = first; r < last; ++r)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (r));
+            const auto colour = rowColours[(size_t) r];
+            for (int c = 0; c < width; ++c)
+            {
+                const auto& run = runs[(size_t) c];
+                if (r < run.start || r >= run.end)
+                    continue;
+                if (run.level >= 255)
+                    line[c].blend (colour);
+                else
+                    line[c].blend (colour, run.level);
+            }
+        }
+    }
+
+    void strokeLine (juce::Colour colour, float thicknessLogical)
+    {
+        const auto source = colour.getPixelARGB();
+        const auto t = thicknessLogical * scale, half = 0.5f * t;
+        forEachColumn ([&] (int c, float across, const Piece* pieces, int count, float lo, float hi)
+            {
+            auto length = 0.0f;
+            for (int i = 0; i < count; ++i)
+                length += std::hypot (pieces[i].dx, pieces[i].y1 - pieces[i].y0);
+            const auto top = lo - half, end = hi + half;
+            const auto weight = juce::jmin (across, t * length / (end - top));
+            const auto r0 = juce::jmax (0, (int) std::floor (top)), r1 = juce::jmin (height, (int) std::ceil (end));
+            for (int r = r0; r < r1; ++r)
+                blend (c, r, source, weight * (juce::jmin (end, (float) r + 1.0f) - juce::jmax (top, (float) r))); });
+    }
+
+    /** A one unit high line across [x0, x1] at y (logical units). */
+    void fillRow (juce::Colour colour, float yLogical, float x0Logical, float x1Logical)
+    {
+        const auto source = colour.getPixelARGB();
+        const auto y0 = (yLogical - oy) * scale, y1 = y0 + scale;
+        const auto x0 = (x0Logical - ox) * scale, x1 = (x1Logical - ox) * scale;
+        const auto r0 = juce::jmax (0, (int) std::floor (y0)), r1 = juce::jmin (height, (int) std::ceil (y1));
+        const auto c0 = juce::jmax (0, (int) std::floor (x0)), c1 = juce::jmin (width, (int) std::ceil (x1));
+        for (int r = r0; r < r1; ++r)
+        {
+            const auto down = juce::jmin (y1, (float) r + 1.0f) - juce::jmax (y0, (float) r);
+            for (int c = c0; c < c1; ++c)
+                blend (c, r, source, down * (juce::jmin (x1, (float) c + 1.0f) - juce::jmax (x0, (float) c)));
+        }
+    }
+};
 } // namespace
 
 juce::Rectangle<float> WaveformPlotPainter::plotArea (int width, int height)
@@ -99,61 +309,63 @@ void WaveformPlotPainter::paintTraces (juce::Graphics& g, const WaveformColumnHi
     clip.addRoundedRectangle (plot, plotRadius (pw, ph));
     g.reduceClipRegion (clip);
 
-    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::mitered;
-    auto build = [&] (const std::vector<float>& pts, float baseline, juce::Path& line, juce::Path& area)
+    // The traces go into a layer of the plot's physical pixels, one vertical span per pixel
+    // column, so no path is stroked or scan-converted; the layer then goes on in one draw.
+    auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f))
+        scale = 1.0f;
+    const auto area = plot.getSmallestIntegerContainer();
+    const auto layerW = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale));
+    const auto layerH = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale));
+    if (! layer.isValid() || layer.getWidth() != layerW || layer.getHeight() != layerH)
+        layer = juce::Image (juce::Image::ARGB, layerW, layerH, true, juce::SoftwareImageType());
+    else
+        layer.clear (layer.getBounds());
+
+    const auto ox = (float) area.getX(), oy = (float) area.getY();
     {
-        const auto k = juce::jmax (1, (int) pts.size());
-        const auto xOf = [&] (size_t j) { return 65.0f + (float) j * pw / (float) k; };
-        area.startNewSubPath (xOf (0), baseline);
-        for (size_t j = 0; j < pts.size(); ++j)
+        juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+        TraceRaster raster { pixels, layerW, layerH, scale, ox, oy, rowColours, coverage, xs, ys, runs };
+
+        const auto zeroY = WaveformScale::yForDb (0.0f, v.floorDb, ph);
+        const auto bottom = (float) v.height - 30.0f;
+        auto place = [&] (const std::vector<float>& pts)
         {
-            const juce::Point<float> p (xOf (j), WaveformScale::yForDb (pts[j], v.floorDb, ph));
-            if (j == 0)
-                line.startNewSubPath (p);
-            else
-                line.lineTo (p);
-            area.lineTo (p);
+            const auto k = juce::jmax (1, (int) pts.size());
+            xs.resize (pts.size());
+            ys.resize (pts.size());
+            for (size_t j = 0; j < pts.size(); ++j)
+            {
+                xs[j] = (65.0f + (float) j * pw / (float) k - ox) * scale;
+                ys[j] = (WaveformScale::yForDb (pts[j], v.floorDb, ph) - oy) * scale;
+            }
+        };
+
+        if (traces.gainReduction)
+        {
+            place (points[2]);
+            const juce::Colour fill = WaveformColours::waveformGainReductionFill;
+            raster.fillArea (juce::ColourGradient (alpha (fill, 102), 0.0f, zeroY, alpha (fill, 3), 0.0f, 40.0f + ph, false), zeroY);
+            const juce::Colour lineColour = WaveformColours::waveformGainReductionLine;
+            raster.strokeLine (alpha (lineColour, 204), 1.0f);
+            raster.fillRow (alpha (lineColour, 153), (float) (int) zeroY, 65.0f, 65.0f + pw);
         }
-        area.lineTo (xOf (pts.size() - 1), baseline);
-        area.closeSubPath();
-    };
-
-    const auto zeroY = WaveformScale::yForDb (0.0f, v.floorDb, ph);
-    const auto bottom = (float) v.height - 30.0f;
-
-    if (traces.gainReduction)
-    {
-        juce::Path line, area;
-        build (points[2], zeroY, line, area);
-        const juce::Colour fill = WaveformColours::waveformGainReductionFill;
-        g.setGradientFill (juce::ColourGradient (alpha (fill, 102), 0.0f, zeroY, alpha (fill, 3), 0.0f, 40.0f + ph, false));
-        g.fillPath (area);
-        const juce::Colour lineColour = WaveformColours::waveformGainReductionLine;
-        g.setColour (alpha (lineColour, 204));
-        g.strokePath (line, juce::PathStrokeType (1.0f, joint, juce::PathStrokeType::butt));
-        g.setColour (alpha (lineColour, 153));
-        g.fillRect (65.0f, (float) (int) zeroY, pw, 1.0f);
+        if (traces.output)
+        {
+            place (points[1]);
+            const juce::Colour fill = WaveformColours::waveformOutputFill;
+            raster.fillArea (juce::ColourGradient (alpha (fill, 178), 0.0f, 40.0f, alpha (fill, 3), 0.0f, bottom, false), bottom);
+            raster.strokeLine (alpha (WaveformColours::waveformOutputLine, 230), 0.7f);
+        }
+        if (traces.input)
+        {
+            place (points[0]);
+            const juce::Colour top = WaveformColours::waveformInputColour;
+            raster.fillArea (juce::ColourGradient (alpha (top, 178), 0.0f, 40.0f, alpha (WaveformColours::waveformInputFillEnd, 3), 0.0f, bottom, false), bottom);
+            raster.strokeLine (alpha (top, 230), 0.35f);
+        }
     }
-    if (traces.output)
-    {
-        juce::Path line, area;
-        build (points[1], bottom, line, area);
-        const juce::Colour fill = WaveformColours::waveformOutputFill;
-        g.setGradientFill (juce::ColourGradient (alpha (fill, 178), 0.0f, 40.0f, alpha (fill, 3), 0.0f, bottom, false));
-        g.fillPath (area);
-        g.setColour (alpha (WaveformColours::waveformOutputLine, 230));
-        g.strokePath (line, juce::PathStrokeType (0.7f, joint, juce::PathStrokeType::butt));
-    }
-    if (traces.input)
-    {
-        juce::Path line, area;
-        build (points[0], bottom, line, area);
-        const juce::Colour top = WaveformColours::waveformInputColour;
-        g.setGradientFill (juce::ColourGradient (alpha (top, 178), 0.0f, 40.0f, alpha (WaveformColours::waveformInputFillEnd, 3), 0.0f, bottom, false));
-        g.fillPath (area);
-        g.setColour (alpha (top, 230));
-        g.strokePath (line, juce::PathStrokeType (0.35f, joint, juce::PathStrokeType::butt));
-    }
+    g.drawImage (layer, juce::Rectangle<float> (ox, oy, (float) layerW / scale, (float) layerH / scale));
 
     paintEdgeFades (g, v.width, v.height);
 }

@@ -55,10 +55,21 @@ public:
     const std::vector<float>& getPoints (int trace) const noexcept { return points[(size_t) trace]; }
     int getVisibleColumns() const noexcept { return visibleColumns; }
 
+    /** The rows of one pixel column an area covers whole, at one level. */
+    struct ColumnRun
+    {
+        int start = 0, end = 0;
+        juce::uint32 level = 0;
+    };
+
 private:
     void paintLabelBox (juce::Graphics&, int slot, const juce::String& text, juce::Rectangle<int> box, float alpha, bool cache, juce::Colour outline);
 
     std::array<std::vector<float>, 3> copies, points;
+    juce::Image layer;
+    std::vector<juce::PixelARGB> rowColours;
+    std::vector<float> coverage, xs, ys;
+    std::vector<ColumnRun> runs;
     int visibleColumns = 0;
     juce::ColourGradient leftFade, rightFade;
     bool fadesValid = false;

@@ -1,7 +1,11 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorTestHelpers.h"
 #include "ui/foundation/LocaleManager.h"
+#include "ui/waveform/WaveformColours.h"
+#include "ui/waveform/WaveformColumnHistory.h"
 #include "ui/waveform/WaveformComponent.h"
+#include "ui/waveform/WaveformPlotPainter.h"
+#include "ui/waveform/WaveformScale.h"
 
 #include "../widgets/WidgetTestSupport.h"
 
@@ -255,4 +259,85 @@ TEST_F (DisplayFixture, DrawsTracesMarkersAndTheOverlayAndNothingButTheCardWhenT
             differing += tiny.getPixelAt (x, y).getARGB() != card.getPixelAt (x, y).getARGB() ? 1 : 0;
     WidgetTest::savePng (tiny, "display-tiny", "waveform");
     EXPECT_EQ (differing, 0);
+}
+
+TEST (WaveformPlotPainterSpans, TheInputTraceCoversThePixelsAStrokedAndFilledPathWould)
+{
+    // A steep, spiky trace at fewer columns than pixels and at more: the column spans must
+    // leave each pixel column as bright as JUCE's path fill and stroke of the same polygon.
+    for (const auto columns : { 233, 2812 })
+    {
+        WaveformColumnHistory history (WaveformColumnHistory::Levels::unclamped);
+        for (int i = 0; i < columns; ++i)
+            history.appendColumn ({ -8.0f + 6.0f * std::sin ((float) i * 0.37f) + ((i / 7) % 5 == 0 ? 5.0f : 0.0f), -100.0f, 0.0f });
+        const WaveformPlotPainter::View view { 1000, 320, -16.0f, columns == 233 ? 4.98 : 60.0, 0, 46.875 };
+
+        auto blankPlot = []
+        {
+            juce::Image image (juce::Image::ARGB, 1000, 320, true);
+            juce::Graphics (image).fillAll (juce::Colours::black);
+            return image;
+        };
+        auto spans = blankPlot();
+        WaveformPlotPainter painter;
+        {
+            juce::Graphics g (spans);
+            painter.paintTraces (g, history, view, { true, false, false });
+        }
+        const auto& pts = painter.getPoints (0);
+        ASSERT_EQ ((int) pts.size(), std::min (columns, 925));
+
+        auto paths = blankPlot();
+        {
+            juce::Graphics g (paths);
+            const auto plot = WaveformPlotPainter::plotArea (1000, 320);
+            juce::Path clip;
+            clip.addRoundedRectangle (plot, 15.0f);
+            g.reduceClipRegion (clip);
+            juce::Path line, area;
+            const auto bottom = 290.0f;
+            const auto xOf = [&] (size_t j)
+            { return 65.0f + (float) j * 925.0f / (float) pts.size(); };
+            area.startNewSubPath (xOf (0), bottom);
+            for (size_t j = 0; j < pts.size(); ++j)
+            {
+                const juce::Point<float> p (xOf (j), WaveformScale::yForDb (pts[j], -16.0f, 250.0f));
+                if (j == 0)
+                    line.startNewSubPath (p);
+                else
+                    line.lineTo (p);
+                area.lineTo (p);
+            }
+            area.lineTo (xOf (pts.size() - 1), bottom);
+            area.closeSubPath();
+            const juce::Colour top = WaveformColours::waveformInputColour;
+            g.setGradientFill (juce::ColourGradient (top.withAlpha ((juce::uint8) 178), 0.0f, 40.0f, WaveformColours::waveformInputFillEnd.get().withAlpha ((juce::uint8) 3), 0.0f, bottom, false));
+            g.fillPath (area);
+            g.setColour (top.withAlpha ((juce::uint8) 230));
+            g.strokePath (line, juce::PathStrokeType (0.35f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            WaveformPlotPainter().paintEdgeFades (g, 1000, 320);
+        }
+
+        // Where a steep stroke spreads over neighbouring pixel columns the spans keep it in its
+        // own, so brightness is compared over five columns at a time.
+        double totalDifference = 0.0;
+        int blocksOff = 0;
+        for (int x0 = 65; x0 + 5 <= 990; x0 += 5)
+        {
+            double a = 0.0, b = 0.0;
+            for (int x = x0; x < x0 + 5; ++x)
+                for (int y = 40; y < 290; ++y)
+                {
+                    const auto p = spans.getPixelAt (x, y), q = paths.getPixelAt (x, y);
+                    a += p.getRed() + p.getGreen() + p.getBlue();
+                    b += q.getRed() + q.getGreen() + q.getBlue();
+                    totalDifference += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+                }
+            blocksOff += std::abs (a - b) > 0.03 * juce::jmax (b, 15000.0) ? 1 : 0;
+        }
+        EXPECT_LT (totalDifference / (925.0 * 250.0 * 3.0), 2.0) << columns << ": mean difference per channel";
+        EXPECT_LT (blocksOff, 5) << columns << ": stretches brighter or darker than the path's";
+        // A column's area must start where its point says: above it, nothing of the trace.
+        EXPECT_LT (std::abs (spans.getPixelAt (500, 60).getBlue() - paths.getPixelAt (500, 60).getBlue()), 4);
+    }
 }
