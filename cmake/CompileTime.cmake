@@ -52,6 +52,7 @@ function(korvane_unity_test_batches target)
         ui/limiter/ControlPanelLookTest.cpp
         ui/limiter/ControlPanelReactionsTest.cpp
         ui/limiter/ControlPanelTextsTest.cpp
+        ui/meters/MetersInEditorTest.cpp
         ui/meters/OptimizationPanelTest.cpp
         ui/navigation/NavigationHelpPointerTest.cpp
         ui/navigation/NavigationInEditorTest.cpp
