@@ -7,6 +7,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 /** Block-at-a-time steps the limiter chain's passes share. Audio thread; allocate nothing. */
 namespace LimiterChainBlockOps
 {
@@ -61,10 +65,26 @@ inline void capBlockGains (float* gain, const float* delayed, int n, int readSta
     for (int done = 0, pos = readStart; done < n;)
     {
         const auto count = std::min (n - done, len - pos);
-        for (int j = 0; j < count; ++j)
+        auto j = 0;
+#if defined(__SSE2__)
+        // Four at a time and without a branch: whether a sample reaches the ceiling follows the
+        // signal, so a branch on it is mispredicted often. The same operations as ceilingCap.
         {
-            gain[done + j] = ceilingCap (gain[done + j], std::abs (delayed[pos + j]) * scale, ceiling);
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const auto scales = _mm_set1_ps (scale), ceilings = _mm_set1_ps (ceiling);
+            const auto limits = _mm_set1_ps (ceiling * 1.00001f);
+            for (; j + 4 <= count; j += 4)
+            {
+                const auto level = _mm_mul_ps (_mm_and_ps (_mm_loadu_ps (delayed + pos + j), magnitudeBits), scales);
+                const auto g = _mm_loadu_ps (gain + done + j);
+                const auto over = _mm_cmpgt_ps (_mm_mul_ps (level, g), limits);
+                if (_mm_movemask_ps (over) != 0)
+                    _mm_storeu_ps (gain + done + j, _mm_or_ps (_mm_and_ps (over, _mm_div_ps (ceilings, level)), _mm_andnot_ps (over, g)));
+            }
         }
+#endif
+        for (; j < count; ++j)
+            gain[done + j] = ceilingCap (gain[done + j], std::abs (delayed[pos + j]) * scale, ceiling);
         done += count;
         pos = pos + count == len ? 0 : pos + count;
     }
