@@ -101,8 +101,7 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
             gainL[i] = std::abs (v.inputGain * xL[i]);
             gainR[i] = std::abs (v.inputGain * xR[i]);
         }
-        holds[0].pushBlock (gainL, gainL, holdFrames);
-        holds[1].pushBlock (gainR, gainR, holdFrames);
+        WindowedPeakHold::pushBlockPair (holds[0], gainL, gainL, holds[1], gainR, gainR, holdFrames);
     }
 
     if constexpr (lowPass)

@@ -33,11 +33,20 @@ public:
     /** push() over `count` samples: out[i] is what push (in[i]) would return. out may be in. */
     void pushBlock (const float* in, float* out, int count) noexcept;
 
+    /** a.pushBlock (inA, outA, count) and b.pushBlock (inB, outB, count), the same values: with
+        equal holds both run in one register, so the hold rule's frame-to-frame chain, which
+        bounds its speed, is paid once for the pair. */
+    static void pushBlockPair (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b, const float* inB,
+        float* outB, int count) noexcept;
+
     int getWindowSamples() const noexcept { return window; }
     int getHoldSamples() const noexcept { return hold; }
     float getHeldValue() const noexcept { return held; }
 
 private:
+    /** The hold rule over window maxima in out, in place. */
+    void holdRun (float* out, int count) noexcept;
+
     SlidingMaxFilter filter;
     int window = 1;
     int hold = 1;

@@ -4,6 +4,7 @@
 // covers them through the processor too, but there ENHANCED's bands never beat the full-band
 // guard, so their gains would go unseen.
 #include "engine/LimiterChain.h"
+#include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
@@ -492,4 +493,42 @@ TEST (LimiterBlockPasses, SimpleFullBandMatchesAtOtherRatesFlushModesAndRunLengt
                     a.coefficientsDirty = b.coefficientsDirty = true;
             }
         }
+}
+
+// The block cap against the one-sample cap: delayed samples and gains far under, at, a hair
+// over and far over the ceiling, hostile samples and gains, reads that wrap at the ring's end
+// at every offset, and counts that leave a remainder after the groups of four.
+TEST (LimiterBlockPasses, TheBlockCeilingCapIsTheOneSampleCap)
+{
+    std::mt19937 rng (23);
+    std::uniform_real_distribution<float> gains (0.0f, 1.2f);
+    constexpr int len = 97;
+    constexpr float ceiling = 0.5f, scale = 1.7f;
+    std::vector<float> delayed (len);
+    for (int i = 0; i < len; ++i)
+        delayed[(size_t) i] = hostileSample (rng, 3 * i);
+    // Right on the ceiling and just either side of the tolerance.
+    delayed[5] = ceiling / scale;
+    delayed[6] = -ceiling * 1.00001f / scale;
+    delayed[7] = 0.0f;
+    delayed[8] = std::nextafter (ceiling * 1.00001f / scale, 1.0f);
+
+    for (int n : { 1, 3, 4, 5, 31, 64, 96, 97 })
+    {
+        for (int readStart = 0; readStart < len; readStart += 7)
+        {
+            std::vector<float> gain ((size_t) n), expected ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                gain[(size_t) i] = i % 29 == 11 ? std::numeric_limits<float>::quiet_NaN() : (i % 13 == 0 ? 1.0f : gains (rng));
+                const auto level = std::abs (delayed[(size_t) ((readStart + i) % len)]) * scale;
+                expected[(size_t) i] = LimiterChainBlockOps::ceilingCap (gain[(size_t) i], level, ceiling);
+            }
+            LimiterChainBlockOps::capBlockGains (gain.data(), delayed.data(), n, readStart, len, scale, ceiling);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (gain[(size_t) i], expected[(size_t) i]))
+                    << "n " << n << " start " << readStart << " frame " << i << ": " << gain[(size_t) i] << " against "
+                    << expected[(size_t) i];
+        }
+    }
 }

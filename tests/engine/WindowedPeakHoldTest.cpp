@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -69,4 +73,63 @@ TEST (WindowedPeakHold, ConfiguringTheSameShapeAgainKeepsTheHistory)
 
     h.configure (8, 3); // a new window starts empty
     EXPECT_EQ (h.getHeldValue(), 0.0f);
+}
+
+// The pair form against push() on each hold alone: peaks that rise, repeat and fall back,
+// NaN, infinities, signed zeros and denormals in, equal holds (one register) and unequal ones,
+// runs of 1 up to longer than the hold, and the state carried from one run to the next.
+TEST (WindowedPeakHold, ThePairFormIsPushOnEachHold)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    uint32_t seed = 5;
+    auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto sample = [&next, nan, inf] (int i)
+    {
+        const auto r = next();
+        if (i % 97 == 13 || i % 11 == 4)
+            return nan;
+        if (i % 131 == 7)
+            return inf;
+        if (i % 53 == 3 || i % 7 == 2)
+            return (r & 1) != 0 ? 0.0f : -0.0f;
+        if (i % 61 < 4)
+            return 1.0e-40f;
+        return (float) (r % 1000) / 1000.0f;
+    };
+
+    for (const auto& shape : { std::array<int, 4> { 5, 9, 5, 9 }, std::array<int, 4> { 1, 1, 1, 1 },
+             std::array<int, 4> { 8, 30, 8, 3 }, std::array<int, 4> { 3, 2, 4, 2 }, std::array<int, 4> { 1, 6, 1, 6 } })
+    {
+        WindowedPeakHold a, b, refA, refB;
+        a.configure (shape[0], shape[1]);
+        refA.configure (shape[0], shape[1]);
+        b.configure (shape[2], shape[3]);
+        refB.configure (shape[2], shape[3]);
+        int frame = 0;
+        for (const int n : { 1, 2, 7, 64, 3, 200, 31, 1 })
+        {
+            std::vector<float> x ((size_t) n), y ((size_t) n);
+            for (int i = 0; i < n; ++i, ++frame)
+            {
+                x[(size_t) i] = sample (frame);
+                y[(size_t) i] = frame % 3 == 0 ? x[(size_t) i] : sample (frame + 1);
+            }
+            std::vector<float> outA ((size_t) n), outB = y;
+            WindowedPeakHold::pushBlockPair (a, x.data(), outA.data(), b, outB.data(), outB.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto wantA = refA.push (x[(size_t) i]), wantB = refB.push (y[(size_t) i]);
+                ASSERT_TRUE (std::memcmp (&wantA, &outA[(size_t) i], sizeof (float)) == 0)
+                    << "a, shape " << shape[0] << "/" << shape[1] << ", frame " << frame - n + i << ": " << outA[(size_t) i] << " against " << wantA;
+                ASSERT_TRUE (std::memcmp (&wantB, &outB[(size_t) i], sizeof (float)) == 0)
+                    << "b, shape " << shape[2] << "/" << shape[3] << ", frame " << frame - n + i << ": " << outB[(size_t) i] << " against " << wantB;
+            }
+            const auto heldA = a.getHeldValue(), wantHeldA = refA.getHeldValue();
+            ASSERT_TRUE (std::memcmp (&heldA, &wantHeldA, sizeof (float)) == 0);
+        }
+    }
 }

@@ -50,26 +50,63 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     // channels of a frame sit side by side, so one vector carries them.
     auto* ring = samples.data();
     Pair inputSums = sums[0], outputSums = sums[1];
-    for (int i = 0; i < frames; ++i)
+    const auto held = [&] (Quad x)
     {
-        const Quad x { inLeft[i], inRight[i], outLeft[i], outRight[i] };
         const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
         const Quad finite = (Quad) ((Mask) x & (magnitude <= limit)); // NaN and infinity as 0
         // Held within +24 dBFS: the sums are running ones, and the squares of a huge burst
         // would swamp the rounding of everything added beside them, biasing every reading
         // long after the burst has left.
-        const Quad held = finite < -loud ? -loud : (loud < finite ? loud : finite);
-        auto* slot = ring + (size_t) index * 4;
-        Quad old;
-        std::memcpy (&old, slot, sizeof (old));
-        std::memcpy (slot, &held, sizeof (held));
-
-        const Pair newIn { (double) held[0], (double) held[1] }, newOut { (double) held[2], (double) held[3] };
+        return finite < -loud ? -loud : (loud < finite ? loud : finite);
+    };
+    const auto add = [&] (Quad h, Quad old)
+    {
+        const Pair newIn { (double) h[0], (double) h[1] }, newOut { (double) h[2], (double) h[3] };
         const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
         inputSums += newIn * newIn - oldIn * oldIn;
         outputSums += newOut * newOut - oldOut * oldOut;
+    };
+    int i = 0;
+    while (i < frames)
+    {
+        if (i + 4 <= frames && index + 4 <= length)
+        {
+            // Four frames: each channel's four samples held at once, then turned into frames.
+            Quad a, b, c, d;
+            std::memcpy (&a, inLeft + i, sizeof (a));
+            std::memcpy (&b, inRight + i, sizeof (b));
+            std::memcpy (&c, outLeft + i, sizeof (c));
+            std::memcpy (&d, outRight + i, sizeof (d));
+            a = held (a);
+            b = held (b);
+            c = held (c);
+            d = held (d);
+            const Quad ab0 = __builtin_shuffle (a, b, Mask { 0, 4, 1, 5 }), ab1 = __builtin_shuffle (a, b, Mask { 2, 6, 3, 7 });
+            const Quad cd0 = __builtin_shuffle (c, d, Mask { 0, 4, 1, 5 }), cd1 = __builtin_shuffle (c, d, Mask { 2, 6, 3, 7 });
+            const Quad f[4] = { __builtin_shuffle (ab0, cd0, Mask { 0, 1, 4, 5 }), __builtin_shuffle (ab0, cd0, Mask { 2, 3, 6, 7 }),
+                __builtin_shuffle (ab1, cd1, Mask { 0, 1, 4, 5 }), __builtin_shuffle (ab1, cd1, Mask { 2, 3, 6, 7 }) };
+            auto* slot = ring + (size_t) index * 4;
+            Quad old[4];
+            std::memcpy (old, slot, sizeof (old));
+            std::memcpy (slot, f, sizeof (f));
+            for (int k = 0; k < 4; ++k)
+                add (f[k], old[k]);
+            index += 4;
+            if (index == length)
+                index = 0;
+            i += 4;
+            continue;
+        }
+
+        const Quad h = held (Quad { inLeft[i], inRight[i], outLeft[i], outRight[i] });
+        auto* slot = ring + (size_t) index * 4;
+        Quad old;
+        std::memcpy (&old, slot, sizeof (old));
+        std::memcpy (slot, &h, sizeof (h));
+        add (h, old);
         if (++index == length)
             index = 0;
+        ++i;
     }
     sums[0] = inputSums;
     sums[1] = outputSums;

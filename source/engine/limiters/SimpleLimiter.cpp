@@ -124,54 +124,109 @@ inline __m128d expBothLanes (__m128d x) noexcept
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace
+{
+// The gains of two reductions in one register (frames i and i + 1 of a side, or both sides of
+// a frame) into out[0], out[1]; returns the lanes left to the power (bit 0, bit 1), whose out
+// entries are to be overwritten. |s| below 2.5e-7 gives exactly 1, as in the one-value form.
+// The exponent s·(ln 10/20) is one product: two roundings where s/20·ln 10 has three, so the
+// exponential lies at least as near the exact power as the bound below assumes.
+inline int reductionGainPair (__m128d s, float* out0, float* out1) noexcept
+{
+    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), _mm_set1_pd (2.5e-7));
+    const auto x = _mm_mul_pd (s, _mm_set1_pd (0.11512925464970228420));
+    const auto inRange = _mm_and_pd (_mm_cmpge_pd (x, _mm_set1_pd (-69.0)), _mm_cmple_pd (x, _mm_setzero_pd()));
+    const auto y = expBothLanes (_mm_and_pd (inRange, x));
+
+    // The float nearest y is the one nearest the exact power unless y lies within 1024 ulps
+    // (of y's double) of a point halfway between floats, i.e. the 29 bits the float leaves off
+    // lie that near 2^28: y is within about 150 of them of the exact value (the rounded
+    // product adds at most 2·69·2^-53, the exponential 4 ulps), the power within one, so
+    // outside that band both round to the same float.
+    const auto offBits = _mm_sub_epi32 (_mm_and_si128 (_mm_castpd_si128 (y), _mm_setr_epi32 (0x1fffffff, 0, 0x1fffffff, 0)),
+        _mm_setr_epi32 (0x10000000, 0, 0x10000000, 0));
+    const auto near = _mm_and_si128 (_mm_cmpgt_epi32 (offBits, _mm_set1_epi32 (-1025)), _mm_cmplt_epi32 (offBits, _mm_set1_epi32 (1025)));
+    const auto nearBoth = _mm_castsi128_pd (_mm_shuffle_epi32 (near, _MM_SHUFFLE (2, 2, 0, 0)));
+    const auto decided = _mm_andnot_pd (nearBoth, inRange);
+
+    const auto tinyFloats = _mm_shuffle_ps (_mm_castpd_ps (tiny), _mm_castpd_ps (tiny), _MM_SHUFFLE (2, 0, 2, 0));
+    const auto g = _mm_or_ps (_mm_and_ps (tinyFloats, _mm_set1_ps (1.0f)), _mm_andnot_ps (tinyFloats, _mm_cvtpd_ps (y)));
+    _mm_store_ss (out0, g);
+    _mm_store_ss (out1, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+    return _mm_movemask_pd (_mm_andnot_pd (_mm_or_pd (tiny, decided), _mm_castsi128_pd (_mm_set1_epi32 (-1))));
+}
+
+// smoothReductions and the gains of its results in one loop: the exponentials of a frame are
+// worked out while the smoother's chain from frame to frame waits on its latency. False (the
+// states untouched) when some state was not finite: the caller runs the guarded steps.
+bool smoothToGains (double& sL, double& sR, const double* wantedL, const double* wantedR, float* gainsL, float* gainsR,
+    int count, double attackCoef, double releaseCoef) noexcept
+{
+    const auto a = _mm_set1_pd (attackCoef), r = _mm_set1_pd (releaseCoef);
+    const auto keepA = _mm_set1_pd (1.0 - attackCoef), keepR = _mm_set1_pd (1.0 - releaseCoef);
+    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+    auto state = _mm_setr_pd (sL, sR);
+    auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto wanted = _mm_setr_pd (wantedL[i], wantedR[i]);
+        const auto releasing = _mm_cmplt_pd (state, wanted);
+        const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
+        const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
+        state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
+        finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
+        const auto left = reductionGainPair (state, gainsL + i, gainsR + i);
+        if (left != 0)
+        {
+            double s[2];
+            _mm_storeu_pd (s, state);
+            if ((left & 1) != 0)
+                gainsL[i] = SimpleLimiter::reductionGain (s[0]);
+            if ((left & 2) != 0)
+                gainsR[i] = SimpleLimiter::reductionGain (s[1]);
+        }
+    }
+    if (_mm_movemask_pd (finite) != 3)
+        return false;
+    sL = _mm_cvtsd_f64 (state);
+    sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+    return true;
+}
+} // namespace
+#endif
+
 void SimpleLimiterBlock::reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept
 {
     auto i = 0;
 #if defined(__SSE2__)
-    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-    const auto tinyBelow = _mm_set1_pd (2.5e-7);
-    const auto lowest = _mm_set1_pd (-30.0), zero = _mm_setzero_pd();
-    const auto twenty = _mm_set1_pd (20.0), ln10 = _mm_set1_pd (2.302585092994045684);
-    const auto droppedBits = _mm_setr_epi32 (0x1fffffff, 0, 0x1fffffff, 0);
-    const auto halfway = _mm_setr_epi32 (0x10000000, 0, 0x10000000, 0);
-    const auto nearBelow = _mm_set1_epi32 (-1025), nearAbove = _mm_set1_epi32 (1025);
-    constexpr int most = 128;
-    __m128d exponentials[most];
-    int flags[most];
-    while (i < count)
+    // Two frames of a side per register, straight from the arrays; a lane near a float
+    // rounding boundary (rare) goes to the one-value form afterwards.
+    for (; i + 2 <= count; i += 2)
     {
-        // The exponentials of a run first, in a loop of their own, so those of several frames
-        // are under way at once; then the choices.
-        const auto run = std::min (most, count - i);
-        for (int j = 0; j < run; ++j)
+        const auto left = reductionGainPair (_mm_loadu_pd (sL + i), gainsL + i, gainsL + i + 1);
+        const auto right = reductionGainPair (_mm_loadu_pd (sR + i), gainsR + i, gainsR + i + 1);
+        if ((left | right) != 0)
         {
-            const auto s = _mm_setr_pd (sL[i + j], sR[i + j]);
-            const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), tinyBelow);
-            const auto q = _mm_div_pd (s, twenty);
-            const auto inRange = _mm_and_pd (_mm_cmpge_pd (q, lowest), _mm_cmple_pd (q, zero));
-            exponentials[j] = expBothLanes (_mm_and_pd (inRange, _mm_mul_pd (q, ln10)));
-            flags[j] = _mm_movemask_pd (tiny) | (_mm_movemask_pd (_mm_andnot_pd (tiny, inRange)) << 2);
+            for (int j = 0; j < 2; ++j)
+            {
+                if ((left & (1 << j)) != 0)
+                    gainsL[i + j] = SimpleLimiter::reductionGain (sL[i + j]);
+                if ((right & (1 << j)) != 0)
+                    gainsR[i + j] = SimpleLimiter::reductionGain (sR[i + j]);
+            }
         }
-        for (int j = 0; j < run; ++j, ++i)
-        {
-            // The float nearest y is the one nearest the exact power unless y lies within
-            // 1024 ulps (of y's double) of a point halfway between floats, i.e. the 29 bits the
-            // float leaves off lie that near 2^28: y is within about 150 of them of the
-            // exact value (the rounded product adds at most 69·2^-53, the exponential 4 ulps),
-            // the power within one, so outside that band both round to the same float.
-            const auto y = exponentials[j];
-            const auto f = _mm_cvtpd_ps (y);
-            const auto offBits = _mm_sub_epi32 (_mm_and_si128 (_mm_castpd_si128 (y), droppedBits), halfway);
-            const auto near = _mm_and_si128 (_mm_cmpgt_epi32 (offBits, nearBelow), _mm_cmplt_epi32 (offBits, nearAbove));
-            const auto nearMask = _mm_movemask_ps (_mm_castsi128_ps (near));
-            const auto clear = ((nearMask & 1) == 0 ? 1 : 0) | ((nearMask & 4) == 0 ? 2 : 0);
-            const auto unity = flags[j] & 3;
-            const auto decided = (flags[j] >> 2) & clear;
-            float g[4];
-            _mm_storeu_ps (g, f);
-            gainsL[i] = (unity & 1) != 0 ? 1.0f : ((decided & 1) != 0 ? g[0] : SimpleLimiter::reductionGain (sL[i]));
-            gainsR[i] = (unity & 2) != 0 ? 1.0f : ((decided & 2) != 0 ? g[1] : SimpleLimiter::reductionGain (sR[i]));
-        }
+    }
+    if (i < count)
+    {
+        const auto both = reductionGainPair (_mm_setr_pd (sL[i], sR[i]), gainsL + i, gainsR + i);
+        if ((both & 1) != 0)
+            gainsL[i] = SimpleLimiter::reductionGain (sL[i]);
+        if ((both & 2) != 0)
+            gainsR[i] = SimpleLimiter::reductionGain (sR[i]);
+        ++i;
     }
 #endif
     for (; i < count; ++i)
@@ -361,23 +416,98 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
     constexpr int stretch = 128;
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
+    double runDbL[stretch + 1], runDbR[stretch + 1];
+    int runL[stretch], runR[stretch], firstL[stretch + 1], firstR[stretch + 1];
 
     for (int start = 1; start < n; start += stretch)
     {
         const auto count = std::min (stretch, n - start);
+        // What the memo gives, without a branch on each level: a pass marks where a level
+        // differs from the one before (run numbers, and the first frame of each run), the
+        // logarithm runs once per run, and a last pass reads each frame's run.
+        // The memo's test in the bits: equal with the same sign is the same bits, and a NaN
+        // never counts as equal.
+        const auto bitsOf = [] (float v)
+        {
+            uint32_t b;
+            std::memcpy (&b, &v, sizeof (b));
+            return b;
+        };
+        const auto changes = [] (uint32_t b, uint32_t before)
+        { return (int) ((b != before) | ((b & 0x7fffffffu) > 0x7f800000u)); };
+        auto runsL = 0, runsR = 0;
+        auto lastL = bitsOf (memoL.value), lastR = bitsOf (memoR.value);
         for (int i = 0; i < count; ++i)
         {
-            wantedL[i] = memoL.get (levelsL[start + i]);
-            wantedR[i] = memoR.get (levelsR[start + i]);
+            const auto bL = bitsOf (levelsL[start + i]), bR = bitsOf (levelsR[start + i]);
+            firstL[runsL] = i;
+            firstR[runsR] = i;
+            runsL += changes (bL, lastL);
+            runsR += changes (bR, lastR);
+            lastL = bL;
+            lastR = bR;
+            runL[i] = runsL;
+            runR[i] = runsR;
         }
-        for (int i = 0; i < count; ++i)
+        memoL.value = levelsL[start + count - 1];
+        memoR.value = levelsR[start + count - 1];
+        runDbL[0] = memoL.db;
+        runDbR[0] = memoR.db;
+        for (int r = 0; r < runsL; ++r)
+            runDbL[r + 1] = levelDb (levelsL[start + firstL[r]]);
+        for (int r = 0; r < runsR; ++r)
+            runDbR[r + 1] = levelDb (levelsR[start + firstR[r]]);
+        memoL.db = runDbL[runsL];
+        memoR.db = runDbR[runsR];
+        auto i = 0;
+#if defined(__SSE2__)
+        // staticCurveReduction of both sides in one register, the same operations lane by lane.
         {
-            wantedL[i] = staticCurveReduction (wantedL[i], t, k);
-            wantedR[i] = staticCurveReduction (wantedR[i], t, k);
+            const auto tv = _mm_set1_pd (t), kv = _mm_set1_pd (k), two = _mm_set1_pd (2.0);
+            const auto halfK = _mm_set1_pd (k / 2.0), twoK = _mm_set1_pd (2.0 * k);
+            const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+            if (k == 0.0)
+            {
+                // No knee: the curve is the lower of the level and the threshold.
+                for (; i < count; ++i)
+                {
+                    const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
+                    const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, _mm_sub_pd (x, tv)), kv);
+                    const auto r = _mm_sub_pd (_mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x)), x);
+                    _mm_storel_pd (wantedL + i, r);
+                    _mm_storeh_pd (wantedR + i, r);
+                }
+            }
+            const auto knee = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+            for (; i < count; ++i)
+            {
+                const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
+                const auto over = _mm_sub_pd (x, tv);
+                const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
+                auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
+                const auto inKnee = _mm_and_pd (knee, _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv));
+                const auto d = _mm_add_pd (over, halfK);
+                const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
+                y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
+                const auto r = _mm_sub_pd (y, x);
+                _mm_storel_pd (wantedL + i, r);
+                _mm_storeh_pd (wantedR + i, r);
+            }
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            wantedL[i] = staticCurveReduction (runDbL[runL[i]], t, k);
+            wantedR[i] = staticCurveReduction (runDbR[runR[i]], t, k);
         }
 
-        smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
-        SimpleLimiterBlock::reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
+#if defined(__SSE2__)
+        if (! smoothToGains (sL, sR, wantedL, wantedR, gainsL + start, gainsR + start, count, attack, release))
+#endif
+        {
+            smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
+            SimpleLimiterBlock::reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
+        }
 
         if (link > 0.0f)
             for (int i = start; i < start + count; ++i)
