@@ -57,7 +57,7 @@ PrivateJackServer::PrivateJackServer (int sampleRate, int periodFrames, int capt
         return;
     }
 
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
     while (juce::Time::getMillisecondCounter() < end)
     {
         if (serverAnswers (name))
@@ -147,6 +147,10 @@ int JackProbe::process (jack_nframes_t frames, void* arg)
     p.left.store (std::max (p.left.load(), l));
     p.right.store (std::max (p.right.load(), r));
     p.blocks.fetch_add (1);
+    if (l < p.silenceLevel.load() && r < p.silenceLevel.load())
+        p.quietRun.fetch_add (1);
+    else
+        p.quietRun.store (0);
     return 0;
 }
 
@@ -192,5 +196,34 @@ void JackProbe::resetAndWait (int blocksToWait, int timeoutMs)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (blocks.load() < blocksToWait && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
+}
+
+bool JackProbe::waitForSound (float level, bool bothSides, int timeoutMs)
+{
+    left.store (0.0f);
+    right.store (0.0f);
+    blocks.store (0);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! (left.load() > level && (! bothSides || right.load() > level)))
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+bool JackProbe::waitForSilence (float level, int quietBlocks, int timeoutMs)
+{
+    silenceLevel.store (level);
+    quietRun.store (0);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (quietRun.load() < quietBlocks)
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
 }
 } // namespace StandaloneTest
