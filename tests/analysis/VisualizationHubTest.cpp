@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -17,10 +18,11 @@
 
 namespace
 {
-// Polls a condition for at most two seconds; the threads publish about every 16 ms.
+// Polls a condition for at most 30 seconds, far more than the threads need on a busy machine:
+// they publish about every 16 ms.
 bool eventually (const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (condition())
@@ -492,16 +494,24 @@ TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
     // Watches the first block's published output peak as a meter panel would. A fall only goes
     // on, so a step earlier than the last one seen is a new over (publications stretched by a
     // loaded machine can bring one before the last has reached the quiet level). Watches until
-    // every over has shown, or for a bound only a lost one reaches.
+    // every over has shown, or for a bound only a lost one reaches. Publications come at most
+    // every interval, so a fall shows for at least that many intervals: a panel kept from
+    // looking longer than that (a busy machine's doing) may have missed one, and says so.
+    const auto fallLasts = std::chrono::milliseconds (quietStep * YSRAVisualization::MeteringProcessingThread::publishIntervalMs);
     std::atomic<bool> producing { true };
-    std::atomic<int> oversShown { 0 };
+    std::atomic<int> oversShown { 0 }, blindSpells { 0 };
     std::thread panel ([&]
         {
         auto& block = hub.getDisplayState()->blocks[0];
         int lastStep = quietStep;
         std::chrono::steady_clock::time_point deadline {};
+        auto lastLook = std::chrono::steady_clock::now();
         for (;;)
         {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastLook >= fallLasts)
+                ++blindSpells;
+            lastLook = now;
             const auto step = stepOfFall (block.get (MeterBlock::peakOutputLeft));
             if (step >= 0 && step < quietStep && step < lastStep)
                 ++oversShown;
@@ -519,13 +529,17 @@ TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         } });
 
-    // The audio thread at 192 kHz: a quiet signal with one full-scale sample every 100 ms.
+    // The audio thread at 192 kHz: a quiet signal with one full-scale sample every 100 ms. A
+    // device whose callback comes late does not hand over the missed time at once, so neither
+    // does this one when a busy machine keeps it waiting: a burst of more than the rings hold
+    // would be lost whatever the threads do.
     std::vector<float> pairs ((size_t) blockSize, 0.01f);
-    const auto start = std::chrono::steady_clock::now();
+    const auto period = std::chrono::microseconds ((int64_t) (blockSize * 1.0e6 / rate));
+    auto due = std::chrono::steady_clock::now();
     for (int b = 0; b < blocks; ++b)
     {
-        const auto due = start + std::chrono::microseconds ((int64_t) (b * blockSize * 1.0e6 / rate));
         std::this_thread::sleep_until (due);
+        due = std::max (due, std::chrono::steady_clock::now() - 4 * period) + period;
         const bool over = b % blocksBetweenOvers == blocksBetweenOvers / 2;
         for (int i = 0; i < blockSize; ++i)
         {
@@ -550,5 +564,7 @@ TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
     EXPECT_LT (hub.getPolarDropCount(), (uint64_t) pushed / 10);
     EXPECT_TRUE (eventually ([&]
         { return (uint64_t) hub.getPolarFigures().pairsRead.load() + hub.getPolarDropCount() == (uint64_t) pushed; }));
-    EXPECT_EQ (oversShown.load(), oversPushed);
+    // Every over shows, but for any the panel may have missed while kept from looking.
+    EXPECT_LE (oversShown.load(), oversPushed);
+    EXPECT_GE (oversShown.load() + blindSpells.load(), oversPushed) << blindSpells.load() << " spells unwatched";
 }

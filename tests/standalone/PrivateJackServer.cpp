@@ -12,14 +12,29 @@ namespace StandaloneTest
 {
 namespace
 {
-    bool serverAnswers (const juce::String& name)
+    int countPorts (jack_client_t* c, unsigned long flags)
+    {
+        const char** ports = jack_get_ports (c, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        int n = 0;
+        while (ports != nullptr && ports[n] != nullptr)
+            ++n;
+        if (ports != nullptr)
+            jack_free (ports);
+        return n;
+    }
+
+    // The server takes clients before its driver's ports are all there; a busy machine shows it,
+    // and a client looking then finds a device without inputs.
+    bool serverAnswers (const juce::String& name, int capture, int playback)
     {
         jack_status_t status {};
         auto* c = jack_client_open ("korvane-ping", (jack_options_t) (JackNoStartServer | JackServerName), &status, name.toRawUTF8());
         if (c == nullptr)
             return false;
+        const auto ready = countPorts (c, JackPortIsPhysical | JackPortIsOutput) == capture
+                           && countPorts (c, JackPortIsPhysical | JackPortIsInput) == playback;
         jack_client_close (c);
-        return true;
+        return ready;
     }
 } // namespace
 
@@ -60,7 +75,7 @@ PrivateJackServer::PrivateJackServer (int sampleRate, int periodFrames, int capt
     const auto end = juce::Time::getMillisecondCounter() + 30000;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        if (serverAnswers (name))
+        if (serverAnswers (name, captureChannels, playbackChannels))
         {
             running = true;
             return;
