@@ -48,7 +48,8 @@ protected:
     {
         h.shouldMuteInput = muted;
         EXPECT_TRUE (WidgetTest::pumpUntil ([&]
-            { return h.muteInput.load() == muted; }, connectTimeoutMs));
+            { return h.muteInput.load() == muted; },
+            connectTimeoutMs));
     }
 
     // Far more than a busy machine needs to start a client or pass a message.
@@ -78,7 +79,8 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     auto& probe = *probeHolder;
     ASSERT_TRUE (probe.isOpen());
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe.connectTo ("Korvane Limiter"); }, connectTimeoutMs));
+        { return probe.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
 
     // Muted (the first-run default): the processor hears silence.
     EXPECT_TRUE (probe.waitForSilence (silenceLevel, quietBlocks));
@@ -111,7 +113,8 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
 
     JackProbe probe48 (at48.getName(), 0.25f);
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe48.connectTo ("Korvane Limiter"); }, connectTimeoutMs));
+        { return probe48.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
     EXPECT_TRUE (probe48.waitForSound (soundLevel, true));
 
     holder.reset();
@@ -130,11 +133,13 @@ TEST_F (JackAudioTest, ResetToDefaultStateKeepsTheAudioRunning)
     EXPECT_FALSE (window->deviceNotice.isVisible());
     window->setInputMuted (false);
     EXPECT_TRUE (WidgetTest::pumpUntil ([&]
-        { return ! holder.muteInput.load(); }, connectTimeoutMs));
+        { return ! holder.muteInput.load(); },
+        connectTimeoutMs));
 
     JackProbe probe (server.getName(), 0.25f);
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe.connectTo ("Korvane Limiter"); }, connectTimeoutMs));
+        { return probe.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
     EXPECT_TRUE (probe.waitForSound (soundLevel, false));
 
     holder.savePluginState();
