@@ -71,7 +71,11 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     ASSERT_TRUE (holder->hasOpenDevice()) << holder->getDeviceError();
     auto* device = holder->deviceManager.getCurrentAudioDevice();
     EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    // The device learns of its connections from the server, later on the message thread.
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return device->getActiveInputChannels().countNumberOfSetBits() == 1; },
+        connectTimeoutMs))
+        << device->getActiveInputChannels().countNumberOfSetBits() << " active inputs";
     EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 44100.0);
     EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 44100.0);
 
@@ -108,6 +112,9 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     at48.makeDefault();
     holder->deviceManager.restartLastAudioDevice();
     ASSERT_TRUE (holder->hasOpenDevice());
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits() == 1; },
+        connectTimeoutMs));
     EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 48000.0);
     EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 48000.0);
 
