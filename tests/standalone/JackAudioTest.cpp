@@ -122,7 +122,10 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
         { return probe48.connectTo ("Korvane Limiter"); },
         connectTimeoutMs));
-    EXPECT_TRUE (probe48.waitForSound (soundLevel, true));
+    EXPECT_TRUE (probe48.waitForSound (soundLevel, true))
+        << probe48.blocksMeasured() << " probe blocks, prepared " << holder->isPrepared() << ", muted " << holder->muteInput.load()
+        << ", inputs " << holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits()
+        << ", running " << holder->deviceManager.getCurrentAudioDevice()->isPlaying();
 
     holder.reset();
 }

@@ -1,5 +1,6 @@
 #include "standalone/PrivateJackServer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -197,10 +198,17 @@ bool JackProbe::connectTo (const juce::String& clientNamePrefix)
     if (in1.isEmpty() || out1.isEmpty() || out2.isEmpty())
         return false;
 
-    jack_connect (client, jack_port_name (source), in1.toRawUTF8());
-    jack_connect (client, out1.toRawUTF8(), jack_port_name (inLeft));
-    jack_connect (client, out2.toRawUTF8(), jack_port_name (inRight));
-    return true;
+    // A connection the server refused (a busy one may, while the program's client is still
+    // being set up) is asked for again on the next try.
+    const auto connected = [this] (const char* from, const char* to)
+    {
+        const auto result = jack_connect (client, from, to);
+        return result == 0 || result == EEXIST;
+    };
+    const auto sourceIn = connected (jack_port_name (source), in1.toRawUTF8());
+    const auto leftIn = connected (out1.toRawUTF8(), jack_port_name (inLeft));
+    const auto rightIn = connected (out2.toRawUTF8(), jack_port_name (inRight));
+    return sourceIn && leftIn && rightIn;
 }
 
 void JackProbe::resetAndWait (int blocksToWait, int timeoutMs)
