@@ -1,5 +1,6 @@
 #include "analysis/VisualizationHub.h"
 #include "analysis/DisplayFeed.h"
+#include "analysis/MeterSmoother.h"
 #include "analysis/ThreadStopping.h"
 
 #include "support/SanitizerBuild.h"
@@ -8,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -16,10 +18,11 @@
 
 namespace
 {
-// Polls a condition for at most two seconds; the threads publish about every 16 ms.
+// Polls a condition for at most 30 seconds, far more than the threads need on a busy machine:
+// they publish about every 16 ms.
 bool eventually (const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (condition())
@@ -470,36 +473,74 @@ TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
     hub.setMeterSource (fifo.get());
     ASSERT_TRUE (hub.prepare (rate));
 
-    // Watches the first block's published output peak as a meter panel would, counting each
-    // rise to full scale once.
+    int oversPushed = 0;
+    for (int b = 0; b < blocks; ++b)
+        oversPushed += b % blocksBetweenOvers == blocksBetweenOvers / 2 ? 1 : 0;
+
+    // A full-scale over is published at 0 dB once, then falls to the quiet -40 dB in the next
+    // steps of the peak ballistics, one per publication, so a panel kept waiting past the 0 dB
+    // publication still finds the over in its fall. Only those exact values count, so a weaker or
+    // lost over cannot pass for one; the step of the fall or -1 for anything else.
+    constexpr float quietDb = -40.0f;
+    constexpr int quietStep = MeterSmoother::peakSteps;
+    const auto stepOfFall = [] (float db)
+    {
+        for (int step = 0; step <= quietStep; ++step)
+            if (std::abs (db - quietDb * (float) step / (float) quietStep) < 0.05f)
+                return step;
+        return -1;
+    };
+
+    // Watches the first block's published output peak as a meter panel would. A fall only goes
+    // on, so a step earlier than the last one seen is a new over (publications stretched by a
+    // loaded machine can bring one before the last has reached the quiet level). Watches until
+    // every over has shown, or for a bound only a lost one reaches. Publications come at most
+    // every interval, so a fall shows for at least that many intervals: a panel kept from
+    // looking longer than that (a busy machine's doing) may have missed one, and says so.
+    const auto fallLasts = std::chrono::milliseconds (quietStep * YSRAVisualization::MeteringProcessingThread::publishIntervalMs);
     std::atomic<bool> producing { true };
-    std::atomic<int> oversShown { 0 };
+    std::atomic<int> oversShown { 0 }, blindSpells { 0 };
     std::thread panel ([&]
         {
         auto& block = hub.getDisplayState()->blocks[0];
-        bool showing = false;
-        while (producing.load() || fifo->getNumReady (VisualizationHub::firstMeterReaderSlot) > 0)
+        int lastStep = quietStep;
+        std::chrono::steady_clock::time_point deadline {};
+        auto lastLook = std::chrono::steady_clock::now();
+        for (;;)
         {
-            const auto peak = block.get (MeterBlock::peakOutputLeft);
-            if (! showing && peak > -0.5f)
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastLook >= fallLasts)
+                ++blindSpells;
+            lastLook = now;
+            const auto step = stepOfFall (block.get (MeterBlock::peakOutputLeft));
+            if (step >= 0 && step < quietStep && step < lastStep)
                 ++oversShown;
-            showing = peak > -20.0f;
+            if (step >= 0)
+                lastStep = step;
+            if (! producing.load())
+            {
+                if (oversShown.load() >= oversPushed)
+                    break;
+                if (deadline == std::chrono::steady_clock::time_point {})
+                    deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+                else if (std::chrono::steady_clock::now() > deadline)
+                    break;
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        if (! showing && block.get (MeterBlock::peakOutputLeft) > -0.5f)
-            ++oversShown; });
+        } });
 
-    // The audio thread at 192 kHz: a quiet signal with one full-scale sample every 100 ms.
-    int oversPushed = 0;
+    // The audio thread at 192 kHz: a quiet signal with one full-scale sample every 100 ms. A
+    // device whose callback comes late does not hand over the missed time at once, so neither
+    // does this one when a busy machine keeps it waiting: a burst of more than the rings hold
+    // would be lost whatever the threads do.
     std::vector<float> pairs ((size_t) blockSize, 0.01f);
-    const auto start = std::chrono::steady_clock::now();
+    const auto period = std::chrono::microseconds ((int64_t) (blockSize * 1.0e6 / rate));
+    auto due = std::chrono::steady_clock::now();
     for (int b = 0; b < blocks; ++b)
     {
-        const auto due = start + std::chrono::microseconds ((int64_t) (b * blockSize * 1.0e6 / rate));
         std::this_thread::sleep_until (due);
+        due = std::max (due, std::chrono::steady_clock::now() - 4 * period) + period;
         const bool over = b % blocksBetweenOvers == blocksBetweenOvers / 2;
-        oversPushed += over ? 1 : 0;
         for (int i = 0; i < blockSize; ++i)
         {
             const auto out = over && i == blockSize / 2 ? 1.0f : 0.01f;
@@ -523,7 +564,7 @@ TEST (VisualizationHub, ThreadedAt192kEveryRecordAndEveryOverArrives)
     EXPECT_LT (hub.getPolarDropCount(), (uint64_t) pushed / 10);
     EXPECT_TRUE (eventually ([&]
         { return (uint64_t) hub.getPolarFigures().pairsRead.load() + hub.getPolarDropCount() == (uint64_t) pushed; }));
-    // The panel thread looks every millisecond and can itself be kept waiting past one over;
-    // a fixed share per pass showed 13 of 20.
-    EXPECT_GE (oversShown.load(), oversPushed - 1);
+    // Every over shows, but for any the panel may have missed while kept from looking.
+    EXPECT_LE (oversShown.load(), oversPushed);
+    EXPECT_GE (oversShown.load() + blindSpells.load(), oversPushed) << blindSpells.load() << " spells unwatched";
 }

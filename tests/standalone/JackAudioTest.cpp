@@ -2,6 +2,7 @@
 #include "standalone/PrivateJackServer.h"
 #include "standalone/StandaloneTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/WaitFor.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
 using namespace StandaloneTest;
@@ -46,16 +47,16 @@ protected:
     static void setMuted (CustomStandalonePluginHolder& h, bool muted)
     {
         h.shouldMuteInput = muted;
-        WidgetTest::pumpUntil ([&]
-            { return h.muteInput.load() == muted; });
+        EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+            { return h.muteInput.load() == muted; },
+            connectTimeoutMs));
     }
 
-    /** Lets the limiter's lookahead pass, then measures. */
-    static void measure (JackProbe& probe)
-    {
-        probe.resetAndWait (30);
-        probe.resetAndWait (30);
-    }
+    // Far more than a busy machine needs to start a client or pass a message.
+    static constexpr int connectTimeoutMs = 30000;
+    // Silence that lasts this many blocks in a row is the input muted, not a gap between cycles.
+    static constexpr int quietBlocks = 60;
+    static constexpr float soundLevel = 0.05f, silenceLevel = 1e-6f;
 };
 } // namespace
 
@@ -70,7 +71,11 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     ASSERT_TRUE (holder->hasOpenDevice()) << holder->getDeviceError();
     auto* device = holder->deviceManager.getCurrentAudioDevice();
     EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    // The device learns of its connections from the server, later on the message thread.
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return device->getActiveInputChannels().countNumberOfSetBits() == 1; },
+        connectTimeoutMs))
+        << device->getActiveInputChannels().countNumberOfSetBits() << " active inputs";
     EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 44100.0);
     EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 44100.0);
 
@@ -78,24 +83,23 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     auto& probe = *probeHolder;
     ASSERT_TRUE (probe.isOpen());
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe.connectTo ("Korvane Limiter"); }));
+        { return probe.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
 
     // Muted (the first-run default): the processor hears silence.
-    measure (probe);
-    EXPECT_GT (probe.blocksMeasured(), 20);
-    EXPECT_LT (probe.peakLeft(), 1e-6f);
-    EXPECT_LT (probe.peakRight(), 1e-6f);
+    EXPECT_TRUE (probe.waitForSilence (silenceLevel, quietBlocks));
 
     setMuted (*holder, false);
     holder->counting.store (true);
-    measure (probe);
-    EXPECT_GT (probe.peakLeft(), 0.05f);
+    EXPECT_TRUE (probe.waitForSound (soundLevel, true));
+    // Measured again once the sound runs, so both sides see the same steady sine.
+    EXPECT_TRUE (probe.waitForSound (soundLevel, true));
     EXPECT_NEAR (probe.peakRight(), probe.peakLeft(), 0.02f * probe.peakLeft());
 
     setMuted (*holder, true);
-    measure (probe);
-    EXPECT_LT (probe.peakLeft(), 1e-6f);
-    EXPECT_LT (probe.peakRight(), 1e-6f);
+    EXPECT_TRUE (probe.waitForSilence (silenceLevel, quietBlocks));
+    EXPECT_TRUE (TestWait::until ([&]
+        { return holder->callbacks.load() > 50; }));
     holder->counting.store (false);
     EXPECT_GT (holder->callbacks.load(), 50);
     EXPECT_EQ (holder->allocations.load(), 0u);
@@ -108,15 +112,20 @@ TEST_F (JackAudioTest, TheHolderRunsAMonoDeviceThroughTheProcessorAndFollowsARat
     at48.makeDefault();
     holder->deviceManager.restartLastAudioDevice();
     ASSERT_TRUE (holder->hasOpenDevice());
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits() == 1; },
+        connectTimeoutMs));
     EXPECT_DOUBLE_EQ (holder->getPreparedSampleRate(), 48000.0);
     EXPECT_DOUBLE_EQ (holder->processor->getSampleRate(), 48000.0);
 
     JackProbe probe48 (at48.getName(), 0.25f);
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe48.connectTo ("Korvane Limiter"); }));
-    measure (probe48);
-    EXPECT_GT (probe48.peakLeft(), 0.05f);
-    EXPECT_GT (probe48.peakRight(), 0.05f);
+        { return probe48.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
+    EXPECT_TRUE (probe48.waitForSound (soundLevel, true))
+        << probe48.blocksMeasured() << " probe blocks, prepared " << holder->isPrepared() << ", muted " << holder->muteInput.load()
+        << ", inputs " << holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits()
+        << ", running " << holder->deviceManager.getCurrentAudioDevice()->isPlaying();
 
     holder.reset();
 }
@@ -133,22 +142,22 @@ TEST_F (JackAudioTest, ResetToDefaultStateKeepsTheAudioRunning)
     ASSERT_TRUE (holder.hasOpenDevice());
     EXPECT_FALSE (window->deviceNotice.isVisible());
     window->setInputMuted (false);
-    WidgetTest::pumpUntil ([&]
-        { return ! holder.muteInput.load(); });
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return ! holder.muteInput.load(); },
+        connectTimeoutMs));
 
     JackProbe probe (server.getName(), 0.25f);
     ASSERT_TRUE (WidgetTest::pumpUntil ([&]
-        { return probe.connectTo ("Korvane Limiter"); }));
-    measure (probe);
-    EXPECT_GT (probe.peakLeft(), 0.05f);
+        { return probe.connectTo ("Korvane Limiter"); },
+        connectTimeoutMs));
+    EXPECT_TRUE (probe.waitForSound (soundLevel, false));
 
     holder.savePluginState();
     window->resetToDefaultState();
     EXPECT_FALSE (pluginStateFile().existsAsFile());
     EXPECT_TRUE (holder.isPrepared());
     EXPECT_EQ (holder.deviceManager.getCurrentAudioDevice()->getTypeName(), "JACK");
-    measure (probe);
-    EXPECT_GT (probe.peakLeft(), 0.05f);
+    EXPECT_TRUE (probe.waitForSound (soundLevel, false));
 
     window.reset();
     WidgetTest::pump (10);

@@ -1,5 +1,6 @@
 #include "standalone/PrivateJackServer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,14 +13,29 @@ namespace StandaloneTest
 {
 namespace
 {
-    bool serverAnswers (const juce::String& name)
+    int countPorts (jack_client_t* c, unsigned long flags)
+    {
+        const char** ports = jack_get_ports (c, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+        int n = 0;
+        while (ports != nullptr && ports[n] != nullptr)
+            ++n;
+        if (ports != nullptr)
+            jack_free (ports);
+        return n;
+    }
+
+    // The server takes clients before its driver's ports are all there; a busy machine shows it,
+    // and a client looking then finds a device without inputs.
+    bool serverAnswers (const juce::String& name, int capture, int playback)
     {
         jack_status_t status {};
         auto* c = jack_client_open ("korvane-ping", (jack_options_t) (JackNoStartServer | JackServerName), &status, name.toRawUTF8());
         if (c == nullptr)
             return false;
+        const auto ready = countPorts (c, JackPortIsPhysical | JackPortIsOutput) == capture
+                           && countPorts (c, JackPortIsPhysical | JackPortIsInput) == playback;
         jack_client_close (c);
-        return true;
+        return ready;
     }
 } // namespace
 
@@ -57,10 +73,10 @@ PrivateJackServer::PrivateJackServer (int sampleRate, int periodFrames, int capt
         return;
     }
 
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        if (serverAnswers (name))
+        if (serverAnswers (name, captureChannels, playbackChannels))
         {
             running = true;
             return;
@@ -147,6 +163,10 @@ int JackProbe::process (jack_nframes_t frames, void* arg)
     p.left.store (std::max (p.left.load(), l));
     p.right.store (std::max (p.right.load(), r));
     p.blocks.fetch_add (1);
+    if (l < p.silenceLevel.load() && r < p.silenceLevel.load())
+        p.quietRun.fetch_add (1);
+    else
+        p.quietRun.store (0);
     return 0;
 }
 
@@ -178,10 +198,17 @@ bool JackProbe::connectTo (const juce::String& clientNamePrefix)
     if (in1.isEmpty() || out1.isEmpty() || out2.isEmpty())
         return false;
 
-    jack_connect (client, jack_port_name (source), in1.toRawUTF8());
-    jack_connect (client, out1.toRawUTF8(), jack_port_name (inLeft));
-    jack_connect (client, out2.toRawUTF8(), jack_port_name (inRight));
-    return true;
+    // A connection the server refused (a busy one may, while the program's client is still
+    // being set up) is asked for again on the next try.
+    const auto connected = [this] (const char* from, const char* to)
+    {
+        const auto result = jack_connect (client, from, to);
+        return result == 0 || result == EEXIST;
+    };
+    const auto sourceIn = connected (jack_port_name (source), in1.toRawUTF8());
+    const auto leftIn = connected (out1.toRawUTF8(), jack_port_name (inLeft));
+    const auto rightIn = connected (out2.toRawUTF8(), jack_port_name (inRight));
+    return sourceIn && leftIn && rightIn;
 }
 
 void JackProbe::resetAndWait (int blocksToWait, int timeoutMs)
@@ -192,5 +219,34 @@ void JackProbe::resetAndWait (int blocksToWait, int timeoutMs)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (blocks.load() < blocksToWait && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
+}
+
+bool JackProbe::waitForSound (float level, bool bothSides, int timeoutMs)
+{
+    left.store (0.0f);
+    right.store (0.0f);
+    blocks.store (0);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! (left.load() > level && (! bothSides || right.load() > level)))
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+bool JackProbe::waitForSilence (float level, int quietBlocks, int timeoutMs)
+{
+    silenceLevel.store (level);
+    quietRun.store (0);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (quietRun.load() < quietBlocks)
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
 }
 } // namespace StandaloneTest

@@ -53,6 +53,16 @@ public:
     /** Forgets what was measured; then waits for the given number of blocks. */
     void resetAndWait (int blocks, int timeoutMs = 5000);
 
+    /** Forgets what was measured; then waits until the first output (both outputs when
+        `bothSides`) has peaked above `level`, for at most `timeoutMs`, and says whether it has.
+        A loaded machine skips cycles of the program, so sound arrives after a number of the
+        probe's blocks nobody can fix. */
+    bool waitForSound (float level, bool bothSides, int timeoutMs = 30000);
+
+    /** Waits until both outputs have stayed below `level` for `quietBlocks` blocks in a row,
+        for at most `timeoutMs`, and says whether they have. */
+    bool waitForSilence (float level, int quietBlocks, int timeoutMs = 30000);
+
     float peakLeft() const noexcept { return left.load(); }
     float peakRight() const noexcept { return right.load(); }
     int blocksMeasured() const noexcept { return blocks.load(); }
@@ -69,5 +79,7 @@ private:
     double phaseStep = 0.0;
     std::atomic<float> left { 0.0f }, right { 0.0f };
     std::atomic<int> blocks { 0 };
+    std::atomic<float> silenceLevel { 0.0f };
+    std::atomic<int> quietRun { 0 };
 };
 } // namespace StandaloneTest

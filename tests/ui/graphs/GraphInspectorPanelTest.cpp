@@ -44,12 +44,24 @@ struct GraphInspector : WidgetTest::WidgetFixture
     }
 };
 
-/** Counts its paints: a child spanning the card is painted whenever the card is. */
-struct PaintProbe : juce::Component
+/** Counts the repaints asked of the component it is set on or of any of its children, and
+    paints nothing. A busy display server's late exposures paint the window again without
+    anybody asking, so requests rather than paints tell the card's own repaints apart. */
+struct RepaintProbe : juce::CachedComponentImage
 {
-    int paints = 0;
-    PaintProbe() { setInterceptsMouseClicks (false, false); }
-    void paint (juce::Graphics&) override { ++paints; }
+    int requests = 0;
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++requests;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
 };
 } // namespace
 
@@ -89,40 +101,38 @@ TEST_F (GraphInspector, ClearActiveOnANewCardChangesAndRepaintsNothing)
     window.setSize (400, 600);
     window.addAndMakeVisible (*card);
     card->setBounds (window.getLocalBounds());
-    PaintProbe probe;
-    card->addAndMakeVisible (probe);
-    probe.setBounds (card->getLocalBounds());
+    auto* probe = new RepaintProbe();
+    card->setCachedComponentImage (probe); // the card owns it
     window.addToDesktop (0);
     window.setVisible (true);
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    WidgetTest::pump (50);
-    peer->performAnyPendingRepaintsNow();
 
     // Bounds the card would not give: a layout pass would put them back.
     auto& panel = card->getGraphPanel();
     panel.setBounds (20, 30, 100, 100);
-    // Wait until the window has settled (late exposures of a busy display server), so that a paint
-    // after this point can only come from the call under test.
-    for (int quietRounds = 0, round = 0; quietRounds < 3 && round < 100; ++round)
+    // Wait until the card has settled (focus and size messages of a busy display server arrive
+    // late), so that a request after this point can only come from the call under test.
+    for (int quietRounds = 0, round = 0; quietRounds < 3 && round < 500; ++round)
     {
-        const auto before = probe.paints;
+        const auto before = probe->requests;
         WidgetTest::pump (20);
         peer->performAnyPendingRepaintsNow();
-        quietRounds = probe.paints == before ? quietRounds + 1 : 0;
+        quietRounds = probe->requests == before ? quietRounds + 1 : 0;
     }
-    probe.paints = 0;
+    probe->requests = 0;
 
     card->clearActive();
     WidgetTest::pump (20);
     peer->performAnyPendingRepaintsNow();
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (20, 30, 100, 100)) << "no layout ran";
-    EXPECT_EQ (probe.paints, 0) << "nothing was repainted";
+    EXPECT_EQ (probe->requests, 0) << "nothing was repainted";
 
-    // The probe does see a repaint of the card.
+    // The probe does see a repaint of the card, and of a child of it.
     card->repaint();
-    peer->performAnyPendingRepaintsNow();
-    EXPECT_GT (probe.paints, 0);
+    EXPECT_EQ (probe->requests, 1);
+    panel.repaint();
+    EXPECT_EQ (probe->requests, 2);
     window.removeFromDesktop();
 }
 
