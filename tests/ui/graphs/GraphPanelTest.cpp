@@ -5,6 +5,7 @@
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/graphs/GraphPlaceholder.h"
+#include "GraphPanelDragSupport.h"
 #include "HostedGraphCounts.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
 #include "ui/windows/GraphWindows.h"
@@ -68,12 +69,7 @@ struct GraphPanelFixture : WidgetTest::WidgetFixture
     }
 };
 
-// Counts writes of the full panel's stored layout.
-struct StoreCounter : PropertyCounter
-{
-    explicit StoreCounter (YSRALimiterAudioProcessor& p)
-        : PropertyCounter (p.getParameters().state, "graph_layout_full") {}
-};
+using GraphPanelDrags::StoreCounter;
 } // namespace
 
 using GraphPanelStructure = GraphPanelFixture;
@@ -197,7 +193,7 @@ TEST_F (GraphPanelEditing, ButtonClicksAddAndRemoveGraphsAndStoreEachTime)
 {
     auto& p = make (900, 600);
     WidgetTest::Window window (parent);
-    StoreCounter stores (*processor);
+    StoreCounter stores (processor->getParameters());
 
     window.click (centreOf (*p.graphButtonFor (GraphKind::metering), parent));
     ASSERT_NE (p.findTile (GraphKind::metering), nullptr);
@@ -358,52 +354,8 @@ TEST_F (GraphPanelDrag, DraggingATitleReordersTheRegionAndStoresOnceAtRelease)
     auto& p = make (900, 1000);
     for (auto kind : { GraphKind::metering, GraphKind::polarSample, GraphKind::polarLevel, GraphKind::vectorscope })
         p.addGraph (kind);
-
-    // A region holding at least three tiles: A, B, C top to bottom.
-    std::vector<GraphKind> order;
-    for (auto region : { GraphRegion::hero, GraphRegion::column, GraphRegion::bands, GraphRegion::stack })
-        if (p.kindsInRegion (region).size() >= 3)
-            order = p.kindsInRegion (region);
-    juce::String placed;
-    for (const auto& pl : p.getSolved().placements)
-        placed << (int) pl.kind << "@" << (int) pl.region << " " << pl.bounds.toString() << "; ";
-    ASSERT_GE (order.size(), 3u) << placed;
-
     WidgetTest::Window window (parent);
-    StoreCounter stores (*processor);
-    auto* a = p.findTile (order[0]);
-    auto* c = p.findTile (order[2]);
-    const auto from = parent.getLocalPoint (a, juce::Point<int> (40, 12)).toFloat();
-    const auto to = parent.getLocalPoint (c, juce::Point<int> (c->getWidth() / 2, c->getHeight() - 10)).toFloat();
-
-    window.press (from);
-    window.drag (from + juce::Point<float> (0.0f, 10.0f));
-    window.drag (to);
-    EXPECT_TRUE (p.getDropIndicator().isVisible());
-    EXPECT_TRUE (p.getDropIndicator().isValid());
-    EXPECT_EQ (stores.count, 0) << "nothing is stored during a drag";
-    window.release (to);
-    WidgetTest::pump();
-
-    EXPECT_FALSE (p.getDropIndicator().isVisible());
-    EXPECT_EQ (stores.count, 1);
-    std::vector<GraphKind> now;
-    for (auto r : { GraphRegion::hero, GraphRegion::column, GraphRegion::bands, GraphRegion::stack })
-        if (p.kindsInRegion (r).size() >= 3)
-            now = p.kindsInRegion (r);
-    ASSERT_GE (now.size(), 3u);
-    EXPECT_EQ (now[0], order[1]);
-    EXPECT_EQ (now[1], order[2]);
-    EXPECT_EQ (now[2], order[0]);
-
-    // The stored text lists the graphs in the new order.
-    GraphLayout stored;
-    ASSERT_TRUE (graphLayoutFromXml (storedText(), stored));
-    std::vector<GraphKind> storedOrder;
-    for (const auto& e : stored.graphs)
-        if (std::find (order.begin(), order.begin() + 3, e.kind) != order.begin() + 3)
-            storedOrder.push_back (e.kind);
-    EXPECT_EQ (storedOrder, (std::vector<GraphKind> { order[1], order[2], order[0] }));
+    GraphPanelDrags::reorderTopTileToTheBottom ({ window, p, processor->getParameters() });
 }
 
 TEST_F (GraphPanelDrag, SpectrogramOverTheBandsZoneShowsTheRedIndicatorAndDropsNothing)
@@ -411,34 +363,8 @@ TEST_F (GraphPanelDrag, SpectrogramOverTheBandsZoneShowsTheRedIndicatorAndDropsN
     auto& p = make (900, 700);
     p.addGraph (GraphKind::spectrogram);
     p.addGraph (GraphKind::metering);
-    ASSERT_NE (p.findTile (GraphKind::spectrogram), nullptr);
-    const auto area = p.getTileArea();
-    const auto before = storedText();
-
     WidgetTest::Window window (parent);
-    auto* tile = p.findTile (GraphKind::spectrogram);
-    const auto from = parent.getLocalPoint (tile, juce::Point<int> (40, 12)).toFloat();
-    // The bottom zone, left of the right zone.
-    const juce::Point<float> bottom ((float) area.getX() + 60.0f, (float) area.getBottom() - 6.0f);
-    const auto target = p.findDropTarget (GraphKind::spectrogram, bottom.toInt());
-    ASSERT_FALSE (target.bounds.isEmpty()) << "the point must be a zone or a tile";
-
-    window.press (from);
-    window.drag (from + juce::Point<float> (0.0f, 10.0f));
-    window.drag (bottom);
-    EXPECT_TRUE (p.getDropIndicator().isVisible());
-    ASSERT_EQ (target.region, GraphRegion::bands) << "the bottom zone is the bands region";
-    EXPECT_FALSE (target.valid);
-    {
-        EXPECT_FALSE (p.getDropIndicator().isValid());
-        WidgetTest::savePng (WidgetTest::snapshot (p), "panel_invalid_drop", "graphs");
-        const auto px = WidgetTest::pixel (WidgetTest::snapshot (p), p.getDropIndicator().getX() + 1, p.getDropIndicator().getBounds().getCentreY());
-        EXPECT_GT (px.getRed(), px.getBlue() + 40);
-    }
-    window.release (bottom);
-    WidgetTest::pump();
-    EXPECT_EQ (storedText(), before);
-    EXPECT_NE (p.findTile (GraphKind::spectrogram), nullptr);
+    GraphPanelDrags::spectrogramOverTheBandsZoneIsRefused ({ window, p, processor->getParameters() }, "panel_invalid_drop");
 }
 
 TEST_F (GraphPanelDrag, DividerDragClampsAtItsBoundsAndStoresOnceAtRelease)
@@ -446,44 +372,8 @@ TEST_F (GraphPanelDrag, DividerDragClampsAtItsBoundsAndStoresOnceAtRelease)
     auto& p = make (1000, 800);
     for (auto kind : { GraphKind::spectrum, GraphKind::metering, GraphKind::loudness })
         p.addGraph (kind);
-
-    int index = -1;
-    for (size_t i = 0; i < p.getSolved().splits.size(); ++i)
-    {
-        const auto& s = p.getSolved().splits[i];
-        if (s.scope == LayoutSplit::macroSplit && s.minPx < s.maxPx)
-            index = (int) i;
-    }
-    ASSERT_GE (index, 0) << graphLayoutToXml (p.getLayout());
-    const auto split = p.getSolved().splits[(size_t) index];
-    auto& divider = *p.getDividers()[(size_t) index];
-    EXPECT_TRUE (divider.isVisible());
-
     WidgetTest::Window window (parent);
-    StoreCounter stores (*processor);
-    const auto from = centreOf (divider, parent);
-    const auto push = split.sideBySide ? juce::Point<float> (2000.0f, 0.0f) : juce::Point<float> (0.0f, 2000.0f);
-    window.press (from);
-    window.drag (from + push * 0.5f);
-    window.drag (from + push);
-    EXPECT_EQ (stores.count, 0);
-    const auto during = std::find_if (p.getLayout().dividers.begin(), p.getLayout().dividers.end(),
-        [&split] (const DividerPosition& d)
-        { return d.macro == split.macro && d.id == split.dividerId; });
-    ASSERT_NE (during, p.getLayout().dividers.end());
-    // Right or down shrinks a measured second side to its minimum, else grows it to its maximum.
-    EXPECT_EQ (during->px, split.measuresSecond ? split.minPx : split.maxPx);
-    window.release (from + push);
-    WidgetTest::pump();
-    EXPECT_EQ (stores.count, 1);
-
-    GraphLayout stored;
-    ASSERT_TRUE (graphLayoutFromXml (storedText(), stored));
-    const auto kept = std::find_if (stored.dividers.begin(), stored.dividers.end(),
-        [&split] (const DividerPosition& d)
-        { return d.macro == split.macro && d.id == split.dividerId; });
-    ASSERT_NE (kept, stored.dividers.end());
-    EXPECT_EQ (kept->px, during->px);
+    GraphPanelDrags::dividerDragClampsAndStoresOnceAtRelease ({ window, p, processor->getParameters() });
 }
 
 namespace
