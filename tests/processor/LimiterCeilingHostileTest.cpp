@@ -135,4 +135,46 @@ TEST (LimiterCeilingHostile, ChosenMaterialUnderDriveRampsStaysUnderTheCeiling)
                                                << blockSize << ", worst at frame " << worstAt;
                 }
 }
+// Guards against a reported latency that holds only at the default lookahead and host block:
+// an impulse leaves exactly the reported latency later at short, long and capped lookaheads, in
+// one-frame, odd and random blocks, with limiter 2 off and on, at every rate, type and detector.
+TEST (LimiterCeilingHostile, AnImpulseLeavesAfterTheReportedLatencyWhateverTheLookaheadAndBlocking)
+{
+    auto p = std::make_unique<YSRALimiterAudioProcessor>();
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int type = 0; type < 4; ++type)
+            for (const bool multiband : { false, true })
+                for (const float lookaheadMs : { 0.5f, 5.0f, 15.0f })
+                    for (const int blockSize : { 1, 511, 0 })
+                        for (const bool limiter2 : { false, true })
+                        {
+                            SCOPED_TRACE (juce::String (hostileTypeNames[type]) + (multiband ? " multiband at " : " full band at ")
+                                          + juce::String (rate) + ", lookahead " + juce::String (lookaheadMs) + " ms, blocks "
+                                          + juce::String (blockSize) + (limiter2 ? ", limiter 2 on" : ""));
+                            setPlain (*p, "typeLimiter1Slot1", (float) type);
+                            setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
+                            for (const auto* id : { "lookaheadLimiter1Slot1", "lookaheadSimpleLimiter1Slot1", "standardLookaheadL1S1",
+                                     "enhancedLookaheadL1S1" })
+                                setPlain (*p, id, lookaheadMs);
+                            setPlain (*p, "enabledSimpleLimiter2Slot1", limiter2 ? 1.0f : 0.0f);
+                            p->prepareToPlay (rate, blockSize > 0 ? blockSize : 700);
+                            const auto latency = p->getReportedLatencySamples();
+
+                            const auto frames = (int) (rate * 0.08);
+                            Signal in { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+                            in.left[700] = 0.25f;
+                            in.right[700] = -0.125f;
+                            const auto out = CeilingSignals::runHostLike (*p, in, blockSize, 700);
+                            int at = -1;
+                            for (int i = 0; i < out.size(); ++i)
+                                if (std::abs (out.left[(size_t) i]) > 1.0e-3f)
+                                {
+                                    at = i;
+                                    break;
+                                }
+                            EXPECT_EQ (at, 700 + latency);
+                            EXPECT_EQ (p->getReportedLatencySamples(), latency);
+                        }
+}
+
 } // namespace hostile_ceiling
