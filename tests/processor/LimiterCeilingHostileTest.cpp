@@ -70,22 +70,35 @@ Signal makeMaterial (Material m, int frames, double rate)
 
 // Guards against material chosen to beat the ceiling (tones at the crossovers, energy at and
 // between the samples, DC steps) under drive automated every block, at every rate, blocking,
-// type and detector, with the threshold down at -20 dB and the output gain up at +6 dB.
+// type and detector, with the threshold down at -20 dB and the output gain up at +6 dB and at
+// their defaults, the band balance at both ends, STANDARD now and then with its fastest release.
 TEST (LimiterCeilingHostile, ChosenMaterialUnderDriveRampsStaysUnderTheCeiling)
 {
     constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
     constexpr int blocks[] = { 1, 64, 511, 0 };
-    constexpr float thresholdDb = -20.0f, outputDb = 6.0f;
-    const auto ceiling = hostileCeilingFor (thresholdDb, outputDb);
+    struct Level
+    {
+        float thresholdDb, outputDb;
+    };
+    constexpr float balances[] = { -1.0f, 0.48f, 1.0f };
 
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     juce::MidiBuffer midi;
     int row = 0;
+    for (const auto level : { Level { -20.0f, 6.0f }, Level { 0.0f, 0.0f } })
     for (int type = 0; type < 4; ++type)
         for (const bool multiband : { false, true })
             for (int m = 0; m < (int) Material::count; ++m)
                 for (int r = 0; r < 4; ++r, ++row)
                 {
+                    const auto thresholdDb = level.thresholdDb, outputDb = level.outputDb;
+                    const auto ceiling = hostileCeilingFor (thresholdDb, outputDb);
+                    // Every other STANDARD row with the fastest automatic release, whose smoother
+                    // swings furthest; the band balance at both ends and its default.
+                    const auto fastRelease = type == 2 && row % 2 == 1;
+                    setPlain (*p, "standardAutoReleaseEnabledL1S1", fastRelease ? 1.0f : 0.0f);
+                    setPlain (*p, "standardReleaseL1S1", fastRelease ? 1.0f : 9.0f);
+                    setPlain (*p, "tone_balance", balances[row % 3]);
                     const auto rate = rates[r];
                     const auto blockSize = blocks[(r + row / 4) % 4];
                     setPlain (*p, "typeLimiter1Slot1", (float) type);
@@ -131,6 +144,8 @@ TEST (LimiterCeilingHostile, ChosenMaterialUnderDriveRampsStaysUnderTheCeiling)
                         start += n;
                     }
                     EXPECT_LE (worst, ceiling) << hostileTypeNames[type] << (multiband ? " multiband, " : " full band, ")
+                                               << "threshold " << thresholdDb << " dB, output " << outputDb << " dB, "
+                                               << (fastRelease ? "1 ms automatic release, " : "") << "balance " << balances[row % 3] << ", "
                                                << materialName ((Material) m) << " at " << rate << " Hz, blocks "
                                                << blockSize << ", worst at frame " << worstAt;
                 }
