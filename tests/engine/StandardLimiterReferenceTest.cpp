@@ -333,9 +333,9 @@ TEST (StandardLimiter, SmootherOutputThatIsNotFiniteOrNegativeGivesUnityGain)
             EXPECT_EQ (f.x2[k], 0.0f);
             EXPECT_EQ (f.y1[k], 0.0f);
             EXPECT_EQ (f.y2[k], 0.0f);
-            // A negative output clears the coefficients too; a NaN one only the state values.
-            EXPECT_EQ (f.b0[k], negative ? 0.0f : coefficientB0);
-            EXPECT_EQ (f.a2[k], negative ? 0.0f : coefficientA2);
+            // Either clears the state values only: the coefficients stay, so the stage limits on.
+            EXPECT_EQ (f.b0[k], coefficientB0);
+            EXPECT_EQ (f.a2[k], coefficientA2);
 
             // The neighbour was fed the same level and keeps its record.
             EXPECT_EQ (f.b0[healthy], healthyB0);

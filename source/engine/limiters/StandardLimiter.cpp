@@ -79,9 +79,9 @@ void trackCrest (StandardLimiter::State& st, const std::array<float, 8>& source,
     store (st.meanSquared, k, select (finiteNonNegative (mean), mean, Lanes {}));
 }
 
-/** Envelope, smoother and gain of channels k to k + 3. A smoother output
-    that is not finite clears the channel's state values; a negative one clears its whole
-    record, so it gives 0 until the coefficients are set again. Both give gain 1. */
+/** Envelope, smoother and gain of channels k to k + 3. A smoother output that is not finite
+    or below zero clears the channel's state values and gives gain 1 for that frame; the
+    coefficients stay, so the next frame limits again. */
 forcedinline void envelopeGain (StandardLimiter::State& st, LimiterStageResult& result, size_t k) noexcept
 {
     auto& f = st.smoothers;
@@ -100,12 +100,6 @@ forcedinline void envelopeGain (StandardLimiter::State& st, LimiterStageResult& 
     store (f.y2, k, select (keep, y1, Lanes {}));
     store (f.y1, k, select (keep, y, Lanes {}));
     store (result.gains, k, select (keep & (y > 1.0f), 1.0f / y, Lanes {} + 1.0f));
-
-    const auto negative = (y < 0.0f) & (y >= -largestFinite);
-    if (anyLane (negative))
-        for (size_t i = 0; i < 4; ++i)
-            if (negative[i] != 0)
-                f.b0[k + i] = f.b1[k + i] = f.b2[k + i] = f.a1[k + i] = f.a2[k + i] = 0.0f;
 }
 
 // The envelope coefficients of the set times, for up to four bands; `has` is false for a
