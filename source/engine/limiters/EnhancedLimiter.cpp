@@ -2,6 +2,7 @@
 #include "engine/limiters/EnhancedLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/InterleavedGains.h"
 
 #include <cmath>
 #include <limits>
@@ -487,7 +488,6 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
     {
         const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
         const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
-        const auto one = _mm_set1_ps (1.0f);
         const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
         auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
@@ -506,22 +506,7 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         }
         if ((_mm_movemask_ps (finite) & 3) == 3)
         {
-            // The gains 1/envelope above 1, else 1, two frames to a register.
-            auto i = 0;
-            for (; i + 4 <= count; i += 4)
-            {
-                const auto first = _mm_load_ps (envelopes + 2 * i), second = _mm_load_ps (envelopes + 2 * i + 4);
-                const auto aboveFirst = _mm_cmpgt_ps (first, one), aboveSecond = _mm_cmpgt_ps (second, one);
-                const auto g0 = _mm_or_ps (_mm_and_ps (aboveFirst, _mm_div_ps (one, first)), _mm_andnot_ps (aboveFirst, one));
-                const auto g1 = _mm_or_ps (_mm_and_ps (aboveSecond, _mm_div_ps (one, second)), _mm_andnot_ps (aboveSecond, one));
-                _mm_storeu_ps (gainsL + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (2, 0, 2, 0)));
-                _mm_storeu_ps (gainsR + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (3, 1, 3, 1)));
-            }
-            for (; i < count; ++i)
-            {
-                gainsL[i] = envelopes[2 * i] > 1.0f ? 1.0f / envelopes[2 * i] : 1.0f;
-                gainsR[i] = envelopes[2 * i + 1] > 1.0f ? 1.0f / envelopes[2 * i + 1] : 1.0f;
-            }
+            gainsFromInterleavedLevels (envelopes, gainsL, gainsR, count);
             envelopeL = _mm_cvtss_f32 (envelope);
             envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
             return true;

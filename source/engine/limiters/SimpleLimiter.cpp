@@ -24,6 +24,35 @@ double smooth (double& s, double r, double attackCoef, double releaseCoef) noexc
     return s;
 }
 
+#if defined(__SSE2__)
+/** smooth()'s step for both sides at once, in one register, without its reset of a state that is
+    not finite: `finite` keeps whether every state so far was, for the caller to fall back. */
+struct PairSmoother
+{
+    PairSmoother (double attackCoef, double releaseCoef) noexcept
+        : a (_mm_set1_pd (attackCoef))
+        , r (_mm_set1_pd (releaseCoef))
+        , keepA (_mm_set1_pd (1.0 - attackCoef))
+        , keepR (_mm_set1_pd (1.0 - releaseCoef))
+    {
+    }
+
+    __m128d step (__m128d state, __m128d wanted, __m128d& finite) const noexcept
+    {
+        const auto releasing = _mm_cmplt_pd (state, wanted);
+        const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
+        const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
+        state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
+        finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
+        return state;
+    }
+
+    __m128d a, r, keepA, keepR;
+    __m128d magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    __m128d largest = _mm_set1_pd (std::numeric_limits<double>::max());
+};
+#endif
+
 void linkGains (float& l, float& r, float s) noexcept
 {
     if (s > 0.0f)
@@ -44,20 +73,12 @@ void smoothReductions (double& sL, double& sR, const double* wantedL, const doub
 {
 #if defined(__SSE2__)
     {
-        const auto a = _mm_set1_pd (attackCoef), r = _mm_set1_pd (releaseCoef);
-        const auto keepA = _mm_set1_pd (1.0 - attackCoef), keepR = _mm_set1_pd (1.0 - releaseCoef);
-        const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const PairSmoother smoother (attackCoef, releaseCoef);
         auto state = _mm_setr_pd (sL, sR);
         auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
         for (int i = 0; i < count; ++i)
         {
-            const auto wanted = _mm_setr_pd (wantedL[i], wantedR[i]);
-            const auto releasing = _mm_cmplt_pd (state, wanted);
-            const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
-            const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
-            state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
-            finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
+            state = smoother.step (state, _mm_setr_pd (wantedL[i], wantedR[i]), finite);
             _mm_storel_pd (outL + i, state);
             _mm_storeh_pd (outR + i, state);
         }
@@ -164,20 +185,12 @@ inline int reductionGainPair (__m128d s, float* out0, float* out1) noexcept
 bool smoothToGains (double& sL, double& sR, const double* wantedL, const double* wantedR, float* gainsL, float* gainsR,
     int count, double attackCoef, double releaseCoef) noexcept
 {
-    const auto a = _mm_set1_pd (attackCoef), r = _mm_set1_pd (releaseCoef);
-    const auto keepA = _mm_set1_pd (1.0 - attackCoef), keepR = _mm_set1_pd (1.0 - releaseCoef);
-    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-    const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+    const PairSmoother smoother (attackCoef, releaseCoef);
     auto state = _mm_setr_pd (sL, sR);
     auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
     for (int i = 0; i < count; ++i)
     {
-        const auto wanted = _mm_setr_pd (wantedL[i], wantedR[i]);
-        const auto releasing = _mm_cmplt_pd (state, wanted);
-        const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
-        const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
-        state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
-        finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
+        state = smoother.step (state, _mm_setr_pd (wantedL[i], wantedR[i]), finite);
         const auto left = reductionGainPair (state, gainsL + i, gainsR + i);
         if (left != 0)
         {

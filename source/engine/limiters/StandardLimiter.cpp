@@ -2,6 +2,7 @@
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/InterleavedGains.h"
 
 #include <cmath>
 #include <cstdint>
@@ -35,13 +36,6 @@ LaneMask isFinite (Lanes v) noexcept { return (v - v) == 0.0f; }
 LaneMask finiteNonNegative (Lanes v) noexcept { return (v >= 0.0f) & (v <= largestFinite); }
 bool finiteNonNegative (float v) noexcept { return v >= 0.0f && v <= largestFinite; }
 Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
-
-bool anyLane (LaneMask m) noexcept
-{
-    std::uint64_t halves[2];
-    std::memcpy (halves, &m, sizeof (halves));
-    return (halves[0] | halves[1]) != 0;
-}
 
 void linkPair (float& l, float& r, float s) noexcept
 {
@@ -386,23 +380,7 @@ bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, co
     if (_mm_movemask_ps (_mm_cmpeq_ps (notFinite, zero)) != 15 || _mm_movemask_ps (_mm_cmpge_ps (least, zero)) != 15)
         return false;
 
-    // The gains 1/y above 1, else 1, two frames to a register.
-    const auto one = _mm_set1_ps (1.0f);
-    auto i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const auto first = _mm_load_ps (smoothed + 2 * i), second = _mm_load_ps (smoothed + 2 * i + 4);
-        const auto aboveFirst = _mm_cmpgt_ps (first, one), aboveSecond = _mm_cmpgt_ps (second, one);
-        const auto g0 = _mm_or_ps (_mm_and_ps (aboveFirst, _mm_div_ps (one, first)), _mm_andnot_ps (aboveFirst, one));
-        const auto g1 = _mm_or_ps (_mm_and_ps (aboveSecond, _mm_div_ps (one, second)), _mm_andnot_ps (aboveSecond, one));
-        _mm_storeu_ps (gainsL + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (gainsR + i, _mm_shuffle_ps (g0, g1, _MM_SHUFFLE (3, 1, 3, 1)));
-    }
-    for (; i < count; ++i)
-    {
-        gainsL[i] = smoothed[2 * i] > 1.0f ? 1.0f / smoothed[2 * i] : 1.0f;
-        gainsR[i] = smoothed[2 * i + 1] > 1.0f ? 1.0f / smoothed[2 * i + 1] : 1.0f;
-    }
+    gainsFromInterleavedLevels (smoothed, gainsL, gainsR, count);
 
     float lanes[4];
     const auto keepPair = [&lanes] (__m128 v, std::array<float, 8>& field)
