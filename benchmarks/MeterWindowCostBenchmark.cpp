@@ -3,6 +3,8 @@
 #include "ui/editor/MasterEditor.h"
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
 
+#include "support/PacedAudio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -15,6 +17,13 @@
 
 namespace
 {
+/** A tone whose level swells, so that the meters move every frame. */
+std::pair<float, float> swellingTone (double t)
+{
+    const auto v = (float) (0.5 * (1.0 + std::sin (t)) * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
+    return { v, v };
+}
+
 /** CPU seconds this process has used so far, on all its threads. */
 double processCpuSeconds()
 {
@@ -24,55 +33,6 @@ double processCpuSeconds()
     { return (double) t.tv_sec + 1.0e-6 * (double) t.tv_usec; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
-
-/** A device's audio thread: a sine through the processor in 512-frame blocks at 48 kHz, each
-    block when its time has come. */
-class PacedAudio
-{
-public:
-    explicit PacedAudio (YSRALimiterAudioProcessor& p)
-        : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 512);
-        thread = std::thread ([this]
-            { run(); });
-    }
-
-    ~PacedAudio()
-    {
-        running = false;
-        thread.join();
-        processor.releaseResources();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::microseconds (512 * 1000000 / 48000);
-        auto next = std::chrono::steady_clock::now();
-        juce::int64 frame = 0;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, ++frame)
-            {
-                // A tone whose level swells, so that the meters move every frame.
-                const auto t = (double) frame / 48000.0;
-                const auto v = (float) (0.5 * (1.0 + std::sin (t)) * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v);
-            }
-            processor.processBlock (buffer, midi);
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    YSRALimiterAudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
 
 struct BenchFolder
 {
@@ -107,7 +67,7 @@ static void meterWindowCost (benchmark::State& state)
     for (auto _ : state)
     {
         {
-            PacedAudio audio (*processor);
+            PacedAudio audio (*processor, 48000.0, swellingTone);
             closed = coreShareOver (seconds);
         }
         {
@@ -119,7 +79,7 @@ static void meterWindowCost (benchmark::State& state)
                 full->setMeterPanelVisible (true);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // the first full paints
 
-            PacedAudio audio (*processor);
+            PacedAudio audio (*processor, 48000.0, swellingTone);
             open = coreShareOver (seconds);
             editor->removeFromDesktop();
         }

@@ -4,6 +4,8 @@
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
 
+#include "support/PacedAudio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -25,54 +27,6 @@ double cpuSecondsOfProcess()
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
-/** A device's audio thread at 48 kHz in 512-frame blocks: a stereo mix, paced in real time. */
-class PacedStereoMix
-{
-public:
-    explicit PacedStereoMix (YSRALimiterAudioProcessor& p)
-        : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 512);
-        thread = std::thread ([this]
-            { run(); });
-    }
-
-    ~PacedStereoMix()
-    {
-        running = false;
-        thread.join();
-        processor.releaseResources();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::microseconds (512 * 1000000 / 48000);
-        auto next = std::chrono::steady_clock::now();
-        juce::int64 frame = 0;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, ++frame)
-            {
-                const auto t = (double) frame / 48000.0;
-                const auto voice = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
-                const auto side = 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
-                buffer.setSample (0, i, voice + side);
-                buffer.setSample (1, i, voice - 0.5f * side);
-            }
-            processor.processBlock (buffer, midi);
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    YSRALimiterAudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
-
 struct TempDataFolder
 {
     TempDataFolder() { folder.createDirectory(); }
@@ -92,7 +46,12 @@ double editorCoreShare (YSRALimiterAudioProcessor& processor, const juce::String
     editor->setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // the first full paints
 
-    PacedStereoMix audio (processor);
+    // A voice in the middle and a side tone, so every stereo view has something to show.
+    PacedAudio audio (processor, 48000.0, [] (double t)
+        {
+            const auto voice = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+            const auto side = 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
+            return std::pair { voice + side, voice - 0.5f * side }; });
     const auto start = cpuSecondsOfProcess();
     const auto wallStart = juce::Time::getMillisecondCounterHiRes();
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));

@@ -5,6 +5,8 @@
 #include "ui/navigation/NavigationPanel.h"
 #include "ui/waveform/WaveformContainer.h"
 
+#include "support/PacedAudio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,57 +18,6 @@
 
 namespace
 {
-/** A device's audio thread at `rate`: a swelling tone with bursts through the processor in
-    512-frame blocks, each block when its time has come. */
-class PacedAudio
-{
-public:
-    PacedAudio (YSRALimiterAudioProcessor& p, double sampleRate)
-        : processor (p)
-        , rate (sampleRate)
-    {
-        processor.prepareToPlay (rate, 512);
-        thread = std::thread ([this]
-            { run(); });
-    }
-
-    ~PacedAudio()
-    {
-        running = false;
-        thread.join();
-        processor.releaseResources();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::nanoseconds ((juce::int64) (512.0 * 1.0e9 / rate));
-        auto next = std::chrono::steady_clock::now();
-        juce::int64 frame = 0;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, ++frame)
-            {
-                const auto t = (double) frame / rate;
-                const auto burst = std::fmod (t, 0.7) < 0.05 ? 1.6 : 1.0;
-                const auto v = (float) (burst * 0.4 * (1.0 + std::sin (t)) * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v);
-            }
-            processor.processBlock (buffer, midi);
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    YSRALimiterAudioProcessor& processor;
-    const double rate;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
-
 struct BenchFolder
 {
     BenchFolder() { folder.createDirectory(); }
@@ -109,7 +60,12 @@ static void waveformPanelLiveScroll (benchmark::State& state)
             break;
         }
 
-        PacedAudio audio (*processor, rate);
+        // A swelling tone with bursts.
+        PacedAudio audio (*processor, rate, [] (double t)
+            {
+                const auto burst = std::fmod (t, 0.7) < 0.05 ? 1.6 : 1.0;
+                const auto v = (float) (burst * 0.4 * (1.0 + std::sin (t)) * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));
+                return std::pair { v, v }; });
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2000); // some history first
         int frames = 0;
         slowestMs = slowestIntakeMs = slowestPaintMs = over = 0.0;

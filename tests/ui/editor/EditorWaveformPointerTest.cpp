@@ -1,5 +1,6 @@
 #include "ui/editor/EditorTestSupport.h"
 
+#include "support/PacedAudio.h"
 #include "ui/navigation/NavigationPanel.h"
 
 #include <atomic>
@@ -10,54 +11,12 @@ using namespace EditorTest;
 
 namespace
 {
-/** A device's audio thread: a tone with bursts through the processor, block by block in real
-    time, so the rings fill as they do while a host plays. */
-class PlayingAudio
+/** A tone with bursts, so the waveform's traces and peaks move. */
+std::pair<float, float> burstyTone (double t)
 {
-public:
-    PlayingAudio (YSRALimiterAudioProcessor& p, double sampleRate)
-        : processor (p)
-        , rate (sampleRate)
-    {
-        thread = std::thread ([this]
-            { run(); });
-    }
-
-    ~PlayingAudio()
-    {
-        running = false;
-        thread.join();
-    }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::nanoseconds ((juce::int64) (512.0 * 1.0e9 / rate));
-        auto next = std::chrono::steady_clock::now();
-        juce::int64 frame = 0;
-        while (running)
-        {
-            for (int i = 0; i < 512; ++i, ++frame)
-            {
-                const auto t = (double) frame / rate;
-                const auto v = (float) ((std::fmod (t, 0.5) < 0.05 ? 0.9 : 0.2) * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t));
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v);
-            }
-            processor.processBlock (buffer, midi);
-            // Pacing the stand-in device, not waiting for the test.
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    YSRALimiterAudioProcessor& processor;
-    const double rate;
-    std::atomic<bool> running { true };
-    std::thread thread;
-};
+    const auto v = (float) ((std::fmod (t, 0.5) < 0.05 ? 0.9 : 0.2) * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t));
+    return { v, v };
+}
 
 // Moves the display's real pointer: runs one at a time with the other "Pointer" suites.
 class EditorWaveformPointer : public EditorFixture
@@ -73,7 +32,7 @@ protected:
         // screen, clear of the pen windows.
         window->getHost().setTopLeftPosition (0, 0);
         pump (20);
-        audio = std::make_unique<PlayingAudio> (*processor, 48000.0);
+        audio = std::make_unique<PacedAudio> (*processor, 48000.0, burstyTone, false);
     }
 
     void TearDown() override
@@ -103,7 +62,7 @@ protected:
     }
 
     std::unique_ptr<WidgetTest::Window> window;
-    std::unique_ptr<PlayingAudio> audio;
+    std::unique_ptr<PacedAudio> audio;
 };
 } // namespace
 
@@ -261,7 +220,7 @@ protected:
 // or a ring reader behind: each new panel starts from now and takes what plays.
 TEST_F (EditorWaveformAudio, OpenedAndClosedAgainAndAgainWhileAudioPlaysAt192k)
 {
-    PlayingAudio audio (*processor, 192000.0);
+    PacedAudio audio (*processor, 192000.0, burstyTone, false);
     for (int opening = 0; opening < 6; ++opening)
     {
         SCOPED_TRACE (opening);
