@@ -29,6 +29,8 @@ namespace
         constexpr auto still = 1.0e-3f;
         return std::abs (b.smoothed - target) < still && std::abs (b.held - b.smoothed) < still && std::abs (b.shown - b.held) < still;
     }
+
+    void restAt (CompositeMeter::Ballistics& b, float target) noexcept { b.smoothed = b.held = b.shown = target; }
 } // namespace
 
 const float CompositeMeter::Ballistics::attack = coefficient (-10.0 / 3.0);
@@ -147,8 +149,18 @@ bool CompositeMeter::advanceFrame()
         c.overlay.step (secondary);
         c.number.step (primary);
 
+        // At rest the ballistics take their targets exactly: a hair above zero reduction still
+        // drew "0.0", a hair under 0 dB "-0.0".
+        const auto atRest = settledAt (c.bar, primary) && settledAt (c.overlay, secondary) && settledAt (c.number, primary);
+        if (atRest)
+        {
+            restAt (c.bar, primary);
+            restAt (c.overlay, secondary);
+            restAt (c.number, primary);
+        }
+
         const Look now { c.bar.smoothed, c.overlay.smoothed, c.number.smoothed, c.number.shown, readoutOf (c) };
-        markChanges (c, now, settledAt (c.bar, primary) && settledAt (c.overlay, secondary) && settledAt (c.number, primary));
+        markChanges (c, now, atRest);
     }
 
     for (const auto& area : lastFrameDirty)
