@@ -320,6 +320,10 @@ juce::Rectangle<float> CompositeMeter::fillAreaFor (juce::Rectangle<int> b, floa
     const auto fullLength = (float) (horizontal ? b.getWidth() : b.getHeight());
     auto length = juce::jmax (0.0f, fullLength * (juce::jlimit (minDb, maxDb, v) - minDb) / (maxDb - minDb));
     length = juce::jmin (length, horizontal ? a.getWidth() : a.getHeight());
+    // On a 1/256 pixel grid the fill's start plus its length gives back the origin end to the
+    // last bit: otherwise the rounded corners there, which no frame repaints, come out a little
+    // differently with each length at a fractional desktop scale.
+    length = std::floor (length * 256.0f) / 256.0f;
 
     if (horizontal)
         return inverted ? juce::Rectangle<float> (a.getRight() - length, a.getY(), length, a.getHeight())
