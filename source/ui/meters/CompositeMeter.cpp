@@ -65,16 +65,23 @@ CompositeMeter::CompositeMeter (ChannelSources channel1, ChannelSources channel2
 {
     channels[0].sources = std::move (channel1);
     channels[1].sources = std::move (channel2);
-    for (auto& c : channels)
-    {
-        c.bar = c.overlay = c.number = Ballistics (minDb);
-        c.painted = Look { minDb, minDb, minDb, minDb, -100.0f };
-    }
-
+    restart();
     setInterceptsMouseClicks (false, false);
 }
 
 CompositeMeter::~CompositeMeter() = default;
+
+void CompositeMeter::restart()
+{
+    for (auto& c : channels)
+    {
+        c.bar = c.overlay = c.number = Ballistics (minDb);
+        c.painted = Look { minDb, minDb, minDb, minDb, -100.0f };
+        c.readoutValue = -100.0f;
+    }
+    lastFrameDirty.clear();
+    repaint();
+}
 
 juce::Colour CompositeMeter::warningColour()
 {

@@ -327,3 +327,39 @@ TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
     EXPECT_EQ (probe.paints, 0) << "an idle window painted " << probe.painted.toString();
     editor->removeChildComponent (&probe);
 }
+
+// Guards against a meter shown again with what it showed when it was hidden: the row, hidden
+// while a loud tone played and shown again in silence, drew the old bars and held number and
+// let them fall from there for seconds.
+TEST_F (MetersInEditor, AMeterShownAgainStartsFromNowNotFromWhenItWasHidden)
+{
+    editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    auto& e = *editor->getFullEditor();
+    editor->setBounds (0, 0, 960, 780);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* row = e.getMeterRow();
+    ASSERT_TRUE (row->isShowing());
+
+    playWithEditor (e, -3.0f, 40);
+    settle (e, [&]
+        { return row->getSection (0).getMeter().getChannel (0).painted.bar > -6.0f; });
+    ASSERT_GT (row->getSection (0).getMeter().getChannel (0).painted.bar, -6.0f);
+
+    e.toggleMeterLayout();
+    ASSERT_FALSE (row->isShowing());
+    for (int i = 0; i < 30; ++i)
+    {
+        playSine (1000.0, -200.0f, 16);
+        e.timerCallback();
+    }
+    e.toggleMeterLayout();
+    ASSERT_TRUE (row->isShowing());
+
+    // The first paint after showing again: no bar or number from before it was hidden.
+    const auto& channel = row->getSection (0).getMeter().getChannel (0);
+    EXPECT_LE (channel.painted.bar, -99.0f);
+    EXPECT_LE (channel.painted.shownNumber, -99.0f);
+    EXPECT_EQ (row->getLevels().get (Levels::input, Levels::leftPeak), -100.0f) << "the old levels are dropped with the backlog";
+}
