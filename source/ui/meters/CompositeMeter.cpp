@@ -29,6 +29,8 @@ namespace
         constexpr auto still = 1.0e-3f;
         return std::abs (b.smoothed - target) < still && std::abs (b.held - b.smoothed) < still && std::abs (b.shown - b.held) < still;
     }
+
+    void restAt (CompositeMeter::Ballistics& b, float target) noexcept { b.smoothed = b.held = b.shown = target; }
 } // namespace
 
 const float CompositeMeter::Ballistics::attack = coefficient (-10.0 / 3.0);
@@ -63,16 +65,23 @@ CompositeMeter::CompositeMeter (ChannelSources channel1, ChannelSources channel2
 {
     channels[0].sources = std::move (channel1);
     channels[1].sources = std::move (channel2);
-    for (auto& c : channels)
-    {
-        c.bar = c.overlay = c.number = Ballistics (minDb);
-        c.painted = Look { minDb, minDb, minDb, minDb, -100.0f };
-    }
-
+    restart();
     setInterceptsMouseClicks (false, false);
 }
 
 CompositeMeter::~CompositeMeter() = default;
+
+void CompositeMeter::restart()
+{
+    for (auto& c : channels)
+    {
+        c.bar = c.overlay = c.number = Ballistics (minDb);
+        c.painted = Look { minDb, minDb, minDb, minDb, -100.0f };
+        c.readoutValue = -100.0f;
+    }
+    lastFrameDirty.clear();
+    repaint();
+}
 
 juce::Colour CompositeMeter::warningColour()
 {
@@ -147,8 +156,18 @@ bool CompositeMeter::advanceFrame()
         c.overlay.step (secondary);
         c.number.step (primary);
 
+        // At rest the ballistics take their targets exactly: a hair above zero reduction still
+        // drew "0.0", a hair under 0 dB "-0.0".
+        const auto atRest = settledAt (c.bar, primary) && settledAt (c.overlay, secondary) && settledAt (c.number, primary);
+        if (atRest)
+        {
+            restAt (c.bar, primary);
+            restAt (c.overlay, secondary);
+            restAt (c.number, primary);
+        }
+
         const Look now { c.bar.smoothed, c.overlay.smoothed, c.number.smoothed, c.number.shown, readoutOf (c) };
-        markChanges (c, now, settledAt (c.bar, primary) && settledAt (c.overlay, secondary) && settledAt (c.number, primary));
+        markChanges (c, now, atRest);
     }
 
     for (const auto& area : lastFrameDirty)
@@ -308,6 +327,10 @@ juce::Rectangle<float> CompositeMeter::fillAreaFor (juce::Rectangle<int> b, floa
     const auto fullLength = (float) (horizontal ? b.getWidth() : b.getHeight());
     auto length = juce::jmax (0.0f, fullLength * (juce::jlimit (minDb, maxDb, v) - minDb) / (maxDb - minDb));
     length = juce::jmin (length, horizontal ? a.getWidth() : a.getHeight());
+    // On a 1/256 pixel grid the fill's start plus its length gives back the origin end to the
+    // last bit: otherwise the rounded corners there, which no frame repaints, come out a little
+    // differently with each length at a fractional desktop scale.
+    length = std::floor (length * 256.0f) / 256.0f;
 
     if (horizontal)
         return inverted ? juce::Rectangle<float> (a.getRight() - length, a.getY(), length, a.getHeight())

@@ -97,6 +97,10 @@ public:
         Returns whether anything was marked. */
     bool advanceFrame();
 
+    /** Back to the floor at once, as built, and repainted: for a meter shown again after it was
+        hidden, whose last look is from back then. */
+    void restart();
+
     /** The areas the last frame marked, in the meter's coordinates (empty when it marked none). */
     const juce::RectangleList<int>& getLastFrameDirty() const noexcept { return lastFrameDirty; }
 

@@ -100,6 +100,7 @@ void MeterPanelBase::finishConstruction()
 
     // The user's language from the start, not only after the next switch.
     localeChanged();
+    constructed = true;
     updateShowingState();
 }
 
@@ -164,6 +165,11 @@ void MeterPanelBase::updateShowingState()
         displayConsumer.emplace (processor);
         processor.getDisplayRings().meterFifo.skipReady (fallbackReaderSlot);
         showingSinceTicks = juce::Time::getHighResolutionTicks();
+        // What the meters showed when they were last seen is as old as the skipped backlog.
+        levels.reset();
+        if (constructed)
+            for (int i = 0; i < 3; ++i)
+                getSectionBase (i).getMeter().restart();
     }
     else if (! showing)
         displayConsumer.reset();

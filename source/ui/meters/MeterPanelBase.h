@@ -134,6 +134,7 @@ private:
     const int fallbackReaderSlot;
     std::array<std::unique_ptr<LockButtonComponent>, 3> locks;
     bool metersActive = false;
+    bool constructed = false; // the sections exist
     std::optional<YSRALimiterAudioProcessor::DisplayConsumer> displayConsumer;
     juce::int64 showingSinceTicks = 0;
     // An ancestor hidden (a graph panel the editor hides) stops the timer and consumer too.

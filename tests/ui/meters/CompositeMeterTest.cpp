@@ -411,3 +411,43 @@ TEST_F (CompositeMeterTest, BallisticsStepOncePerFrameWhetherOrNotAFrameIsPainte
     EXPECT_EQ (differingPixels (painted.paintAll(), unpainted.paintAll()), 0);
     EXPECT_GT (painted.meter.getChannel (0).bar.smoothed, -45.0f) << "60 frames of release have not reached the target yet";
 }
+
+// Guards against ballistics that stop a hair off their target: a reduction that ended showed
+// "0.0" at rest for good, and a level that rose to 0 dB rested showing "-0.0".
+TEST_F (CompositeMeterTest, AMeterAtRestShowsExactlyItsTarget)
+{
+    struct Case
+    {
+        bool reduction;
+        float from, to;
+        const char* shownText; // "" for no number
+    };
+    for (const auto& c : { Case { true, 12.0f, 0.0f, "" }, Case { true, 3.0f, 0.0f, "" }, Case { false, -20.0f, 0.0f, "0.0" },
+             Case { false, 4.0f, 0.0f, "0.0" }, Case { false, -1.0f, -6.05f, "-6.1" }, Case { false, -60.0f, -100.0f, "" } })
+    {
+        SCOPED_TRACE (juce::String (c.reduction ? "reduction " : "level ") + juce::String (c.from) + " to " + juce::String (c.to));
+        auto meter = c.reduction ? makeReductionMeter() : makeLevelMeter();
+        meter->setSize (60, 130);
+        meter->setBarArea (0, { 0, 0, 60, 100 });
+        left = c.from;
+        for (int i = 0; i < 100; ++i)
+            frame (*meter);
+        left = c.to;
+        for (int i = 0; i < 2000 && meter->isMoving(); ++i)
+            frame (*meter);
+        ASSERT_FALSE (meter->isMoving());
+
+        const auto& channel = meter->getChannel (0);
+        EXPECT_EQ (channel.painted.bar, c.to);
+        EXPECT_EQ (channel.painted.shownNumber, c.to);
+
+        // The number as painted: nothing where none belongs, else the target's own text.
+        const auto image = frame (*meter);
+        const auto text = [] (juce::Colour p)
+        { return p.getAlpha() > 100 && p.getBrightness() > 0.8f && p.getSaturation() < 0.2f; };
+        if (juce::String (c.shownText).isEmpty())
+            EXPECT_EQ (WidgetTest::countPixels (image, text), 0);
+        else
+            EXPECT_EQ (juce::String (channel.painted.shownNumber, 1), c.shownText);
+    }
+}

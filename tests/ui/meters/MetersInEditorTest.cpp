@@ -268,3 +268,98 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
     EXPECT_LE (outside, 1) << "paints outside " << levels.toString() << " or over the titles " << titles.toString();
     row->removeChildComponent (&probe);
 }
+
+// Guards against an idle instance that keeps drawing: with the window on the display, the
+// editor's timers running and the meters at rest, nothing anywhere in the window is repainted.
+TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
+{
+    editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    auto& e = *editor->getFullEditor();
+    editor->setBounds (0, 0, 960, 780);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // On top of everything: any repaint of the window reaches it.
+    PaintProbe probe;
+    editor->addAndMakeVisible (probe);
+    probe.setBounds (editor->getLocalBounds());
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The probe sees the meters move while a tone plays.
+    playSine (1000.0, -20.0f, 200);
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        {
+            peer->performAnyPendingRepaintsNow();
+            return probe.paints > 0; },
+        5000));
+    const auto anyMoving = [&]
+    {
+        for (auto* panel : { static_cast<MeterPanelBase*> (e.getMeterRow()), static_cast<MeterPanelBase*> (e.getMeterContainer()) })
+            for (int i = 0; i < 3; ++i)
+            {
+                auto& section = panel == e.getMeterRow() ? static_cast<MeterSectionBase&> (e.getMeterRow()->getSection (i))
+                                                         : static_cast<MeterSectionBase&> (e.getMeterContainer()->getSection (i));
+                if (panel->isVisible() && section.getMeter().isMoving())
+                    return true;
+            }
+        return false;
+    };
+    // Silence in host blocks until the meters have come to rest, then a little more.
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        {
+            playSine (1000.0, -200.0f, 16);
+            peer->performAnyPendingRepaintsNow();
+            return ! anyMoving(); },
+        20000));
+    MeterTest::pump (300);
+    peer->performAnyPendingRepaintsNow();
+    MeterTest::pump (50);
+
+    probe.clear();
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        MeterTest::pump (16);
+        peer->performAnyPendingRepaintsNow();
+    }
+    EXPECT_EQ (probe.paints, 0) << "an idle window painted " << probe.painted.toString();
+    editor->removeChildComponent (&probe);
+}
+
+// Guards against a meter shown again with what it showed when it was hidden: the row, hidden
+// while a loud tone played and shown again in silence, drew the old bars and held number and
+// let them fall from there for seconds.
+TEST_F (MetersInEditor, AMeterShownAgainStartsFromNowNotFromWhenItWasHidden)
+{
+    editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    auto& e = *editor->getFullEditor();
+    editor->setBounds (0, 0, 960, 780);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* row = e.getMeterRow();
+    ASSERT_TRUE (row->isShowing());
+
+    playWithEditor (e, -3.0f, 40);
+    settle (e, [&]
+        { return row->getSection (0).getMeter().getChannel (0).painted.bar > -6.0f; });
+    ASSERT_GT (row->getSection (0).getMeter().getChannel (0).painted.bar, -6.0f);
+
+    e.toggleMeterLayout();
+    ASSERT_FALSE (row->isShowing());
+    for (int i = 0; i < 30; ++i)
+    {
+        playSine (1000.0, -200.0f, 16);
+        e.timerCallback();
+    }
+    e.toggleMeterLayout();
+    ASSERT_TRUE (row->isShowing());
+
+    // The first paint after showing again: no bar or number from before it was hidden.
+    const auto& channel = row->getSection (0).getMeter().getChannel (0);
+    EXPECT_LE (channel.painted.bar, -99.0f);
+    EXPECT_LE (channel.painted.shownNumber, -99.0f);
+    EXPECT_EQ (row->getLevels().get (Levels::input, Levels::leftPeak), -100.0f) << "the old levels are dropped with the backlog";
+}
