@@ -160,6 +160,15 @@ inline AudioRun::Signal runHostLike (YSRALimiterAudioProcessor& p, const AudioRu
     return out;
 }
 
+/** The first frame whose left sample is audible (over 1e-3), or -1: where an impulse came out. */
+inline int firstAudibleFrame (const AudioRun::Signal& s)
+{
+    for (int i = 0; i < s.size(); ++i)
+        if (std::abs (s.left[(size_t) i]) > 1.0e-3f)
+            return i;
+    return -1;
+}
+
 inline float peakOf (const AudioRun::Signal& s)
 {
     return std::max (AudioRun::peak (s.left), AudioRun::peak (s.right));

@@ -180,14 +180,7 @@ TEST (LimiterCeilingHostile, AnImpulseLeavesAfterTheReportedLatencyWhateverTheLo
                             in.left[700] = 0.25f;
                             in.right[700] = -0.125f;
                             const auto out = CeilingSignals::runHostLike (*p, in, blockSize, 700);
-                            int at = -1;
-                            for (int i = 0; i < out.size(); ++i)
-                                if (std::abs (out.left[(size_t) i]) > 1.0e-3f)
-                                {
-                                    at = i;
-                                    break;
-                                }
-                            EXPECT_EQ (at, 700 + latency);
+                            EXPECT_EQ (CeilingSignals::firstAudibleFrame (out), 700 + latency);
                             EXPECT_EQ (p->getReportedLatencySamples(), latency);
                         }
 }

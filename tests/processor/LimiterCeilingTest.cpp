@@ -228,14 +228,7 @@ TEST (LimiterCeiling, AnImpulseLeavesAfterTheReportedLatencyInEveryMode)
                 in.right[700] = -0.125f;
                 const auto out = run (*p, in, 300);
 
-                int at = -1;
-                for (int i = 0; i < out.size(); ++i)
-                    if (std::abs (out.left[(size_t) i]) > 1.0e-3f)
-                    {
-                        at = i;
-                        break;
-                    }
-                EXPECT_EQ (at, 700 + latency);
+                EXPECT_EQ (CeilingSignals::firstAudibleFrame (out), 700 + latency);
                 EXPECT_NEAR (out.left[(size_t) (700 + latency)], 0.25f * std::pow (10.0f, -0.1f / 20.0f), 1.0e-6f);
             }
 }
