@@ -163,7 +163,8 @@ int phaseCode (float phase) noexcept
 {
     if (! std::isfinite (phase))
         return 3;
-    return juce::jlimit (0, 3, (int) std::lround (phase));
+    // Clamped before rounding: a huge code would overflow the integer and read as RAMP.
+    return (int) std::lround (juce::jlimit (0.0f, 3.0f, phase));
 }
 
 std::array<juce::String, 5> tickLabels (float maxDrive)

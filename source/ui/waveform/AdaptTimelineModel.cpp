@@ -307,7 +307,8 @@ void AdaptTimelineModel::refreshEventLabels()
 
 juce::String AdaptTimelineModel::phaseLabel (float phase) const
 {
-    const auto p = std::isfinite (phase) ? std::lround (phase) : 3;
+    // The same clamp as the events': a huge code is BASELINE, not an overflowed RAMP.
+    const auto p = phaseCode (std::isfinite (phase) ? phase : 3.0f);
     if (p <= 0)
         return rerampLabel;
     if (p == 1)

@@ -1,0 +1,310 @@
+#include "../../processor/AdaptiveEvaluationSupport.h"
+#include "TimelineTestHost.h"
+#include "support/ProcessorTestHelpers.h"
+#include "ui/waveform/AdaptTimelineGeometry.h"
+#include "ui/waveform/WaveformAdaptTimelineOverlayWidgets.h"
+#include "ui/waveform/WaveformContainer.h"
+
+#include "../widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <thread>
+
+// The timeline as hosts and hostile input drive it: records no engine writes, hosts that build
+// and tear the editor down on their own threads mid-run, damaged states and stalled views.
+namespace
+{
+constexpr float hostileFloats[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1.0e30f, -1.0e30f, 3.0e9f,
+    -3.0e9f, std::numeric_limits<float>::denorm_min(), 0.0f, 2.6f, -0.7f, 7.0f };
+constexpr int32_t hostileInts[] = { std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1, 0, 1, 2, 3, 4, 7, 8, 99 };
+
+/** A record whose every field comes from the tables above (flags with every bit set or not). */
+DspStateRecord hostileRecord (std::mt19937& rng, uint64_t index)
+{
+    auto f = [&rng] { return hostileFloats[rng() % std::size (hostileFloats)]; };
+    auto n = [&rng] { return hostileInts[rng() % std::size (hostileInts)]; };
+    DspStateRecord r;
+    r.adaptiveDriveOffsetDb = f();
+    r.stateCode = f();
+    r.sampleIndex = index;
+    for (auto& v : r.snapshotValues)
+        v = f();
+    r.eventFlags = (rng() & 1) != 0 ? -1 : n();
+    r.snapshotCounter1 = n();
+    r.rampEndReason = n();
+    r.snapshotCounter2 = n();
+    r.snapshotFlag1 = (uint8_t) rng();
+    r.snapshotFlag2 = (uint8_t) rng();
+    r.snapshotFlag3 = (uint8_t) rng();
+    r.snapshotCounter3 = n();
+    // Analyses that start and end every few records.
+    r.snapshotFlag4 = (uint8_t) (rng() % 64 == 0 ? 0xff : 0);
+    return r;
+}
+
+class HostileTimeline : public WidgetTest::WidgetFixture
+{
+protected:
+    std::unique_ptr<YSRALimiterAudioProcessor> processor = TestHelpers::makeProcessor();
+
+    void TearDown() override
+    {
+        LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+        WidgetTest::useDefaultTheme();
+        WidgetTest::WidgetFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F (HostileTimeline, HugePhaseCodesReadAsTheNearestEnd)
+{
+    // Regression: a code beyond the integer range was rounded first and overflowed, so the plot
+    // drew a RAMP band and the status read "Re-ramp" for a record past BASELINE (and -3e9 read
+    // as BASELINE).
+    TimelineTestHost host (*processor);
+    const auto& m = host.overlay.getModel();
+    const struct
+    {
+        float phase;
+        int code;
+        const char* label;
+    } cases[] = {
+        { 1.0e30f, 3, "BASELINE" },
+        { std::numeric_limits<float>::max(), 3, "BASELINE" },
+        { 3.0e9f, 3, "BASELINE" },
+        { 2.6f, 3, "BASELINE" },
+        { 1.4f, 1, "HOLD" },
+        { -3.0e9f, 0, "Re-ramp" },
+        { -1.0e30f, 0, "Re-ramp" },
+        { std::numeric_limits<float>::quiet_NaN(), 3, "BASELINE" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (AdaptTimelineGeometry::phaseCode (c.phase), c.code) << c.phase;
+        EXPECT_EQ (m.phaseLabel (c.phase), juce::String (c.label)) << c.phase;
+    }
+}
+
+TEST_F (HostileTimeline, HostileRecordsAtEveryRateAndSize)
+{
+    TimelineTestHost host (*processor, 600, 300);
+    auto& o = host.overlay;
+    std::mt19937 rng (41);
+    const int sizes[][2] = { { 0, 0 }, { 1, 1 }, { 79, 90 }, { 80, 91 }, { 120, 200 }, { 600, 300 }, { 1000, 720 }, { 2600, 1400 }, { 3, 2000 } };
+    uint64_t index = 0;
+    DspStateRecord last;
+    for (int round = 0; round < 12; ++round)
+    {
+        o.setSampleRate (std::array<double, 4> { 44100.0, 96000.0, 192000.0, 48000.0 }[(size_t) round % 4]);
+        // Odd amounts, with the host's block missing now and then.
+        for (int i = 0; i < 1024 * 5 + 7 * round; ++i)
+        {
+            const auto has = (rng() & 7) != 0;
+            const auto r = hostileRecord (rng, index++);
+            if (has)
+                last = r;
+            o.pushDspState (has, r);
+        }
+        const auto& m = o.getModel();
+        ASSERT_LE (m.getEvents().size(), (size_t) AdaptTimelineModel::maxEvents);
+        EXPECT_EQ (m.current().sampleCounter, last.sampleIndex);
+        if (round % 3 == 0)
+            o.toggleExpanded();
+        if (round % 5 == 0)
+            o.toggleAdvanced();
+        if (round % 4 == 1)
+        {
+            o.getEvidenceButton().setToggleState (! o.getEvidenceButton().getToggleState(), juce::dontSendNotification);
+            o.toggleEvidenceView();
+        }
+        o.setTransportView ((double) (rng() % 70), (rng() & 1) != 0, (rng() & 1) != 0 ? 1.0e9 : (double) (rng() % 100));
+        const auto* s = sizes[(size_t) round % std::size (sizes)];
+        host.setSize (s[0], s[1]);
+        if (s[0] > 0 && s[1] > 0)
+            EXPECT_EQ (WidgetTest::snapshot (host).getWidth(), s[0]);
+        if (o.getEvidenceView().isVisible())
+            EXPECT_EQ (o.getEvidenceView().createComponentSnapshot (o.getEvidenceView().getLocalBounds()).getWidth(), o.getEvidenceView().getWidth());
+        WidgetTest::pump (1);
+    }
+}
+
+TEST_F (HostileTimeline, OpeningResizingThemesAndLanguagesWriteNoParameter)
+{
+    // Values the rows cannot show exactly (a count past the row's 10, a baseline between two
+    // items, values between the rows' steps) stay as the host left them.
+    const std::pair<const char*, float> values[] = { { "adaptGrEngagementEvals", 16.0f }, { "adaptBaselineMs", 7000.0f },
+        { "adaptTargetPercent", 1.375f }, { "peakAdaptThreshold", 0.9995f }, { "adaptMaxDriveDb", 12.25f }, { "adaptRampRateDbSec", 0.15f } };
+    for (const auto& [id, v] : values)
+        TestHelpers::setPlain (*processor, id, v);
+    WidgetTest::pump (50);
+    std::vector<float> before;
+    for (const auto& [id, v] : values)
+        before.push_back (TestHelpers::plain (*processor, id));
+
+    struct Counter : juce::AudioProcessorListener
+    {
+        std::atomic<int> changes { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++changes; }
+    } counter;
+    processor->addListener (&counter);
+    {
+        TimelineTestHost host (*processor, 1000, 720);
+        auto& o = host.overlay;
+        WidgetTest::pump (100);
+        o.expandTimeline();
+        o.toggleAdvanced();
+        for (const auto& [w, h] : { std::pair<int, int> { 300, 400 }, { 0, 0 }, { 120, 91 }, { 1000, 720 } })
+            host.setSize (w, h);
+        WidgetTest::useBrightTheme();
+        o.refreshTheme();
+        for (const auto* language : { "de", "jp", "en" })
+        {
+            LocaleManager::getInstance().loadEmbeddedLanguage (language);
+            o.localeChanged();
+        }
+        WidgetTest::snapshot (host);
+        WidgetTest::pump (200);
+    }
+    processor->removeListener (&counter);
+    EXPECT_EQ (counter.changes.load(), 0);
+    for (size_t i = 0; i < std::size (values); ++i)
+        EXPECT_EQ (TestHelpers::plain (*processor, values[i].first), before[i]) << values[i].first;
+}
+
+TEST_F (HostileTimeline, EditorChurnDamagedStatesAndResetsOnHostThreadsWhileARunPlays)
+{
+    AdaptiveTest::LevelingRun run (0);
+    run.p->setRateAndBufferSizeDetails (96000.0, 512);
+    run.p->prepareToPlay (96000.0, 512);
+    YSRALimiterAudioProcessor::DisplayConsumer consumer (*run.p);
+
+    // A saved state with the timeline's values damaged: not numbers, huge, negative, a choice
+    // index past its list.
+    juce::MemoryBlock saved;
+    run.p->getStateInformation (saved);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const std::pair<const char*, const char*> damage[] = { { "adaptGrEngagementEvals", "1e30" }, { "adaptBaselineMs", "nan" },
+        { "adaptShadowAnalysisMode", "7" }, { "adaptTargetPercent", "-5" }, { "adaptMaxDriveDb", "inf" }, { "adaptWeightBRms", "-1e300" } };
+    int damaged = 0;
+    std::function<void (juce::XmlElement&)> spoil = [&] (juce::XmlElement& e)
+    {
+        if (e.hasTagName ("PARAM"))
+            for (const auto& [id, text] : damage)
+                if (e.getStringAttribute ("id") == id)
+                {
+                    e.setAttribute ("value", text);
+                    ++damaged;
+                }
+        for (auto* child : e.getChildIterator())
+            spoil (*child);
+    };
+    spoil (*xml);
+    ASSERT_EQ (damaged, (int) std::size (damage));
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    AdaptiveTest::AudioThreadFeed feed (run, { 512, 1, 37, 0, 511, 300, 2 });
+    std::atomic<bool> done { false };
+    std::thread resetter ([&]
+        {
+        while (! done.load())
+        {
+            run.p->requestInputLevelingReset();
+            std::this_thread::yield();
+        } });
+    std::thread hostThread ([&]
+        {
+        for (int i = 0; i < 8; ++i)
+        {
+            std::unique_ptr<juce::Component> parent;
+            std::unique_ptr<WaveformContainer> panel;
+            {
+                const juce::MessageManagerLock lock;
+                parent = std::make_unique<juce::Component>();
+                panel = std::make_unique<WaveformContainer> (run.p->getParameters(), *run.p);
+                parent->setBounds (0, 0, 1000, 720);
+                parent->addAndMakeVisible (*panel);
+                panel->setBounds (parent->getLocalBounds());
+                panel->getOverlay().expandTimeline();
+            }
+            run.p->setStateInformation (state.getData(), (int) state.getSize());
+            for (int k = 0; k < 20; ++k)
+            {
+                const juce::MessageManagerLock lock;
+                panel->tick();
+                if (k % 5 == 0)
+                    parent->createComponentSnapshot (parent->getLocalBounds());
+            }
+            const juce::MessageManagerLock lock;
+            panel.reset();
+            parent.reset();
+        }
+        done = true; });
+    ASSERT_TRUE (WidgetTest::pumpUntil ([&] { return done.load(); }, 120000));
+    hostThread.join();
+    resetter.join();
+    feed.stop();
+    EXPECT_GT (feed.blocks.load(), 0);
+    EXPECT_EQ (feed.allocations.load(), 0u);
+
+    // What the damaged state left, shown by a fresh view: legal values, the count unclamped.
+    WidgetTest::pump (100);
+    juce::Component parent;
+    WaveformContainer panel (run.p->getParameters(), *run.p);
+    parent.setBounds (0, 0, 1000, 720);
+    parent.addAndMakeVisible (panel);
+    panel.setBounds (parent.getLocalBounds());
+    WidgetTest::pump (100);
+    auto& o = panel.getOverlay();
+    const auto evals = TestHelpers::plain (*run.p, "adaptGrEngagementEvals");
+    EXPECT_TRUE (evals >= 1.0f && evals <= 16.0f) << evals;
+    EXPECT_EQ (o.getRow (WaveformAdaptTimelineOverlay::Row::grCount).valueLabel.getText(),
+        juce::String (juce::jlimit (1, 10, (int) std::lround (evals))));
+    EXPECT_EQ (TestHelpers::plain (*run.p, "adaptGrEngagementEvals"), evals) << "opening the view wrote nothing";
+    for (auto* row : { &o.getBaselineRow(), &o.getShadowModeRow() })
+    {
+        const auto i = row->dropDown->getSelectedIndex();
+        EXPECT_TRUE (i >= 0 && i < (int) row->values.size()) << i;
+    }
+    for (const auto& [id, text] : damage)
+        EXPECT_TRUE (std::isfinite (TestHelpers::plain (*run.p, id))) << id;
+}
+
+TEST_F (HostileTimeline, StalledViewsAt192kCatchUpWithTheNewestRecord)
+{
+    // A message thread stalled for two seconds at 192 kHz laps both rings; once records flow
+    // again the timeline holds the newest record's state, in step with the waveform.
+    AdaptiveTest::LevelingRun run (1);
+    run.p->setRateAndBufferSizeDetails (192000.0, 512);
+    run.p->prepareToPlay (192000.0, 512);
+    YSRALimiterAudioProcessor::DisplayConsumer consumer (*run.p);
+    juce::Component parent;
+    WaveformContainer panel (run.p->getParameters(), *run.p);
+    parent.setBounds (0, 0, 1000, 720);
+    parent.addAndMakeVisible (panel);
+    panel.setBounds (parent.getLocalBounds());
+    const auto& m = panel.getOverlay().getModel();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int b = 0; b < 750; ++b)
+            run.processBlock();
+        const auto before = m.getPointCount();
+        for (int b = 0; b < 8; ++b)
+        {
+            run.processBlock();
+            for (int i = 0; i < 50 && run.p->getDisplayRings().waveformFifo.getNumReady (WaveformContainer::waveformReader) > 0; ++i)
+                panel.tick();
+        }
+        WidgetTest::snapshot (parent);
+        EXPECT_EQ (m.current().sampleCounter, run.p->getDisplayRings().displaySampleCounter.load() - 1) << round;
+        EXPECT_GT (m.getPointCount(), before) << round;
+    }
+}
