@@ -303,6 +303,7 @@ void WaveformAdaptTimelineOverlay::afterModelChange()
     const auto& f = model.flags;
     const auto bits = (uint32_t) f.collapsed | (uint32_t) f.engaged << 1 | (uint32_t) f.evidenceShown << 2 | (uint32_t) f.advancedShown << 3
                       | (uint32_t) f.overlayEnabled << 4 | (uint32_t) f.autoCollapsed << 5 | (uint32_t) f.snapshotCaptured << 6;
+    const auto summaryChanged = summaryTextChanged();
     if (bits != shownStateBits)
     {
         shownStateBits = bits;
@@ -314,7 +315,26 @@ void WaveformAdaptTimelineOverlay::afterModelChange()
         summaryReadout->repaint();
         repaint();
     }
+    else if (summaryChanged)
+    {
+        summaryReadout->repaint();
+    }
     updateTimer();
+}
+
+bool WaveformAdaptTimelineOverlay::summaryTextChanged() noexcept
+{
+    // The strip is a kept image: its readout shows a new drive only when it is repainted. The
+    // drive is printed with one decimal, which the float's exact tenths decide.
+    const auto& c = model.current();
+    const auto tenths = std::isfinite (c.drive) ? std::nearbyint ((double) c.drive * 10.0) : (double) c.drive;
+    const auto same = tenths == shownSummaryTenths ? std::signbit (tenths) == std::signbit (shownSummaryTenths)
+                                                   : std::isnan (tenths) && std::isnan (shownSummaryTenths);
+    if (same && c.analysing == shownSummaryAnalysing)
+        return false;
+    shownSummaryTenths = tenths;
+    shownSummaryAnalysing = c.analysing;
+    return true;
 }
 
 void WaveformAdaptTimelineOverlay::resetTimeline()
@@ -653,6 +673,8 @@ void WaveformAdaptTimelineOverlay::localeChanged()
     refreshDropdownTexts();
     syncDropdowns();
     refreshTooltips();
+    // Its texts come from the language too, and the strip keeps an image of it.
+    summaryReadout->repaint();
     repaint();
 }
 

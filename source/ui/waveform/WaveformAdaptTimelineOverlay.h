@@ -152,6 +152,7 @@ private:
     void refreshTooltips();
     void refreshDropdownTexts();
     void afterModelChange();
+    bool summaryTextChanged() noexcept;
     void updateTimer();
     void timerCallback() override;
     void parentHierarchyChanged() override;
@@ -224,6 +225,9 @@ private:
 
     // What the controls last showed, so a record that changes none of it costs no layout.
     uint32_t shownStateBits = 0;
+    // What the summary readout last showed: the drive in tenths and the analysing line.
+    double shownSummaryTenths = 0.0;
+    bool shownSummaryAnalysing = false;
 
     // Drawing scratch, reused across paints.
     std::vector<float> scratch[13];

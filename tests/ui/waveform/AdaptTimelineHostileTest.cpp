@@ -47,6 +47,16 @@ DspStateRecord hostileRecord (std::mt19937& rng, uint64_t index)
     return r;
 }
 
+/** Alike to within the strip's kept image, whose partly redrawn edges may differ by a level. */
+bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! WidgetTest::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 2))
+                return false;
+    return true;
+}
+
 class HostileTimeline : public WidgetTest::WidgetFixture
 {
 protected:
@@ -88,6 +98,44 @@ TEST_F (HostileTimeline, HugePhaseCodesReadAsTheNearestEnd)
         EXPECT_EQ (AdaptTimelineGeometry::phaseCode (c.phase), c.code) << c.phase;
         EXPECT_EQ (m.phaseLabel (c.phase), juce::String (c.label)) << c.phase;
     }
+}
+
+TEST_F (HostileTimeline, SummaryReadoutShowsTheLastRecordsDriveAndLanguage)
+{
+    // Regression: the strip is kept as an image and its readout was repainted only when the
+    // timeline's flags changed, so it went on showing the drive of an older record (and the
+    // old language) while the drive moved outside an analysis.
+    TimelineTestHost host (*processor, 600, 300);
+    auto& o = host.overlay;
+    const auto area = o.getSummaryReadout().getBoundsInParent() + o.getControlStrip().getPosition();
+    auto readoutAfter = [this, area] (float drive, const char* language, TimelineTestHost* into)
+    {
+        std::unique_ptr<TimelineTestHost> fresh;
+        if (into == nullptr)
+            fresh = std::make_unique<TimelineTestHost> (*processor, 600, 300);
+        auto& h = into != nullptr ? *into : *fresh;
+        LocaleManager::getInstance().loadEmbeddedLanguage (language);
+        h.overlay.localeChanged();
+        DspStateRecord r;
+        r.stateCode = 1.0f;
+        r.adaptiveDriveOffsetDb = drive;
+        for (int i = 0; i < 3; ++i)
+            h.overlay.pushDspState (true, r);
+        WidgetTest::pump (20);
+        return WidgetTest::snapshot (h).getClippedImage (area);
+    };
+
+    const auto first = readoutAfter (-3.5f, "en", &host);
+    const auto later = readoutAfter (-9.25f, "en", &host);
+    const auto expected = readoutAfter (-9.25f, "en", nullptr);
+    ASSERT_FALSE (sameArea (first, expected, first.getBounds())) << "-3.5 and -9.2 read differently";
+    EXPECT_TRUE (sameArea (later, expected, later.getBounds())) << "the readout shows -9.2 dB";
+    EXPECT_EQ (o.getModel().getSummaryText(), juce::String ("HOLD\n-9.2 dB"));
+
+    const auto german = readoutAfter (-9.25f, "de", &host);
+    const auto freshGerman = readoutAfter (-9.25f, "de", nullptr);
+    ASSERT_FALSE (sameArea (german, expected, german.getBounds())) << "HALTEN and HOLD read differently";
+    EXPECT_TRUE (sameArea (german, freshGerman, german.getBounds())) << "the readout follows the language";
 }
 
 TEST_F (HostileTimeline, HostileRecordsAtEveryRateAndSize)
