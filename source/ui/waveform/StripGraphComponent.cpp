@@ -83,7 +83,41 @@ juce::Path StripGraphComponent::makeSeriesPath (const StripSeries& s, juce::Rect
     if (n < 2)
         return path;
     const auto useX = s.xValues.size() == n;
+
+    // A snapshot may hold 240000 points: of a run that stays in one pixel column only the first,
+    // highest, lowest and last are drawn, which cover the same pixels at a cost the plot's width bounds.
+    struct Run
+    {
+        int column = 0;
+        size_t count = 0;
+        juce::Point<float> first, top, bottom, last;
+        size_t firstAt = 0, topAt = 0, bottomAt = 0, lastAt = 0;
+    } run;
     auto started = false;
+    size_t emittedAt = 0;
+    auto emit = [&] (juce::Point<float> p, size_t at)
+    {
+        if (started && at <= emittedAt)
+            return;
+        if (! started)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        started = true;
+        emittedAt = at;
+    };
+    auto flush = [&]
+    {
+        if (run.count == 0)
+            return;
+        emit (run.first, run.firstAt);
+        const auto topFirst = run.topAt <= run.bottomAt;
+        emit (topFirst ? run.top : run.bottom, topFirst ? run.topAt : run.bottomAt);
+        emit (topFirst ? run.bottom : run.top, topFirst ? run.bottomAt : run.topAt);
+        emit (run.last, run.lastAt);
+        run.count = 0;
+    };
+
     for (size_t i = 0; i < n; ++i)
     {
         const auto yv = s.yValues[i];
@@ -91,13 +125,29 @@ juce::Path StripGraphComponent::makeSeriesPath (const StripSeries& s, juce::Rect
         if (! std::isfinite (yv) || ! std::isfinite (xv))
             continue;
         const auto x = useX ? xToPixel (xv, plot) : plot.getX() + (float) i * plot.getWidth() / (float) juce::jmax<size_t> (1, n - 1);
-        const auto y = yToPixel (yv, plot);
-        if (! started)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-        started = true;
+        const juce::Point<float> p { x, yToPixel (yv, plot) };
+        const auto column = (int) std::floor (x);
+        if (run.count == 0 || column != run.column)
+        {
+            flush();
+            run = { column, 1, p, p, p, p, i, i, i, i };
+            continue;
+        }
+        ++run.count;
+        run.last = p;
+        run.lastAt = i;
+        if (p.y < run.top.y)
+        {
+            run.top = p;
+            run.topAt = i;
+        }
+        if (p.y > run.bottom.y)
+        {
+            run.bottom = p;
+            run.bottomAt = i;
+        }
     }
+    flush();
     return path;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -354,5 +355,50 @@ TEST_F (HostileTimeline, StalledViewsAt192kCatchUpWithTheNewestRecord)
         WidgetTest::snapshot (parent);
         EXPECT_EQ (m.current().sampleCounter, run.p->getDisplayRings().displaySampleCounter.load() - 1) << round;
         EXPECT_GT (m.getPointCount(), before) << round;
+    }
+}
+
+TEST (HostileEvidence, AFullHistoryDrawsItsExtremesAtACostTheWidthBounds)
+{
+    // Regression: every point of a snapshot went into each strip's line, so an evidence view of
+    // a long history (up to 240000 points, fifteen strips) took a second to paint, on every
+    // repaint of the overlay beneath it.
+    StripGraphComponent strip;
+    strip.setXRange (0.0f, 10.0f);
+    strip.setYRange (-1.0f, 3.0f);
+    const auto plot = StripGraphComponent::plotArea (921, 42);
+    auto pixelY = [plot] (float v) { return plot.getBottom() - plot.getHeight() * (v + 1.0f) / 4.0f; };
+    constexpr size_t n = 240000;
+
+    StripSeries byIndex, byDrive;
+    for (size_t i = 0; i < n; ++i)
+    {
+        byIndex.yValues.push_back (i == 123457 ? 2.0f : i == 200001 ? -0.5f : 0.5f + 0.1f * std::sin ((float) i * 0.05f));
+        // A drive that ramps, then holds for most of the run, then steps back.
+        byDrive.xValues.push_back (i < n / 4 ? 8.0f * (float) i / (float) (n / 4) : i < n - 10 ? 8.0f : 3.0f);
+    }
+    byDrive.yValues = byIndex.yValues;
+
+    for (const auto* series : { &byIndex, &byDrive })
+    {
+        const auto path = strip.makeSeriesPath (*series, plot);
+        size_t points = 0;
+        juce::Point<float> first, last;
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            const juce::Point<float> p { it.x1, it.y1 };
+            if (points++ == 0)
+                first = p;
+            last = p;
+        }
+        EXPECT_LE (points, (size_t) (4 * ((int) plot.getWidth() + 2))) << "at most four points per pixel column";
+        EXPECT_GT (points, 100u);
+        const auto bounds = path.getBounds();
+        EXPECT_NEAR (bounds.getY(), pixelY (2.0f), 0.01f) << "the one high point is kept";
+        EXPECT_NEAR (bounds.getBottom(), pixelY (-0.5f), 0.01f) << "the one low point is kept";
+        EXPECT_NEAR (first.y, pixelY (series->yValues.front()), 0.01f);
+        EXPECT_NEAR (last.y, pixelY (series->yValues.back()), 0.01f);
+        EXPECT_NEAR (first.x, plot.getX(), 0.01f);
+        EXPECT_NEAR (last.x, series == &byIndex ? plot.getRight() : plot.getX() + plot.getWidth() * 0.3f, 0.01f);
     }
 }
