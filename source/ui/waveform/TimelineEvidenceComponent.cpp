@@ -144,6 +144,8 @@ void TimelineEvidenceComponent::addStripGraph (const juce::String& titleKey, std
     juce::Range<float> yRange, juce::Colour colour, bool emphasised, float driveMax)
 {
     auto* strip = strips.add (std::make_unique<StripGraphComponent>());
+    // The overlay under the view repaints on every host tick; the strips change only when rebuilt.
+    strip->setBufferedToImage (true);
     const auto title = LocaleManager::getInstance().getText (titleKey);
     strip->setTitle (title);
     strip->setXAxisLabel (text ("timeline_evidence_x_axis_drive_db"));
