@@ -171,6 +171,17 @@ TEST_F (HostileTimeline, HostileRecordsAtEveryRateAndSize)
             o.getEvidenceButton().setToggleState (! o.getEvidenceButton().getToggleState(), juce::dontSendNotification);
             o.toggleEvidenceView();
         }
+        if (round % 4 == 2)
+        {
+            // Language and theme change mid-run.
+            LocaleManager::getInstance().loadEmbeddedLanguage (std::array<const char*, 7> { "en", "ru", "jp", "pt", "de", "es", "fr" }[rng() % 7]);
+            o.localeChanged();
+            if ((rng() & 1) != 0)
+                WidgetTest::useBrightTheme();
+            else
+                WidgetTest::useDefaultTheme();
+            o.refreshTheme();
+        }
         o.setTransportView ((double) (rng() % 70), (rng() & 1) != 0, (rng() & 1) != 0 ? 1.0e9 : (double) (rng() % 100));
         const auto* s = sizes[(size_t) round % std::size (sizes)];
         host.setSize (s[0], s[1]);
