@@ -166,6 +166,13 @@ void WaveformAdaptTimelineOverlay::setupControlStrip()
     auto& gr = rows[(size_t) Row::grCount];
     gr.hiddenSlider->onValueChange = [this] { applyGrCountClamp(); };
     applyGrCountClamp();
+    // The folded readout's marker stands at the drive's share of the maximum.
+    auto& maxDrive = rows[(size_t) Row::maxDrive];
+    maxDrive.hiddenSlider->onValueChange = [this, showRow = maxDrive.hiddenSlider->onValueChange]
+    {
+        showRow();
+        summaryReadout->repaint();
+    };
 
     resetButton = std::make_unique<ToggleIconButtonComponent>();
     resetButton->setIconSvg (resetIcon);

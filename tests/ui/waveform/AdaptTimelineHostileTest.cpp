@@ -413,3 +413,41 @@ TEST (HostileEvidence, AFullHistoryDrawsItsExtremesAtACostTheWidthBounds)
         EXPECT_NEAR (last.x, series == &byIndex ? plot.getRight() : plot.getX() + plot.getWidth() * 0.3f, 0.01f);
     }
 }
+
+TEST_F (HostileTimeline, FoldedReadoutsMarkerFollowsTheMaximumDrive)
+{
+    // Regression: the marker of the folded readout stayed where the old maximum put it.
+    auto folded = [this] (float maxDrive)
+    {
+        TestHelpers::setPlain (*processor, "adaptMaxDriveDb", maxDrive);
+        auto h = std::make_unique<TimelineTestHost> (*processor, 600, 300);
+        DspStateRecord r;
+        r.adaptiveDriveOffsetDb = 6.0f;
+        r.snapshotFlag4 = 1;
+        for (int i = 0; i < 2048; ++i)
+            h->overlay.pushDspState (true, r);
+        r.snapshotFlag4 = 0;
+        r.snapshotCounter3 = 10;
+        r.stateCode = 1.0f;
+        h->overlay.pushDspState (true, r);
+        h->clockMs += 3000.0;
+        h->overlay.pushDspState (true, r);
+        return h;
+    };
+    auto host = folded (12.0f);
+    auto& o = host->overlay;
+    ASSERT_TRUE (o.getModel().flags.autoCollapsed);
+    ASSERT_TRUE (o.getSummaryReadout().isMarkerShown());
+    const auto area = o.getSummaryReadout().getBoundsInParent() + o.getControlStrip().getPosition();
+    WidgetTest::pump (20);
+    const auto before = WidgetTest::snapshot (*host).getClippedImage (area);
+
+    TestHelpers::setPlain (*processor, "adaptMaxDriveDb", 24.0f);
+    WidgetTest::pump (50);
+    const auto after = WidgetTest::snapshot (*host).getClippedImage (area);
+    auto fresh = folded (24.0f);
+    WidgetTest::pump (20);
+    const auto expected = WidgetTest::snapshot (*fresh).getClippedImage (area);
+    ASSERT_FALSE (sameArea (before, expected, before.getBounds())) << "the marker sits lower under a higher maximum";
+    EXPECT_TRUE (sameArea (after, expected, after.getBounds()));
+}
