@@ -7,6 +7,7 @@
 #include "ui/waveform/WaveformAdaptTimelineOverlayWidgets.h"
 
 #include <cmath>
+#include <cstring>
 
 using Tip = AdaptTimelineTexts::Tip;
 
@@ -334,6 +335,12 @@ bool WaveformAdaptTimelineOverlay::summaryTextChanged() noexcept
     // The strip is a kept image: its readout shows a new drive only when it is repainted. The
     // drive is printed with one decimal, which the float's exact tenths decide.
     const auto& c = model.current();
+    // A block's records all carry its drive: most records change nothing here.
+    uint32_t driveBits = 0;
+    std::memcpy (&driveBits, &c.drive, sizeof (driveBits));
+    if (driveBits == checkedDriveBits && c.analysing == shownSummaryAnalysing)
+        return false;
+    checkedDriveBits = driveBits;
     const auto tenths = std::isfinite (c.drive) ? std::nearbyint ((double) c.drive * 10.0) : (double) c.drive;
     const auto same = tenths == shownSummaryTenths ? std::signbit (tenths) == std::signbit (shownSummaryTenths)
                                                    : std::isnan (tenths) && std::isnan (shownSummaryTenths);

@@ -228,6 +228,7 @@ private:
     // What the summary readout last showed: the drive in tenths and the analysing line.
     double shownSummaryTenths = 0.0;
     bool shownSummaryAnalysing = false;
+    uint32_t checkedDriveBits = 0;
 
     // Drawing scratch, reused across paints.
     std::vector<float> scratch[13];
