@@ -451,3 +451,38 @@ TEST_F (HostileTimeline, FoldedReadoutsMarkerFollowsTheMaximumDrive)
     ASSERT_FALSE (sameArea (before, expected, before.getBounds())) << "the marker sits lower under a higher maximum";
     EXPECT_TRUE (sameArea (after, expected, after.getBounds()));
 }
+
+TEST_F (HostileTimeline, OddHostBlocksAtEachRateGiveOnePointPer1024Samples)
+{
+    for (const auto rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        AdaptiveTest::LevelingRun run (1);
+        run.p->setRateAndBufferSizeDetails (rate, 1024);
+        run.p->prepareToPlay (rate, 1024);
+        YSRALimiterAudioProcessor::DisplayConsumer consumer (*run.p);
+        juce::Component parent;
+        WaveformContainer panel (run.p->getParameters(), *run.p);
+        parent.setBounds (0, 0, 1000, 720);
+        parent.addAndMakeVisible (panel);
+        panel.setBounds (parent.getLocalBounds());
+        const auto& m = panel.getOverlay().getModel();
+        const auto start = run.p->getDisplayRings().displaySampleCounter.load();
+
+        const int sizes[] = { 1, 0, 37, 511, 1024, 3, 0, 1, 700 };
+        juce::AudioBuffer<float> block (2, 1024);
+        int64_t samples = 0;
+        for (int b = 0; b < 600; ++b)
+        {
+            const auto n = sizes[(size_t) b % std::size (sizes)];
+            block.setSize (2, n, false, false, true);
+            run.noise.fill (block);
+            run.p->processBlock (block, run.midi);
+            samples += n;
+            for (int i = 0; i < 50 && run.p->getDisplayRings().waveformFifo.getNumReady (WaveformContainer::waveformReader) > 0; ++i)
+                panel.tick();
+        }
+        EXPECT_EQ (run.p->getDisplayRings().displaySampleCounter.load() - start, (uint64_t) samples) << rate;
+        EXPECT_EQ (m.getPointCount() * AdaptTimelineModel::recordsPerPoint + m.getSubSampleCounter(), samples) << rate;
+        EXPECT_EQ (m.current().sampleCounter, start + (uint64_t) samples - 1) << rate;
+    }
+}
