@@ -142,9 +142,6 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
     const auto* inLeft = copyChannels[0];
     const auto* inRight = channels > 1 ? copyChannels[1] : nullptr;
 
-    if (leveling)
-        loudnessMeters[0].process (inLeft, inRight, n);
-
     const auto blockStart = runSamplePosition;
     runSamplePosition += (uint64_t) n;
 
@@ -154,6 +151,9 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
     if (bypass)
     {
+        if (leveling)
+            loudnessMeters[0].process (inLeft, inRight, n);
+
         // A missing right channel counts as silence here.
         const auto* right = inRight;
         if (right == nullptr)
@@ -178,7 +178,10 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
     if (leveling)
     {
-        loudnessMeters[1].process (outLeft, channels > 1 ? outRight : nullptr, n);
+        // The input copy is left as it was by the chain, so the input meter runs here, in the
+        // output meter's pass.
+        LoudnessMeter::processPair (loudnessMeters[0], inLeft, inRight, loudnessMeters[1], outLeft,
+            channels > 1 ? outRight : nullptr, n);
         evaluate (n, inputPeak, blockStart);
     }
 }

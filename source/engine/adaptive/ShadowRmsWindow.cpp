@@ -34,22 +34,42 @@ void ShadowRmsWindow::push (float a, float b, float c, float d) noexcept
     pushBlock (in[0], in[1], in[2], in[3], 1);
 }
 
-void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
-    int frames) noexcept
+namespace
 {
-    if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
-        return;
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
+    // give bit-identical results.
+    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define KORVANE_VECTOR_CLONES
+#endif
 
-    using Mask = int __attribute__ ((vector_size (16)));
+using Quad = float __attribute__ ((vector_size (16)));
+using Four = double __attribute__ ((vector_size (32))); // input left, right, output left, right
+using Mask = int __attribute__ ((vector_size (16)));
+
+struct WindowRun
+{
+    float* ring;
+    int length;
+    int index;
+    double sums[4];
+};
+
+// Per channel and frame: sum += x² − old², squares in double, in frame order; the four
+// channels of a frame sit side by side, so one vector carries them.
+KORVANE_VECTOR_CLONES void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft,
+    const float* outRight, int frames) noexcept
+{
     constexpr auto largest = std::numeric_limits<float>::max();
     constexpr Quad limit { largest, largest, largest, largest };
     constexpr Quad loud { loudest, loudest, loudest, loudest };
     constexpr Mask magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
 
-    // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
-    // channels of a frame sit side by side, so one vector carries them.
-    auto* ring = samples.data();
-    Pair inputSums = sums[0], outputSums = sums[1];
+    auto* ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    Four sums { run.sums[0], run.sums[1], run.sums[2], run.sums[3] };
     const auto held = [&] (Quad x)
     {
         const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
@@ -61,10 +81,8 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     };
     const auto add = [&] (Quad h, Quad old)
     {
-        const Pair newIn { (double) h[0], (double) h[1] }, newOut { (double) h[2], (double) h[3] };
-        const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
-        inputSums += newIn * newIn - oldIn * oldIn;
-        outputSums += newOut * newOut - oldOut * oldOut;
+        const Four x = __builtin_convertvector(h, Four), o = __builtin_convertvector(old, Four);
+        sums += x * x - o * o;
     };
     int i = 0;
     while (i < frames)
@@ -108,8 +126,23 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
             index = 0;
         ++i;
     }
-    sums[0] = inputSums;
-    sums[1] = outputSums;
+    run.index = index;
+    for (int k = 0; k < 4; ++k)
+        run.sums[k] = sums[k];
+}
+} // namespace
+
+void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+    int frames) noexcept
+{
+    if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
+        return;
+
+    WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
+    pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
+    index = run.index;
+    sums[0] = Pair { run.sums[0], run.sums[1] };
+    sums[1] = Pair { run.sums[2], run.sums[3] };
     filled = true;
 }
 
