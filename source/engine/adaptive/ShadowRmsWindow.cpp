@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+    #include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr float loudest = 16.0f;
@@ -37,11 +41,9 @@ void ShadowRmsWindow::push (float a, float b, float c, float d) noexcept
 namespace
 {
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
-    // give bit-identical results.
-    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+    #define KORVANE_AVX2_WINDOW 1
 #else
-    #define KORVANE_VECTOR_CLONES
+    #define KORVANE_AVX2_WINDOW 0
 #endif
 
 using Quad = float __attribute__ ((vector_size (16)));
@@ -58,7 +60,7 @@ struct WindowRun
 
 // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
 // channels of a frame sit side by side, so one vector carries them.
-KORVANE_VECTOR_CLONES void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft,
+void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft,
     const float* outRight, int frames) noexcept
 {
     constexpr auto largest = std::numeric_limits<float>::max();
@@ -130,6 +132,82 @@ KORVANE_VECTOR_CLONES void pushFrames (WindowRun& run, const float* inLeft, cons
     for (int k = 0; k < 4; ++k)
         run.sums[k] = sums[k];
 }
+
+#if KORVANE_AVX2_WINDOW
+    // pushFrames with a frame's four squares in one register: each lane's operations and their
+    // order are those of pushFrames, and nothing fuses a multiply into an add.
+    #define KORVANE_AVX2 __attribute__ ((target ("avx2"), always_inline)) inline
+
+KORVANE_AVX2 __m128 heldAvx2 (__m128 x) noexcept
+{
+    const auto limit = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto finite = _mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, magnitudeBits), limit));
+    return _mm_min_ps (_mm_max_ps (finite, _mm_set1_ps (-loudest)), _mm_set1_ps (loudest)); // pushFrames' held range
+}
+
+KORVANE_AVX2 void addAvx2 (__m256d& sums, __m128 h, __m128 old) noexcept
+{
+    const auto x = _mm256_cvtps_pd (h), o = _mm256_cvtps_pd (old);
+    sums = _mm256_add_pd (sums, _mm256_sub_pd (_mm256_mul_pd (x, x), _mm256_mul_pd (o, o)));
+}
+
+__attribute__ ((target ("avx2"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
+    const float* outLeft, const float* outRight, int frames) noexcept
+{
+    auto* ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    auto sums = _mm256_loadu_pd (run.sums);
+    int i = 0;
+    while (i < frames)
+    {
+        if (i + 4 <= frames && index + 4 <= length)
+        {
+            auto a = heldAvx2 (_mm_loadu_ps (inLeft + i));
+            auto b = heldAvx2 (_mm_loadu_ps (inRight + i));
+            auto c = heldAvx2 (_mm_loadu_ps (outLeft + i));
+            auto d = heldAvx2 (_mm_loadu_ps (outRight + i));
+            _MM_TRANSPOSE4_PS (a, b, c, d); // now a frame each
+            auto* slot = ring + (size_t) index * 4;
+            const auto oldA = _mm_loadu_ps (slot), oldB = _mm_loadu_ps (slot + 4);
+            const auto oldC = _mm_loadu_ps (slot + 8), oldD = _mm_loadu_ps (slot + 12);
+            _mm_storeu_ps (slot, a);
+            _mm_storeu_ps (slot + 4, b);
+            _mm_storeu_ps (slot + 8, c);
+            _mm_storeu_ps (slot + 12, d);
+            addAvx2 (sums, a, oldA);
+            addAvx2 (sums, b, oldB);
+            addAvx2 (sums, c, oldC);
+            addAvx2 (sums, d, oldD);
+            index += 4;
+            if (index == length)
+                index = 0;
+            i += 4;
+            continue;
+        }
+
+        const auto h = heldAvx2 (_mm_setr_ps (inLeft[i], inRight[i], outLeft[i], outRight[i]));
+        auto* slot = ring + (size_t) index * 4;
+        const auto old = _mm_loadu_ps (slot);
+        _mm_storeu_ps (slot, h);
+        addAvx2 (sums, h, old);
+        if (++index == length)
+            index = 0;
+        ++i;
+    }
+    run.index = index;
+    _mm256_storeu_pd (run.sums, sums);
+}
+
+    #undef KORVANE_AVX2
+
+const bool windowHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
 } // namespace
 
 void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
@@ -139,7 +217,12 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
         return;
 
     WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
-    pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
+#if KORVANE_AVX2_WINDOW
+    if (windowHasAvx2)
+        pushFramesAvx2 (run, inLeft, inRight, outLeft, outRight, frames);
+    else
+#endif
+        pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
     index = run.index;
     sums[0] = Pair { run.sums[0], run.sums[1] };
     sums[1] = Pair { run.sums[2], run.sums[3] };
