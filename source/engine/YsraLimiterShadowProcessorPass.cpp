@@ -188,9 +188,17 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
 void YsraLimiterShadowProcessor::evaluate (int n, float inputPeak, uint64_t blockStart) noexcept
 {
-    const auto parameters = parametersFromSettings();
-    for (auto& a : analysers)
-        a.configure (parameters);
+    // The parameters follow the settings record, which changes only when one arrives: they
+    // are read and handed to the analysers once per record, not once per block.
+    if (! parametersValid || parametersGeneration != settingsGeneration)
+    {
+        cachedParameters = parametersFromSettings();
+        for (auto& a : analysers)
+            a.configure (cachedParameters);
+        parametersGeneration = settingsGeneration;
+        parametersValid = true;
+    }
+    const auto& parameters = cachedParameters;
 
     if (! published.active.load (std::memory_order_relaxed))
         return;

@@ -298,3 +298,28 @@ TEST (ShadowProcessor, ItsMetersAndLevelWindowReadWhatPlainOnesReadOfItsBlocks)
     EXPECT_GT (run.shadow.getLoudnessMeter (1).getReading(), -20.0f) << "real readings, not the floor";
     EXPECT_GT (run.shadow.getLevelWindow().levelDb (2), -20.0f);
 }
+
+// Guards the analysers' parameters, taken once per settings record, against going stale: a
+// record that changes them mid-run reaches both analysers.
+TEST (ShadowProcessor, ChangedAnalysisSettingsReachTheAnalysersAtTheNextEvaluation)
+{
+    ShadowRun run;
+    run.process (0.1f);
+    run.shadow.restartAnalysisNewRun();
+    for (int b = 0; b < 20; ++b)
+        run.process (0.25f);
+    EXPECT_FLOAT_EQ (run.shadow.getAnalyser (0).maxDriveDb, run.settings.adaptMaxDriveDb.load());
+    EXPECT_EQ (run.shadow.getAnalyser (1).windowSamples, 2400);
+
+    run.settings.adaptMaxDriveDb.store (4.5f);
+    run.settings.adaptEvalIntervalMs.store (100.0f);
+    run.settings.adaptRampRateDbSec.store (2.0f);
+    for (int b = 0; b < 20; ++b)
+        run.process (0.25f, b == 0);
+    for (const auto* a : { &run.shadow.getAnalyser (0), &run.shadow.getAnalyser (1) })
+    {
+        EXPECT_FLOAT_EQ (a->maxDriveDb, 4.5f);
+        EXPECT_FLOAT_EQ (a->rampRateDbPerSecond, 2.0f);
+        EXPECT_EQ (a->windowSamples, 4800);
+    }
+}
