@@ -185,6 +185,7 @@ Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, con
     state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
     return sum;
 }
+
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
     // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
     // give bit-identical results.
