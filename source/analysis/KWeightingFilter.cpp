@@ -185,7 +185,125 @@ Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, con
     state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
     return sum;
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
+    // give bit-identical results.
+    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define KORVANE_VECTOR_CLONES
+#endif
+
+using Four = double __attribute__ ((vector_size (32))); // a left, a right, b left, b right
+
+struct PairFilters
+{
+    const KWeightingFilter::Coefficients* shelf[2];
+    const KWeightingFilter::Coefficients* highPass[2];
+    const std::array<double, 3>* scale[2];
+    std::array<double, 8>* state[2];
+    double divisor[2];
+};
+
+#define KORVANE_LANES(a, b) \
+    Four { (a), (a), (b), (b) }
+
+/** filterFrames for two filters at once, lane by lane the same operations in the same order. */
+template <bool unitScales>
+__attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft, const float* aRight,
+    const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+    const auto& sa = *f.shelf[0];
+    const auto& sb = *f.shelf[1];
+    const auto& ha = *f.highPass[0];
+    const auto& hb = *f.highPass[1];
+    const Four sb0 = KORVANE_LANES (sa[0], sb[0]), sb1 = KORVANE_LANES (sa[1], sb[1]), sb2 = KORVANE_LANES (sa[2], sb[2]);
+    const Four sa1 = KORVANE_LANES (sa[4], sb[4]), sa2 = KORVANE_LANES (sa[5], sb[5]);
+    const Four hb0 = KORVANE_LANES (ha[0], hb[0]), hb1 = KORVANE_LANES (ha[1], hb[1]), hb2 = KORVANE_LANES (ha[2], hb[2]);
+    const Four ha1 = KORVANE_LANES (ha[4], hb[4]), ha2 = KORVANE_LANES (ha[5], hb[5]);
+    const Four g1 = KORVANE_LANES ((*f.scale[0])[0], (*f.scale[1])[0]);
+    const Four g2 = KORVANE_LANES ((*f.scale[0])[1], (*f.scale[1])[1]);
+    const Four g3 = KORVANE_LANES ((*f.scale[0])[2], (*f.scale[1])[2]);
+    const Four d = KORVANE_LANES (f.divisor[0], f.divisor[1]);
+
+    auto& stA = *f.state[0];
+    auto& stB = *f.state[1];
+    Four s1 { stA[0], stA[4], stB[0], stB[4] }, s2 { stA[1], stA[5], stB[1], stB[5] };
+    Four t1 { stA[2], stA[6], stB[2], stB[6] }, t2 { stA[3], stA[7], stB[3], stB[7] };
+    Four sum {};
+
+    using Mask = int __attribute__ ((vector_size (16)));
+    constexpr auto largest = std::numeric_limits<float>::max();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const Quad frames { aLeft[i], aRight[i], bLeft[i], bRight[i] };
+        const Quad magnitude = (Quad) ((Mask) frames & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+        const Quad finite = (Quad) ((Mask) frames & (magnitude <= Quad { largest, largest, largest, largest }));
+        const Four x = __builtin_convertvector(finite, Four);
+
+        const Four u = unitScales ? x : g1 * x;
+        const Four y1 = sb0 * u + s1;
+        s1 = sb1 * u + s2 - sa1 * y1;
+        s2 = sb2 * u - sa2 * y1;
+        const Four v = unitScales ? y1 : g2 * y1;
+        const Four y2 = hb0 * v + t1;
+        t1 = hb1 * v + t2 - ha1 * y2;
+        t2 = hb2 * v - ha2 * y2;
+        const Four y = unitScales ? y2 : g3 * y2;
+        sum += y * y / d;
+    }
+
+    stA = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
+    stB = { s1[2], s2[2], t1[2], t2[2], s1[3], s2[3], t1[3], t2[3] };
+    sums = { sum[0], sum[1], sum[2], sum[3] };
+}
+#undef KORVANE_LANES
+
+// The sums leave through memory: a wide vector returned by value would pass differently in
+// the two copies.
+KORVANE_VECTOR_CLONES void filterFourFramesUnit (const float* aLeft, const float* aRight, const float* bLeft,
+    const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+    filterFourFrames<true> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+}
+
+KORVANE_VECTOR_CLONES void filterFourFramesScaled (const float* aLeft, const float* aRight, const float* bLeft,
+    const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+    filterFourFrames<false> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+}
 } // namespace
+
+void KWeightingFilter::filterAndSumSquaresPair (KWeightingFilter& a, const float* aLeft, const float* aRight,
+    double divisorA, KWeightingFilter& b, const float* bLeft, const float* bRight, double divisorB, int numFrames,
+    std::array<double, 4>& sums) noexcept
+{
+    if (&a == &b)
+    {
+        // One filter twice is one after the other.
+        a.filterAndSumSquares (aLeft, aRight, numFrames, divisorA, sums[0], sums[1]);
+        b.filterAndSumSquares (bLeft, bRight, numFrames, divisorB, sums[2], sums[3]);
+        return;
+    }
+
+    if (a.status != Status::setUp)
+        a.setUp();
+    if (b.status != Status::setUp)
+        b.setUp();
+
+    sums = { 0.0, 0.0, 0.0, 0.0 };
+    if (numFrames > 0)
+    {
+        const PairFilters f { { &a.shelf, &b.shelf }, { &a.highPass, &b.highPass }, { &a.scale, &b.scale },
+            { &a.state, &b.state }, { divisorA, divisorB } };
+        const auto unit = [] (const std::array<double, 3>& g)
+        { return g[0] == 1.0 && g[1] == 1.0 && g[2] == 1.0; };
+        if (unit (a.scale) && unit (b.scale))
+            filterFourFramesUnit (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+        else
+            filterFourFramesScaled (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    }
+}
 
 void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* inRight, int numFrames, double divisor,
     double& sumLeft, double& sumRight) noexcept

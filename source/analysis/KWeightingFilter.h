@@ -65,6 +65,13 @@ public:
     void filterAndSumSquares (const float* inLeft, const float* inRight, int numFrames, double divisor, double& sumLeft,
         double& sumRight) noexcept;
 
+    /** a.filterAndSumSquares (aLeft, aRight, …, divisorA, …) and b's over the same frame count, the
+        sums in sums (a left, a right, b left, b right): the same sums and states bit for bit, with
+        the four channels in one vector, so each filter's recursion runs in the other's latency. */
+    static void filterAndSumSquaresPair (KWeightingFilter& a, const float* aLeft, const float* aRight, double divisorA,
+        KWeightingFilter& b, const float* bLeft, const float* bRight, double divisorB, int numFrames,
+        std::array<double, 4>& sums) noexcept;
+
     const Coefficients& getShelf() const noexcept { return shelf; }
     const Coefficients& getHighPass() const noexcept { return highPass; }
 

@@ -47,20 +47,28 @@ void LoudnessMeter::resetReading() noexcept
     reading.store (floorLufs, std::memory_order_relaxed);
 }
 
-float LoudnessMeter::process (const float* left, const float* right, int frames) noexcept
+void LoudnessMeter::beginProcess() noexcept
 {
     if (resetRequested.exchange (false, std::memory_order_acq_rel))
         resetReading();
 
     if (! initialised)
         clear();
+}
+
+float LoudnessMeter::process (const float* left, const float* right, int frames) noexcept
+{
+    beginProcess();
 
     if (left == nullptr || frames <= 0)
         return getReading();
 
-    if (right == nullptr)
-        right = left;
+    measureFrames (left, right == nullptr ? left : right, frames);
+    return getReading();
+}
 
+void LoudnessMeter::measureFrames (const float* left, const float* right, int frames) noexcept
+{
     // What measure() does with the chunks of doubles, straight from the floats: the filter and
     // the block sums run in one pass, cut at the same chunk and block boundaries.
     startWindowIfNeeded (sampleRate, false);
@@ -77,10 +85,59 @@ float LoudnessMeter::process (const float* left, const float* right, int frames)
         }
         done += m;
     }
+    storeReading();
+}
 
+void LoudnessMeter::storeReading() noexcept
+{
     const auto value = (float) result;
     reading.store (std::isfinite (value) ? value : floorLufs, std::memory_order_relaxed);
-    return getReading();
+}
+
+void LoudnessMeter::processPair (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
+    const float* bLeft, const float* bRight, int frames) noexcept
+{
+    if (&a == &b || aLeft == nullptr || bLeft == nullptr || frames <= 0)
+    {
+        a.process (aLeft, aRight, frames);
+        b.process (bLeft, bRight, frames);
+        return;
+    }
+
+    a.beginProcess();
+    b.beginProcess();
+    aRight = aRight == nullptr ? aLeft : aRight;
+    bRight = bRight == nullptr ? bLeft : bRight;
+    a.startWindowIfNeeded (a.sampleRate, false);
+    b.startWindowIfNeeded (b.sampleRate, false);
+
+    // Segments end at chunk and block boundaries; when both meters are at the same point of
+    // their blocks, each segment is the same length for both and one pass filters the two.
+    if (a.blockLength != b.blockLength || a.samplesInBlock != b.samplesInBlock)
+    {
+        a.measureFrames (aLeft, aRight, frames);
+        b.measureFrames (bLeft, bRight, frames);
+        return;
+    }
+
+    std::array<double, 4> sums {};
+    for (int done = 0; done < frames;)
+    {
+        const int m = std::min (chunkFrames, frames - done);
+        for (int pos = 0; pos < m;)
+        {
+            const int k = (int) std::min (a.blockLength - a.samplesInBlock, (double) (m - pos));
+            const auto at = done + pos;
+            KWeightingFilter::filterAndSumSquaresPair (a.filter, aLeft + at, aRight + at, a.normaliser, b.filter,
+                bLeft + at, bRight + at, b.normaliser, k, sums);
+            a.addToBlock (sums[0], sums[1], k);
+            b.addToBlock (sums[2], sums[3], k);
+            pos += k;
+        }
+        done += m;
+    }
+    a.storeReading();
+    b.storeReading();
 }
 
 float LoudnessMeter::processBuffer (const juce::AudioBuffer<float>& buffer) noexcept

@@ -46,6 +46,12 @@ public:
         reading in LUFS. Non-finite samples count as silence. Audio thread. */
     float process (const float* left, const float* right, int frames) noexcept;
 
+    /** a.process (aLeft, aRight, frames), then b.process (bLeft, bRight, frames): the same
+        readings and states, the two filters in one pass whenever both meters stand at the same
+        point of their 100 ms blocks. Audio thread. */
+    static void processPair (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
+        const float* bLeft, const float* bRight, int frames) noexcept;
+
     /** The same for channels 0 and 1 of a buffer (channel 0 twice when it has one). */
     float processBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -61,6 +67,11 @@ public:
 
 private:
     void resetMeasurement() noexcept { filter.release(); }
+    /** What process() does before the frames: a requested reset, a first clear. */
+    void beginProcess() noexcept;
+    /** process() after beginProcess() on usable arguments (right not null). */
+    void measureFrames (const float* left, const float* right, int frames) noexcept;
+    void storeReading() noexcept;
     /** Starts a new window (filter, blocks, result) when the rate changed, on restart, or when
         none was started; a rate that is not usable becomes 48000. */
     void startWindowIfNeeded (double rate, bool restart) noexcept;

@@ -34,6 +34,11 @@ void LimiterChain::scaleFullBandDetectors (float factor) noexcept
     auto& pool = engine.slidingMaxPool;
     const auto scaleChannels = [factor] (juce::AudioBuffer<float>& b)
     {
+        // A ring untouched since it was cleared holds zeros, which scale to themselves: the
+        // rings of the types not in use stay so, and are not walked (nor faulted in) on every
+        // drive change.
+        if (b.hasBeenCleared())
+            return;
         for (int c = 0; c < std::min (2, b.getNumChannels()); ++c)
             juce::FloatVectorOperations::multiply (b.getWritePointer (c), factor, b.getNumSamples());
     };

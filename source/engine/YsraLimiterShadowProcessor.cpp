@@ -84,6 +84,7 @@ void YsraLimiterShadowProcessor::resetAnalysers() noexcept
         a.reset();
         a.setSampleRate (sampleRate);
     }
+    parametersValid = false;
 }
 
 void YsraLimiterShadowProcessor::clearPublished (int32_t phase, bool active) noexcept

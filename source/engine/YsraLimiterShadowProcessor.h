@@ -138,6 +138,9 @@ private:
     double sampleRate = 0.0;
     int preparedBlockSize = 0;
     uint64_t settingsGeneration = 0;
+    EvidenceParameters cachedParameters;
+    uint64_t parametersGeneration = 0;
+    bool parametersValid = false; // false: the analysers take the parameters at the next evaluation
     uint64_t stageConfigHash = 0, typeToneHash = 0;
     bool hashesValid = false;
     float trialDriveDb = 0.0f;

@@ -142,9 +142,6 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
     const auto* inLeft = copyChannels[0];
     const auto* inRight = channels > 1 ? copyChannels[1] : nullptr;
 
-    if (leveling)
-        loudnessMeters[0].process (inLeft, inRight, n);
-
     const auto blockStart = runSamplePosition;
     runSamplePosition += (uint64_t) n;
 
@@ -154,6 +151,9 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
     if (bypass)
     {
+        if (leveling)
+            loudnessMeters[0].process (inLeft, inRight, n);
+
         // A missing right channel counts as silence here.
         const auto* right = inRight;
         if (right == nullptr)
@@ -178,16 +178,27 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 
     if (leveling)
     {
-        loudnessMeters[1].process (outLeft, channels > 1 ? outRight : nullptr, n);
+        // The input copy is left as it was by the chain, so the input meter runs here, in the
+        // output meter's pass.
+        LoudnessMeter::processPair (loudnessMeters[0], inLeft, inRight, loudnessMeters[1], outLeft,
+            channels > 1 ? outRight : nullptr, n);
         evaluate (n, inputPeak, blockStart);
     }
 }
 
 void YsraLimiterShadowProcessor::evaluate (int n, float inputPeak, uint64_t blockStart) noexcept
 {
-    const auto parameters = parametersFromSettings();
-    for (auto& a : analysers)
-        a.configure (parameters);
+    // The parameters follow the settings record, which changes only when one arrives: they
+    // are read and handed to the analysers once per record, not once per block.
+    if (! parametersValid || parametersGeneration != settingsGeneration)
+    {
+        cachedParameters = parametersFromSettings();
+        for (auto& a : analysers)
+            a.configure (cachedParameters);
+        parametersGeneration = settingsGeneration;
+        parametersValid = true;
+    }
+    const auto& parameters = cachedParameters;
 
     if (! published.active.load (std::memory_order_relaxed))
         return;

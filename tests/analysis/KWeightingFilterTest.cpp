@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -154,6 +156,67 @@ TEST (KWeightingFilter, FilteringAndSummingSquaresInOnePassMatchesThePlainFilter
         }
         ASSERT_EQ (done, n);
     }
+}
+
+// Guards the two-filter pass against any lane drifting from filtering each filter alone:
+// filters of different rates and states, their own divisors, calls of every length and
+// non-finite samples, and the states carried on into later single calls.
+TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneBitForBit)
+{
+    loudness_test::Noise noise;
+    const int n = 1500;
+    std::vector<float> ch[4];
+    for (auto& c : ch)
+        for (int i = 0; i < n; ++i)
+            c.push_back ((float) noise.next());
+    ch[1][3] = std::numeric_limits<float>::quiet_NaN();
+    ch[2][9] = std::numeric_limits<float>::infinity();
+    ch[3][10] = std::numeric_limits<float>::denorm_min();
+    ch[0][11] = -0.0f;
+
+    auto pairA = designedAt (48000.0), pairB = designedAt (44100.0);
+    auto aloneA = designedAt (48000.0), aloneB = designedAt (44100.0);
+    // Different states to start from.
+    for (auto* f : { &pairA, &aloneA })
+    {
+        double s0 = 0.0, s1 = 0.0;
+        f->filterAndSumSquares (ch[3].data(), ch[2].data(), 37, 1.0, s0, s1);
+    }
+
+    const double divisorA = 19199.999999999996, divisorB = 17639.999999999996;
+    int done = 0;
+    for (const int length : { 0, 1, 2, 3, 7, 64, 300, 511, 612 })
+    {
+        std::array<double, 4> sums {};
+        KWeightingFilter::filterAndSumSquaresPair (pairA, ch[0].data() + done, ch[1].data() + done, divisorA, pairB,
+            ch[2].data() + done, ch[3].data() + done, divisorB, length, sums);
+        double expected[4] {};
+        aloneA.filterAndSumSquares (ch[0].data() + done, ch[1].data() + done, length, divisorA, expected[0], expected[1]);
+        aloneB.filterAndSumSquares (ch[2].data() + done, ch[3].data() + done, length, divisorB, expected[2], expected[3]);
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ (sums[(size_t) c], expected[c]) << "channel " << c << ", frames from " << done << ", " << length;
+        done += length;
+    }
+    ASSERT_EQ (done, n);
+
+    double after[2][2] {};
+    pairB.filterAndSumSquares (ch[0].data(), ch[1].data(), 200, divisorB, after[0][0], after[0][1]);
+    aloneB.filterAndSumSquares (ch[0].data(), ch[1].data(), 200, divisorB, after[1][0], after[1][1]);
+    EXPECT_EQ (after[0][0], after[1][0]);
+    EXPECT_EQ (after[0][1], after[1][1]);
+    EXPECT_GT (after[0][0], 0.0);
+
+    // A filter never set up is set up first, as a single call does.
+    KWeightingFilter fresh, freshAlone, other = designedAt (48000.0), otherAlone = designedAt (48000.0);
+    std::array<double, 4> sums {};
+    KWeightingFilter::filterAndSumSquaresPair (fresh, ch[0].data(), ch[1].data(), divisorA, other, ch[2].data(),
+        ch[3].data(), divisorA, 100, sums);
+    double expected[4] {};
+    freshAlone.filterAndSumSquares (ch[0].data(), ch[1].data(), 100, divisorA, expected[0], expected[1]);
+    otherAlone.filterAndSumSquares (ch[2].data(), ch[3].data(), 100, divisorA, expected[2], expected[3]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ (sums[(size_t) c], expected[c]) << c;
+    EXPECT_EQ (fresh.getStatus(), KWeightingFilter::Status::setUp);
 }
 
 TEST (KWeightingFilter, AnImpulseOnTheFirstChannelLeavesTheSecondSilent)

@@ -179,6 +179,59 @@ TEST (LoudnessMeter, BlocksOfFloatsReadAsTheSameSamplesMeasuredAsDoubles)
     }
 }
 
+// Guards the paired pass against reading anything but what the two meters read one after the
+// other: blocks of every shape, a mono side, a meter restarted or reset on its own (so the two
+// stand at different points of their blocks for a while), and a rate change.
+TEST (LoudnessMeter, APairOfMetersReadsAsEachMeterAlone)
+{
+    const double fs = 44100.0;
+    const auto sine = sine997 (-18.0, 2.0, fs);
+    const int n = (int) sine.size();
+    std::vector<float> other (sine.size());
+    for (int i = 0; i < n; ++i)
+        other[(size_t) i] = 0.5f * sine[(size_t) ((i * 7) % n)];
+    other[1000] = std::numeric_limits<float>::quiet_NaN();
+
+    LoudnessMeter pairA, pairB, aloneA, aloneB;
+    for (auto* m : { &pairA, &pairB, &aloneA, &aloneB })
+        m->prepare (fs);
+
+    const int blocks[] = { 1, 97, 512, 1500, 4096, 3, 64 };
+    int step = 0;
+    for (int done = 0; done < n; ++step)
+    {
+        const auto m = std::min (blocks[step % 7], n - done);
+        if (step == 20)
+        {
+            pairB.clear();
+            aloneB.clear();
+        }
+        if (step == 31)
+        {
+            pairA.requestReset();
+            aloneA.requestReset();
+        }
+        if (step == 40)
+        {
+            pairA.prepare (48000.0);
+            aloneA.prepare (48000.0);
+        }
+        const auto* monoRight = step % 5 == 0 ? nullptr : other.data() + done;
+        LoudnessMeter::processPair (pairA, sine.data() + done, monoRight, pairB, other.data() + done, sine.data() + done, m);
+        aloneA.process (sine.data() + done, monoRight, m);
+        aloneB.process (other.data() + done, sine.data() + done, m);
+        ASSERT_EQ (pairA.getReading(), aloneA.getReading()) << "block " << step << " at " << done;
+        ASSERT_EQ (pairB.getReading(), aloneB.getReading()) << "block " << step << " at " << done;
+        done += m;
+    }
+    EXPECT_GT (pairA.getReading(), -30.0f) << "a real reading, not the floor";
+    EXPECT_GT (pairB.getReading(), -40.0f);
+
+    // Zero frames and a missing side change nothing but what a single call would.
+    LoudnessMeter::processPair (pairA, nullptr, nullptr, pairB, other.data(), nullptr, 0);
+    EXPECT_EQ (pairA.getReading(), aloneA.getReading());
+}
+
 TEST (LoudnessReadings, ResetValuesAndSides)
 {
     LoudnessReadings readings;

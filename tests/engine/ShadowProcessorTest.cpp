@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -214,4 +217,109 @@ TEST (ShadowProcessor, ResetsKeepTheirStorageAndClearWhatTheyName)
     EXPECT_FALSE (run.shadow.hasReceivedSettings());
     run.process (0.9f);
     EXPECT_LT (run.block.getMagnitude (0, 0, blockSize), 0.6f) << "the restarted chain limits again";
+}
+
+// Guards the shadow's measurements against its faster passes: both loudness meters and the
+// level window must read exactly what plain ones fed the block's input and output read,
+// through odd block sizes, bypassed blocks (the output meter then pauses, so the two meters
+// fall out of step) and a warm restart that clears them.
+TEST (ShadowProcessor, ItsMetersAndLevelWindowReadWhatPlainOnesReadOfItsBlocks)
+{
+    ShadowRun run;
+    LoudnessMeter plainInput, plainOutput;
+    plainInput.prepare (rate);
+    plainOutput.prepare (rate);
+
+    // The window from its equations: 0.3 s per channel, samples held to ±16 with non-finite
+    // ones as 0, running sums of squares in double.
+    const int length = 14400;
+    std::vector<float> ring[4];
+    for (auto& r : ring)
+        r.assign ((size_t) length, 0.0f);
+    double sums[4] {};
+    int index = 0;
+    const auto held = [] (float x)
+    { return std::isfinite (x) ? std::clamp (x, -16.0f, 16.0f) : 0.0f; };
+    const auto plainLevelDb = [&] (int c)
+    {
+        const auto r = std::sqrt (std::max (0.0, sums[c] / (double) length));
+        return r > 1.0e-6 ? (float) (20.0 * std::log10 (r)) : -100.0f;
+    };
+
+    run.shadow.restartAnalysisNewRun();
+    const int sizes[] = { 512, 1, 64, 511, 3, 300, 512, 17 };
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int b = 0; b < 240; ++b)
+    {
+        const auto n = sizes[b % 8];
+        const auto bypassed = b >= 100 && b < 104;
+        run.settings.bypass.store (bypassed);
+        if (b == 150)
+        {
+            run.shadow.restartAnalysisWarm();
+            plainInput.clear();
+            plainOutput.clear();
+            for (auto& r : ring)
+                std::fill (r.begin(), r.end(), 0.0f);
+            std::fill (std::begin (sums), std::end (sums), 0.0);
+            index = 0;
+        }
+        run.shadow.getSettingsFifo()->push (run.settings);
+        juce::AudioBuffer<float> block (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                block.setSample (c, i, (run.random.nextFloat() * 2.0f - 1.0f) * (b < 120 ? 0.5f : 1.5f));
+        if (b == 60)
+            block.setSample (1, 0, std::numeric_limits<float>::quiet_NaN());
+        input.makeCopyOf (block);
+        run.shadow.processBlock (block, run.midi);
+
+        plainInput.process (input.getReadPointer (0), input.getReadPointer (1), n);
+        if (! bypassed)
+            plainOutput.process (block.getReadPointer (0), block.getReadPointer (1), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x[4] = { input.getSample (0, i), input.getSample (1, i), block.getSample (0, i), block.getSample (1, i) };
+            for (int c = 0; c < 4; ++c)
+            {
+                const auto h = held (x[c]);
+                const auto old = ring[c][(size_t) index];
+                ring[c][(size_t) index] = h;
+                sums[c] += (double) h * (double) h - (double) old * (double) old;
+            }
+            index = index + 1 == length ? 0 : index + 1;
+        }
+
+        ASSERT_EQ (run.shadow.getLoudnessMeter (0).getReading(), plainInput.getReading()) << "block " << b;
+        ASSERT_EQ (run.shadow.getLoudnessMeter (1).getReading(), plainOutput.getReading()) << "block " << b;
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ (run.shadow.getLevelWindow().levelDb (c), plainLevelDb (c)) << "block " << b << ", channel " << c;
+    }
+    EXPECT_GT (run.shadow.getLoudnessMeter (1).getReading(), -20.0f) << "real readings, not the floor";
+    EXPECT_GT (run.shadow.getLevelWindow().levelDb (2), -20.0f);
+}
+
+// Guards the analysers' parameters, taken once per settings record, against going stale: a
+// record that changes them mid-run reaches both analysers.
+TEST (ShadowProcessor, ChangedAnalysisSettingsReachTheAnalysersAtTheNextEvaluation)
+{
+    ShadowRun run;
+    run.process (0.1f);
+    run.shadow.restartAnalysisNewRun();
+    for (int b = 0; b < 20; ++b)
+        run.process (0.25f);
+    EXPECT_FLOAT_EQ (run.shadow.getAnalyser (0).maxDriveDb, run.settings.adaptMaxDriveDb.load());
+    EXPECT_EQ (run.shadow.getAnalyser (1).windowSamples, 2400);
+
+    run.settings.adaptMaxDriveDb.store (4.5f);
+    run.settings.adaptEvalIntervalMs.store (100.0f);
+    run.settings.adaptRampRateDbSec.store (2.0f);
+    for (int b = 0; b < 20; ++b)
+        run.process (0.25f, b == 0);
+    for (const auto* a : { &run.shadow.getAnalyser (0), &run.shadow.getAnalyser (1) })
+    {
+        EXPECT_FLOAT_EQ (a->maxDriveDb, 4.5f);
+        EXPECT_FLOAT_EQ (a->rampRateDbPerSecond, 2.0f);
+        EXPECT_EQ (a->windowSamples, 4800);
+    }
 }

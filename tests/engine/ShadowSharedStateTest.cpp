@@ -232,6 +232,63 @@ TEST (ShadowRmsWindow, BlocksKeepTheRunningSumsOfSingleFrames)
     EXPECT_TRUE (w.isFilled());
 }
 
+// Guards the wide form's order of operations: after loud frames, the rounding of each step of
+// the running sums shows in the quiet readings, so only sums formed as the single frames form
+// them (new square less old square, then added) read the same to the bit.
+TEST (ShadowRmsWindow, BlocksAfterLoudFramesKeepTheSingleFramesRounding)
+{
+    ShadowRmsWindow w;
+    w.prepare (100.0); // 30 frames
+    const int total = 400;
+    std::vector<float> channels[4];
+    uint32_t seed = 11;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < total; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const auto r = (float) (seed >> 8) / 8388608.0f - 1.0f;
+            channels[k].push_back (i < 90 ? r * 20.0f : r * 1.0e-3f); // held at 16 while loud
+        }
+
+    double sums[4] {};
+    std::vector<float> ring[4];
+    for (auto& r : ring)
+        r.assign (30, 0.0f);
+    int done = 0, index = 0, differing = 0;
+    for (int step = 0; done < total; ++step)
+    {
+        const auto block = std::min (total - done, 1 + (step * 7) % 37);
+        w.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
+            channels[3].data() + done, block);
+        for (int i = done; i < done + block; ++i, index = (index + 1) % 30)
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto x = std::clamp (channels[k][(size_t) i], -16.0f, 16.0f);
+                const auto old = ring[k][(size_t) index];
+                sums[k] += (double) x * x - (double) old * old;
+                ring[k][(size_t) index] = x;
+            }
+        done += block;
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto rms = std::sqrt (std::max (0.0, sums[k] / 30.0));
+            const auto expected = rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
+            ASSERT_EQ (w.levelDb (k), expected) << "channel " << k << " after " << done << " frames";
+            // What the sums of the quiet frames alone would read: the loud frames' rounding
+            // stays in the running sums, which is what makes the order visible.
+            if (done > 150)
+            {
+                double quiet = 0.0;
+                for (const auto v : ring[k])
+                    quiet += (double) v * v;
+                const auto clean = (float) (20.0 * std::log10 (std::sqrt (quiet / 30.0)));
+                differing += clean != expected ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT (differing, 0) << "the loud frames left rounding in the sums";
+}
+
 // Guards against a loud burst corrupting the running sums for good: its squares swamp the
 // quiet samples added meanwhile, which are later subtracted exactly and bias every reading.
 TEST (ShadowRmsWindow, ReadsTheSignalAgainOnceABurstHasLeftTheWindow)

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+    #include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr float loudest = 16.0f;
@@ -34,22 +38,40 @@ void ShadowRmsWindow::push (float a, float b, float c, float d) noexcept
     pushBlock (in[0], in[1], in[2], in[3], 1);
 }
 
-void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
-    int frames) noexcept
+namespace
 {
-    if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
-        return;
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    #define KORVANE_AVX2_WINDOW 1
+#else
+    #define KORVANE_AVX2_WINDOW 0
+#endif
 
-    using Mask = int __attribute__ ((vector_size (16)));
+using Quad = float __attribute__ ((vector_size (16)));
+using Four = double __attribute__ ((vector_size (32))); // input left, right, output left, right
+using Mask = int __attribute__ ((vector_size (16)));
+
+struct WindowRun
+{
+    float* ring;
+    int length;
+    int index;
+    double sums[4];
+};
+
+// Per channel and frame: sum += x² − old², squares in double, in frame order; the four
+// channels of a frame sit side by side, so one vector carries them.
+void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft,
+    const float* outRight, int frames) noexcept
+{
     constexpr auto largest = std::numeric_limits<float>::max();
     constexpr Quad limit { largest, largest, largest, largest };
     constexpr Quad loud { loudest, loudest, loudest, loudest };
     constexpr Mask magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
 
-    // Per channel and frame: sum += x² − old², squares in double, in frame order; the four
-    // channels of a frame sit side by side, so one vector carries them.
-    auto* ring = samples.data();
-    Pair inputSums = sums[0], outputSums = sums[1];
+    auto* ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    Four sums { run.sums[0], run.sums[1], run.sums[2], run.sums[3] };
     const auto held = [&] (Quad x)
     {
         const Quad magnitude = (Quad) ((Mask) x & magnitudeBits);
@@ -61,10 +83,8 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     };
     const auto add = [&] (Quad h, Quad old)
     {
-        const Pair newIn { (double) h[0], (double) h[1] }, newOut { (double) h[2], (double) h[3] };
-        const Pair oldIn { (double) old[0], (double) old[1] }, oldOut { (double) old[2], (double) old[3] };
-        inputSums += newIn * newIn - oldIn * oldIn;
-        outputSums += newOut * newOut - oldOut * oldOut;
+        const Four x = __builtin_convertvector(h, Four), o = __builtin_convertvector(old, Four);
+        sums += x * x - o * o;
     };
     int i = 0;
     while (i < frames)
@@ -108,8 +128,104 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
             index = 0;
         ++i;
     }
-    sums[0] = inputSums;
-    sums[1] = outputSums;
+    run.index = index;
+    for (int k = 0; k < 4; ++k)
+        run.sums[k] = sums[k];
+}
+
+#if KORVANE_AVX2_WINDOW
+    // pushFrames with a frame's four squares in one register: each lane's operations and their
+    // order are those of pushFrames, and nothing fuses a multiply into an add.
+    #define KORVANE_AVX2 __attribute__ ((target ("avx2"), always_inline)) inline
+
+KORVANE_AVX2 __m128 heldAvx2 (__m128 x) noexcept
+{
+    const auto limit = _mm_set1_ps (std::numeric_limits<float>::max());
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto finite = _mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, magnitudeBits), limit));
+    return _mm_min_ps (_mm_max_ps (finite, _mm_set1_ps (-loudest)), _mm_set1_ps (loudest)); // pushFrames' held range
+}
+
+KORVANE_AVX2 void addAvx2 (__m256d& sums, __m128 h, __m128 old) noexcept
+{
+    const auto x = _mm256_cvtps_pd (h), o = _mm256_cvtps_pd (old);
+    sums = _mm256_add_pd (sums, _mm256_sub_pd (_mm256_mul_pd (x, x), _mm256_mul_pd (o, o)));
+}
+
+__attribute__ ((target ("avx2"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
+    const float* outLeft, const float* outRight, int frames) noexcept
+{
+    auto* ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    auto sums = _mm256_loadu_pd (run.sums);
+    int i = 0;
+    while (i < frames)
+    {
+        if (i + 4 <= frames && index + 4 <= length)
+        {
+            auto a = heldAvx2 (_mm_loadu_ps (inLeft + i));
+            auto b = heldAvx2 (_mm_loadu_ps (inRight + i));
+            auto c = heldAvx2 (_mm_loadu_ps (outLeft + i));
+            auto d = heldAvx2 (_mm_loadu_ps (outRight + i));
+            _MM_TRANSPOSE4_PS (a, b, c, d); // now a frame each
+            auto* slot = ring + (size_t) index * 4;
+            const auto oldA = _mm_loadu_ps (slot), oldB = _mm_loadu_ps (slot + 4);
+            const auto oldC = _mm_loadu_ps (slot + 8), oldD = _mm_loadu_ps (slot + 12);
+            _mm_storeu_ps (slot, a);
+            _mm_storeu_ps (slot + 4, b);
+            _mm_storeu_ps (slot + 8, c);
+            _mm_storeu_ps (slot + 12, d);
+            addAvx2 (sums, a, oldA);
+            addAvx2 (sums, b, oldB);
+            addAvx2 (sums, c, oldC);
+            addAvx2 (sums, d, oldD);
+            index += 4;
+            if (index == length)
+                index = 0;
+            i += 4;
+            continue;
+        }
+
+        const auto h = heldAvx2 (_mm_setr_ps (inLeft[i], inRight[i], outLeft[i], outRight[i]));
+        auto* slot = ring + (size_t) index * 4;
+        const auto old = _mm_loadu_ps (slot);
+        _mm_storeu_ps (slot, h);
+        addAvx2 (sums, h, old);
+        if (++index == length)
+            index = 0;
+        ++i;
+    }
+    run.index = index;
+    _mm256_storeu_pd (run.sums, sums);
+}
+
+    #undef KORVANE_AVX2
+
+const bool windowHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+} // namespace
+
+void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+    int frames) noexcept
+{
+    if (length <= 0 || samples.size() < (size_t) length * 4 || frames <= 0)
+        return;
+
+    WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
+#if KORVANE_AVX2_WINDOW
+    if (windowHasAvx2)
+        pushFramesAvx2 (run, inLeft, inRight, outLeft, outRight, frames);
+    else
+#endif
+        pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
+    index = run.index;
+    sums[0] = Pair { run.sums[0], run.sums[1] };
+    sums[1] = Pair { run.sums[2], run.sums[3] };
     filled = true;
 }
 
