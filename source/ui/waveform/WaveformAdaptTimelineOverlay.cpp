@@ -298,6 +298,13 @@ void WaveformAdaptTimelineOverlay::pushDspState (bool hasRecord, const DspStateR
     afterModelChange();
 }
 
+int WaveformAdaptTimelineOverlay::pushDspStates (const DspStateRecord* records, int count)
+{
+    const auto taken = model.pushDspStates (records, count);
+    afterModelChange();
+    return taken;
+}
+
 void WaveformAdaptTimelineOverlay::afterModelChange()
 {
     const auto& f = model.flags;

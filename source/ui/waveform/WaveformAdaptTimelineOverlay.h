@@ -65,6 +65,9 @@ public:
     //==============================================================================
     /** One waveform record's state (`hasRecord` false: the held values are recorded). */
     void pushDspState (bool hasRecord, const DspStateRecord& record);
+    /** Records in a batch (AdaptTimelineModel::pushDspStates), the shown state brought up to
+        date once; returns the records taken. */
+    int pushDspStates (const DspStateRecord* records, int count);
     void resetTimeline();
 
     /** Rates of 0 or less are ignored. */
