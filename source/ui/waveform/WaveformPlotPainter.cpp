@@ -11,6 +11,7 @@
     #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -357,7 +358,12 @@ void WaveformPlotPainter::paintTraces (juce::Graphics& g, const WaveformColumnHi
     if (! layer.isValid() || layer.getWidth() != layerW || layer.getHeight() != layerH)
         layer = juce::Image (juce::Image::ARGB, layerW, layerH, true, juce::SoftwareImageType());
     else
-        layer.clear (layer.getBounds());
+    {
+        // Transparent is all zeros: one memset a row instead of a fill through a context.
+        const juce::Image::BitmapData data (layer, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < data.height; ++y)
+            std::memset (data.getLinePointer (y), 0, (size_t) data.width * (size_t) data.pixelStride);
+    }
 
     const auto ox = (float) area.getX(), oy = (float) area.getY();
     {
