@@ -244,6 +244,15 @@ private:
     std::array<juce::Image, 64> dotSprites;
     uint64_t dotSpriteKey = 0;
     std::vector<EventLabelSprite> eventLabels;
+    /** An event's dashed line drawn once per colour and corner margin, placed at each event. */
+    struct DashColumn
+    {
+        uint64_t key = 0;
+        juce::Image image;
+        int top = 0;
+    };
+    const DashColumn& dashColumn (uint64_t key, juce::Colour colour, const juce::RectangleList<int>& dashes, int x);
+    std::vector<DashColumn> dashColumns;
     juce::RectangleList<int> roundedClip, eventDashPixels;
     std::vector<int> roundedInsets; // per row from the plot's top (and bottom), the corner's inset
     uint64_t roundedClipKey = 0;
