@@ -187,3 +187,43 @@ bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int
     }
     return false;
 }
+
+void DirectCachedComponentImage::paint (juce::Graphics& g)
+{
+    // As the framework's own cached image does; only the last draw differs.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto compBounds = owner.getLocalBounds();
+    const auto imageBounds = compBounds * scale;
+
+    if (image.isNull() || image.getBounds() != imageBounds)
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, imageBounds.getWidth()),
+            juce::jmax (1, imageBounds.getHeight()), ! owner.isOpaque());
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (compBounds))
+    {
+        juce::Graphics imG (image);
+        auto& lg = imG.getInternalContext();
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        for (const auto& r : validArea)
+            lg.excludeClipRectangle (r);
+        if (! owner.isOpaque())
+        {
+            lg.setFill (juce::Colours::transparentBlack);
+            lg.fillRect (compBounds, true);
+            lg.setFill (juce::Colours::black);
+        }
+        owner.paintEntireComponent (imG, true);
+    }
+
+    validArea = compBounds;
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    if (imageBounds == compBounds && DirectImageDraw::drawAt (g, image, 0, 0))
+        return;
+    g.drawImageTransformed (image,
+        juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
+            (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
+        false);
+}

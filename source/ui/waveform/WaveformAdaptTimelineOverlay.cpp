@@ -1,5 +1,6 @@
 #include "ui/waveform/WaveformAdaptTimelineOverlay.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
 #include "ui/waveform/TimelineColours.h"
@@ -125,7 +126,7 @@ void WaveformAdaptTimelineOverlay::setupControlStrip()
 {
     controlStrip = std::make_unique<ControlStripPanel>();
     // The strip's rows change only when a value or the glow does: kept as an image between.
-    controlStrip->setBufferedToImage (true);
+    controlStrip->setCachedComponentImage (new DirectCachedComponentImage (*controlStrip));
     addAndMakeVisible (*controlStrip);
 
     inputLevelingToggle = std::make_unique<ToggleIconButtonComponent>();
