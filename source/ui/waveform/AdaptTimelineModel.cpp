@@ -56,7 +56,7 @@ int phaseCode (float phase) noexcept
 void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& record)
 {
     if (hasRecord)
-        takeRecord (record, levelingEnabled(), engagementRequirement());
+        takeRecord (record, levelingEnabled(), 0);
     countRecord();
 }
 
@@ -160,6 +160,7 @@ void AdaptTimelineModel::holdRun (const DspStateRecord* run, int count) noexcept
             }
 }
 
+// `requirement` 0: read from the parameter when a record needs it.
 void AdaptTimelineModel::takeRecord (const DspStateRecord& record, bool leveling, int requirement)
 {
     const auto wasAnalysing = sample.analysing;
@@ -181,7 +182,7 @@ void AdaptTimelineModel::takeRecord (const DspStateRecord& record, bool leveling
     }
     flags.inputLevelingCached = leveling;
 
-    if (! sample.analysing && sample.grEngagementCount >= requirement)
+    if (! sample.analysing && sample.grEngagementCount >= (requirement > 0 ? requirement : engagementRequirement()))
     {
         flags.engaged = true;
         if (! flags.snapshotCaptured)
