@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,21 @@ static void timelinePushOneSecondAt96k (benchmark::State& state)
             overlay.pushDspState (true, r);
 }
 BENCHMARK (timelinePushOneSecondAt96k)->Unit (benchmark::kMillisecond);
+
+// The same second in the batches a 4 ms intake tick hands over (384 records).
+static void timelinePushOneSecondAt96kBatched (benchmark::State& state)
+{
+    TimelineTree t;
+    WaveformAdaptTimelineOverlay overlay (t.tree, {});
+    overlay.setBounds (0, 0, 1000, 720);
+    std::vector<DspStateRecord> records;
+    for (int i = 0; i < 96000; ++i)
+        records.push_back (recordAt (i, 96000));
+    for (auto _ : state)
+        for (int i = 0; i < (int) records.size();)
+            i += overlay.pushDspStates (records.data() + i, std::min (384, (int) records.size() - i));
+}
+BENCHMARK (timelinePushOneSecondAt96kBatched)->Unit (benchmark::kMillisecond);
 
 // Plot 921 x 273 (basic) and 921 x 153 (advanced) at 1000 x 720. Each well under 2 ms.
 static void timelinePaintBasic (benchmark::State& state)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,7 @@ static void waveformPanelLiveScroll (benchmark::State& state)
     ScopedDataRootOverride root { bench.folder };
     auto processor = std::make_unique<YSRALimiterAudioProcessor>();
     double framesPerSecond = 0.0, slowestMs = 0.0, slowestIntakeMs = 0.0, slowestPaintMs = 0.0, over = 0.0;
+    std::vector<double> frameMs;
 
     for (auto _ : state)
     {
@@ -69,6 +71,8 @@ static void waveformPanelLiveScroll (benchmark::State& state)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2000); // some history first
         int frames = 0;
         slowestMs = slowestIntakeMs = slowestPaintMs = over = 0.0;
+        frameMs.clear();
+        frameMs.reserve (2000);
         const auto start = nowMs();
         auto nextFrame = start;
         while (nowMs() - start < 10000.0)
@@ -83,6 +87,7 @@ static void waveformPanelLiveScroll (benchmark::State& state)
             slowestIntakeMs = std::max (slowestIntakeMs, t1 - t0);
             slowestPaintMs = std::max (slowestPaintMs, t2 - t1);
             slowestMs = std::max (slowestMs, t2 - t0);
+            frameMs.push_back (t2 - t0);
             if (t2 - t0 > 16.7)
                 over += 1.0;
             nextFrame += 8.0;
@@ -98,5 +103,11 @@ static void waveformPanelLiveScroll (benchmark::State& state)
     state.counters["slowestIntakeMs"] = slowestIntakeMs;
     state.counters["slowestPaintMs"] = slowestPaintMs;
     state.counters["framesOver16_7ms"] = over;
+    // The typical frame and the slowest but one in a hundred: what a loaded machine adds shows
+    // in the slowest frame rather than here.
+    std::sort (frameMs.begin(), frameMs.end());
+    auto quantile = [&frameMs] (double q) { return frameMs.empty() ? 0.0 : frameMs[(size_t) (q * (double) (frameMs.size() - 1))]; };
+    state.counters["medianFrameMs"] = quantile (0.5);
+    state.counters["frame99thMs"] = quantile (0.99);
 }
 BENCHMARK (waveformPanelLiveScroll)->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kSecond);

@@ -56,103 +56,193 @@ int phaseCode (float phase) noexcept
 void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& record)
 {
     if (hasRecord)
+        takeRecord (record, levelingEnabled(), 0);
+    countRecord();
+}
+
+int AdaptTimelineModel::pushDspStates (const DspStateRecord* records, int count)
+{
+    // Parameters are read once a batch. A record whose edges, phase and engagement test equal the
+    // previous record's, while the flags are at rest for them, changes nothing but the held sample
+    // and the point counter: such runs skip the flag work and refresh the held sample at their end.
+    const auto leveling = levelingEnabled();
+    const auto requirement = engagementRequirement();
+    uint32_t restingKey = 0;
+    bool resting = false;
+    int runStart = 0;
+
+    for (int i = 0; i < count; ++i)
     {
-        const auto wasAnalysing = sample.analysing;
-        sample.drive = F::drive (record);
-        sample.phase = F::phase (record);
-        sample.sampleCounter = F::sampleCounter (record);
-        for (int i = 0; i < 6; ++i)
+        const auto& r = records[i];
+        const auto key = recordKey (r, requirement);
+        if (resting && key == restingKey)
         {
-            sample.laneDrive[i] = F::laneDrive (record, i);
-            sample.laneAccel[i] = F::laneAccel (record, i);
-        }
-        sample.shadowStart = F::shadowStart (record);
-        sample.laneBWaiting = F::laneBWaiting (record);
-        sample.shadowLaneB = F::shadowLaneB (record);
-        sample.grEngagementCount = F::grEngagementCount (record);
-        sample.rewindStatus = F::rewindStatus (record);
-        sample.analysing = F::analysing (record);
-
-        if (sample.analysing && ! wasAnalysing)
-            for (auto& v : sample.lastLaneDrive)
-                v = 0.0f;
-        for (int k = 0; k < 5; ++k)
-            if (std::abs (sample.laneDrive[k + 1]) > 0.0001f)
-                sample.lastLaneDrive[k] = sample.laneDrive[k + 1];
-
-        setAnalysisPulse (sample.analysing);
-
-        const auto leveling = levelingValue != nullptr && levelingValue->load() > 0.5f;
-        if (leveling && ! flags.inputLevelingCached)
-        {
-            flags.collapsed = flags.userExpanded = flags.userCollapsed = false;
-            flags.collapseTimerStartMs = -1.0;
-        }
-        flags.inputLevelingCached = leveling;
-
-        if (! sample.analysing && sample.grEngagementCount >= engagementRequirement())
-        {
-            flags.engaged = true;
-            if (! flags.snapshotCaptured)
-                captureEvidenceSnapshot();
+            if (! folded() && ++subSampleCounter >= recordsPerPoint)
+                writePoint (r);
+            continue;
         }
 
-        if (sample.analysing)
-        {
-            flags.analysisSeen = true;
-            flags.engaged = flags.autoCollapsed = flags.historyDiscarded = false;
-            flags.evidenceShown = flags.snapshotCaptured = false;
-            // Every record of an analysis clears the evidence; once it is empty that is a no-op.
-            if (onEvidenceCleared && evidenceHeld)
-                onEvidenceCleared();
-            evidenceHeld = false;
-            if (! flags.userCollapsed)
-                flags.collapsed = false;
-            flags.collapseTimerStartMs = -1.0;
-        }
-        else if (flags.analysisSeen && flags.engaged)
-        {
-            if (flags.collapseTimerStartMs < 0.0)
-                flags.collapseTimerStartMs = now();
-            checkDelayedCollapse();
-        }
-        else
-        {
-            if (! flags.userCollapsed && flags.userExpanded)
-                flags.collapsed = false;
-            flags.collapseTimerStartMs = -1.0;
-        }
-
-        const auto p = phaseCode (std::isfinite (sample.phase) ? sample.phase : 3.0f);
-        if (lastPhase != -1 && p != lastPhase)
-        {
-            juce::String label;
-            if (p == 1)
-                if (auto* table = AdaptTimelineTexts::holdReason (F::holdReason (record)))
-                    label = localText (*table);
-            pushEvent (0, p, label, sample.sampleCounter);
-        }
-        lastPhase = p;
-        if (sample.shadowStart && ! lastShadowStart)
-            pushEvent (2, 0, {}, sample.sampleCounter);
-        if (sample.shadowLaneB && ! lastShadowLaneB)
-            pushEvent (2, 1, {}, sample.sampleCounter);
-        const auto gate = F::peakGate (record), decided = F::decisionPresent (record);
-        if (gate && ! lastPeakGate)
-            pushEvent (1, 0, {}, sample.sampleCounter);
-        if (decided && ! lastDecision)
-            pushEvent (3, 0, localText (AdaptTimelineTexts::decision (F::decision (record))), sample.sampleCounter);
-        lastShadowStart = sample.shadowStart;
-        lastShadowLaneB = sample.shadowLaneB;
-        lastPeakGate = gate;
-        lastDecision = decided;
+        if (runStart < i)
+            holdRun (records + runStart, i - runStart);
+        const auto skipsBefore = skipRequests;
+        takeRecord (r, leveling, requirement);
+        countRecord();
+        runStart = i + 1;
+        if (skipRequests != skipsBefore)
+            return i + 1;
+        restingKey = key;
+        resting = atRest();
     }
 
-    // Nothing is recorded while the finished timeline stays folded.
-    if (flags.collapsed && flags.engaged && ! sample.analysing && ! flags.userExpanded)
-        return;
+    if (runStart < count)
+        holdRun (records + runStart, count - runStart);
+    return count;
+}
 
-    if (++subSampleCounter < recordsPerPoint)
+bool AdaptTimelineModel::levelingEnabled() const noexcept
+{
+    return levelingValue != nullptr && levelingValue->load() > 0.5f;
+}
+
+uint32_t AdaptTimelineModel::recordKey (const DspStateRecord& r, int requirement) noexcept
+{
+    const auto phase = F::phase (r);
+    return (uint32_t) phaseCode (std::isfinite (phase) ? phase : 3.0f) | (uint32_t) F::analysing (r) << 2
+           | (uint32_t) F::shadowStart (r) << 3 | (uint32_t) F::shadowLaneB (r) << 4 | (uint32_t) F::peakGate (r) << 5
+           | (uint32_t) F::decisionPresent (r) << 6 | (uint32_t) (F::grEngagementCount (r) >= requirement) << 7;
+}
+
+bool AdaptTimelineModel::atRest() const noexcept
+{
+    // Right after a record: true when one more record of the same key would leave every flag,
+    // event and callback as they are. While analysing every flag is set outright; otherwise a
+    // snapshot still to be taken or a delayed fold still to come keeps each record's full step.
+    if (sample.analysing)
+        return true;
+    const auto snapshotDue = flags.engaged && ! flags.snapshotCaptured && onSnapshot;
+    const auto foldDue = flags.analysisSeen && flags.engaged && ! flags.autoCollapsed;
+    return ! snapshotDue && ! foldDue;
+}
+
+bool AdaptTimelineModel::folded() const noexcept
+{
+    // Nothing is recorded while the finished timeline stays folded.
+    return flags.collapsed && flags.engaged && ! sample.analysing && ! flags.userExpanded;
+}
+
+void AdaptTimelineModel::holdSample (const DspStateRecord& record) noexcept
+{
+    sample.drive = F::drive (record);
+    sample.phase = F::phase (record);
+    sample.sampleCounter = F::sampleCounter (record);
+    for (int i = 0; i < 6; ++i)
+    {
+        sample.laneDrive[i] = F::laneDrive (record, i);
+        sample.laneAccel[i] = F::laneAccel (record, i);
+    }
+    sample.shadowStart = F::shadowStart (record);
+    sample.laneBWaiting = F::laneBWaiting (record);
+    sample.shadowLaneB = F::shadowLaneB (record);
+    sample.grEngagementCount = F::grEngagementCount (record);
+    sample.rewindStatus = F::rewindStatus (record);
+    sample.analysing = F::analysing (record);
+}
+
+void AdaptTimelineModel::holdRun (const DspStateRecord* run, int count) noexcept
+{
+    holdSample (run[count - 1]);
+    for (int k = 0; k < 5; ++k)
+        for (int i = count - 1; i >= 0; --i)
+            if (const auto v = F::laneDrive (run[i], k + 1); std::abs (v) > 0.0001f)
+            {
+                sample.lastLaneDrive[k] = v;
+                break;
+            }
+}
+
+// `requirement` 0: read from the parameter when a record needs it.
+void AdaptTimelineModel::takeRecord (const DspStateRecord& record, bool leveling, int requirement)
+{
+    const auto wasAnalysing = sample.analysing;
+    holdSample (record);
+
+    if (sample.analysing && ! wasAnalysing)
+        for (auto& v : sample.lastLaneDrive)
+            v = 0.0f;
+    for (int k = 0; k < 5; ++k)
+        if (std::abs (sample.laneDrive[k + 1]) > 0.0001f)
+            sample.lastLaneDrive[k] = sample.laneDrive[k + 1];
+
+    setAnalysisPulse (sample.analysing);
+
+    if (leveling && ! flags.inputLevelingCached)
+    {
+        flags.collapsed = flags.userExpanded = flags.userCollapsed = false;
+        flags.collapseTimerStartMs = -1.0;
+    }
+    flags.inputLevelingCached = leveling;
+
+    if (! sample.analysing && sample.grEngagementCount >= (requirement > 0 ? requirement : engagementRequirement()))
+    {
+        flags.engaged = true;
+        if (! flags.snapshotCaptured)
+            captureEvidenceSnapshot();
+    }
+
+    if (sample.analysing)
+    {
+        flags.analysisSeen = true;
+        flags.engaged = flags.autoCollapsed = flags.historyDiscarded = false;
+        flags.evidenceShown = flags.snapshotCaptured = false;
+        // Every record of an analysis clears the evidence; once it is empty that is a no-op.
+        if (onEvidenceCleared && evidenceHeld)
+            onEvidenceCleared();
+        evidenceHeld = false;
+        if (! flags.userCollapsed)
+            flags.collapsed = false;
+        flags.collapseTimerStartMs = -1.0;
+    }
+    else if (flags.analysisSeen && flags.engaged)
+    {
+        if (flags.collapseTimerStartMs < 0.0)
+            flags.collapseTimerStartMs = now();
+        checkDelayedCollapse();
+    }
+    else
+    {
+        if (! flags.userCollapsed && flags.userExpanded)
+            flags.collapsed = false;
+        flags.collapseTimerStartMs = -1.0;
+    }
+
+    const auto p = phaseCode (std::isfinite (sample.phase) ? sample.phase : 3.0f);
+    if (lastPhase != -1 && p != lastPhase)
+    {
+        juce::String label;
+        if (p == 1)
+            if (auto* table = AdaptTimelineTexts::holdReason (F::holdReason (record)))
+                label = localText (*table);
+        pushEvent (0, p, label, sample.sampleCounter);
+    }
+    lastPhase = p;
+    if (sample.shadowStart && ! lastShadowStart)
+        pushEvent (2, 0, {}, sample.sampleCounter);
+    if (sample.shadowLaneB && ! lastShadowLaneB)
+        pushEvent (2, 1, {}, sample.sampleCounter);
+    const auto gate = F::peakGate (record), decided = F::decisionPresent (record);
+    if (gate && ! lastPeakGate)
+        pushEvent (1, 0, {}, sample.sampleCounter);
+    if (decided && ! lastDecision)
+        pushEvent (3, 0, localText (AdaptTimelineTexts::decision (F::decision (record))), sample.sampleCounter);
+    lastShadowStart = sample.shadowStart;
+    lastShadowLaneB = sample.shadowLaneB;
+    lastPeakGate = gate;
+    lastDecision = decided;
+}
+
+void AdaptTimelineModel::countRecord()
+{
+    if (folded() || ++subSampleCounter < recordsPerPoint)
         return;
 
     {
@@ -166,14 +256,34 @@ void AdaptTimelineModel::pushDspState (bool hasRecord, const DspStateRecord& rec
             columns[laneAccelColumn + i][slot] = sample.laneAccel[i];
         }
         counters[slot] = sample.sampleCounter;
-        writeIndex = (writeIndex + 1) % capacity;
-        ++pointCount;
-        subSampleCounter -= recordsPerPoint;
-        if ((int) events.size() > maxEvents)
-            events.erase (events.begin(), events.end() - maxEvents);
+        advancePointLocked();
     }
     if (flags.engaged && ! flags.snapshotCaptured)
         captureEvidenceSnapshot();
+}
+
+void AdaptTimelineModel::writePoint (const DspStateRecord& record)
+{
+    const std::lock_guard<std::mutex> lock (historyLock);
+    const auto slot = (size_t) writeIndex;
+    columns[driveColumn][slot] = F::drive (record);
+    columns[phaseColumn][slot] = F::phase (record);
+    for (int i = 0; i < 6; ++i)
+    {
+        columns[laneDriveColumn + i][slot] = F::laneDrive (record, i);
+        columns[laneAccelColumn + i][slot] = F::laneAccel (record, i);
+    }
+    counters[slot] = F::sampleCounter (record);
+    advancePointLocked();
+}
+
+void AdaptTimelineModel::advancePointLocked() noexcept
+{
+    writeIndex = (writeIndex + 1) % capacity;
+    ++pointCount;
+    subSampleCounter -= recordsPerPoint;
+    if ((int) events.size() > maxEvents)
+        events.erase (events.begin(), events.end() - maxEvents);
 }
 
 void AdaptTimelineModel::pushEvent (int32_t kind, int32_t code, juce::String label, uint64_t sampleCounter)
@@ -208,8 +318,7 @@ void AdaptTimelineModel::discardHistory()
 {
     if (flags.historyDiscarded)
         return;
-    if (onSkipPendingRecords)
-        onSkipPendingRecords();
+    skipPendingRecords();
     {
         const std::lock_guard<std::mutex> lock (historyLock);
         writeIndex = 0;
@@ -229,10 +338,16 @@ void AdaptTimelineModel::clearCurrent()
     sample.rewindStatus = rewind;
 }
 
-void AdaptTimelineModel::resetTimeline()
+void AdaptTimelineModel::skipPendingRecords()
 {
+    ++skipRequests;
     if (onSkipPendingRecords)
         onSkipPendingRecords();
+}
+
+void AdaptTimelineModel::resetTimeline()
+{
+    skipPendingRecords();
     {
         const std::lock_guard<std::mutex> lock (historyLock);
         for (int i = 0; i < columnCount; ++i)
@@ -250,7 +365,7 @@ void AdaptTimelineModel::resetTimeline()
     const auto enabled = flags.overlayEnabled;
     flags = {};
     flags.overlayEnabled = enabled;
-    flags.inputLevelingCached = levelingValue != nullptr && levelingValue->load() > 0.5f;
+    flags.inputLevelingCached = levelingEnabled();
     setAnalysisPulse (false);
     if (onEvidenceCleared)
         onEvidenceCleared();

@@ -55,6 +55,11 @@ public:
     /** One waveform record's worth of state; `hasRecord` false repeats the held sample. */
     void pushDspState (bool hasRecord, const DspStateRecord& record);
 
+    /** `count` records, each as by pushDspState (true, record), the parameters read once. Stops
+        after a record that asked to skip the pending records (the rest of the batch is that
+        backlog); returns the records taken. */
+    int pushDspStates (const DspStateRecord* records, int count);
+
     /** Empties the history, events and flags; the timeline folds. */
     void resetTimeline();
 
@@ -126,6 +131,17 @@ public:
     std::function<void()> onPulseChanged;
 
 private:
+    bool levelingEnabled() const noexcept;
+    static uint32_t recordKey (const DspStateRecord&, int requirement) noexcept;
+    bool atRest() const noexcept;
+    bool folded() const noexcept;
+    void holdSample (const DspStateRecord&) noexcept;
+    void holdRun (const DspStateRecord* run, int count) noexcept;
+    void takeRecord (const DspStateRecord&, bool leveling, int requirement);
+    void countRecord();
+    void writePoint (const DspStateRecord&);
+    void advancePointLocked() noexcept;
+    void skipPendingRecords();
     void pushEvent (int32_t kind, int32_t code, juce::String label, uint64_t sampleCounter);
     void clearCurrent();
     double now() const;
@@ -142,6 +158,7 @@ private:
     int64_t pointCount = 0;
     uint32_t historyEpoch = 0;
     int subSampleCounter = 0;
+    int64_t skipRequests = 0;
     std::vector<TimelineEvent> events;
 
     Current sample;

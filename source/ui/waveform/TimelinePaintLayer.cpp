@@ -1,5 +1,7 @@
 #include "ui/waveform/TimelinePaintLayer.h"
 
+#include "ui/foundation/DirectImageDraw.h"
+
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -248,7 +250,10 @@ void TimelinePaintLayer::drawInk (juce::Graphics& g) const
     for (const auto& part : inkParts)
     {
         if (scale == 1.0f)
-            g.drawImageAt (part.pixels, origin.x + part.at.x, origin.y + part.at.y);
+        {
+            if (! DirectImageDraw::drawAt (g, part.pixels, origin.x + part.at.x, origin.y + part.at.y))
+                g.drawImageAt (part.pixels, origin.x + part.at.x, origin.y + part.at.y);
+        }
         else
             g.drawImageTransformed (part.pixels, juce::AffineTransform::translation ((float) part.at.x, (float) part.at.y)
                                                      .scaled (1.0f / scale)
@@ -262,7 +267,10 @@ void TimelinePaintLayer::drawTo (juce::Graphics& g) const
         return;
     g.setOpacity (1.0f);
     if (scale == 1.0f)
-        g.drawImageAt (image, origin.x, origin.y);
+    {
+        if (! DirectImageDraw::drawAt (g, image, origin.x, origin.y))
+            g.drawImageAt (image, origin.x, origin.y);
+    }
     else
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated ((float) origin.x, (float) origin.y));
 }

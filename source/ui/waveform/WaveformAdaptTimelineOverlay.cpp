@@ -1,5 +1,6 @@
 #include "ui/waveform/WaveformAdaptTimelineOverlay.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/foundation/ParameterAttachments.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
 #include "ui/waveform/TimelineColours.h"
@@ -126,7 +127,7 @@ void WaveformAdaptTimelineOverlay::setupControlStrip()
 {
     controlStrip = std::make_unique<ControlStripPanel>();
     // The strip's rows change only when a value or the glow does: kept as an image between.
-    controlStrip->setBufferedToImage (true);
+    controlStrip->setCachedComponentImage (new DirectCachedComponentImage (*controlStrip));
     addAndMakeVisible (*controlStrip);
 
     inputLevelingToggle = std::make_unique<ToggleIconButtonComponent>();
@@ -304,6 +305,13 @@ void WaveformAdaptTimelineOverlay::pushDspState (bool hasRecord, const DspStateR
 {
     model.pushDspState (hasRecord, record);
     afterModelChange();
+}
+
+int WaveformAdaptTimelineOverlay::pushDspStates (const DspStateRecord* records, int count)
+{
+    const auto taken = model.pushDspStates (records, count);
+    afterModelChange();
+    return taken;
 }
 
 void WaveformAdaptTimelineOverlay::afterModelChange()

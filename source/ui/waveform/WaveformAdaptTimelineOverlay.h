@@ -65,6 +65,9 @@ public:
     //==============================================================================
     /** One waveform record's state (`hasRecord` false: the held values are recorded). */
     void pushDspState (bool hasRecord, const DspStateRecord& record);
+    /** Records in a batch (AdaptTimelineModel::pushDspStates), the shown state brought up to
+        date once; returns the records taken. */
+    int pushDspStates (const DspStateRecord* records, int count);
     void resetTimeline();
 
     /** Rates of 0 or less are ignored. */
@@ -246,6 +249,15 @@ private:
     std::array<juce::Image, 64> dotSprites;
     uint64_t dotSpriteKey = 0;
     std::vector<EventLabelSprite> eventLabels;
+    /** An event's dashed line drawn once per colour and corner margin, placed at each event. */
+    struct DashColumn
+    {
+        uint64_t key = 0;
+        juce::Image image;
+        int top = 0;
+    };
+    const DashColumn& dashColumn (uint64_t key, juce::Colour colour, const juce::RectangleList<int>& dashes, int x);
+    std::vector<DashColumn> dashColumns;
     juce::RectangleList<int> roundedClip, eventDashPixels;
     std::vector<int> roundedInsets; // per row from the plot's top (and bottom), the corner's inset
     uint64_t roundedClipKey = 0;

@@ -1,5 +1,6 @@
 #include "ui/waveform/WaveformAdaptTimelineOverlay.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/waveform/AdaptTimelineGeometry.h"
 #include "ui/waveform/TimelineCard.h"
 #include "ui/waveform/TimelineColours.h"
@@ -501,7 +502,6 @@ void WaveformAdaptTimelineOverlay::paintEvents (juce::Graphics& g, juce::Rectang
             continue;
         const auto x = plot.getX() + *pos * plot.getWidth();
         const auto colour = eventColour (e);
-        g.setColour (colour);
         const auto ix = (int) x;
         // The dashes stop where the plot's rounded corners begin, as a clip to its shape would.
         const auto fromEdge = juce::jmin (ix - area.getX(), area.getRight() - 1 - ix);
@@ -526,10 +526,23 @@ void WaveformAdaptTimelineOverlay::paintEvents (juce::Graphics& g, juce::Rectang
             eventDashPixels.clear();
             for (const auto& d : eventDashes)
                 eventDashPixels.addWithoutMerging (d.toNearestInt());
-            g.fillRectList (eventDashPixels);
+            // The same dashes for every event of a colour away from the corners: one column
+            // picture placed instead of some fifty small fills.
+            uint64_t dashKey = TimelinePaintLayer::emptyKey;
+            TimelinePaintLayer::mix (dashKey, colour);
+            TimelinePaintLayer::mix (dashKey, plot);
+            TimelinePaintLayer::mix (dashKey, margin);
+            const auto& column = dashColumn (dashKey, colour, eventDashPixels, ix);
+            g.setOpacity (1.0f); // an image takes the context's opacity
+            if (! DirectImageDraw::drawAt (g, column.image, ix, column.top))
+            {
+                g.setColour (colour);
+                g.fillRectList (eventDashPixels);
+            }
         }
         else
         {
+            g.setColour (colour);
             g.fillRectList (eventDashes);
         }
 
@@ -559,11 +572,38 @@ void WaveformAdaptTimelineOverlay::paintEvents (juce::Graphics& g, juce::Rectang
         if (plain)
         {
             g.setOpacity (1.0f); // an image takes the context's opacity
-            g.drawImageAt (sprite->image, (int) box.getX(), (int) std::floor (plot.getY()));
+            const auto labelY = (int) std::floor (plot.getY());
+            if (! DirectImageDraw::drawAt (g, sprite->image, (int) box.getX(), labelY))
+                g.drawImageAt (sprite->image, (int) box.getX(), labelY);
         }
         else
             drawEventLabel (g, sprite->text, box, colour);
     }
+}
+
+const WaveformAdaptTimelineOverlay::DashColumn& WaveformAdaptTimelineOverlay::dashColumn (uint64_t key, juce::Colour colour,
+    const juce::RectangleList<int>& dashes, int x)
+{
+    for (const auto& c : dashColumns)
+        if (c.key == key)
+            return c;
+    if (dashColumns.size() >= 32)
+        dashColumns.clear();
+    const auto bounds = dashes.getBounds();
+    DashColumn c;
+    c.key = key;
+    c.top = bounds.getY();
+    // Filled over nothing, each pixel holds the colour itself: placed, it blends as the fill would.
+    c.image = juce::Image (juce::Image::ARGB, 1, juce::jmax (1, bounds.getHeight()), true, juce::SoftwareImageType());
+    {
+        juce::Graphics cg (c.image);
+        cg.setColour (colour);
+        auto moved = dashes;
+        moved.offsetAll (-x, -bounds.getY());
+        cg.fillRectList (moved);
+    }
+    dashColumns.push_back (std::move (c));
+    return dashColumns.back();
 }
 
 WaveformAdaptTimelineOverlay::EventLabelSprite* WaveformAdaptTimelineOverlay::findEventLabel (uint64_t key)

@@ -1,5 +1,6 @@
 #include "ui/waveform/WaveformContainer.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/waveform/WaveformColours.h"
 
 #include <cmath>
@@ -144,7 +145,9 @@ void WaveformContainer::paintContent (juce::Graphics& g)
         || ! (cachedFloorDb == core.getFloorDb()) || cachedBackgroundStyle != style)
         rebuildBackdrop (pixelWidth, pixelHeight, scale, style);
 
-    g.drawImage (backgroundImage, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h));
+    const auto onPixels = scale == 1.0f && backgroundImage.getWidth() == w && backgroundImage.getHeight() == h;
+    if (! onPixels || ! DirectImageDraw::drawAt (g, backgroundImage, 0, 0))
+        g.drawImage (backgroundImage, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h));
     if (controls->isAxisHovered())
         WaveformPlotPainter::paintAxisHover (g, h);
     if (! WaveformPlotPainter::hasPlot (w, h))

@@ -161,17 +161,18 @@ WaveformPeakTableComponent::Places WaveformPeakTableComponent::selectPeaks() con
     return places;
 }
 
-juce::String WaveformPeakTableComponent::placeText (float db)
+juce::String WaveformPeakTableComponent::placeText (float db, float topDb)
 {
-    if (db < -900.0f)
+    if (db < -900.0f || std::isnan (db))
         return "-";
-    return juce::String (std::pow (10.0, (double) db / 20.0), 3);
+    return juce::String (std::pow (10.0, (double) std::min (db, topDb) / 20.0), 3);
 }
 
 std::array<juce::String, 6> WaveformPeakTableComponent::valueTexts() const
 {
     const auto p = selectPeaks();
-    return { placeText (p.shortTerm[0]), placeText (p.shortTerm[1]), placeText (p.shortTerm[2]), placeText (p.longTerm[0]), placeText (p.longTerm[1]), placeText (p.longTerm[2]) };
+    return { placeText (p.shortTerm[0], yTopDb), placeText (p.shortTerm[1], yTopDb), placeText (p.shortTerm[2], yTopDb),
+        placeText (p.longTerm[0], yTopDb), placeText (p.longTerm[1], yTopDb), placeText (p.longTerm[2], yTopDb) };
 }
 
 WaveformPeakTableComponent::Layout WaveformPeakTableComponent::computeLayout (const std::array<juce::String, 6>& values) const

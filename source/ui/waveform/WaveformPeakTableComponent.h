@@ -2,6 +2,7 @@
 
 #include "ui/foundation/LocaleManager.h"
 #include "ui/theme/ThemeRefreshable.h"
+#include "ui/waveform/WaveformScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,8 +46,11 @@ public:
         std::array<float, 3> shortTerm, longTerm;
     };
     Places selectPeaks() const;
-    /** "-" for an unset place, else the linear amplitude with three decimals. */
-    static juce::String placeText (float db);
+    /** "-" for an unset place, else the linear amplitude with three decimals; a level above
+        `topDb` (an overload, +inf) shows as `topDb`, as a meter pinned at its top would. */
+    static juce::String placeText (float db, float topDb = WaveformScale::topDb);
+    /** The six texts the card shows: short term, then long term, highest first. */
+    std::array<juce::String, 6> valueTexts() const;
 
     bool isCollapsed() const noexcept { return collapsed; }
     /** True while the card shows as the tab (folded, or too narrow for the card). */
@@ -80,7 +84,6 @@ private:
         juce::Rectangle<int> toggle;
     };
     Layout computeLayout (const std::array<juce::String, 6>& values) const;
-    std::array<juce::String, 6> valueTexts() const;
     void paintCard (juce::Graphics&, const Layout&, const std::array<juce::String, 6>& values);
     void paintTab (juce::Graphics&);
     void paintFrame (juce::Graphics&, juce::Rectangle<float> r);

@@ -1,12 +1,17 @@
 #include "ui/waveform/WaveformPlotPainter.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/waveform/WaveformColours.h"
 #include "ui/waveform/WaveformColumnHistory.h"
 #include "ui/waveform/WaveformDecimation.h"
 #include "ui/waveform/WaveformScale.h"
 #include "ui/waveform/WaveformTransport.h"
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -77,6 +82,8 @@ struct TraceRaster
     };
     using Run = WaveformPlotPainter::ColumnRun;
     std::vector<Run>& runs;
+    std::vector<juce::int32>& runStarts;
+    std::vector<juce::int32>& runEnds;
 
     void blend (int x, int y, juce::PixelARGB source, float amount)
     {
@@ -173,28 +180,59 @@ struct TraceRaster
                 wholeRows (base > (float) baseRow ? baseRow + 1 : baseRow, t0);
             } });
 
+        // Columns covered across their width go row by row, four pixels at a time; the few
+        // covered in part (at the trace's ends) go on their own. Each pixel is blended once.
         int first = height, last = 0;
-        for (const auto& run : runs)
-            if (run.end > run.start)
-            {
-                first = juce::jmin (first, run.start);
-                last = juce::jmax (last, run.end);
-            }
-        for (int r = first; r < last; ++r)
+        runStarts.assign ((size_t) width, 0);
+        runEnds.assign ((size_t) width, 0);
+        for (int c = 0; c < width; ++c)
         {
-            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (r));
-            const auto colour = rowColours[(size_t) r];
-            for (int c = 0; c < width; ++c)
+            const auto& run = runs[(size_t) c];
+            if (run.end <= run.start)
+                continue;
+            first = juce::jmin (first, run.start);
+            last = juce::jmax (last, run.end);
+            if (run.level >= 255)
             {
-                const auto& run = runs[(size_t) c];
-                if (r < run.start || r >= run.end)
-                    continue;
-                if (run.level >= 255)
-                    line[c].blend (colour);
-                else
-                    line[c].blend (colour, run.level);
+                runStarts[(size_t) c] = run.start;
+                runEnds[(size_t) c] = run.end;
             }
+            else
+                for (int r = run.start; r < run.end; ++r)
+                    reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (c, r))->blend (rowColours[(size_t) r], run.level);
         }
+        for (int r = first; r < last; ++r)
+            blendRow (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (r)), r, rowColours[(size_t) r]);
+    }
+
+    /** The colour over the pixels of row r whose column's whole run holds the row. */
+    void blendRow (juce::PixelARGB* line, int r, juce::PixelARGB colour) const noexcept
+    {
+        int c = 0;
+#if defined(__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto row = _mm_set1_epi32 (r);
+        const auto source = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+        const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, 0xff), 0xff));
+        for (; c + 4 <= width; c += 4)
+        {
+            const auto starts = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (runStarts.data() + c));
+            const auto ends = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (runEnds.data() + c));
+            const auto inside = _mm_andnot_si128 (_mm_cmpgt_epi32 (starts, row), _mm_cmpgt_epi32 (ends, row));
+            if (_mm_movemask_epi8 (inside) == 0)
+                continue;
+            auto* at = reinterpret_cast<__m128i*> (line + c);
+            const auto d = _mm_loadu_si128 (at);
+            // PixelARGB::blend: the colour plus what its alpha leaves of the pixel, saturated.
+            const auto low = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keep), 8));
+            const auto high = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keep), 8));
+            const auto blended = _mm_packus_epi16 (low, high);
+            _mm_storeu_si128 (at, _mm_or_si128 (_mm_and_si128 (inside, blended), _mm_andnot_si128 (inside, d)));
+        }
+#endif
+        for (; c < width; ++c)
+            if (r >= runStarts[(size_t) c] && r < runEnds[(size_t) c])
+                line[c].blend (colour);
     }
 
     void strokeLine (juce::Colour colour, float thicknessLogical)
@@ -320,12 +358,17 @@ void WaveformPlotPainter::paintTraces (juce::Graphics& g, const WaveformColumnHi
     if (! layer.isValid() || layer.getWidth() != layerW || layer.getHeight() != layerH)
         layer = juce::Image (juce::Image::ARGB, layerW, layerH, true, juce::SoftwareImageType());
     else
-        layer.clear (layer.getBounds());
+    {
+        // Transparent is all zeros: one memset a row instead of a fill through a context.
+        const juce::Image::BitmapData data (layer, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < data.height; ++y)
+            std::memset (data.getLinePointer (y), 0, (size_t) data.width * (size_t) data.pixelStride);
+    }
 
     const auto ox = (float) area.getX(), oy = (float) area.getY();
     {
         juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
-        TraceRaster raster { pixels, layerW, layerH, scale, ox, oy, rowColours, coverage, xs, ys, runs };
+        TraceRaster raster { pixels, layerW, layerH, scale, ox, oy, rowColours, coverage, xs, ys, runs, runStarts, runEnds };
 
         const auto zeroY = WaveformScale::yForDb (0.0f, v.floorDb, ph);
         const auto bottom = (float) v.height - 30.0f;
@@ -365,7 +408,8 @@ void WaveformPlotPainter::paintTraces (juce::Graphics& g, const WaveformColumnHi
             raster.strokeLine (alpha (top, 230), 0.35f);
         }
     }
-    g.drawImage (layer, juce::Rectangle<float> (ox, oy, (float) layerW / scale, (float) layerH / scale));
+    if (scale != 1.0f || ! DirectImageDraw::drawAt (g, layer, area.getX(), area.getY()))
+        g.drawImage (layer, juce::Rectangle<float> (ox, oy, (float) layerW / scale, (float) layerH / scale));
 
     paintEdgeFades (g, v.width, v.height);
 }

@@ -70,6 +70,7 @@ private:
     std::vector<juce::PixelARGB> rowColours;
     std::vector<float> coverage, xs, ys;
     std::vector<ColumnRun> runs;
+    std::vector<juce::int32> runStarts, runEnds;
     int visibleColumns = 0;
     juce::ColourGradient leftFade, rightFade;
     bool fadesValid = false;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace
 {
 /** A parameter tree with the few parameters the model reads, and a clock the test moves. */
@@ -306,4 +310,201 @@ TEST_F (ModelFixture, ResetEmptiesAndFolds)
     EXPECT_EQ (skips, 1);
     push (1, record (1.0f, 0.0f));
     EXPECT_TRUE (model.getEvents().empty()) << "the first phase after a reset makes no event";
+}
+
+namespace
+{
+/** Two models on one tree and clock, each recording what its callbacks saw. */
+struct BatchPair
+{
+    struct Side
+    {
+        // Each reading of the clock also moves it on, so a delayed fold falls within a batch
+        // and the two sides agree only when they read it at the same records.
+        explicit Side (juce::AudioProcessorValueTreeState& tree, double& clockMs)
+            : model (tree, [this, &clockMs] { return clockMs + 0.1 * (double) ++clockReads; })
+        {
+            model.refreshEventLabels();
+            model.onSnapshot = [this] (EvidenceSnapshot&& s) { snapshots.push_back (std::move (s)); };
+            model.onSkipPendingRecords = [this] { ++skips; };
+            model.onEvidenceCleared = [this] { ++cleared; };
+            model.onPulseChanged = [this] { ++pulses; };
+        }
+
+        int64_t clockReads = 0;
+        AdaptTimelineModel model;
+        std::vector<EvidenceSnapshot> snapshots;
+        int skips = 0, cleared = 0, pulses = 0;
+    };
+
+    /** A float's bits: a NaN phase must come out as the same NaN. */
+    static uint32_t bits (float v)
+    {
+        uint32_t b = 0;
+        std::memcpy (&b, &v, sizeof (b));
+        return b;
+    }
+
+    static void expectSame (const Side& a, const Side& b, int chunk)
+    {
+        const auto &x = a.model, &y = b.model;
+        ASSERT_EQ (x.getPointCount(), y.getPointCount()) << chunk;
+        EXPECT_EQ (x.getWriteIndex(), y.getWriteIndex()) << chunk;
+        EXPECT_EQ (x.getSubSampleCounter(), y.getSubSampleCounter()) << chunk;
+        EXPECT_EQ (x.getHistoryEpoch(), y.getHistoryEpoch()) << chunk;
+        const auto n = (int) std::min<int64_t> (x.getPointCount(), AdaptTimelineModel::capacity);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto slot = AdaptTimelineModel::wrap ((int64_t) x.getWriteIndex() - n + i);
+            ASSERT_EQ (x.historyCounter (slot), y.historyCounter (slot)) << chunk << " point " << i;
+            for (int c = 0; c < AdaptTimelineModel::columnCount; ++c)
+                ASSERT_EQ (bits (x.historyValue (c, slot)), bits (y.historyValue (c, slot))) << chunk << " point " << i << " column " << c;
+        }
+
+        const auto &ex = x.getEvents(), &ey = y.getEvents();
+        ASSERT_EQ (ex.size(), ey.size()) << chunk;
+        for (size_t i = 0; i < ex.size(); ++i)
+        {
+            EXPECT_EQ (ex[i].pointIndex, ey[i].pointIndex) << chunk << " event " << i;
+            EXPECT_EQ (ex[i].kind, ey[i].kind) << chunk << " event " << i;
+            EXPECT_EQ (ex[i].code, ey[i].code) << chunk << " event " << i;
+            EXPECT_EQ (ex[i].label, ey[i].label) << chunk << " event " << i;
+            EXPECT_EQ (ex[i].sampleCounter, ey[i].sampleCounter) << chunk << " event " << i;
+        }
+
+        const auto &cx = x.current(), &cy = y.current();
+        EXPECT_EQ (bits (cx.drive), bits (cy.drive)) << chunk;
+        EXPECT_EQ (bits (cx.phase), bits (cy.phase)) << chunk;
+        EXPECT_EQ (cx.sampleCounter, cy.sampleCounter) << chunk;
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ (bits (cx.laneDrive[i]), bits (cy.laneDrive[i])) << chunk;
+            EXPECT_EQ (bits (cx.laneAccel[i]), bits (cy.laneAccel[i])) << chunk;
+        }
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (bits (cx.lastLaneDrive[i]), bits (cy.lastLaneDrive[i])) << chunk << " lane " << i;
+        EXPECT_EQ (cx.shadowStart, cy.shadowStart) << chunk;
+        EXPECT_EQ (cx.laneBWaiting, cy.laneBWaiting) << chunk;
+        EXPECT_EQ (cx.shadowLaneB, cy.shadowLaneB) << chunk;
+        EXPECT_EQ (cx.analysing, cy.analysing) << chunk;
+        EXPECT_EQ (cx.grEngagementCount, cy.grEngagementCount) << chunk;
+        EXPECT_EQ (cx.rewindStatus, cy.rewindStatus) << chunk;
+
+        const auto &fx = x.flags, &fy = y.flags;
+        const bool bx[] = { fx.analysisSeen, fx.engaged, fx.autoCollapsed, fx.historyDiscarded, fx.evidenceShown, fx.snapshotCaptured,
+            fx.collapsed, fx.userExpanded, fx.userCollapsed, fx.advancedShown, fx.inputLevelingCached, fx.overlayEnabled };
+        const bool by[] = { fy.analysisSeen, fy.engaged, fy.autoCollapsed, fy.historyDiscarded, fy.evidenceShown, fy.snapshotCaptured,
+            fy.collapsed, fy.userExpanded, fy.userCollapsed, fy.advancedShown, fy.inputLevelingCached, fy.overlayEnabled };
+        for (size_t i = 0; i < std::size (bx); ++i)
+            EXPECT_EQ (bx[i], by[i]) << chunk << " flag " << i;
+        EXPECT_EQ (fx.collapseTimerStartMs, fy.collapseTimerStartMs) << chunk;
+        EXPECT_EQ (x.isPulseActive(), y.isPulseActive()) << chunk;
+        EXPECT_EQ (x.isCollapsePending(), y.isCollapsePending()) << chunk;
+
+        ASSERT_EQ (a.snapshots.size(), b.snapshots.size()) << chunk;
+        for (size_t s = 0; s < a.snapshots.size(); ++s)
+            for (int c = 0; c < EvidenceSnapshot::columnCount; ++c)
+            {
+                const auto &sa = a.snapshots[s].columns[c], &sb = b.snapshots[s].columns[c];
+                ASSERT_EQ (sa.size(), sb.size()) << chunk << " snapshot " << s;
+                for (size_t k = 0; k < sa.size(); ++k)
+                    ASSERT_EQ (bits (sa[k]), bits (sb[k])) << chunk << " snapshot " << s << " column " << c << " point " << k;
+            }
+        EXPECT_EQ (a.skips, b.skips) << chunk;
+        EXPECT_EQ (a.cleared, b.cleared) << chunk;
+        EXPECT_EQ (a.pulses, b.pulses) << chunk;
+        EXPECT_EQ (a.clockReads, b.clockReads) << chunk;
+    }
+};
+} // namespace
+
+// A batch must leave the model exactly as the same records pushed one by one: history points,
+// events, held sample, flags, snapshots and callbacks, through analyses, engagement, folds, the
+// user's unfolding and parameter changes, with runs of like records between the edges.
+TEST_F (ModelFixture, ABatchEqualsTheSameRecordsPushedOneByOne)
+{
+    BatchPair::Side single (tree, clockMs), batched (tree, clockMs);
+    juce::Random random (4242);
+    uint64_t counter = 1;
+
+    // Each stage: records per chunk, chunks, and how the stream behaves.
+    struct Stage
+    {
+        int records, chunks;
+        bool analysing;
+        int engagement;
+        float phaseChangeChance, flagChance, zeroLaneChance;
+    };
+    const Stage stages[] = {
+        { 3000, 2, false, 0, 0.0005f, 0.001f, 0.3f }, // idle, long runs
+        { 5000, 3, true, 0, 0.002f, 0.004f, 0.5f }, // an analysis with phases and events
+        { 4000, 6, false, 10, 0.001f, 0.002f, 0.0f }, // engaged: the fold comes after 3 s
+        { 2500, 3, false, 10, 0.05f, 0.05f, 1.0f }, // folded, busy edges, lanes at zero
+        { 3000, 2, true, 0, 0.0f, 0.0f, 0.1f }, // a second analysis, one long run
+        { 3000, 6, false, 7, 0.01f, 0.01f, 0.2f }, // engaged again, folded, unfolded by the user
+    };
+
+    DspStateRecord r;
+    r.stateCode = 3.0f;
+    int chunkNumber = 0;
+    for (const auto& stage : stages)
+    {
+        for (int chunk = 0; chunk < stage.chunks; ++chunk, ++chunkNumber)
+        {
+            std::vector<DspStateRecord> records;
+            for (int i = 0; i < stage.records; ++i)
+            {
+                if (random.nextFloat() < stage.phaseChangeChance)
+                    r.stateCode = random.nextInt (8) == 0 ? std::numeric_limits<float>::quiet_NaN() : (float) random.nextInt (4) + 0.3f * random.nextFloat();
+                r.rampEndReason = random.nextInt (4);
+                if (random.nextFloat() < stage.flagChance)
+                    r.eventFlags = random.nextInt (4);
+                if (random.nextFloat() < stage.flagChance)
+                    r.snapshotFlag1 = (uint8_t) random.nextInt (2);
+                if (random.nextFloat() < stage.flagChance)
+                    r.snapshotFlag3 = (uint8_t) random.nextInt (2);
+                r.snapshotFlag2 = (uint8_t) random.nextInt (2);
+                r.snapshotCounter1 = 1 + random.nextInt (3);
+                r.snapshotCounter2 = random.nextInt (5);
+                r.snapshotFlag4 = stage.analysing ? 1 : 0;
+                // The engagement count crosses the requirement now and then within a stage.
+                r.snapshotCounter3 = stage.engagement > 0 && random.nextFloat() < 0.999f ? stage.engagement : 0;
+                r.adaptiveDriveOffsetDb = 6.0f * random.nextFloat();
+                r.sampleIndex = counter++;
+                for (int lane = 0; lane < 12; ++lane)
+                    r.snapshotValues[lane] = random.nextFloat() < stage.zeroLaneChance ? 0.00005f * random.nextFloat() : random.nextFloat() - 0.5f;
+                records.push_back (r);
+            }
+
+            for (const auto& each : records)
+                single.model.pushDspState (true, each);
+            for (int i = 0; i < (int) records.size();)
+            {
+                const auto taken = batched.model.pushDspStates (records.data() + i, std::min (1 + random.nextInt (700), (int) records.size() - i));
+                ASSERT_GE (taken, 1);
+                i += taken;
+            }
+            BatchPair::expectSame (single, batched, chunkNumber);
+
+            // Between ticks: time passes, and now and then the user or the host acts.
+            clockMs += 1000.0;
+            if (chunkNumber == 4)
+                setPlain ("adaptGrEngagementEvals", 5.0f);
+            if (chunkNumber == 12)
+                setPlain ("inputLevelingEnabled", 1.0f);
+            if (chunkNumber == 19)
+                for (auto* side : { &single, &batched })
+                {
+                    side->model.flags.collapsed = false;
+                    side->model.flags.userExpanded = true;
+                }
+        }
+    }
+
+    // The stream went through what it was meant to: events, a fold, snapshots.
+    EXPECT_GE (single.skips, 2);
+    EXPECT_FALSE (single.snapshots.empty());
+    EXPECT_GT (single.model.getPointCount(), 2) << "the user's unfolding records again";
+    EXPECT_FALSE (single.model.getEvents().empty());
+    EXPECT_GT (single.cleared, 0);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace TestHelpers;
 
@@ -92,6 +93,28 @@ TEST_F (PanelFixture, SilenceIsMinus100DbAndReadsZeroInTheTable)
     EXPECT_EQ (out, (std::vector<float> { -100.0f, -100.0f, -100.0f }));
     const auto places = panel->getPeakTable().selectPeaks();
     EXPECT_EQ (WaveformPeakTableComponent::placeText (places.shortTerm[0]), "0.000");
+}
+
+TEST_F (PanelFixture, OverloadedAndInfiniteSamplesReadAsTheTablesTop)
+{
+    // The panel's history keeps levels unclamped; the table shows what a meter pinned at +2 dB would.
+    open (48000.0);
+    play (2 * 1024, [] (uint64_t) { return 0.25f; });
+    const auto quiet = WaveformPeakTableComponent::placeText (20.0f * std::log10 (0.125f));
+    EXPECT_EQ (quiet, "0.125");
+    for (const auto sample : { std::numeric_limits<float>::infinity(), 1.0e30f, 4.0f })
+    {
+        panel->getPeakTable().resetPeaks();
+        play (1024, [&] (uint64_t) { return sample; });
+        play (1024, [] (uint64_t) { return 0.25f; });
+        const auto texts = panel->getPeakTable().valueTexts();
+        EXPECT_EQ (texts[0], "1.259") << sample;
+        EXPECT_EQ (texts[1], quiet) << sample;
+        EXPECT_EQ (texts[3], "1.259") << sample;
+    }
+    // Below the top nothing moves; a level that was never a number reads as unset.
+    EXPECT_EQ (WaveformPeakTableComponent::placeText (1.9f), juce::String (std::pow (10.0, 1.9 / 20.0), 3));
+    EXPECT_EQ (WaveformPeakTableComponent::placeText (std::numeric_limits<float>::quiet_NaN()), "-");
 }
 
 TEST_F (PanelFixture, AKnownSignalLiesWhereItsLevelAndAgeSay)

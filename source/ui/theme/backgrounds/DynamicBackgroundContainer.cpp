@@ -1,5 +1,6 @@
 #include "ui/theme/backgrounds/DynamicBackgroundContainer.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/theme/backgrounds/AtmosphericBackground.h"
 #include "ui/theme/backgrounds/AuroraBandsBackground.h"
 #include "ui/theme/backgrounds/BokehBlurBackground.h"
@@ -280,8 +281,12 @@ void DynamicBackgroundContainer::paint (juce::Graphics& g)
     if (! frozen || ! snapshot.isValid())
         return;
 
+    // Drawn under every repaint of a live view above it: straight into the target's pixels.
     if (snapshot.getWidth() == getWidth() && snapshot.getHeight() == getHeight())
-        g.drawImageAt (snapshot, 0, 0);
+    {
+        if (! DirectImageDraw::drawAt (g, snapshot, 0, 0))
+            g.drawImageAt (snapshot, 0, 0);
+    }
     else
         g.drawImage (snapshot, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }

@@ -1,0 +1,229 @@
+#include "ui/foundation/DirectImageDraw.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
+namespace
+{
+constexpr int stride = 4;
+constexpr juce::uint32 lanes = 0x00ff00ffu;
+
+inline juce::uint32 loadPixel (const juce::uint8* p) noexcept
+{
+    juce::uint32 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void storePixel (juce::uint8* p, juce::uint32 v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
+
+/** src over dst, both premultiplied: the framework's PixelARGB::blend, channel pairs at once. */
+inline juce::uint32 over (juce::uint32 src, juce::uint32 dst) noexcept
+{
+    const auto keep = 256u - (src >> 24);
+    const auto rb = (src & lanes) + ((((dst & lanes) * keep) >> 8) & lanes);
+    const auto ag = ((src >> 8) & lanes) + (((((dst >> 8) & lanes) * keep) >> 8) & lanes);
+    return juce::clampPixelComponents (rb) | (juce::clampPixelComponents (ag) << 8);
+}
+
+void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    int n = 0;
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto full = _mm_set1_epi16 (256);
+    for (; n + 4 <= count; n += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + n * stride));
+        // Four empty pixels leave the target as it is; four opaque ones replace it.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (s, zero)) == 0xffff)
+            continue;
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_srli_epi32 (s, 24), _mm_set1_epi32 (255))) == 0xffff)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + n * stride), s);
+            continue;
+        }
+        const auto srcLow = _mm_unpacklo_epi8 (s, zero), srcHigh = _mm_unpackhi_epi8 (s, zero);
+        const auto keepLow = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcLow, 0xff), 0xff));
+        const auto keepHigh = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+        auto* at = reinterpret_cast<__m128i*> (dst + n * stride);
+        const auto d = _mm_loadu_si128 (at);
+        const auto low = _mm_add_epi16 (srcLow, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high = _mm_add_epi16 (srcHigh, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm_storeu_si128 (at, _mm_packus_epi16 (low, high));
+    }
+#endif
+    for (; n < count; ++n)
+    {
+        const auto s = loadPixel (src + n * stride);
+        if (s != 0)
+            storePixel (dst + n * stride, over (s, loadPixel (dst + n * stride)));
+    }
+}
+
+/** The software renderer's current state behind a context, reached through the renderer's
+    protected state stack (a pointer to the member, formed in a class derived from it). */
+struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+
+    static State* of (juce::Graphics& g)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (renderer == nullptr)
+            return nullptr;
+        constexpr auto stackOfRenderer = &RendererState::stack;
+        return (renderer->*stackOfRenderer).operator->();
+    }
+};
+
+using ClipRegions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
+
+/** The picture into the target span by span as the clip gives them; edge pixels of a shaped
+    clip blend at their coverage as the framework's image draw does. */
+struct PictureFiller
+{
+    const juce::Image::BitmapData& from;
+    const juce::Image::BitmapData& to;
+    int left, top;
+    bool opaque;
+    juce::uint8* targetLine = nullptr;
+    const juce::uint8* pictureLine = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        targetLine = to.getLinePointer (y);
+        pictureLine = from.getLinePointer (y - top);
+    }
+
+    void handleEdgeTablePixel (int x, int level) const noexcept
+    {
+        auto* d = reinterpret_cast<juce::PixelARGB*> (targetLine + x * stride);
+        d->blend (*reinterpret_cast<const juce::PixelARGB*> (pictureLine + (x - left) * stride), (juce::uint32) level);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { handleEdgeTableLineFull (x, 1); }
+
+    void handleEdgeTableLine (int x, int width, int level) const noexcept
+    {
+        if (level >= 0xfe)
+            return handleEdgeTableLineFull (x, width);
+        for (int i = 0; i < width; ++i)
+            handleEdgeTablePixel (x + i, level);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept
+    {
+        auto* d = targetLine + x * stride;
+        const auto* s = pictureLine + (x - left) * stride;
+        if (opaque)
+            std::memcpy (d, s, (size_t) width * stride);
+        else
+            overRow (d, s, width);
+    }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int level) noexcept
+    {
+        for (int row = y; row < y + height; ++row)
+        {
+            setEdgeTableYPos (row);
+            handleEdgeTableLine (x, width, level);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        for (int row = y; row < y + height; ++row)
+        {
+            setEdgeTableYPos (row);
+            handleEdgeTableLineFull (x, width);
+        }
+    }
+};
+} // namespace
+
+bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
+{
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* state = RendererState::of (g);
+    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated || state->fillType.colour.getAlpha() != 255
+        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()) + state->transform.offset;
+    const auto reachable = area.getIntersection (state->image.getBounds());
+    if (reachable.isEmpty())
+        return true;
+    const juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
+    if (to.pixelStride != stride || to.pixelFormat != juce::Image::ARGB || from.pixelStride != stride)
+        return false;
+    PictureFiller filler { from, to, area.getX(), area.getY(), opaque };
+
+    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state->clip.get()))
+    {
+        for (const auto& r : list->clip)
+        {
+            const auto part = r.getIntersection (reachable);
+            if (! part.isEmpty())
+                filler.handleEdgeTableRectangleFull (part.getX(), part.getY(), part.getWidth(), part.getHeight());
+        }
+        return true;
+    }
+
+    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state->clip.get()))
+    {
+        auto table = shaped->edgeTable;
+        table.clipToRectangle (reachable);
+        table.iterate (filler);
+        return true;
+    }
+    return false;
+}
+
+void DirectCachedComponentImage::paint (juce::Graphics& g)
+{
+    // As the framework's own cached image does; only the last draw differs.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto compBounds = owner.getLocalBounds();
+    const auto imageBounds = compBounds * scale;
+
+    if (image.isNull() || image.getBounds() != imageBounds)
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, imageBounds.getWidth()),
+            juce::jmax (1, imageBounds.getHeight()), ! owner.isOpaque());
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (compBounds))
+    {
+        juce::Graphics imG (image);
+        auto& lg = imG.getInternalContext();
+        lg.addTransform (juce::AffineTransform::scale (scale));
+        for (const auto& r : validArea)
+            lg.excludeClipRectangle (r);
+        if (! owner.isOpaque())
+        {
+            lg.setFill (juce::Colours::transparentBlack);
+            lg.fillRect (compBounds, true);
+            lg.setFill (juce::Colours::black);
+        }
+        owner.paintEntireComponent (imG, true);
+    }
+
+    validArea = compBounds;
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    if (imageBounds == compBounds && DirectImageDraw::drawAt (g, image, 0, 0))
+        return;
+    g.drawImageTransformed (image,
+        juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
+            (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
+        false);
+}
