@@ -53,7 +53,9 @@ public:
         and the calls posted before closing have run. */
     bool isDoneWith() const noexcept { return endSeen && earlierCallsRun; }
 
+    void expectEarlierCalls() noexcept { earlierCallsRun = false; }
     void markEarlierCallsRun() noexcept { earlierCallsRun = true; }
+    bool earlierCallsHaveRun() const noexcept { return earlierCallsRun; }
 
     /** False when the framework started no browser child (no WebKit): nothing to wait for. */
     bool hasBrowserChild() const { return getNumChildComponents() > 0; }
@@ -141,25 +143,9 @@ public:
             ++kept;
             return;
         }
-        // The framework's window embedder never learns that its window went with the child, and
-        // moves it away when deleted: by then the display may have given that window's id to
-        // another view's child. So the window is let go while the child still owns it. Let go,
-        // it posts no more calls to itself; those it posted before (unguarded) must have run
-        // before it is deleted.
-        if (! link->hasEnded())
-            for (auto* child : browser->getChildren())
-                if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
-                    embedder->removeClient();
-        juce::MessageManager::callAsync ([closed = juce::Component::SafePointer<Browser> (browser.get())]
-            {
-                if (closed != nullptr)
-                    closed->markEarlierCallsRun();
-            });
         const auto token = "korvane-closed-" + juce::String (++closings);
         browser->beginClosing (token);
-        // Asked to leave as the framework asks it, the child leaves its web processes tidy.
-        const auto quit = frame (makeCommand ("quit", {}));
-        link->writeToTheChild (quit.getData(), quit.getSize());
+        letGoOfWindow (*browser, *link);
         waiting.push_back ({ std::move (browser), std::move (link), frame (makeCommand ("pageFinishedLoading", token)), juce::Time::getMillisecondCounter() });
         startTimer (20);
     }
@@ -200,7 +186,8 @@ private:
         std::unique_ptr<ForkedChildLink> link;
         juce::MemoryBlock marker;
         juce::uint32 since;
-        bool markerWritten = false, terminated = false, killed = false;
+        juce::uint32 quitAt = 0, endSeenAt = 0;
+        bool quitSent = false, markerWritten = false, terminated = false, killed = false;
     };
 
     static juce::var makeCommand (const juce::String& name, const juce::String& url)
@@ -226,6 +213,26 @@ private:
         return block;
     }
 
+    /** The framework's window embedder never learns that its window went with the child, and
+        moves it away when deleted: by then the display may have given that window's id to
+        another view's child. So the window is let go while the child still owns it; and again a
+        moment later, as the embedder takes it back on a notice of its first embedding that it
+        had not read yet. Let go, it posts no more calls to itself; those it posted before
+        (unguarded) must have run before it is deleted. */
+    static void letGoOfWindow (Browser& browser, const ForkedChildLink& link)
+    {
+        if (! link.hasEnded())
+            for (auto* child : browser.getChildren())
+                if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+                    embedder->removeClient();
+        browser.expectEarlierCalls();
+        juce::MessageManager::callAsync ([closed = juce::Component::SafePointer<Browser> (&browser)]
+            {
+                if (closed != nullptr)
+                    closed->markEarlierCallsRun();
+            });
+    }
+
     void timerCallback() override
     {
         settle (false);
@@ -242,18 +249,39 @@ private:
         for (auto it = waiting.begin(); it != waiting.end();)
         {
             auto& entry = *it;
-            if (entry.link->hasEnded())
+            if (! entry.quitSent)
+            {
+                if (entry.browser->earlierCallsHaveRun() && now - entry.since > letGoAgainAfterMs)
+                {
+                    letGoOfWindow (*entry.browser, *entry.link);
+                    // Asked to leave as the framework asks it, the child leaves its web processes tidy.
+                    const auto quit = frame (makeCommand ("quit", {}));
+                    entry.link->writeToTheChild (quit.getData(), quit.getSize());
+                    entry.quitSent = true;
+                    entry.quitAt = now;
+                }
+            }
+            else if (entry.link->hasEnded())
             {
                 entry.link->drainWhatTheChildDidNotRead();
                 if (! entry.markerWritten)
                     entry.markerWritten = entry.link->writeAsTheChild (entry.marker.getData(), entry.marker.getSize());
             }
-            else if (! entry.terminated && now - entry.since > terminateAfterMs)
+            else if (! entry.terminated && now - entry.quitAt > terminateAfterMs)
                 entry.terminated = entry.link->signal (SIGTERM);
-            else if (! entry.killed && now - entry.since > killAfterMs)
+            else if (! entry.killed && now - entry.quitAt > killAfterMs)
                 entry.killed = entry.link->signal (SIGKILL);
 
-            if (entry.browser->isDoneWith())
+            if (entry.browser->isDoneWith() && entry.endSeenAt == 0)
+            {
+                // Notices the display sent for the child's window before it went may still be
+                // unread: read, they can make the embedder take the window back and post calls
+                // to itself. Given a moment and a last turn of the queue, they are all done.
+                entry.endSeenAt = juce::jmax ((juce::uint32) 1, now);
+                letGoOfWindow (*entry.browser, *entry.link);
+                ++it;
+            }
+            else if (entry.browser->isDoneWith() && now - entry.endSeenAt > lastNoticesMs)
             {
                 // Erased first: the deletion may take a while and must find the list consistent.
                 auto done = std::move (entry);
@@ -273,7 +301,7 @@ private:
         }
     }
 
-    static constexpr juce::uint32 answerBoundMs = 60000, shutdownBoundMs = 10000, terminateAfterMs = 2000, killAfterMs = 5000;
+    static constexpr juce::uint32 answerBoundMs = 60000, shutdownBoundMs = 10000, terminateAfterMs = 2000, killAfterMs = 5000, letGoAgainAfterMs = 250, lastNoticesMs = 500;
     static inline RetiredBrowsers* instance = nullptr;
     std::vector<Waiting> waiting;
     int kept = 0;
