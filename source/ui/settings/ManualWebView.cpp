@@ -113,8 +113,7 @@ private:
 
     So a closed view's browser is hidden and detached at once, and its child is asked to leave
     (and ended by signal if it is slow to). This process holds the child's ends of both pipes
-    (ForkedChildLink), so neither reads as ended.
-    Once the child is gone it sends nothing more: a marker written into its pipe then comes last,
+    (ForkedChildLink), so neither reads as ended. Once the child is gone it sends nothing more: a marker written into its pipe then comes last,
     and once the framework has handed that to the message thread, its thread only waits for the
     pipe again, and the browser is deleted on a later turn of the message loop. One that never
     gets there is kept, hidden, rather than hang the host. Message thread, or a thread holding the
@@ -136,6 +135,8 @@ public:
     {
         if (! browser->hasBrowserChild())
             return; // no thread and no child: deleted here and now
+        const auto token = "korvane-closed-" + juce::String (++closings);
+        browser->beginClosing (token); // from here on it tells the closed view nothing
         if (link == nullptr)
         {
             // The child's pipes could not be held: deleting this one could hang.
@@ -143,8 +144,6 @@ public:
             ++kept;
             return;
         }
-        const auto token = "korvane-closed-" + juce::String (++closings);
-        browser->beginClosing (token);
         letGoOfWindow (*browser, *link);
         waiting.push_back ({ std::move (browser), std::move (link), frame (makeCommand ("pageFinishedLoading", token)), juce::Time::getMillisecondCounter() });
         startTimer (20);
