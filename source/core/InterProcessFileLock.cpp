@@ -1,10 +1,13 @@
 #include "core/InterProcessFileLock.h"
 
 #include "core/SafeFileWrite.h"
-#include "platform/ExclusiveFileMove.h"
+#include "platform/FolderRemovalLock.h"
 
 namespace
 {
+// Removals take a moment; a holder that stops for longer than this leaves the lock in place.
+constexpr int removalWaitMilliseconds = 2000;
+
 // Set only by a test, before any lock is taken.
 std::function<void()>& staleBreakHook()
 {
@@ -47,7 +50,10 @@ InterProcessFileLock::InterProcessFileLock (const juce::File& guardedFile, int w
 InterProcessFileLock::~InterProcessFileLock()
 {
     // Only our own lock goes: a stale-lock breaker may have replaced it meanwhile.
-    if (held && lockFile.loadFileAsString() == heldContent)
+    if (! held)
+        return;
+    const FolderRemovalLock removal (lockFile.getParentDirectory(), removalWaitMilliseconds);
+    if (removal.isHeld() && lockFile.loadFileAsString() == heldContent)
         lockFile.deleteFile();
 }
 
@@ -68,14 +74,9 @@ void InterProcessFileLock::breakIfStale()
     if (const auto& hook = staleBreakHook())
         hook();
 
-    // Moved aside under a private name first. Another instance may have broken the same stale
-    // lock a moment ago and taken a fresh one: what was moved is then not the stale lock, and
-    // goes back untouched.
-    const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
-    if (! SafeFileWrite::renameReplacing (lockFile, aside))
-        return;
-    if (isStale (aside) && aside.loadFileAsString() == staleContent)
-        aside.deleteFile();
-    else if (! moveFileIfTargetAbsent (aside, lockFile))
-        aside.deleteFile();
+    // Another instance may have broken the same stale lock a moment ago and taken a fresh one:
+    // judged again where no other removal can come in between, only the stale lock goes.
+    const FolderRemovalLock removal (lockFile.getParentDirectory(), removalWaitMilliseconds);
+    if (removal.isHeld() && lockFile.loadFileAsString() == staleContent && isStale (lockFile))
+        lockFile.deleteFile();
 }

@@ -16,8 +16,8 @@ public:
 
     bool isHeld() const noexcept { return held; }
 
-    /** Tests: runs each time a lock was judged stale, just before it is moved aside (the
-        moment another instance may break it too and take a fresh one). One at a time. */
+    /** Tests: runs each time a lock was judged stale, just before it is removed (the moment
+        another instance may break it too and take a fresh one). One at a time. */
     class ScopedStaleBreakHook
     {
     public:

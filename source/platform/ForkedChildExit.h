@@ -9,6 +9,9 @@
     the view, ends the child by force and then waits for it for ever. It ends a child slow to
     leave (a loaded machine) with SIGTERM, and its wait ends only on an exit. Held only around that
     construction, so the host's own forked children keep their normal exit.
+
+    The stand-alone program starts its browser child as the program itself, anew, with the
+    framework's child argument: there SIGTERM is handled the same way from before main.
 */
 class ScopedForkedChildrenExitAtOnce
 {

@@ -5,7 +5,7 @@
 #include "core/IsoTimestamp.h"
 #include "core/SafeFileWrite.h"
 #include "core/UntrustedText.h"
-#include "platform/ExclusiveFileMove.h"
+#include "platform/FolderRemovalLock.h"
 
 #include <cmath>
 
@@ -13,6 +13,9 @@ namespace Migration
 {
 namespace
 {
+    // Removals take a moment; a holder that stops for longer than this leaves the lock in place.
+    constexpr int removalWaitMilliseconds = 2000;
+
     juce::String toMultiLineJson (const juce::var& object)
     {
         // The framework's multi-line form already indents by two and breaks lines with CR LF.
@@ -145,20 +148,16 @@ bool FileStore::tryAcquireLock()
         if (std::abs (ageMinutes) < staleLockMinutes)
             return false;
 
-        // Take the stale lock out of the way under a private name first: when another instance
-        // has just replaced it with a fresh one, that fresh lock goes back untouched.
-        const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
-        if (SafeFileWrite::renameReplacing (lockFile, aside))
-        {
-            const auto asideAgeMinutes = (double) (nowMs - aside.getLastModificationTime().toMilliseconds()) * 0.001 / 60.0;
-            if (std::abs (asideAgeMinutes) < staleLockMinutes)
-            {
-                if (! moveFileIfTargetAbsent (aside, lockFile))
-                    aside.deleteFile();
-                return false;
-            }
-            aside.deleteFile();
-        }
+        // Another instance may have broken it a moment ago and taken a fresh one: judged again
+        // where no other removal can come in between, only the stale lock goes.
+        const auto staleText = lockFile.loadFileAsString();
+        const FolderRemovalLock removal (folder, removalWaitMilliseconds);
+        if (! removal.isHeld() || lockFile.loadFileAsString() != staleText)
+            return false;
+        const auto nowAgeMinutes = (double) (nowMs - lockFile.getLastModificationTime().toMilliseconds()) * 0.001 / 60.0;
+        if (lockFile.existsAsFile() && std::abs (nowAgeMinutes) < staleLockMinutes)
+            return false;
+        lockFile.deleteFile();
     }
 
     auto* content = new juce::DynamicObject();
@@ -187,14 +186,9 @@ void FileStore::releaseLock()
 
     // Only our own lock is removed: once it went stale another instance may hold a new one.
     const auto lockFile = folder.getChildFile (lockFileName);
-    const auto aside = SafeFileWrite::makeTemporarySibling (lockFile);
-    if (! lockFile.existsAsFile() || ! SafeFileWrite::renameReplacing (lockFile, aside))
-        return;
-
-    if (aside.loadFileAsString() == expected)
-        aside.deleteFile();
-    else if (! moveFileIfTargetAbsent (aside, lockFile))
-        aside.deleteFile();
+    const FolderRemovalLock removal (folder, removalWaitMilliseconds);
+    if (removal.isHeld() && lockFile.loadFileAsString() == expected)
+        lockFile.deleteFile();
 }
 
 juce::String FileStore::formatTimestamp (juce::Time time)

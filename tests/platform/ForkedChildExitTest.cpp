@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,4 +74,50 @@ TEST (ForkedChildExit, AChildForkedWhileHeldLeavesOnSigtermAsAnExit)
         EXPECT_TRUE (aTerminatedForkedChildReportsAnExit());
     }
     EXPECT_FALSE (aTerminatedForkedChildReportsAnExit()) << "other children keep the signal's default";
+}
+
+namespace
+{
+constexpr const char* readyPipeVariable = "KORVANE_BROWSER_CHILD_READY_FD";
+} // namespace
+
+// Not a test of its own: what the program runs when started as the stand-alone program starts its
+// browser child, until a signal ends it.
+TEST (ForkedChildExitProgram, WaitsForASignal)
+{
+    const auto* ready = std::getenv (readyPipeVariable);
+    if (ready == nullptr)
+        GTEST_SKIP() << "runs only as a child of the ForkedChildExit tests";
+    const char byte = 1;
+    if (write (std::atoi (ready), &byte, 1) != 1)
+        std::_Exit (9);
+    for (;;)
+        pause();
+}
+
+// Guards against the stand-alone program's browser child, a new program rather than a fork,
+// dying by SIGTERM: the framework's wait for it then never sees an exit.
+TEST (ForkedChildExit, TheStandAloneProgramsBrowserChildLeavesOnSigtermAsAnExit)
+{
+    int ready[2];
+    ASSERT_EQ (pipe (ready), 0);
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        close (ready[0]);
+        setenv (readyPipeVariable, std::to_string (ready[1]).c_str(), 1);
+        execl (self.toRawUTF8(), self.toRawUTF8(), "--juce-gtkwebkitfork-child", "--gtest_filter=ForkedChildExitProgram.*", (char*) nullptr);
+        std::_Exit (8);
+    }
+    close (ready[1]);
+    char byte = 0;
+    // Past its start once it has written: its signal handling is what the program set up.
+    ASSERT_EQ (read (ready[0], &byte, 1), 1);
+    close (ready[0]);
+    kill (pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status)) << "ended by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
 }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <signal.h>
@@ -21,6 +23,14 @@ void leaveOnSignal (int)
     _exit (0);
 }
 
+void leaveAtOnceOnSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = leaveOnSignal;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGTERM, &action, nullptr);
+}
+
 void inForkedChild()
 {
     if (armedCount.load() <= 0)
@@ -29,11 +39,33 @@ void inForkedChild()
     std::atexit (leaveAtOnce);
     // The framework ends a child slow to leave with SIGTERM, then waits until its status reads as
     // an exit: killed by the signal, it never does, and the wait spins for good.
-    struct sigaction action {};
-    action.sa_handler = leaveOnSignal;
-    sigemptyset (&action.sa_mask);
-    sigaction (SIGTERM, &action, nullptr);
+    leaveAtOnceOnSignal();
 }
+
+/** The stand-alone program starts its browser child as the program itself, with this first
+    argument: there the child is a new program, which no fork handler reaches. */
+bool isTheFrameworksBrowserChild()
+{
+    char arguments[256] = {};
+    const auto fd = open ("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto length = read (fd, arguments, sizeof (arguments) - 1);
+    close (fd);
+    if (length <= 0)
+        return false;
+    const auto firstLength = std::strlen (arguments);
+    return (ssize_t) firstLength + 1 < length && std::strcmp (arguments + firstLength + 1, "--juce-gtkwebkitfork-child") == 0;
+}
+
+// Before the framework's main sees the argument and runs the child.
+[[maybe_unused]] const bool browserChildLeavesOnSignal = []
+{
+    if (! isTheFrameworksBrowserChild())
+        return false;
+    leaveAtOnceOnSignal();
+    return true;
+}();
 } // namespace
 
 ScopedForkedChildrenExitAtOnce::ScopedForkedChildrenExitAtOnce()

@@ -2,11 +2,11 @@
 
 #include "platform/ExternalLauncher.h"
 #include "platform/ForkedChildExit.h"
+#include "platform/ForkedChildLink.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include <algorithm>
-#include <optional>
+#include <csignal>
 #include <vector>
 
 namespace juce
@@ -41,20 +41,21 @@ public:
     {
     }
 
-    /** Forgets the view and goes to a last page with no script; see RetiredBrowsers. */
-    void beginClosing (const juce::String& uniquePrefix)
+    /** Forgets the view; from then on everything the child asks is refused, and the address
+        `endToken` marks the end of what it sent (see RetiredBrowsers). */
+    void beginClosing (const juce::String& endToken)
     {
         owner = nullptr;
-        closingPrefix = uniquePrefix;
-        askForLastPage();
+        closingEndToken = endToken;
     }
 
-    /** True once the last page asked for was let load and its load has ended; from then on the
-        child has nothing more to send. */
-    bool isQuiet() const noexcept { return quiet; }
+    /** True once the end marker went through the framework's thread and the message thread,
+        and the calls posted before closing have run. */
+    bool isDoneWith() const noexcept { return endSeen && earlierCallsRun; }
 
-    /** When the child last sent anything (closing browsers only). */
-    juce::uint32 lastHeardFrom() const noexcept { return lastHeard; }
+    void expectEarlierCalls() noexcept { earlierCallsRun = false; }
+    void markEarlierCallsRun() noexcept { earlierCallsRun = true; }
+    bool earlierCallsHaveRun() const noexcept { return earlierCallsRun; }
 
     /** False when the framework started no browser child (no WebKit): nothing to wait for. */
     bool hasBrowserChild() const { return getNumChildComponents() > 0; }
@@ -62,17 +63,8 @@ public:
     bool pageAboutToLoad (const juce::String& newURL) override
     {
         if (isClosing())
-        {
-            heardFromChild();
-            if (newURL.endsWith ("," + lastPageToken()) && ! quiet)
-                return lastPageLetLoad = true;
-            // Any other page (one of the closed view's, or its script's) may outlast the last
-            // page: ask for that again after it. Earlier last pages are simply refused.
-            if (! newURL.contains (closingPrefix))
-                askForLastPage();
             return false;
-        }
-        if (owner != nullptr && owner->onNavigationRequested)
+        if (owner->onNavigationRequested)
             owner->onNavigationRequested (newURL);
         if (isPageAddress (newURL) || newURL.startsWithIgnoreCase ("javascript:"))
             return true;
@@ -84,7 +76,7 @@ public:
     void newWindowAttemptingToLoad (const juce::String& newURL) override
     {
         if (isClosing())
-            return heardFromChild();
+            return;
         if (owner->onNavigationRequested)
             owner->onNavigationRequested (newURL);
         if (newURL.startsWithIgnoreCase ("https://"))
@@ -93,51 +85,21 @@ public:
 
     void pageFinishedLoading (const juce::String& url) override
     {
-        // The address the child reports here is the last one asked for, not the finished page's:
-        // only the order of events tells which load ended.
         if (isClosing())
-            loadEnded();
-        else if (owner != nullptr && owner->onPageFinished)
+            endSeen = endSeen || url == closingEndToken;
+        else if (owner->onPageFinished)
             owner->onPageFinished (url);
     }
 
-    // A closing browser shows no error page, which would be one more load.
-    bool pageLoadHadNetworkError (const juce::String&) override
-    {
-        if (! isClosing())
-            return true;
-        loadEnded();
-        return false;
-    }
+    // A closing browser asks for no error page.
+    bool pageLoadHadNetworkError (const juce::String&) override { return ! isClosing(); }
 
 private:
-    bool isClosing() const noexcept { return closingPrefix.isNotEmpty(); }
-    juce::String lastPageToken() const { return closingPrefix + juce::String (lastPageRequests); }
-    void heardFromChild() { lastHeard = juce::Time::getMillisecondCounter(); }
-
-    void loadEnded()
-    {
-        heardFromChild();
-        quiet = quiet || lastPageLetLoad;
-    }
-
-    void askForLastPage()
-    {
-        // Bounded: a page that keeps the child busy for ever leaves this browser kept, not deleted.
-        if (quiet || lastPageRequests >= 100)
-            return;
-        ++lastPageRequests;
-        lastPageLetLoad = false;
-        // Stopped first, so that the load under way ends before the last page is decided on.
-        stop();
-        goToURL ("data:text/plain," + lastPageToken());
-    }
+    bool isClosing() const noexcept { return closingEndToken.isNotEmpty(); }
 
     ManualWebView* owner;
-    juce::String closingPrefix;
-    int lastPageRequests = 0;
-    bool lastPageLetLoad = false, quiet = false;
-    juce::uint32 lastHeard = juce::Time::getMillisecondCounter();
+    juce::String closingEndToken;
+    bool endSeen = false, earlierCallsRun = false;
 };
 
 /** Holds the framework browsers of closed views until deleting them cannot hang.
@@ -145,15 +107,17 @@ private:
     The framework's browser thread hands each command of its child to the message thread and waits
     for it there without a limit; the browser's destructor waits, also without a limit, for that
     thread. Deleted while a command is on its way (or on a host thread holding the message lock,
-    which keeps the message thread from running it), it never returns.
+    which keeps the message thread from running it), it never returns. And once the child has
+    ended and its pipe reads as ended, that thread spins reading it for ever and is never joined;
+    writing to the ended child raises SIGPIPE.
 
-    So a closed view's browser is hidden and detached at once and asked to stop and go to a last
-    page without script. Every other page the child brings up from then on is refused and answered
-    by the same request again, so the last page asked for is the last one decided on. Once that
-    page was let load and a load has ended after it, and the child has then kept still for a
-    moment, it has nothing more to send: the browser is deleted on a timer's turn of the message
-    loop. One that never gets there is kept, hidden, rather than hang the host. Message thread, or
-    a thread holding the message lock. */
+    So a closed view's browser is hidden and detached at once, and its child is asked to leave
+    (and ended by signal if it is slow to). This process holds the child's ends of both pipes
+    (ForkedChildLink), so neither reads as ended. Once the child is gone it sends nothing more: a marker written into its pipe then comes last,
+    and once the framework has handed that to the message thread, its thread only waits for the
+    pipe again, and the browser is deleted on a later turn of the message loop. One that never
+    gets there is kept, hidden, rather than hang the host. Message thread, or a thread holding the
+    message lock. */
 class RetiredBrowsers : private juce::Timer
     , public juce::DeletedAtShutdown
 {
@@ -167,16 +131,25 @@ public:
 
     static RetiredBrowsers* getIfExists() noexcept { return instance; }
 
-    void add (std::unique_ptr<Browser> browser)
+    void add (std::unique_ptr<Browser> browser, std::unique_ptr<ForkedChildLink> link)
     {
         if (! browser->hasBrowserChild())
             return; // no thread and no child: deleted here and now
-        browser->beginClosing ("korvane-closing-" + juce::String (++closings) + "-");
-        waiting.push_back ({ std::move (browser), juce::Time::getMillisecondCounter() });
+        const auto token = "korvane-closed-" + juce::String (++closings);
+        browser->beginClosing (token); // from here on it tells the closed view nothing
+        if (link == nullptr)
+        {
+            // The child's pipes could not be held: deleting this one could hang.
+            (void) browser.release();
+            ++kept;
+            return;
+        }
+        letGoOfWindow (*browser, *link);
+        waiting.push_back ({ std::move (browser), std::move (link), frame (makeCommand ("pageFinishedLoading", token)), juce::Time::getMillisecondCounter() });
         startTimer (20);
     }
 
-    /** Browsers not yet deleted, counting those kept because they never answered. */
+    /** Browsers not yet deleted, counting those kept because they could not be. */
     int count() const noexcept { return (int) waiting.size() + kept; }
 
     /** Runs the message loop here until every closed browser is deleted or the bound has passed:
@@ -187,11 +160,11 @@ public:
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
         {
             const auto start = juce::Time::getMillisecondCounter();
-            while (! waiting.empty() && juce::Time::getMillisecondCounter() - start < answerBoundMs)
+            while (! waiting.empty() && juce::Time::getMillisecondCounter() - start < shutdownBoundMs)
             {
                 if (! juce::dispatchNextMessageOnSystemQueue (true))
                     juce::Thread::sleep (1);
-                settle (false, start);
+                settle (false);
             }
         }
         settle (true);
@@ -206,6 +179,59 @@ public:
 private:
     RetiredBrowsers() = default;
 
+    struct Waiting
+    {
+        std::unique_ptr<Browser> browser;
+        std::unique_ptr<ForkedChildLink> link;
+        juce::MemoryBlock marker;
+        juce::uint32 since;
+        juce::uint32 quitAt = 0, endSeenAt = 0;
+        bool quitSent = false, markerWritten = false, terminated = false, killed = false;
+    };
+
+    static juce::var makeCommand (const juce::String& name, const juce::String& url)
+    {
+        auto* command = new juce::DynamicObject();
+        command->setProperty ("cmd", name);
+        if (url.isNotEmpty())
+        {
+            auto* params = new juce::DynamicObject();
+            params->setProperty ("url", url);
+            command->setProperty ("params", juce::var (params));
+        }
+        return juce::var (command);
+    }
+
+    /** A command as the framework frames it on its pipes: its length, then its JSON. */
+    static juce::MemoryBlock frame (const juce::var& command)
+    {
+        const auto json = juce::JSON::toString (command, true);
+        const auto length = (size_t) json.getNumBytesAsUTF8();
+        juce::MemoryBlock block (&length, sizeof (length));
+        block.append (json.toRawUTF8(), length);
+        return block;
+    }
+
+    /** The framework's window embedder never learns that its window went with the child, and
+        moves it away when deleted: by then the display may have given that window's id to
+        another view's child. So the window is let go while the child still owns it; and again a
+        moment later, as the embedder takes it back on a notice of its first embedding that it
+        had not read yet. Let go, it posts no more calls to itself; those it posted before
+        (unguarded) must have run before it is deleted. */
+    static void letGoOfWindow (Browser& browser, const ForkedChildLink& link)
+    {
+        if (! link.hasEnded())
+            for (auto* child : browser.getChildren())
+                if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+                    embedder->removeClient();
+        browser.expectEarlierCalls();
+        juce::MessageManager::callAsync ([closed = juce::Component::SafePointer<Browser> (&browser)]
+            {
+                if (closed != nullptr)
+                    closed->markEarlierCallsRun();
+            });
+    }
+
     void timerCallback() override
     {
         settle (false);
@@ -213,29 +239,59 @@ private:
             stopTimer();
     }
 
-    /** Deletes the browsers whose child has gone quiet; keeps for good those still not quiet
-        after the bound, or all of them if `giveUpOnTheRest`. Given `waitingSince` (the program is
-        ending and blocks on them), also those whose child has said nothing for a while since then:
-        a dead child never answers, and a live one answers the last page at once. */
-    void settle (bool giveUpOnTheRest, std::optional<juce::uint32> waitingSince = {})
+    /** Moves each closed browser on: its child ended, then the marker written, then deleted once
+        the marker came through. Keeps for good those not there after the bound, or all of them if
+        `giveUpOnTheRest`. */
+    void settle (bool giveUpOnTheRest)
     {
         const auto now = juce::Time::getMillisecondCounter();
-        const auto silentTooLong = [&] (const Browser& browser)
-        {
-            return waitingSince.has_value() && std::min (now - *waitingSince, now - browser.lastHeardFrom()) > silenceBoundMs;
-        };
         for (auto it = waiting.begin(); it != waiting.end();)
         {
-            if (it->browser->isQuiet() && now - it->browser->lastHeardFrom() > stillMs)
+            auto& entry = *it;
+            if (! entry.quitSent)
+            {
+                if (entry.browser->earlierCallsHaveRun() && now - entry.since > letGoAgainAfterMs)
+                {
+                    letGoOfWindow (*entry.browser, *entry.link);
+                    // Asked to leave as the framework asks it, the child leaves its web processes tidy.
+                    const auto quit = frame (makeCommand ("quit", {}));
+                    entry.link->writeToTheChild (quit.getData(), quit.getSize());
+                    entry.quitSent = true;
+                    entry.quitAt = now;
+                }
+            }
+            else if (entry.link->hasEnded())
+            {
+                entry.link->drainWhatTheChildDidNotRead();
+                if (! entry.markerWritten)
+                    entry.markerWritten = entry.link->writeAsTheChild (entry.marker.getData(), entry.marker.getSize());
+            }
+            else if (! entry.terminated && now - entry.quitAt > terminateAfterMs)
+                entry.terminated = entry.link->signal (SIGTERM);
+            else if (! entry.killed && now - entry.quitAt > killAfterMs)
+                entry.killed = entry.link->signal (SIGKILL);
+
+            if (entry.browser->isDoneWith() && entry.endSeenAt == 0)
+            {
+                // Notices the display sent for the child's window before it went may still be
+                // unread: read, they can make the embedder take the window back and post calls
+                // to itself. Given a moment and a last turn of the queue, they are all done.
+                entry.endSeenAt = juce::jmax ((juce::uint32) 1, now);
+                letGoOfWindow (*entry.browser, *entry.link);
+                ++it;
+            }
+            else if (entry.browser->isDoneWith() && now - entry.endSeenAt > lastNoticesMs)
             {
                 // Erased first: the deletion may take a while and must find the list consistent.
-                auto quietBrowser = std::move (it->browser);
+                auto done = std::move (entry);
                 it = waiting.erase (it);
-                quietBrowser.reset();
+                done.browser.reset();
+                done.link.reset(); // only now may its pipes read as ended
             }
-            else if (giveUpOnTheRest || now - it->since > answerBoundMs || silentTooLong (*it->browser))
+            else if (giveUpOnTheRest || now - entry.since > answerBoundMs)
             {
-                (void) it->browser.release(); // deleting it would hang: kept, hidden, for good
+                (void) entry.browser.release(); // deleting it would hang: kept, hidden, for good
+                (void) entry.link.release();
                 ++kept;
                 it = waiting.erase (it);
             }
@@ -244,13 +300,7 @@ private:
         }
     }
 
-    struct Waiting
-    {
-        std::unique_ptr<Browser> browser;
-        juce::uint32 since;
-    };
-
-    static constexpr juce::uint32 answerBoundMs = 120000, silenceBoundMs = 5000, stillMs = 250;
+    static constexpr juce::uint32 answerBoundMs = 60000, shutdownBoundMs = 10000, terminateAfterMs = 2000, killAfterMs = 5000, letGoAgainAfterMs = 250, lastNoticesMs = 500;
     static inline RetiredBrowsers* instance = nullptr;
     std::vector<Waiting> waiting;
     int kept = 0;
@@ -261,8 +311,11 @@ class BrowserManualView : public ManualWebView
 {
 public:
     BrowserManualView()
-        : browser (std::make_unique<Browser> (*this))
     {
+        const auto childrenBefore = ForkedChildLink::childProcessIds();
+        browser = std::make_unique<Browser> (*this);
+        if (browser->hasBrowserChild())
+            childLink = ForkedChildLink::findNewChild (childrenBefore);
         addAndMakeVisible (*browser);
     }
 
@@ -270,7 +323,7 @@ public:
     {
         browser->setVisible (false);
         removeChildComponent (browser.get());
-        RetiredBrowsers::get().add (std::move (browser));
+        RetiredBrowsers::get().add (std::move (browser), std::move (childLink));
     }
 
     void navigate (const juce::String& url) override
@@ -290,6 +343,7 @@ public:
 
 private:
     std::unique_ptr<Browser> browser;
+    std::unique_ptr<ForkedChildLink> childLink;
 };
 } // namespace
 

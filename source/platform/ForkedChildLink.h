@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+/** A child process this process started and talks to over two pipes, held so that it can be
+    ended without the pipes closing under their readers: this process opens the child's own ends
+    of both pipes a second time, and holds the child by a process handle that its id being reused
+    cannot fool.
+
+    Made for the framework's browser child, which the framework reads on a thread of its own that
+    never ends once its pipe is at end-of-file, and writes to without guarding against the signal
+    a pipe with no reader raises. Linux; any thread.
+*/
+class ForkedChildLink
+{
+public:
+    ~ForkedChildLink();
+
+    /** The ids of this process's children now. */
+    static std::vector<int> childProcessIds();
+
+    /** Finds the child, not among `childrenBefore`, that writes to a pipe this process only reads
+        and reads a pipe this process only writes, and opens its ends of both. Null if there is
+        not exactly one such pipe each way. */
+    static std::unique_ptr<ForkedChildLink> findNewChild (const std::vector<int>& childrenBefore);
+
+    /** Sends the child a signal; false once it cannot be reached. */
+    bool signal (int signalNumber) const;
+
+    /** True once the child has ended (reaped or not): it writes nothing more. */
+    bool hasEnded() const;
+
+    /** Writes bytes into the pipe the child writes to, as if the child had sent them: all of them
+        or none (small blocks only). */
+    bool writeAsTheChild (const void* data, std::size_t size) const;
+
+    /** Writes bytes into the pipe the child reads, beside this process's own writer: all of them
+        or none (small blocks only). */
+    bool writeToTheChild (const void* data, std::size_t size) const;
+
+    /** Once the child has ended: reads away what this process wrote to it and it never read, so
+        that the writer never waits for room. (Before that, it would take the child's input.) */
+    void drainWhatTheChildDidNotRead() const;
+
+    ForkedChildLink (const ForkedChildLink&) = delete;
+    ForkedChildLink& operator= (const ForkedChildLink&) = delete;
+
+private:
+    ForkedChildLink (int processHandle, int childsWriteEnd, int childsReadEnd, int writerToChild);
+
+    int processHandle = -1, childsWriteEnd = -1, childsReadEnd = -1, writerToChild = -1;
+};
