@@ -1,5 +1,6 @@
 #include "engine/limiters/SimpleLimiter.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/SimplePowersOfTwo.h"
 
 #include "engine/GainMath.h"
 
@@ -45,6 +46,14 @@ struct PairSmoother
         state = _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
         finite = _mm_and_pd (finite, _mm_cmple_pd (_mm_and_pd (state, magnitudeBits), largest));
         return state;
+    }
+
+    __m128d step (__m128d state, __m128d wanted) const noexcept
+    {
+        const auto releasing = _mm_cmplt_pd (state, wanted);
+        const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
+        const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
+        return _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
     }
 
     __m128d a, r, keepA, keepR;
@@ -97,113 +106,144 @@ void smoothReductions (double& sL, double& sR, const double* wantedL, const doub
     }
 }
 
-#if defined(__SSE2__)
-// 2^(j/64), j = 0 … 63, each the double nearest the exact value.
-alignas (16) constexpr double powersOfTwo64[64] = {
-    0x1.0000000000000p+0, 0x1.02c9a3e778061p+0, 0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0,
-    0x1.0b5586cf9890fp+0, 0x1.0e3ec32d3d1a2p+0, 0x1.11301d0125b51p+0, 0x1.1429aaea92de0p+0,
-    0x1.172b83c7d517bp+0, 0x1.1a35beb6fcb75p+0, 0x1.1d4873168b9aap+0, 0x1.2063b88628cd6p+0,
-    0x1.2387a6e756238p+0, 0x1.26b4565e27cddp+0, 0x1.29e9df51fdee1p+0, 0x1.2d285a6e4030bp+0,
-    0x1.306fe0a31b715p+0, 0x1.33c08b26416ffp+0, 0x1.371a7373aa9cbp+0, 0x1.3a7db34e59ff7p+0,
-    0x1.3dea64c123422p+0, 0x1.4160a21f72e2ap+0, 0x1.44e086061892dp+0, 0x1.486a2b5c13cd0p+0,
-    0x1.4bfdad5362a27p+0, 0x1.4f9b2769d2ca7p+0, 0x1.5342b569d4f82p+0, 0x1.56f4736b527dap+0,
-    0x1.5ab07dd485429p+0, 0x1.5e76f15ad2148p+0, 0x1.6247eb03a5585p+0, 0x1.6623882552225p+0,
-    0x1.6a09e667f3bcdp+0, 0x1.6dfb23c651a2fp+0, 0x1.71f75e8ec5f74p+0, 0x1.75feb564267c9p+0,
-    0x1.7a11473eb0187p+0, 0x1.7e2f336cf4e62p+0, 0x1.82589994cce13p+0, 0x1.868d99b4492edp+0,
-    0x1.8ace5422aa0dbp+0, 0x1.8f1ae99157736p+0, 0x1.93737b0cdc5e5p+0, 0x1.97d829fde4e50p+0,
-    0x1.9c49182a3f090p+0, 0x1.a0c667b5de565p+0, 0x1.a5503b23e255dp+0, 0x1.a9e6b5579fdbfp+0,
-    0x1.ae89f995ad3adp+0, 0x1.b33a2b84f15fbp+0, 0x1.b7f76f2fb5e47p+0, 0x1.bcc1e904bc1d2p+0,
-    0x1.c199bdd85529cp+0, 0x1.c67f12e57d14bp+0, 0x1.cb720dcef9069p+0, 0x1.d072d4a07897cp+0,
-    0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
-    0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0,
-};
-
-/** e^x of both lanes for x in [-70, 0], within 5e-16 of the exact value: x = (64m + j)·ln 2/64 + r
-    with |r| ≤ ln 2/128, e^x = 2^m · 2^(j/64) · e^r, e^r by its series to the 5th power. */
-inline __m128d expBothLanes (__m128d x) noexcept
-{
-    const auto n = _mm_cvtpd_epi32 (_mm_mul_pd (x, _mm_set1_pd (92.332482616893658071)));
-    const auto nd = _mm_cvtepi32_pd (n);
-    // ln 2/64 in two parts, the first with trailing zero bits so n times it is exact.
-    auto r = _mm_sub_pd (x, _mm_mul_pd (nd, _mm_set1_pd (0x1.62e42fefa4000p-7)));
-    r = _mm_sub_pd (r, _mm_mul_pd (nd, _mm_set1_pd (-0x1.8432a1b0e2634p-49)));
-
-    const auto r2 = _mm_mul_pd (r, r);
-    const auto low = _mm_add_pd (_mm_set1_pd (1.0), r);
-    const auto mid = _mm_add_pd (_mm_set1_pd (1.0 / 2.0), _mm_mul_pd (_mm_set1_pd (1.0 / 6.0), r));
-    const auto high = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (_mm_set1_pd (1.0 / 120.0), r));
-    const auto p = _mm_add_pd (low, _mm_mul_pd (r2, _mm_add_pd (mid, _mm_mul_pd (r2, high))));
-
-    const auto j = _mm_and_si128 (n, _mm_set1_epi32 (63));
-    const auto m = _mm_srai_epi32 (n, 6);
-    const auto t = _mm_setr_pd (powersOfTwo64[_mm_cvtsi128_si32 (j)], powersOfTwo64[_mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1))]);
-    const auto biased = _mm_add_epi32 (m, _mm_set1_epi32 (1023));
-    const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-    return _mm_mul_pd (_mm_mul_pd (t, p), scale);
-}
-#endif
-
 } // namespace
 
 #if defined(__SSE2__)
 namespace
 {
 // The gains of two reductions in one register (frames i and i + 1 of a side, or both sides of
-// a frame) into out[0], out[1]; returns the lanes left to the power (bit 0, bit 1), whose out
-// entries are to be overwritten. |s| below 2.5e-7 gives exactly 1, as in the one-value form.
-// The exponent s·(ln 10/20) is one product: two roundings where s/20·ln 10 has three, so the
-// exponential lies at least as near the exact power as the bound below assumes.
-inline int reductionGainPair (__m128d s, float* out0, float* out1) noexcept
+// a frame), as floats in the two low lanes of the result: (float) 10^(s/20), the float the
+// power gives, wherever `undecided` (bit 0 for lane 0, bit 2 for lane 1) stays clear. A set bit
+// leaves the lane to SimpleLimiter::reductionGain: s not in [-599, 0] dB (or not finite), or a
+// value near a float rounding boundary (one lane in about four thousand).
+//
+// e^x, x = s·(ln 10/20) in [-69, 0], is 2^m · 2^(j/1024) · e^r with |r| ≤ ln 2/2048 and e^r by
+// 1 + r + r²/2. Its relative error stays under 6.51e-12: the series 6.47e-12, the rounded x and
+// the power's own rounded s/20 2.3e-14, the reduction of x 1.3e-14 (n·ln 2/1024 in one product:
+// |n| ≤ 102,000), the table, series and products a few ulps. That is under 58,600 ulps of the
+// double, so with the power's half ulp the float nearest y is the one nearest the power unless
+// the 29 bits the float leaves off lie within 65,536 of 2^28, the point halfway between floats.
+// Below 2.5e-7 dB, where the one-value form gives exactly 1, y lies within 2.9e-8 of 1, far
+// outside that band from the boundary under 1: it rounds to 1 here too.
+inline __m128 gainsOfTwo (__m128d s, int& undecided) noexcept
 {
-    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-    const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), _mm_set1_pd (2.5e-7));
     const auto x = _mm_mul_pd (s, _mm_set1_pd (0.11512925464970228420));
-    const auto inRange = _mm_and_pd (_mm_cmpge_pd (x, _mm_set1_pd (-69.0)), _mm_cmple_pd (x, _mm_setzero_pd()));
-    const auto y = expBothLanes (_mm_and_pd (inRange, x));
+    const auto clamped = _mm_min_pd (_mm_max_pd (x, _mm_set1_pd (-69.0)), _mm_setzero_pd());
+    const auto outside = _mm_castpd_si128 (_mm_cmpneq_pd (clamped, x)); // a NaN too
 
-    // The float nearest y is the one nearest the exact power unless y lies within 1024 ulps
-    // (of y's double) of a point halfway between floats, i.e. the 29 bits the float leaves off
-    // lie that near 2^28: y is within about 150 of them of the exact value (the rounded
-    // product adds at most 2·69·2^-53, the exponential 4 ulps), the power within one, so
-    // outside that band both round to the same float.
-    const auto offBits = _mm_sub_epi32 (_mm_and_si128 (_mm_castpd_si128 (y), _mm_setr_epi32 (0x1fffffff, 0, 0x1fffffff, 0)),
-        _mm_setr_epi32 (0x10000000, 0, 0x10000000, 0));
-    const auto near = _mm_and_si128 (_mm_cmpgt_epi32 (offBits, _mm_set1_epi32 (-1025)), _mm_cmplt_epi32 (offBits, _mm_set1_epi32 (1025)));
-    const auto nearBoth = _mm_castsi128_pd (_mm_shuffle_epi32 (near, _MM_SHUFFLE (2, 2, 0, 0)));
-    const auto decided = _mm_andnot_pd (nearBoth, inRange);
+    // n = round(x·1024/ln 2) lands in the low bits of t.
+    const auto shifter = _mm_set1_pd (0x1.8p52);
+    const auto t = _mm_add_pd (_mm_mul_pd (clamped, _mm_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm_sub_pd (clamped, _mm_mul_pd (_mm_sub_pd (t, shifter), _mm_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, _mm_set1_pd (0.5)))));
 
-    const auto tinyFloats = _mm_shuffle_ps (_mm_castpd_ps (tiny), _mm_castpd_ps (tiny), _MM_SHUFFLE (2, 0, 2, 0));
-    const auto g = _mm_or_ps (_mm_and_ps (tinyFloats, _mm_set1_ps (1.0f)), _mm_andnot_ps (tinyFloats, _mm_cvtpd_ps (y)));
-    _mm_store_ss (out0, g);
-    _mm_store_ss (out1, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-    return _mm_movemask_pd (_mm_andnot_pd (_mm_or_pd (tiny, decided), _mm_castsi128_pd (_mm_set1_epi32 (-1))));
+    // j = n mod 1024 picks the table entry; (n - j)·2^42 in 64 bits is m in the exponent field.
+    const auto bits = _mm_castpd_si128 (t);
+    const auto j0 = _mm_cvtsi128_si32 (bits) & 1023;
+    const auto j1 = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)) & 1023;
+    const auto entries = _mm_setr_pd (SimpleLimiterTables::powersOfTwo1024[j0], SimpleLimiterTables::powersOfTwo1024[j1]);
+    const auto scale = _mm_slli_epi64 (_mm_andnot_si128 (_mm_set1_epi64x (1023), bits), 42);
+    const auto y = _mm_add_epi64 (_mm_castpd_si128 (_mm_mul_pd (entries, p)), scale);
+
+    // Near a boundary: the low 29 bits within 65,536 of 2^28, an unsigned range test by an
+    // offset that moves its start to the lowest signed value.
+    const auto low = _mm_and_si128 (y, _mm_set1_epi64x (0x1fffffff));
+    const auto offset = _mm_add_epi32 (low, _mm_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm_cmpgt_epi32 (_mm_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (near, outside))) & 5;
+    return _mm_cvtpd_ps (_mm_castsi128_pd (y));
 }
 
-// smoothReductions and the gains of its results in one loop: the exponentials of a frame are
-// worked out while the smoother's chain from frame to frame waits on its latency. False (the
-// states untouched) when some state was not finite: the caller runs the guarded steps.
-bool smoothToGains (double& sL, double& sR, const double* wantedL, const double* wantedR, float* gainsL, float* gainsR,
-    int count, double attackCoef, double releaseCoef) noexcept
+// gainsOfTwo into out0 and out1, an undecided lane by the one-value form.
+inline void storeGainsOfTwo (__m128d s, float* out0, float* out1) noexcept
+{
+    int undecided;
+    const auto g = gainsOfTwo (s, undecided);
+    _mm_store_ss (out0, g);
+    _mm_store_ss (out1, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+    if (undecided != 0)
+    {
+        double v[2];
+        _mm_storeu_pd (v, s);
+        if ((undecided & 1) != 0)
+            *out0 = SimpleLimiter::reductionGain (v[0]);
+        if ((undecided & 4) != 0)
+            *out1 = SimpleLimiter::reductionGain (v[1]);
+    }
+}
+
+// The wanted reductions of the levels in dB (frame i of a side reads runDb[run[i]]), the
+// smoother and the gains of its results in one loop, two frames at a time: the exponentials of
+// a pair are worked out while the smoother's chain from frame to frame waits on its latency.
+// The curve is staticCurveReduction's operations lane by lane; without a knee it comes down to
+// min(t, x) - x (the level where it is not above the threshold: x - t > 0 exactly when x > t).
+// False, the states untouched, when some state was not finite: the caller runs the guarded
+// steps. Every such state leaves the range the gains are formed in, so only an undecided pair
+// looks.
+template <bool knee>
+bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* runL, const double* runDbR, const int* runR,
+    double t, double k, float* gainsL, float* gainsR, int count, double attackCoef, double releaseCoef) noexcept
 {
     const PairSmoother smoother (attackCoef, releaseCoef);
-    auto state = _mm_setr_pd (sL, sR);
-    auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
-    for (int i = 0; i < count; ++i)
+    const auto tv = _mm_set1_pd (t), kv = _mm_set1_pd (k), two = _mm_set1_pd (2.0);
+    const auto halfK = _mm_set1_pd (k / 2.0), twoK = _mm_set1_pd (2.0 * k);
+    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto wanted = [&] (int i) noexcept
     {
-        state = smoother.step (state, _mm_setr_pd (wantedL[i], wantedR[i]), finite);
-        const auto left = reductionGainPair (state, gainsL + i, gainsR + i);
-        if (left != 0)
-        {
-            double s[2];
-            _mm_storeu_pd (s, state);
-            if ((left & 1) != 0)
-                gainsL[i] = SimpleLimiter::reductionGain (s[0]);
-            if ((left & 2) != 0)
-                gainsR[i] = SimpleLimiter::reductionGain (s[1]);
-        }
+        const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
+        if (! knee)
+            return _mm_sub_pd (_mm_min_pd (tv, x), x);
+        const auto over = _mm_sub_pd (x, tv);
+        const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
+        auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
+        const auto inKnee = _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv);
+        const auto d = _mm_add_pd (over, halfK);
+        const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
+        y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
+        return _mm_sub_pd (y, x);
+    };
+    // Lanes the exponential left open, by the one-value form; false for a state not finite.
+    const auto settle = [] (__m128d state, int undecided, float* gainL, float* gainR) noexcept
+    {
+        double v[2];
+        _mm_storeu_pd (v, state);
+        if (! std::isfinite (v[0]) || ! std::isfinite (v[1]))
+            return false;
+        if ((undecided & 1) != 0)
+            *gainL = SimpleLimiter::reductionGain (v[0]);
+        if ((undecided & 4) != 0)
+            *gainR = SimpleLimiter::reductionGain (v[1]);
+        return true;
+    };
+
+    auto state = _mm_setr_pd (sL, sR);
+    auto i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        const auto first = smoother.step (state, wanted (i));
+        state = smoother.step (first, wanted (i + 1));
+        int undecidedFirst, undecidedSecond;
+        const auto g0 = gainsOfTwo (first, undecidedFirst);
+        const auto g1 = gainsOfTwo (state, undecidedSecond);
+        const auto sides = _mm_unpacklo_ps (g0, g1); // L0 L1 R0 R1
+        _mm_storel_pi (reinterpret_cast<__m64*> (gainsL + i), sides);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (gainsR + i), sides);
+        if ((undecidedFirst | undecidedSecond) != 0
+            && ! (settle (first, undecidedFirst, gainsL + i, gainsR + i)
+                  && settle (state, undecidedSecond, gainsL + i + 1, gainsR + i + 1)))
+            return false;
     }
-    if (_mm_movemask_pd (finite) != 3)
-        return false;
+    if (i < count)
+    {
+        const auto last = smoother.step (state, wanted (i));
+        int undecided;
+        const auto g = gainsOfTwo (last, undecided);
+        _mm_store_ss (gainsL + i, g);
+        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (undecided != 0 && ! settle (last, undecided, gainsL + i, gainsR + i))
+            return false;
+        state = last;
+    }
     sL = _mm_cvtsd_f64 (state);
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
@@ -216,29 +256,15 @@ void SimpleLimiterBlock::reductionGains (const double* sL, const double* sR, flo
     auto i = 0;
 #if defined(__SSE2__)
     // Two frames of a side per register, straight from the arrays; a lane near a float
-    // rounding boundary (rare) goes to the one-value form afterwards.
+    // rounding boundary (rare) goes to the one-value form.
     for (; i + 2 <= count; i += 2)
     {
-        const auto left = reductionGainPair (_mm_loadu_pd (sL + i), gainsL + i, gainsL + i + 1);
-        const auto right = reductionGainPair (_mm_loadu_pd (sR + i), gainsR + i, gainsR + i + 1);
-        if ((left | right) != 0)
-        {
-            for (int j = 0; j < 2; ++j)
-            {
-                if ((left & (1 << j)) != 0)
-                    gainsL[i + j] = SimpleLimiter::reductionGain (sL[i + j]);
-                if ((right & (1 << j)) != 0)
-                    gainsR[i + j] = SimpleLimiter::reductionGain (sR[i + j]);
-            }
-        }
+        storeGainsOfTwo (_mm_loadu_pd (sL + i), gainsL + i, gainsL + i + 1);
+        storeGainsOfTwo (_mm_loadu_pd (sR + i), gainsR + i, gainsR + i + 1);
     }
     if (i < count)
     {
-        const auto both = reductionGainPair (_mm_setr_pd (sL[i], sR[i]), gainsL + i, gainsR + i);
-        if ((both & 1) != 0)
-            gainsL[i] = SimpleLimiter::reductionGain (sL[i]);
-        if ((both & 2) != 0)
-            gainsR[i] = SimpleLimiter::reductionGain (sR[i]);
+        storeGainsOfTwo (_mm_setr_pd (sL[i], sR[i]), gainsL + i, gainsR + i);
         ++i;
     }
 #endif
@@ -472,52 +498,20 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
             runDbR[r + 1] = levelDb (levelsR[start + firstR[r]]);
         memoL.db = runDbL[runsL];
         memoR.db = runDbR[runsR];
-        auto i = 0;
 #if defined(__SSE2__)
-        // staticCurveReduction of both sides in one register, the same operations lane by lane.
-        {
-            const auto tv = _mm_set1_pd (t), kv = _mm_set1_pd (k), two = _mm_set1_pd (2.0);
-            const auto halfK = _mm_set1_pd (k / 2.0), twoK = _mm_set1_pd (2.0 * k);
-            const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-            if (k == 0.0)
-            {
-                // No knee: the curve is the lower of the level and the threshold.
-                for (; i < count; ++i)
-                {
-                    const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
-                    const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, _mm_sub_pd (x, tv)), kv);
-                    const auto r = _mm_sub_pd (_mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x)), x);
-                    _mm_storel_pd (wantedL + i, r);
-                    _mm_storeh_pd (wantedR + i, r);
-                }
-            }
-            const auto knee = _mm_castsi128_pd (_mm_set1_epi32 (-1));
-            for (; i < count; ++i)
-            {
-                const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
-                const auto over = _mm_sub_pd (x, tv);
-                const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
-                auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
-                const auto inKnee = _mm_and_pd (knee, _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv));
-                const auto d = _mm_add_pd (over, halfK);
-                const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
-                y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
-                const auto r = _mm_sub_pd (y, x);
-                _mm_storel_pd (wantedL + i, r);
-                _mm_storeh_pd (wantedR + i, r);
-            }
-        }
-#endif
-        for (; i < count; ++i)
-        {
-            wantedL[i] = staticCurveReduction (runDbL[runL[i]], t, k);
-            wantedR[i] = staticCurveReduction (runDbR[runR[i]], t, k);
-        }
-
-#if defined(__SSE2__)
-        if (! smoothToGains (sL, sR, wantedL, wantedR, gainsL + start, gainsR + start, count, attack, release))
+        const auto formed = k == 0.0
+                                ? curveSmoothGains<false> (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start,
+                                    count, attack, release)
+                                : curveSmoothGains<true> (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start,
+                                    count, attack, release);
+        if (! formed)
 #endif
         {
+            for (int i = 0; i < count; ++i)
+            {
+                wantedL[i] = staticCurveReduction (runDbL[runL[i]], t, k);
+                wantedR[i] = staticCurveReduction (runDbR[runR[i]], t, k);
+            }
             smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
             SimpleLimiterBlock::reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
         }
