@@ -72,6 +72,37 @@ void linkGains (float& l, float& r, float s) noexcept
     }
 }
 
+#if defined(__SSE2__)
+// For each mask of four frames' level changes (bit f for frame f): the run number each frame
+// ends in, counted from the run before, the frames that start a run, and how many do.
+struct RunMaskTable
+{
+    struct Entry
+    {
+        __m128i runs, positions;
+        int count;
+    };
+    Entry entries[16];
+
+    RunMaskTable() noexcept
+    {
+        for (int m = 0; m < 16; ++m)
+        {
+            int runs[4] {}, positions[4] {}, n = 0;
+            for (int f = 0; f < 4; ++f)
+            {
+                if ((m >> f & 1) != 0)
+                    positions[n++] = f;
+                runs[f] = n;
+            }
+            entries[m] = { _mm_setr_epi32 (runs[0], runs[1], runs[2], runs[3]),
+                _mm_setr_epi32 (positions[0], positions[1], positions[2], positions[3]), n };
+        }
+    }
+};
+const RunMaskTable runMasks;
+#endif
+
 // The smoother of both sides over a stretch: s = (1 − α)·r + α·s, α the release coefficient
 // while s < r, else the attack one, a value that is not finite becoming 0. Both sides run in
 // one register, both products formed before the choice so the comparison stays off the chain
@@ -456,7 +487,7 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     constexpr int stretch = 128;
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
     double runDbL[stretch + 1], runDbR[stretch + 1];
-    int runL[stretch], runR[stretch], firstL[stretch + 1], firstR[stretch + 1];
+    int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
 
     for (int start = 1; start < n; start += stretch)
     {
@@ -475,6 +506,41 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         const auto changes = [] (uint32_t b, uint32_t before)
         { return (int) ((b != before) | ((b & 0x7fffffffu) > 0x7f800000u)); };
         auto runsL = 0, runsR = 0;
+#if defined(__SSE2__)
+        // Four frames of a side at a time: a mask of the frames whose level changed, then the
+        // run numbers and the first frames of new runs from tables of the sixteen masks.
+        const auto markSide = [&] (const float* levels, float memo, int* run, int* first)
+        {
+            auto runs = 0;
+            auto prev = _mm_cvtsi32_si128 ((int) bitsOf (memo));
+            auto i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const auto cur = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels + i));
+                const auto before = i == 0 ? _mm_or_si128 (_mm_slli_si128 (cur, 4), prev)
+                                           : _mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels + i - 1));
+                const auto same = _mm_cmpeq_epi32 (cur, before);
+                const auto nan = _mm_cmpgt_epi32 (_mm_and_si128 (cur, _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+                const auto mask = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (_mm_andnot_si128 (same, _mm_set1_epi32 (-1)), nan)));
+                const auto& m = runMasks.entries[mask];
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (run + i), _mm_add_epi32 (_mm_set1_epi32 (runs), m.runs));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (first + runs), _mm_add_epi32 (_mm_set1_epi32 (i), m.positions));
+                runs += m.count;
+            }
+            auto last = i == 0 ? bitsOf (memo) : bitsOf (levels[i - 1]);
+            for (; i < count; ++i)
+            {
+                const auto b = bitsOf (levels[i]);
+                first[runs] = i;
+                runs += changes (b, last);
+                last = b;
+                run[i] = runs;
+            }
+            return runs;
+        };
+        runsL = markSide (levelsL + start, memoL.value, runL, firstL);
+        runsR = markSide (levelsR + start, memoR.value, runR, firstR);
+#else
         auto lastL = bitsOf (memoL.value), lastR = bitsOf (memoR.value);
         for (int i = 0; i < count; ++i)
         {
@@ -488,6 +554,7 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
             runL[i] = runsL;
             runR[i] = runsR;
         }
+#endif
         memoL.value = levelsL[start + count - 1];
         memoR.value = levelsR[start + count - 1];
         runDbL[0] = memoL.db;
