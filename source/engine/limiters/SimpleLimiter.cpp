@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -203,6 +206,52 @@ inline void storeGainsOfTwo (__m128d s, float* out0, float* out1) noexcept
     }
 }
 
+// staticCurveReduction of both sides, lane by lane.
+template <bool knee>
+struct CurvePair
+{
+    CurvePair (double t, double k) noexcept
+        : tv (_mm_set1_pd (t))
+        , kv (_mm_set1_pd (k))
+        , halfK (_mm_set1_pd (k / 2.0))
+        , twoK (_mm_set1_pd (2.0 * k))
+    {
+    }
+
+    __m128d operator() (__m128d x) const noexcept
+    {
+        if (! knee)
+            return _mm_sub_pd (_mm_min_pd (tv, x), x);
+        const auto two = _mm_set1_pd (2.0);
+        const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+        const auto over = _mm_sub_pd (x, tv);
+        const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
+        auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
+        const auto inKnee = _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv);
+        const auto d = _mm_add_pd (over, halfK);
+        const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
+        y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
+        return _mm_sub_pd (y, x);
+    }
+
+    __m128d tv, kv, halfK, twoK;
+};
+
+// The lanes of a frame the exponential left open (bit 0 left, bit 2 right), by the one-value
+// form; false for a state that is not finite.
+inline bool settleGains (__m128d state, int undecided, float* gainL, float* gainR) noexcept
+{
+    double v[2];
+    _mm_storeu_pd (v, state);
+    if (! std::isfinite (v[0]) || ! std::isfinite (v[1]))
+        return false;
+    if ((undecided & 1) != 0)
+        *gainL = SimpleLimiter::reductionGain (v[0]);
+    if ((undecided & 4) != 0)
+        *gainR = SimpleLimiter::reductionGain (v[1]);
+    return true;
+}
+
 // The wanted reductions of the levels in dB (frame i of a side reads runDb[run[i]]), the
 // smoother and the gains of its results in one loop, two frames at a time: the exponentials of
 // a pair are worked out while the smoother's chain from frame to frame waits on its latency.
@@ -216,37 +265,8 @@ bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* 
     double t, double k, float* gainsL, float* gainsR, int count, double attackCoef, double releaseCoef) noexcept
 {
     const PairSmoother smoother (attackCoef, releaseCoef);
-    const auto tv = _mm_set1_pd (t), kv = _mm_set1_pd (k), two = _mm_set1_pd (2.0);
-    const auto halfK = _mm_set1_pd (k / 2.0), twoK = _mm_set1_pd (2.0 * k);
-    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-    const auto wanted = [&] (int i) noexcept
-    {
-        const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
-        if (! knee)
-            return _mm_sub_pd (_mm_min_pd (tv, x), x);
-        const auto over = _mm_sub_pd (x, tv);
-        const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
-        auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
-        const auto inKnee = _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv);
-        const auto d = _mm_add_pd (over, halfK);
-        const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
-        y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
-        return _mm_sub_pd (y, x);
-    };
-    // Lanes the exponential left open, by the one-value form; false for a state not finite.
-    const auto settle = [] (__m128d state, int undecided, float* gainL, float* gainR) noexcept
-    {
-        double v[2];
-        _mm_storeu_pd (v, state);
-        if (! std::isfinite (v[0]) || ! std::isfinite (v[1]))
-            return false;
-        if ((undecided & 1) != 0)
-            *gainL = SimpleLimiter::reductionGain (v[0]);
-        if ((undecided & 4) != 0)
-            *gainR = SimpleLimiter::reductionGain (v[1]);
-        return true;
-    };
-
+    const CurvePair<knee> curve (t, k);
+    const auto wanted = [&] (int i) noexcept { return curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])); };
     auto state = _mm_setr_pd (sL, sR);
     auto i = 0;
     for (; i + 2 <= count; i += 2)
@@ -260,8 +280,8 @@ bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* 
         _mm_storel_pi (reinterpret_cast<__m64*> (gainsL + i), sides);
         _mm_storeh_pi (reinterpret_cast<__m64*> (gainsR + i), sides);
         if ((undecidedFirst | undecidedSecond) != 0
-            && ! (settle (first, undecidedFirst, gainsL + i, gainsR + i)
-                  && settle (state, undecidedSecond, gainsL + i + 1, gainsR + i + 1)))
+            && ! (settleGains (first, undecidedFirst, gainsL + i, gainsR + i)
+                  && settleGains (state, undecidedSecond, gainsL + i + 1, gainsR + i + 1)))
             return false;
     }
     if (i < count)
@@ -271,7 +291,7 @@ bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* 
         const auto g = gainsOfTwo (last, undecided);
         _mm_store_ss (gainsL + i, g);
         _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-        if (undecided != 0 && ! settle (last, undecided, gainsL + i, gainsR + i))
+        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
             return false;
         state = last;
     }
@@ -279,8 +299,103 @@ bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* 
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SIMPLE_AVX2 1
+
+// Whether this processor runs AVX2: the same gains four lanes at a time (the results do not
+// depend on it: every gain is the power's float either way).
+const bool haveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool wideVectors = haveAvx2;
+
+// gainsOfTwo over four lanes: both sides of two frames. `undecided` has bits 0, 2, 4 and 6.
+__attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& undecided) noexcept
+{
+    const auto x = _mm256_mul_pd (s, _mm256_set1_pd (0.11512925464970228420));
+    const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
+    const auto outside = _mm256_castpd_si256 (_mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ));
+
+    const auto shifter = _mm256_set1_pd (0x1.8p52);
+    const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto one = _mm256_set1_pd (1.0);
+    const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
+
+    const auto bits = _mm256_castpd_si256 (t);
+    const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+    // Four loads: a gather costs more here than the loads it stands for.
+    alignas (16) int j[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_and_si128 (lowWords, _mm_set1_epi32 (1023)));
+    const auto* table = SimpleLimiterTables::powersOfTwo1024;
+    const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
+        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
+    const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
+    const auto y = _mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale);
+
+    const auto low = _mm256_and_si256 (y, _mm256_set1_epi64x (0x1fffffff));
+    const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_or_si256 (near, outside))) & 0x55;
+    return _mm256_cvtpd_ps (_mm256_castsi256_pd (y));
+}
+
+// curveSmoothGains with the exponentials of a pair of frames in one register.
+template <bool knee>
+__attribute__ ((target ("avx2"))) bool curveSmoothGainsAvx2 (double& sL, double& sR, const double* runDbL, const int* runL,
+    const double* runDbR, const int* runR, double t, double k, float* gainsL, float* gainsR, int count, double attackCoef,
+    double releaseCoef) noexcept
+{
+    const PairSmoother smoother (attackCoef, releaseCoef);
+    const CurvePair<knee> curve (t, k);
+    auto state = _mm_setr_pd (sL, sR);
+    auto i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        const auto first = smoother.step (state, curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])));
+        state = smoother.step (first, curve (_mm_setr_pd (runDbL[runL[i + 1]], runDbR[runR[i + 1]])));
+        int undecided;
+        const auto g = gainsOfFour (_mm256_set_m128d (state, first), undecided);
+        const auto sides = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
+        _mm_storel_pi (reinterpret_cast<__m64*> (gainsL + i), sides);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (gainsR + i), sides);
+        if (undecided != 0
+            && ! (settleGains (first, undecided & 5, gainsL + i, gainsR + i)
+                  && settleGains (state, (undecided >> 4) & 5, gainsL + i + 1, gainsR + i + 1)))
+            return false;
+    }
+    if (i < count)
+    {
+        const auto last = smoother.step (state, curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])));
+        int undecided;
+        const auto g = gainsOfTwo (last, undecided);
+        _mm_store_ss (gainsL + i, g);
+        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
+            return false;
+        state = last;
+    }
+    sL = _mm_cvtsd_f64 (state);
+    sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+    return true;
+}
+#endif
 } // namespace
 #endif
+
+bool SimpleLimiterBlock::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_SIMPLE_AVX2)
+    wideVectors = wanted && haveAvx2;
+    return wideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
 
 void SimpleLimiterBlock::reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept
 {
@@ -566,11 +681,12 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         memoL.db = runDbL[runsL];
         memoR.db = runDbR[runsR];
 #if defined(__SSE2__)
-        const auto formed = k == 0.0
-                                ? curveSmoothGains<false> (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start,
-                                    count, attack, release)
-                                : curveSmoothGains<true> (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start,
-                                    count, attack, release);
+        auto* formGains = k == 0.0 ? curveSmoothGains<false> : curveSmoothGains<true>;
+    #if defined(KORVANE_SIMPLE_AVX2)
+        if (wideVectors)
+            formGains = k == 0.0 ? curveSmoothGainsAvx2<false> : curveSmoothGainsAvx2<true>;
+    #endif
+        const auto formed = formGains (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start, count, attack, release);
         if (! formed)
 #endif
         {
