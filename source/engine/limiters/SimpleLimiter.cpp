@@ -537,8 +537,23 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         s = (s == s) & (s - s == 0.0) ? s : Doubles { 0.0, 0.0 }; // not finite: 0
         std::memcpy (st.reductionDb.data() + k, &s, sizeof (s));
 
+#if defined(__SSE2__)
+        // Both channels' gains at once; a lane the exponential leaves open by the one-value form.
+        int undecided;
+        const auto g = gainsOfTwo ((__m128d) s, undecided);
+        _mm_store_ss (&result.gains[k], g);
+        _mm_store_ss (&result.gains[k + 1], _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (undecided != 0)
+        {
+            if ((undecided & 1) != 0)
+                result.gains[k] = reductionGain (s[0]);
+            if ((undecided & 4) != 0)
+                result.gains[k + 1] = reductionGain (s[1]);
+        }
+#else
         result.gains[k] = reductionGain (s[0]);
         result.gains[k + 1] = reductionGain (s[1]);
+#endif
     }
 
     for (size_t b = 0; b < 4; ++b)
