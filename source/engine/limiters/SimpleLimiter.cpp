@@ -252,6 +252,20 @@ inline bool settleGains (__m128d state, int undecided, float* gainL, float* gain
     return true;
 }
 
+// The gains of eight reductions into gains[0 … 7], two at a time; returns the channels (bit k
+// for channel k) left to the one-value form.
+inline int gainsOfEight (const double* s, float* gains) noexcept
+{
+    auto open = 0;
+    for (int k = 0; k < 8; k += 2)
+    {
+        int undecided;
+        _mm_storel_pi (reinterpret_cast<__m64*> (gains + k), gainsOfTwo (_mm_loadu_pd (s + k), undecided));
+        open |= ((undecided & 1) | (undecided >> 1 & 2)) << k;
+    }
+    return open;
+}
+
 // The wanted reductions of the levels in dB (frame i of a side reads runDb[run[i]]), the
 // smoother and the gains of its results in one loop, two frames at a time: the exponentials of
 // a pair are worked out while the smoother's chain from frame to frame waits on its latency.
@@ -341,6 +355,21 @@ __attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& und
     const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
     undecided = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_or_si256 (near, outside))) & 0x55;
     return _mm256_cvtpd_ps (_mm256_castsi256_pd (y));
+}
+
+// gainsOfEight four at a time.
+__attribute__ ((target ("avx2"))) inline int gainsOfEightWide (const double* s, float* gains) noexcept
+{
+    int low, high;
+    _mm_storeu_ps (gains, gainsOfFour (_mm256_loadu_pd (s), low));
+    _mm_storeu_ps (gains + 4, gainsOfFour (_mm256_loadu_pd (s + 4), high));
+    const auto both = low | high << 8;
+    if (both == 0)
+        return 0;
+    auto open = 0;
+    for (int k = 0; k < 8; ++k)
+        open |= (both >> (2 * k) & 1) << k;
+    return open;
 }
 
 // curveSmoothGains with the exponentials of a pair of frames in one register.
@@ -536,25 +565,25 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         s = (1.0 - alpha) * r + alpha * s;
         s = (s == s) & (s - s == 0.0) ? s : Doubles { 0.0, 0.0 }; // not finite: 0
         std::memcpy (st.reductionDb.data() + k, &s, sizeof (s));
-
-#if defined(__SSE2__)
-        // Both channels' gains at once; a lane the exponential leaves open by the one-value form.
-        int undecided;
-        const auto g = gainsOfTwo ((__m128d) s, undecided);
-        _mm_store_ss (&result.gains[k], g);
-        _mm_store_ss (&result.gains[k + 1], _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-        if (undecided != 0)
-        {
-            if ((undecided & 1) != 0)
-                result.gains[k] = reductionGain (s[0]);
-            if ((undecided & 4) != 0)
-                result.gains[k + 1] = reductionGain (s[1]);
-        }
-#else
-        result.gains[k] = reductionGain (s[0]);
-        result.gains[k + 1] = reductionGain (s[1]);
-#endif
     }
+
+    // The eight gains after the eight smoother steps, so their exponentials overlap.
+    const auto* reductions = st.reductionDb.data();
+    auto* gains = result.gains.data();
+#if defined(__SSE2__)
+    #if defined(KORVANE_SIMPLE_AVX2)
+    const auto undecided = wideVectors ? gainsOfEightWide (reductions, gains) : gainsOfEight (reductions, gains);
+    #else
+    const auto undecided = gainsOfEight (reductions, gains);
+    #endif
+    if (undecided != 0)
+        for (size_t k = 0; k < 8; ++k)
+            if ((undecided >> k & 1) != 0)
+                gains[k] = reductionGain (reductions[k]);
+#else
+    for (size_t k = 0; k < 8; ++k)
+        gains[k] = reductionGain (reductions[k]);
+#endif
 
     for (size_t b = 0; b < 4; ++b)
         linkGains (result.gains[2 * b], result.gains[2 * b + 1], link);
