@@ -137,7 +137,7 @@ namespace
 {
 // SIMPLE's full-band pass at its defaults (no knee, 0.02 ms attack, 40 ms release, 0.3 ms
 // lookahead) on the lookahead maxima of full-scale noise against a -6 dB threshold: the levels
-// change every few frames and every gain lies below 1.
+// change every few frames and every gain lies below 1. The argument is the calls per 512 frames.
 void simpleFullBandPass (benchmark::State& state)
 {
     constexpr int window = 15;
@@ -157,16 +157,21 @@ void simpleFullBandPass (benchmark::State& state)
     }
     std::vector<float> gainsL (blockFrames), gainsR (blockFrames);
     SimpleLimiter::SmootherState smoother;
+    const auto calls = (int) state.range (0); // per 512 frames
+    const auto frames = blockFrames / calls;
     size_t block = 0;
     for (auto _ : state)
     {
         const auto offset = (block++ % 16) * blockFrames;
-        SimpleLimiter::processFullBandType1Block (gainsL.data(), gainsR.data(), peaksL.data() + offset, peaksR.data() + offset,
-            blockFrames, 0.5f, 0.0f, 0.00002f, 0.04f, 0.0f, smoother, sampleRate);
+        for (int c = 0; c < calls; ++c)
+            SimpleLimiter::processFullBandType1Block (gainsL.data() + c * frames, gainsR.data() + c * frames,
+                peaksL.data() + offset + c * frames, peaksR.data() + offset + c * frames, frames, 0.5f, 0.0f, 0.00002f, 0.04f,
+                0.0f, smoother, sampleRate);
         benchmark::DoNotOptimize (gainsL.data());
         benchmark::DoNotOptimize (gainsR.data());
     }
     setCounters (state);
 }
 } // namespace
-BENCHMARK (simpleFullBandPass);
+// In 512-frame calls, and in calls of 64 and 16 frames.
+BENCHMARK (simpleFullBandPass)->Arg (1)->Arg (8)->Arg (32);

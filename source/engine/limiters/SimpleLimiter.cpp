@@ -589,8 +589,12 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         linkGains (result.gains[2 * b], result.gains[2 * b + 1], link);
 }
 
-void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
-    float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st, double fs) noexcept
+namespace
+{
+// A full-band pass's coefficients (set again when marked dirty) and threshold in dB (worked out
+// again when the threshold changed), as its first frame of a block finds them.
+void settleSmoother (SimpleLimiter::SmootherState& st, float thresholdGain, float attackSeconds, float releaseSeconds,
+    double fs) noexcept
 {
     if (! st.initialised)
     {
@@ -611,6 +615,13 @@ void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const floa
         st.thresholdGain = thresholdGain;
         st.thresholdDb = 20.0 * std::log10 ((double) thresholdGain);
     }
+}
+} // namespace
+
+void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
+    float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st, double fs) noexcept
+{
+    settleSmoother (st, thresholdGain, attackSeconds, releaseSeconds, fs);
     const auto t = st.thresholdDb;
     for (int side = 0; side < 2; ++side)
     {
@@ -629,14 +640,11 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     if (n < 1)
         return;
 
-    // The first frame settles the coefficients and the threshold for the block; the rest run a
-    // stretch at a time in steps: the levels in dB (the logarithm only where a level changed),
-    // the wanted reductions, the smoother, the gains, the link.
-    LimiterStageResult first;
-    const float firstLevels[2] = { levelsL[0], levelsR[0] };
-    processFullBandType1 (first, firstLevels, thresholdGain, kneeWidthDb, attackSeconds, releaseSeconds, link, st, fs);
-    gainsL[0] = first.gains[0];
-    gainsR[0] = first.gains[1];
+    // The coefficients and the threshold hold for the block, as the per-frame pass settles them
+    // at its first frame; the frames run a stretch at a time in steps: the levels in dB (the
+    // logarithm only where a level changed), the wanted reductions, the smoother, the gains, the
+    // link.
+    settleSmoother (st, thresholdGain, attackSeconds, releaseSeconds, fs);
 
     const auto t = st.thresholdDb;
     const auto k = (double) kneeWidthDb;
@@ -648,7 +656,7 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     double runDbL[stretch + 1], runDbR[stretch + 1];
     int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
 
-    for (int start = 1; start < n; start += stretch)
+    for (int start = 0; start < n; start += stretch)
     {
         const auto count = std::min (stretch, n - start);
         // What the memo gives, without a branch on each level: a pass marks where a level
