@@ -281,6 +281,40 @@ TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
     }
 }
 
+// A level held across blocks while the threshold moves over it: under the threshold the block
+// form skips its logarithm, so when the threshold drops below the same level it must not reuse
+// what it held for it; levels right at the threshold and just under it, both vector widths.
+TEST (LimiterBlockPasses, SimpleFullBandHeldLevelsFollowThresholdsMovingOverThem)
+{
+    const float thresholds[] = { 0.5f, 0.2f, 0.5f, 0.3f, 0.3f, 0.7f, 0.05f, 1.0f, 0.3f };
+    const float levels[] = { 0.3f, 0.3f, 0.3f, 0.3f, std::nextafter (0.3f, 0.0f), 0.3f, 0.3f, 2.0e-17f, 0.29999f };
+    for (const bool wide : { true, false })
+        for (const float knee : { 0.0f, 4.0f })
+            for (const int n : { 1, 3, 64, 300 })
+            {
+                const SimpleVectorWidth width (wide);
+                SimpleLimiter::SmootherState a, b;
+                for (size_t blk = 0; blk < std::size (thresholds) * 3; ++blk)
+                {
+                    const auto threshold = thresholds[blk % std::size (thresholds)];
+                    const auto level = levels[(blk / 2) % std::size (levels)];
+                    std::vector<float> left ((size_t) n, level), right ((size_t) n, blk % 3 == 0 ? 0.9f : level), gl ((size_t) n), gr ((size_t) n);
+                    SimpleLimiter::processFullBandType1Block (gl.data(), gr.data(), left.data(), right.data(), n, threshold, knee, 0.0002f,
+                        0.01f, 0.0f, a, 48000.0);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float lv[2] = { left[(size_t) i], right[(size_t) i] };
+                        LimiterStageResult res;
+                        SimpleLimiter::processFullBandType1 (res, lv, threshold, knee, 0.0002f, 0.01f, 0.0f, b, 48000.0);
+                        ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
+                            << "wide " << wide << " knee " << knee << " n " << n << " block " << blk << " frame " << i;
+                    }
+                    ASSERT_EQ (a.reductionDb[0], b.reductionDb[0]);
+                    ASSERT_EQ (a.reductionDb[1], b.reductionDb[1]);
+                }
+            }
+}
+
 // With no attack or release the smoother follows the curve at once, so the block form's gains
 // are the power's floats of reductions the levels pick: a million levels give a few hundred
 // lanes next to a float rounding boundary, where only the power decides, in both vector widths.

@@ -648,6 +648,11 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
 
     const auto t = st.thresholdDb;
     const auto k = (double) kneeWidthDb;
+    // Levels at most this far under the threshold gain lie under t in dB by far more than the
+    // logarithms' rounding (8e-6 dB), the floor of 2^-52 included; none without a knee or a
+    // finite threshold of at least the floor.
+    const auto floorGain = std::ldexp (1.0, -52), bound = (double) thresholdGain * (1.0 - std::ldexp (1.0, -20));
+    const auto quietBelow = k == 0.0 && std::isfinite (t) && bound >= floorGain ? bound : -1.0;
     const auto attack = st.attackCoef, release = st.releaseCoef;
     auto sL = st.reductionDb[0], sR = st.reductionDb[1];
     auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
@@ -726,12 +731,24 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         memoR.value = levelsR[start + count - 1];
         runDbL[0] = memoL.db;
         runDbR[0] = memoR.db;
-        for (int r = 0; r < runsL; ++r)
-            runDbL[r + 1] = levelDb (levelsL[start + firstL[r]]);
-        for (int r = 0; r < runsR; ++r)
-            runDbR[r + 1] = levelDb (levelsR[start + firstR[r]]);
-        memoL.db = runDbL[runsL];
-        memoR.db = runDbR[runsR];
+        // A run under the threshold gets 0 from the curve whatever its level: without a knee it
+        // takes t for its level (min(t, t) - t = +0, as x - x is) instead of the logarithm, and
+        // the memo forgets a level it holds no logarithm for.
+        const auto dbOfRuns = [&] (const float* levels, const int* first, int runs, double* runDb, SimpleLimiter::LevelDbMemo& memo)
+        {
+            auto skipped = false;
+            for (int r = 0; r < runs; ++r)
+            {
+                const auto v = levels[first[r]];
+                skipped = std::abs ((double) v) <= quietBelow;
+                runDb[r + 1] = skipped ? t : levelDb (v);
+            }
+            memo.db = runDb[runs];
+            if (runs > 0 && skipped)
+                memo.value = std::numeric_limits<float>::quiet_NaN();
+        };
+        dbOfRuns (levelsL + start, firstL, runsL, runDbL, memoL);
+        dbOfRuns (levelsR + start, firstR, runsR, runDbR, memoR);
 #if defined(__SSE2__)
         auto* formGains = k == 0.0 ? curveSmoothGains<false> : curveSmoothGains<true>;
     #if defined(KORVANE_SIMPLE_AVX2)
