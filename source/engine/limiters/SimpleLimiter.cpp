@@ -206,37 +206,6 @@ inline void storeGainsOfTwo (__m128d s, float* out0, float* out1) noexcept
     }
 }
 
-// staticCurveReduction of both sides, lane by lane.
-template <bool knee>
-struct CurvePair
-{
-    CurvePair (double t, double k) noexcept
-        : tv (_mm_set1_pd (t))
-        , kv (_mm_set1_pd (k))
-        , halfK (_mm_set1_pd (k / 2.0))
-        , twoK (_mm_set1_pd (2.0 * k))
-    {
-    }
-
-    __m128d operator() (__m128d x) const noexcept
-    {
-        if (! knee)
-            return _mm_sub_pd (_mm_min_pd (tv, x), x);
-        const auto two = _mm_set1_pd (2.0);
-        const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-        const auto over = _mm_sub_pd (x, tv);
-        const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
-        auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
-        const auto inKnee = _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv);
-        const auto d = _mm_add_pd (over, halfK);
-        const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
-        y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
-        return _mm_sub_pd (y, x);
-    }
-
-    __m128d tv, kv, halfK, twoK;
-};
-
 // The lanes of a frame the exponential left open (bit 0 left, bit 2 right), by the one-value
 // form; false for a state that is not finite.
 inline bool settleGains (__m128d state, int undecided, float* gainL, float* gainR) noexcept
@@ -266,21 +235,17 @@ inline int gainsOfEight (const double* s, float* gains) noexcept
     return open;
 }
 
-// The wanted reductions of the levels in dB (frame i of a side reads runDb[run[i]]), the
-// smoother and the gains of its results in one loop, two frames at a time: the exponentials of
-// a pair are worked out while the smoother's chain from frame to frame waits on its latency.
-// The curve is staticCurveReduction's operations lane by lane; without a knee it comes down to
-// min(t, x) - x (the level where it is not above the threshold: x - t > 0 exactly when x > t).
-// False, the states untouched, when some state was not finite: the caller runs the guarded
-// steps. Every such state leaves the range the gains are formed in, so only an undecided pair
-// looks.
-template <bool knee>
-bool curveSmoothGains (double& sL, double& sR, const double* runDbL, const int* runL, const double* runDbR, const int* runR,
-    double t, double k, float* gainsL, float* gainsR, int count, double attackCoef, double releaseCoef) noexcept
+// The smoother over the wanted reductions of a stretch (frame i of a side takes the one of its
+// run, wanted[run[i]]) and the gains of its results in one loop, two frames at a time: the
+// exponentials of a pair are worked out while the smoother's chain from frame to frame waits on
+// its latency. False, the states untouched, when some state was not finite: the caller runs the
+// guarded steps. Every such state leaves the range the gains are formed in, so only an
+// undecided pair looks.
+bool smoothGains (double& sL, double& sR, const double* wantedL, const int* runL, const double* wantedR, const int* runR,
+    float* gainsL, float* gainsR, int count, double attackCoef, double releaseCoef) noexcept
 {
     const PairSmoother smoother (attackCoef, releaseCoef);
-    const CurvePair<knee> curve (t, k);
-    const auto wanted = [&] (int i) noexcept { return curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])); };
+    const auto wanted = [&] (int i) noexcept { return _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]); };
     auto state = _mm_setr_pd (sL, sR);
     auto i = 0;
     for (; i + 2 <= count; i += 2)
@@ -372,20 +337,18 @@ __attribute__ ((target ("avx2"))) inline int gainsOfEightWide (const double* s, 
     return open;
 }
 
-// curveSmoothGains with the exponentials of a pair of frames in one register.
-template <bool knee>
-__attribute__ ((target ("avx2"))) bool curveSmoothGainsAvx2 (double& sL, double& sR, const double* runDbL, const int* runL,
-    const double* runDbR, const int* runR, double t, double k, float* gainsL, float* gainsR, int count, double attackCoef,
+// smoothGains with the exponentials of a pair of frames in one register.
+__attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, const double* wantedL, const int* runL,
+    const double* wantedR, const int* runR, float* gainsL, float* gainsR, int count, double attackCoef,
     double releaseCoef) noexcept
 {
     const PairSmoother smoother (attackCoef, releaseCoef);
-    const CurvePair<knee> curve (t, k);
     auto state = _mm_setr_pd (sL, sR);
     auto i = 0;
     for (; i + 2 <= count; i += 2)
     {
-        const auto first = smoother.step (state, curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])));
-        state = smoother.step (first, curve (_mm_setr_pd (runDbL[runL[i + 1]], runDbR[runR[i + 1]])));
+        const auto first = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
+        state = smoother.step (first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
         int undecided;
         const auto g = gainsOfFour (_mm256_set_m128d (state, first), undecided);
         const auto sides = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
@@ -398,7 +361,7 @@ __attribute__ ((target ("avx2"))) bool curveSmoothGainsAvx2 (double& sL, double&
     }
     if (i < count)
     {
-        const auto last = smoother.step (state, curve (_mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]])));
+        const auto last = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
         int undecided;
         const auto g = gainsOfTwo (last, undecided);
         _mm_store_ss (gainsL + i, g);
@@ -658,7 +621,7 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
     constexpr int stretch = 128;
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
-    double runDbL[stretch + 1], runDbR[stretch + 1];
+    double runWantedL[stretch + 1], runWantedR[stretch + 1];
     int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
 
     for (int start = 0; start < n; start += stretch)
@@ -729,40 +692,44 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
 #endif
         memoL.value = levelsL[start + count - 1];
         memoR.value = levelsR[start + count - 1];
-        runDbL[0] = memoL.db;
-        runDbR[0] = memoR.db;
-        // A run under the threshold gets 0 from the curve whatever its level: without a knee it
-        // takes t for its level (min(t, t) - t = +0, as x - x is) instead of the logarithm, and
-        // the memo forgets a level it holds no logarithm for.
-        const auto dbOfRuns = [&] (const float* levels, const int* first, int runs, double* runDb, SimpleLimiter::LevelDbMemo& memo)
+        // The wanted reduction of each run (run 0 goes on from before the stretch). A run under
+        // the threshold gets 0 from the curve whatever its level: without a knee it skips the
+        // logarithm, and the memo forgets a level it holds no logarithm for.
+        const auto wantedOfRuns = [&] (const float* levels, const int* first, int runs, double* wanted,
+                                      SimpleLimiter::LevelDbMemo& memo)
         {
+            wanted[0] = staticCurveReduction (memo.db, t, k);
             auto skipped = false;
+            auto db = memo.db;
             for (int r = 0; r < runs; ++r)
             {
                 const auto v = levels[first[r]];
                 skipped = std::abs ((double) v) <= quietBelow;
-                runDb[r + 1] = skipped ? t : levelDb (v);
+                if (! skipped)
+                    db = levelDb (v);
+                wanted[r + 1] = skipped ? 0.0 : staticCurveReduction (db, t, k);
             }
-            memo.db = runDb[runs];
             if (runs > 0 && skipped)
                 memo.value = std::numeric_limits<float>::quiet_NaN();
+            else
+                memo.db = db;
         };
-        dbOfRuns (levelsL + start, firstL, runsL, runDbL, memoL);
-        dbOfRuns (levelsR + start, firstR, runsR, runDbR, memoR);
+        wantedOfRuns (levelsL + start, firstL, runsL, runWantedL, memoL);
+        wantedOfRuns (levelsR + start, firstR, runsR, runWantedR, memoR);
 #if defined(__SSE2__)
-        auto* formGains = k == 0.0 ? curveSmoothGains<false> : curveSmoothGains<true>;
+        auto* formGains = smoothGains;
     #if defined(KORVANE_SIMPLE_AVX2)
         if (wideVectors)
-            formGains = k == 0.0 ? curveSmoothGainsAvx2<false> : curveSmoothGainsAvx2<true>;
+            formGains = smoothGainsAvx2;
     #endif
-        const auto formed = formGains (sL, sR, runDbL, runL, runDbR, runR, t, k, gainsL + start, gainsR + start, count, attack, release);
+        const auto formed = formGains (sL, sR, runWantedL, runL, runWantedR, runR, gainsL + start, gainsR + start, count, attack, release);
         if (! formed)
 #endif
         {
             for (int i = 0; i < count; ++i)
             {
-                wantedL[i] = staticCurveReduction (runDbL[runL[i]], t, k);
-                wantedR[i] = staticCurveReduction (runDbR[runR[i]], t, k);
+                wantedL[i] = runWantedL[runL[i]];
+                wantedR[i] = runWantedR[runR[i]];
             }
             smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
             SimpleLimiterBlock::reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
