@@ -1,8 +1,6 @@
 #include "engine/LimiterChain.h"
 #include "engine/LimiterChainBlockOps.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -11,64 +9,6 @@
 
 // The block-at-a-time forms of the full-band passes: the YSRA PASS1 pass when nothing follows
 // limiter 1, and the SIMPLE lookahead maxima.
-
-#if defined(__SSE2__)
-namespace
-{
-// Windows up to this many frames take their maxima by doubling (a few passes over a stretch)
-// rather than through the sliding filter.
-constexpr int shortWindow = 64;
-
-// out[i] = the largest magnitude (a NaN counting as 0, as in the filter) of the window frames of
-// the ring ending at position start + i, i < n: the magnitudes of a stretch and the frames
-// before it, then maxima over 2, 4, ... frames in place, then two of those per frame.
-void shortWindowMaxima (const float* data, int len, int start, int window, float* out, int n) noexcept
-{
-    constexpr int stretch = 256;
-    alignas (16) float a[stretch + shortWindow + 4];
-    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (int done = 0; done < n; done += stretch)
-    {
-        const auto count = std::min (stretch, n - done);
-        const auto span = count + window - 1;
-        auto p = start + done - (window - 1);
-        p = ((p % len) + len) % len;
-        for (int j = 0; j < span;)
-        {
-            const auto run = std::min (span - j, len - p);
-            auto k = 0;
-            for (; k + 4 <= run; k += 4)
-            {
-                const auto raw = _mm_loadu_ps (data + p + k);
-                _mm_storeu_ps (a + j + k, _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)));
-            }
-            for (; k < run; ++k)
-                a[j + k] = std::isnan (data[p + k]) ? 0.0f : std::abs (data[p + k]);
-            j += run;
-            p = p + run == len ? 0 : p + run;
-        }
-        // a[j] becomes the maximum of a[j … j + s - 1], s doubling while 2s fits the window.
-        auto s = 1;
-        for (; 2 * s <= window; s *= 2)
-        {
-            const auto last = span - 2 * s; // the last j whose wider maximum is read
-            auto j = 0;
-            for (; j + 4 <= last + 1; j += 4)
-                _mm_storeu_ps (a + j, _mm_max_ps (_mm_loadu_ps (a + j), _mm_loadu_ps (a + j + s)));
-            for (; j <= last; ++j)
-                a[j] = std::max (a[j], a[j + s]);
-        }
-        const auto offset = window - s;
-        auto* y = out + done;
-        auto i = 0;
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps (y + i, _mm_max_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (a + i + offset)));
-        for (; i < count; ++i)
-            y[i] = std::max (a[i], a[i + offset]);
-    }
-}
-} // namespace
-#endif
 
 bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 {
@@ -84,17 +24,6 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 
     const auto start = ring.writeIndex;
     const auto window = std::min (m + 1, len);
-#if defined(__SSE2__)
-    if (window <= shortWindow)
-    {
-        // A short window straight from the ring: the filter holds the same newest magnitudes,
-        // so the maxima are the ones it would give. It no longer follows the ring after this.
-        for (int c = 0; c < 2; ++c)
-            shortWindowMaxima (ring.buffer.getReadPointer (c), len, start, window, simpleFullBandPeaks.getWritePointer (c), n);
-        simpleFullBandWindow.fill (0);
-        return true;
-    }
-#endif
     for (int c = 0; c < 2; ++c)
     {
         auto* peaks = simpleFullBandPeaks.getWritePointer (c);
