@@ -59,8 +59,9 @@ inline float ceilingCap (float gain, float level, float ceiling) noexcept
 // `len`, times `scale` for the input gain and drive it plays with) leaves above `ceiling`.
 // Samples under it keep their gains bit for bit.
 // Four samples at a time, the same operations lane by lane (the sign bit cleared as std::abs
-// clears it, the quotient formed for every lane and taken where the cap applies): a branch and a
-// division per capped sample cost more than the rest of the multiband output assembly.
+// clears it, the quotient formed for every lane of a group with an over and taken where the cap
+// applies): a branch and a division per capped sample cost more than the rest of the multiband
+// output assembly.
 inline void capBlockGains (float* gain, const float* delayed, int n, int readStart, int len, float scale, float ceiling) noexcept
 {
     using Lanes = float __attribute__ ((vector_size (16)));
@@ -83,6 +84,9 @@ inline void capBlockGains (float* gain, const float* delayed, int n, int readSta
             std::memcpy (&current, g + j, sizeof (current));
             const auto level = (Lanes) ((Mask) x & magnitude) * scales;
             const auto over = level * current > limits;
+            // Overs are rare: a group with none keeps its gains and skips the division.
+            if ((over[0] | over[1] | over[2] | over[3]) == 0)
+                continue;
             const Lanes capped = over ? ceilings / level : current;
             std::memcpy (g + j, &capped, sizeof (capped));
         }
