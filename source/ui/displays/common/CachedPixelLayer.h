@@ -34,8 +34,14 @@ public:
     /** Physical size of the cached image (empty when none). */
     juce::Rectangle<int> getImageBounds() const noexcept { return image.getBounds(); }
 
+    /** The part of the cached image holding any non-transparent pixel, physical pixels. */
+    juce::Rectangle<int> getInkBounds() const noexcept { return inkBounds; }
+
 private:
-    juce::Image image;
+    static juce::Rectangle<int> findInkBounds (const juce::Image& image);
+
+    juce::Image image, inked; // inked: the ink bounds' part of image, sharing its pixels
+    juce::Rectangle<int> inkBounds;
     juce::uint32 cachedHash = 0;
     int builds = 0;
 };
