@@ -157,7 +157,9 @@ private:
     // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
     CachedPixelLayer art;
     juce::Image sliceLayer;
+    juce::Rectangle<int> sliceLayerInk; // where sliceLayer may hold slices; transparent elsewhere
     ThinLineRaster sliceRaster;
+    std::vector<std::uint8_t> slicePlane; // the slices' accumulated alpha, sliceRaster's size
     std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;
