@@ -154,6 +154,7 @@ private:
     float sliceStrokeWidth = 0.45f;
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
+    std::vector<float> columnX; // Classic: each column's x before the slice's shift
     // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
     CachedPixelLayer art;
     juce::Image sliceLayer;

@@ -434,6 +434,10 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     // A translucent ramp changes colour with the alpha, so it is blended slice by slice.
     const auto alphaOnly = ThinLineRaster::isOpaque (table);
 
+    columnX.resize (columnPositions.size());
+    for (size_t k = 0; k < columnPositions.size(); ++k)
+        columnX[k] = (float) t.plotWidth * juce::jlimit (0.0f, 1.0f, columnPositions[k]);
+
     bool drawnAny = false;
     juce::Point<float> lastAnchor;
     if (! alphaOnly)
@@ -450,18 +454,50 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
 
         slicePoints.clear();
         auto peak = view.minDb;
-        for (size_t k = 0; k < columnStarts.size(); ++k)
+        const auto columnCount = columnStarts.size();
+        const auto levelAt = [&] (size_t k)
         {
-            const auto end = k + 1 < columnStarts.size() ? columnStarts[k + 1] : bins;
+            const auto end = k + 1 < columnCount ? columnStarts[k + 1] : bins;
             auto level = row[(size_t) columnStarts[k]];
             for (int b = columnStarts[k] + 1; b < end; ++b)
                 level = juce::jmax (level, row[(size_t) b]);
-            const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
-            if (! finitePoint (p))
-                continue;
-            peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-            slicePoints.push_back (toLayer (p));
+            return level;
+        };
+        if (! t.projection3D)
+        {
+            // Classic shifts the whole slice by one vector: the same arithmetic as
+            // toScreenFast with the per-slice and per-column parts worked out once.
+            const auto z = s.time - t.timeOrigin;
+            const auto shiftX = t.sinYaw * view.depth * z, shiftY = t.sinPitch * view.depth * z;
+            const auto ox = (float) clip.getX(), oy = (float) clip.getY();
+            slicePoints.resize (columnCount);
+            auto* const out = slicePoints.data();
+            size_t kept = 0;
+            for (size_t k = 0; k < columnCount; ++k)
+            {
+                const auto level = levelAt (k);
+                const auto px = columnX[k] - shiftX;
+                const auto py = (levelToYInline (view, level, t.plotHeight) - t.floorY) - shiftY;
+                const auto x = t.scale * px + t.offsetX, y = t.scale * py + t.offsetY;
+                if (! (std::isfinite (x) && std::isfinite (y)))
+                    continue;
+                peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
+                out[kept].x = (x - ox) * sx;
+                out[kept].y = (y - oy) * sy;
+                ++kept;
+            }
+            slicePoints.resize (kept);
         }
+        else
+            for (size_t k = 0; k < columnCount; ++k)
+            {
+                const auto level = levelAt (k);
+                const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
+                if (! finitePoint (p))
+                    continue;
+                peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
+                slicePoints.push_back (toLayer (p));
+            }
         if (slicePoints.empty())
             continue;
 
