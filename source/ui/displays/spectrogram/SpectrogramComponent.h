@@ -141,6 +141,7 @@ private:
     SpectrogramHistory history;
     SpectrogramViewSettings view;
     bool active = true;
+    juce::uint64 paintedHistoryVersion = ~(juce::uint64) 0; // the history a paint last showed
     int channel = 0;
     int visibleRows = 360;
     int slices = 160;

@@ -118,6 +118,7 @@ juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<
 
 void SpectrogramComponent::paint (juce::Graphics& g)
 {
+    paintedHistoryVersion = history.getVersion();
     const auto w = getWidth(), h = getHeight();
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));

@@ -103,6 +103,7 @@ private:
 
     SpectrumAnalysis analysis;
     bool active = true;
+    long long paintedFrames = -1; // the analysed frame count a paint last showed
     int intervalMs = 16;
     float dbFloor = -100.0f;
 
