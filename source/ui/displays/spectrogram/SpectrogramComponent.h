@@ -117,8 +117,10 @@ public:
     void refreshTheme() override;
     void localeChanged() override;
 
-private:
+    /** The repaint tick: repaints when what it shows changed since the last paint. */
     void timerCallback() override;
+
+private:
     void buttonClicked (juce::Button*) override;
 
     void updateTimer();

@@ -87,8 +87,10 @@ public:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void localeChanged() override;
 
-private:
+    /** The repaint tick: repaints when what it shows changed since the last paint. */
     void timerCallback() override;
+
+private:
     void buttonClicked (juce::Button*) override;
 
     void updateTimer();
