@@ -15,6 +15,9 @@ GraphTile::GraphTile (GraphKind graphKind, const juce::String& title, std::uniqu
 {
     setName ("GraphTile");
     setBorderThickness (1.4f);
+    // The display inside repaints every frame and is not opaque, so the card under it is
+    // repainted as often: kept as an image, its gradient is not worked out each time.
+    setCardCached (true);
 
     titleLabel.setFont (juce::Font (12.0f, juce::Font::bold));
     titleLabel.setJustificationType (juce::Justification::centredLeft);

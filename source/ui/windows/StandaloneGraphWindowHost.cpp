@@ -17,6 +17,8 @@ StandaloneGraphWindowHost::CardLayer::CardLayer()
     : RoundedPanelBase (15.0f)
 {
     setName ("GraphWindowCard");
+    // Under a display that repaints every frame: kept as an image, not filled again each time.
+    setCardCached (true);
 }
 
 StandaloneGraphWindowHost::CardLayer::~CardLayer()
@@ -56,6 +58,7 @@ StandaloneGraphWindowHost::SurfaceLayer::SurfaceLayer()
     : RoundedPanelBase (15.0f)
 {
     setName ("GraphWindowSurface");
+    setCardCached (true); // as the card: it is repainted under the display every frame
     card.setOutlineOnly (false);
     card.setBorderThickness (1.4f);
     card.setLayerEffectEnabled (true);

@@ -336,6 +336,80 @@ TEST (DisplaysCommon, ACachedLayerIsRebuiltOnlyWhenItsPhysicalSizeOrColourHashCh
     EXPECT_TRUE (layer.isValid());
 }
 
+TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
+{
+    // Art in two far corners of a large layer (a frame's or a grid's ink is as sparse), over a
+    // ground that is not plain, at 1x and 2x.
+    const CachedPixelLayer::Painter painter = [] (juce::Graphics& g, int, int)
+    {
+        g.setColour (juce::Colour (0x9040c0ffu));
+        g.fillEllipse (30.3f, 20.6f, 17.0f, 9.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        g.drawLine (36.0f, 22.0f, 70.5f, 41.0f, 1.3f);
+        g.setColour (juce::Colour (0x60ffa020u));
+        g.fillRect (250.5f, 170.25f, 12.0f, 6.5f);
+    };
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto w = juce::roundToInt (300.0f * scale), h = juce::roundToInt (200.0f * scale);
+        const auto ground = [&]
+        {
+            juce::Image image (juce::Image::ARGB, w, h, true);
+            juce::Graphics g (image);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102030u), 0.0f, 0.0f, juce::Colour (0x80a06010u), (float) w, (float) h, false));
+            g.fillAll();
+            return image;
+        };
+
+        // As drawn before: the whole image of the art, transparent parts and all.
+        auto whole = ground();
+        {
+            juce::Image art (juce::Image::ARGB, w, h, true);
+            {
+                juce::Graphics g (art);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                painter (g, 300, 200);
+            }
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.drawImage (art, juce::Rectangle<float> (0.0f, 0.0f, 300.0f, 200.0f));
+        }
+
+        CachedPixelLayer layer;
+        auto inked = ground();
+        {
+            juce::Graphics g (inked);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            layer.draw (g, 0, 0, 300, 200, 1, painter);
+        }
+        const auto ink = layer.getInkBounds();
+        const auto physical = [scale] (float x, float y, float rw, float rh)
+        { return juce::Rectangle<float> (x, y, rw, rh).transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer(); };
+        EXPECT_TRUE (ink.contains (physical (31.0f, 21.0f, 15.0f, 7.0f))) << scale;
+        EXPECT_TRUE (ink.contains (physical (251.0f, 171.0f, 10.0f, 5.0f))) << scale;
+        int drawnArea = 0;
+        for (const auto& run : layer.getInkRuns())
+        {
+            EXPECT_TRUE (ink.contains (run)) << scale;
+            drawnArea += run.getWidth() * run.getHeight();
+        }
+        EXPECT_LT (drawnArea, w * h / 4) << scale << ": only the inked tiles";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ (inked.getPixelAt (x, y).getARGB(), whole.getPixelAt (x, y).getARGB()) << scale << ": " << x << "," << y;
+    }
+
+    // Nothing inked: nothing drawn, the layer kept.
+    CachedPixelLayer blank;
+    juce::Image target (juce::Image::ARGB, 10, 10, true);
+    {
+        juce::Graphics g (target);
+        blank.draw (g, 0, 0, 10, 10, 1, [] (juce::Graphics&, int, int) {});
+    }
+    EXPECT_TRUE (blank.isValid());
+    EXPECT_TRUE (blank.getInkBounds().isEmpty());
+}
+
 TEST (DisplaysCommon, ColourHashesWrapAndJoin)
 {
     EXPECT_EQ (ColourHash::product ({ 0xFFFFFFFFu, 0xFFFFFFFFu }), 1u) << "(2^32 - 1)^2 mod 2^32";

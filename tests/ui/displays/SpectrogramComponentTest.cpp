@@ -154,6 +154,52 @@ TEST_F (Spectrogram, SwitchingOffClearsAndInactiveTakesNothing)
         ASSERT_FLOAT_EQ (s.getAnalysis().getLevels (0)[k], -100.0f);
 }
 
+namespace
+{
+/** Counts the repaints a component asks for (repaint() invalidates its cached image) and
+    paints it as usual. */
+struct SpectrogramRepaintCounter : juce::CachedComponentImage
+{
+    explicit SpectrogramRepaintCounter (juce::Component& c) : owner (c) {}
+    void paint (juce::Graphics& g) override { owner.paint (g); }
+    bool invalidateAll() override { ++asked; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++asked; return true; }
+    void releaseResources() override {}
+    juce::Component& owner;
+    int asked = 0;
+};
+} // namespace
+
+TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
+{
+    SpectrogramComponent s;
+    s.setSize (532, 400);
+    s.setVisible (true);
+    auto* counter = new SpectrogramRepaintCounter (s);
+    s.setCachedComponentImage (counter); // owned by s
+    const auto paint = [&s]
+    {
+        juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+        juce::Graphics g (image);
+        static_cast<juce::Component&> (s).paint (g);
+    };
+
+    paint();
+    counter->asked = 0;
+    s.timerCallback();
+    EXPECT_EQ (counter->asked, 0) << "no row since the paint";
+
+    const auto rows = s.getHistory().getCount();
+    for (int i = 0; i < 4096; ++i)
+        s.pushSample (0.5f * (float) std::sin (0.13 * i), 0.0f);
+    ASSERT_GT (s.getHistory().getCount(), rows);
+    s.timerCallback();
+    EXPECT_EQ (counter->asked, 1) << "a new row";
+    paint();
+    s.timerCallback();
+    EXPECT_EQ (counter->asked, 1);
+}
+
 TEST_F (Spectrogram, TheRepaintTimerRunsOnlyWhileActiveAndShowing)
 {
     // Guards against the repaint timer running while hidden or switched off, or being restarted

@@ -119,6 +119,57 @@ TEST_F (SpectrumDisplay, InactiveDropsPairsAndSwitchingClearsOnlyOnChange)
         ASSERT_FLOAT_EQ (fft.getAnalysis().getLevels (3)[k], -100.0f);
 }
 
+namespace
+{
+/** Counts the repaints a component asks for (repaint() invalidates its cached image) and
+    paints it as usual. */
+struct AnalyserRepaintCounter : juce::CachedComponentImage
+{
+    explicit AnalyserRepaintCounter (juce::Component& c) : owner (c) {}
+    void paint (juce::Graphics& g) override { owner.paint (g); }
+    bool invalidateAll() override { ++asked; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++asked; return true; }
+    void releaseResources() override {}
+    juce::Component& owner;
+    int asked = 0;
+};
+} // namespace
+
+TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
+{
+    FFTComponent fft;
+    fft.setSize (532, 400);
+    fft.setVisible (true);
+    auto* counter = new AnalyserRepaintCounter (fft);
+    fft.setCachedComponentImage (counter); // owned by fft
+    const auto paint = [&fft]
+    {
+        juce::Image image (juce::Image::ARGB, fft.getWidth(), fft.getHeight(), true);
+        juce::Graphics g (image);
+        static_cast<juce::Component&> (fft).paint (g);
+    };
+
+    paint();
+    counter->asked = 0;
+    fft.timerCallback();
+    EXPECT_EQ (counter->asked, 0) << "nothing new since the paint";
+
+    const auto frames = fft.getAnalysis().getFramesAnalysed();
+    feedSine (fft, 1000.0, 48000.0, 0.5f, fft.getAnalysis().getHopSize());
+    ASSERT_GT (fft.getAnalysis().getFramesAnalysed(), frames);
+    fft.timerCallback();
+    EXPECT_EQ (counter->asked, 1) << "a new frame";
+    fft.timerCallback();
+    EXPECT_EQ (counter->asked, 2) << "still not painted: asked again";
+    paint();
+    fft.timerCallback();
+    EXPECT_EQ (counter->asked, 2);
+
+    // Another size has other points: repainted at once, not after the next frame.
+    fft.setFftOrder (12, 2);
+    EXPECT_EQ (counter->asked, 3);
+}
+
 TEST_F (SpectrumDisplay, TheRepaintTimerRunsOnlyWhileActiveAndShowing)
 {
     // Guards against display timers running on their own visibility while hidden or inactive.

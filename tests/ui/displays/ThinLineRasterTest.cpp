@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -163,4 +164,250 @@ TEST (ThinLineRaster, OffImageAndBadPointsAreClippedOrIgnored)
     r.addSegment ({ -30.0f, 4.5f }, { 40.0f, 4.5f }, 1.0f, Join::keepMax);
     EXPECT_EQ (r.coverageAt (0, 4), 255);
     EXPECT_EQ (r.coverageAt (9, 4), 255);
+}
+
+namespace
+{
+/** The rasteriser as first written, pixel by pixel with loops and a blend per fill: what the
+    faster paths must reproduce. */
+struct PlainThinRaster
+{
+    PlainThinRaster (int w, int h) : width (w), height (h), coverage ((size_t) (w * h), 0) {}
+
+    void add (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join)
+    {
+        const auto ok = [] (juce::Point<float> p) { return std::abs (p.x) <= 1.0e6f && std::abs (p.y) <= 1.0e6f; };
+        if (! ok (a) || ! ok (b) || ! (lineWidth > 0.0f))
+            return;
+        const auto xMajor = std::abs (b.x - a.x) >= std::abs (b.y - a.y);
+        auto ma = xMajor ? a.x : a.y, mb = xMajor ? b.x : b.y, na = xMajor ? a.y : a.x, nb = xMajor ? b.y : b.x;
+        if (mb < ma)
+        {
+            std::swap (ma, mb);
+            std::swap (na, nb);
+        }
+        const auto slope = mb > ma ? (nb - na) / (mb - ma) : 0.0f;
+        const auto halfSpan = 0.5f * lineWidth * std::sqrt (1.0f + slope * slope);
+        auto first = (int) std::ceil (ma - 0.5f), last = (int) std::ceil (mb - 0.5f) - 1;
+        if (! (mb > ma))
+            first = last = (int) std::floor (ma);
+        first = std::max (first, 0);
+        last = std::min (last, (xMajor ? width : height) - 1);
+        for (int m = first; m <= last; ++m)
+        {
+            const auto n = na + ((float) m + 0.5f - ma) * slope;
+            const auto top = n - halfSpan, bottom = n + halfSpan;
+            for (int k = std::max (0, (int) std::floor (top)); k <= std::min ((xMajor ? height : width) - 1, (int) std::floor (bottom)); ++k)
+            {
+                const auto v = (int) ((std::min (bottom, (float) k + 1.0f) - std::max (top, (float) k)) * 255.0f + 0.5f);
+                if (v <= 0)
+                    continue;
+                auto& c = coverage[(size_t) ((xMajor ? k : m) * width + (xMajor ? m : k))];
+                c = join == Join::keepMax ? std::max (c, v) : std::min (255, c + v);
+            }
+        }
+    }
+
+    void blendInto (juce::Image& image, const std::function<juce::PixelARGB (int, int)>& colourAt)
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (auto& c = coverage[(size_t) (y * width + x)]; c > 0)
+                {
+                    auto p = colourAt (x, y);
+                    p.multiplyAlpha (c);
+                    reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->blend (p);
+                    c = 0;
+                }
+    }
+
+    int width, height;
+    std::vector<int> coverage;
+};
+
+std::vector<juce::Point<float>> randomWiggle (juce::Random& random, int count, float w, float h)
+{
+    // Like a spectrum slice: more points than pixels, steep peaks, now and then off the image.
+    std::vector<juce::Point<float>> points;
+    auto y = random.nextFloat() * h;
+    for (int i = 0; i < count; ++i)
+    {
+        y = juce::jlimit (-0.2f * h, 1.2f * h, y + (random.nextFloat() - 0.5f) * (random.nextInt (8) == 0 ? 0.6f * h : 4.0f));
+        points.push_back ({ -5.0f + (w + 10.0f) * (float) i / (float) (count - 1) + random.nextFloat() * 0.3f, y });
+    }
+    return points;
+}
+
+struct PixelDifference
+{
+    int alpha = 0, colour = 0; // the largest, premultiplied
+    double meanColour = 0.0;   // over the pixels either image drew
+};
+
+PixelDifference differenceBetween (const juce::Image& a, const juce::Image& b)
+{
+    PixelDifference d;
+    double sum = 0.0;
+    int drawn = 0;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = *reinterpret_cast<const juce::PixelARGB*> (pa.getPixelPointer (x, y));
+            const auto q = *reinterpret_cast<const juce::PixelARGB*> (pb.getPixelPointer (x, y));
+            d.alpha = std::max (d.alpha, std::abs ((int) p.getAlpha() - (int) q.getAlpha()));
+            if (p.getAlpha() == 0 && q.getAlpha() == 0)
+                continue;
+            ++drawn;
+            for (const auto c : { (int) p.getRed() - (int) q.getRed(), (int) p.getGreen() - (int) q.getGreen(), (int) p.getBlue() - (int) q.getBlue() })
+            {
+                d.colour = std::max (d.colour, std::abs (c));
+                sum += std::abs (c) / 3.0;
+            }
+        }
+    d.meanColour = drawn > 0 ? sum / drawn : 0.0;
+    return d;
+}
+} // namespace
+
+TEST (ThinLineRaster, CoverageMatchesThePlainRasteriserExactly)
+{
+    juce::Random random (11);
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto w = 20 + random.nextInt (180), h = 20 + random.nextInt (120);
+        ThinLineRaster fast;
+        fast.reset (w, h);
+        PlainThinRaster plain (w, h);
+        const auto join = round % 2 == 0 ? Join::keepMax : Join::addClipped;
+        for (int i = 0; i < 60; ++i)
+        {
+            const juce::Point<float> a (random.nextFloat() * 1.4f * (float) w - 0.2f * (float) w, random.nextFloat() * 1.4f * (float) h - 0.2f * (float) h);
+            const auto b = random.nextInt (10) == 0 ? a : a + juce::Point<float> ((random.nextFloat() - 0.5f) * 80.0f, (random.nextFloat() - 0.5f) * 80.0f);
+            const auto lineWidth = 0.2f + 3.0f * random.nextFloat() * random.nextFloat();
+            fast.addSegment (a, b, lineWidth, join);
+            plain.add (a, b, lineWidth, join);
+        }
+        if (join == Join::keepMax)
+        {
+            // And a dense polyline, which takes the two-list path.
+            const auto points = randomWiggle (random, 3 * w / 2, (float) w, (float) h);
+            fast.addPolyline (points.data(), (int) points.size(), 0.45f);
+            for (size_t i = 1; i < points.size(); ++i)
+                plain.add (points[i - 1], points[i], 0.45f, Join::keepMax);
+        }
+        const auto dirty = fast.takeDirtyBounds();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * w + x)]) << round << ": " << x << "," << y;
+                if (fast.coverageAt (x, y) > 0)
+                    ASSERT_TRUE (dirty.contains (x, y)) << round << ": " << x << "," << y << " outside " << dirty.toString();
+            }
+    }
+}
+
+TEST (ThinLineRaster, AlphaPlanesLayTheColoursThatLayerByLayerBlendingDoes)
+{
+    // Slices in one gradient at many alphas, as the spectrogram draws them.
+    constexpr int w = 240, h = 150;
+    juce::Random random (5);
+    const juce::ColourGradient ramp (juce::Colour (0xff3050ff), 0.0f, 0.0f, juce::Colour (0xffff40c0), (float) w, (float) h, false);
+    const auto table = ThinLineRaster::makeGradientTable (ramp);
+    ASSERT_TRUE (ThinLineRaster::isOpaque (table));
+    const juce::Point<float> start (0.0f, 0.0f), end ((float) w, (float) h);
+
+    juce::Image layered (juce::Image::ARGB, w, h, true), composed (juce::Image::ARGB, w, h, true);
+    PlainThinRaster plain (w, h);
+    ThinLineRaster fast;
+    fast.reset (w, h);
+    std::vector<std::uint8_t> plane ((size_t) (w * h), 0);
+    for (int slice = 0; slice < 60; ++slice)
+    {
+        const auto points = randomWiggle (random, 300, (float) w, (float) h);
+        const auto alpha = (juce::uint8) (26 + random.nextInt (220));
+        for (size_t i = 1; i < points.size(); ++i)
+            plain.add (points[i - 1], points[i], 0.45f, Join::keepMax);
+        // The table's colour at the pixel, at the slice's alpha, as fillGradient looks it up.
+        plain.blendInto (layered, [&] (int x, int y)
+            {
+                const auto d = end - start;
+                const auto top = (float) (table.size() - 1);
+                const auto position = (((float) x + 0.5f) * d.x + ((float) y + 0.5f) * d.y) / (d.x * d.x + d.y * d.y) * top + 0.5f;
+                auto p = table[(size_t) juce::jlimit (0.0f, top, position)];
+                p = juce::PixelARGB ((juce::uint8) ((255u * alpha + 127u) / 255u), p.getRed(), p.getGreen(), p.getBlue());
+                p.premultiply();
+                return p;
+            });
+        fast.addPolyline (points.data(), (int) points.size(), 0.45f);
+        fast.fillAlpha (plane.data(), alpha);
+    }
+    {
+        juce::Image::BitmapData pixels (composed, juce::Image::BitmapData::readWrite);
+        ThinLineRaster::composeGradient (plane.data(), pixels, table, start, end, fast.takeDirtyBounds());
+    }
+    // The alpha is worked out as the blends do; the colours are laid on once instead of
+    // losing a little to each blend's rounding down.
+    const auto slices = differenceBetween (layered, composed);
+    EXPECT_LE (slices.alpha, 1);
+    EXPECT_LE (slices.colour, 12);
+    EXPECT_LT (slices.meanColour, 1.5);
+    EXPECT_TRUE (std::all_of (plane.begin(), plane.end(), [] (std::uint8_t a) { return a == 0; })) << "composing clears the plane";
+
+    // Two colours, back then front, in buckets of separate lines, as the party links are drawn.
+    juce::Image layered2 (juce::Image::ARGB, w, h, true), composed2 (juce::Image::ARGB, w, h, true);
+    std::vector<std::uint8_t> back ((size_t) (w * h), 0), front ((size_t) (w * h), 0);
+    const auto backColour = juce::Colour (0xff40e0ff), frontColour = juce::Colour (0xffffa030);
+    for (int bucket = 0; bucket < 40; ++bucket)
+    {
+        const auto colour = bucket < 20 ? backColour : frontColour;
+        const auto alpha = (juce::uint8) (5 + random.nextInt (140));
+        const auto lineWidth = 0.3f + random.nextFloat();
+        for (int i = 0; i < 30; ++i)
+        {
+            const juce::Point<float> a (random.nextFloat() * (float) w, random.nextFloat() * (float) h);
+            const juce::Point<float> b (random.nextFloat() * (float) w, random.nextFloat() * (float) h);
+            plain.add (a, b, lineWidth, Join::addClipped);
+            fast.addSegment (a, b, lineWidth, Join::addClipped);
+        }
+        const auto source = colour.withAlpha (alpha).getPixelARGB();
+        plain.blendInto (layered2, [source] (int, int) { return source; });
+        fast.fillAlpha ((bucket < 20 ? back : front).data(), alpha);
+    }
+    {
+        juce::Image::BitmapData pixels (composed2, juce::Image::BitmapData::readWrite);
+        ThinLineRaster::composeColours (back.data(), backColour, front.data(), frontColour, pixels, fast.takeDirtyBounds());
+    }
+    // Here the front group goes over the back once, not bucket by bucket: a little more
+    // rounding apart, still out of sight.
+    const auto links = differenceBetween (layered2, composed2);
+    EXPECT_LE (links.alpha, 4);
+    EXPECT_LE (links.colour, 12);
+    EXPECT_LT (links.meanColour, 1.5);
+}
+
+TEST (ThinLineRaster, ComposingOverLastFramesReachClearsWhatItLeft)
+{
+    constexpr int w = 60, h = 30;
+    juce::Image layer (juce::Image::ARGB, w, h, true);
+    ThinLineRaster r;
+    r.reset (w, h);
+    std::vector<std::uint8_t> back ((size_t) (w * h), 0), front ((size_t) (w * h), 0);
+    const auto frame = [&] (juce::Point<float> a, juce::Point<float> b, juce::Rectangle<int> previous)
+    {
+        r.addSegment (a, b, 1.0f, Join::addClipped);
+        r.fillAlpha (back.data(), 200);
+        const auto reach = r.takeDirtyBounds();
+        juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+        ThinLineRaster::composeColours (back.data(), juce::Colours::white, front.data(), juce::Colours::red, pixels, reach.getUnion (previous));
+        return reach;
+    };
+    const auto first = frame ({ 2.0f, 5.5f }, { 20.0f, 5.5f }, {});
+    EXPECT_GT (layer.getPixelAt (10, 5).getAlpha(), 150);
+    EXPECT_FALSE (first.contains (40, 20));
+    frame ({ 35.0f, 20.5f }, { 55.0f, 20.5f }, first);
+    EXPECT_EQ (layer.getPixelAt (10, 5).getAlpha(), 0) << "the first frame's line is gone";
+    EXPECT_GT (layer.getPixelAt (45, 20).getAlpha(), 150);
+    EXPECT_EQ (layer.getPixelAt (45, 20).getRed(), 255);
 }

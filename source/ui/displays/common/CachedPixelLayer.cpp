@@ -12,19 +12,101 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
     if (! image.isValid() || image.getWidth() != physicalWidth || image.getHeight() != physicalHeight || cachedHash != colourHash)
     {
         image = juce::Image (juce::Image::ARGB, physicalWidth, physicalHeight, true);
-        juce::Graphics layer (image);
-        layer.addTransform (juce::AffineTransform::scale ((float) physicalWidth / (float) width, (float) physicalHeight / (float) height));
-        if (painter != nullptr)
-            painter (layer, width, height);
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (juce::AffineTransform::scale ((float) physicalWidth / (float) width, (float) physicalHeight / (float) height));
+            if (painter != nullptr)
+                painter (layer, width, height);
+        }
 
         cachedHash = colourHash;
         ++builds;
+        findInk();
     }
 
-    g.drawImage (image, juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height));
+    // Transparent pixels leave what is under them as it is: only the inked tiles are drawn,
+    // which for a frame, a grid or labels around a plot is a good deal less than the whole.
+    const auto sx = (float) width / (float) image.getWidth(), sy = (float) height / (float) image.getHeight();
+    for (size_t i = 0; i < inkRuns.size(); ++i)
+    {
+        const auto& r = inkRuns[i];
+        g.drawImage (inkParts[i], juce::Rectangle<float> ((float) x + (float) r.getX() * sx, (float) y + (float) r.getY() * sy,
+                                      (float) r.getWidth() * sx, (float) r.getHeight() * sy));
+    }
+}
+
+void CachedPixelLayer::findInk()
+{
+    inkRuns.clear();
+    inkParts.clear();
+    inkBounds = findInkBounds (image);
+    if (inkBounds.isEmpty())
+        return;
+
+    // Tiles of the ink bounds holding any ink, joined along each row of tiles into runs.
+    constexpr int tile = 64;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto inked = [&pixels] (juce::Rectangle<int> r)
+    {
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                if (row[x].getAlpha() != 0)
+                    return true;
+        }
+        return false;
+    };
+    for (int top = inkBounds.getY(); top < inkBounds.getBottom(); top += tile)
+    {
+        const auto bottom = juce::jmin (top + tile, inkBounds.getBottom());
+        int runStart = -1;
+        for (int left = inkBounds.getX(); left < inkBounds.getRight(); left += tile)
+        {
+            const auto right = juce::jmin (left + tile, inkBounds.getRight());
+            const auto hasInk = inked (juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom));
+            if (hasInk && runStart < 0)
+                runStart = left;
+            if (! hasInk && runStart >= 0)
+            {
+                inkRuns.push_back (juce::Rectangle<int>::leftTopRightBottom (runStart, top, left, bottom));
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0)
+            inkRuns.push_back (juce::Rectangle<int>::leftTopRightBottom (runStart, top, inkBounds.getRight(), bottom));
+    }
+    for (const auto& r : inkRuns)
+        inkParts.push_back (r == image.getBounds() ? image : image.getClippedImage (r));
+}
+
+juce::Rectangle<int> CachedPixelLayer::findInkBounds (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int left = pixels.width, right = -1, top = pixels.height, bottom = -1;
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+        int first = 0;
+        while (first < pixels.width && row[first].getAlpha() == 0)
+            ++first;
+        if (first == pixels.width)
+            continue;
+        int last = pixels.width - 1;
+        while (row[last].getAlpha() == 0)
+            --last;
+        left = juce::jmin (left, first);
+        right = juce::jmax (right, last);
+        top = juce::jmin (top, y);
+        bottom = y;
+    }
+    return right < left ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 void CachedPixelLayer::invalidate() noexcept
 {
     image = {};
+    inkRuns.clear();
+    inkParts.clear();
+    inkBounds = {};
 }

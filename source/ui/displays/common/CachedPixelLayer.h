@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 /** Drawn art (grid, labels, frame, background) kept in an image at physical pixel size.
 
@@ -34,8 +35,20 @@ public:
     /** Physical size of the cached image (empty when none). */
     juce::Rectangle<int> getImageBounds() const noexcept { return image.getBounds(); }
 
+    /** The part of the cached image holding any non-transparent pixel, physical pixels. */
+    juce::Rectangle<int> getInkBounds() const noexcept { return inkBounds; }
+
+    /** What draw() draws: runs of tiles within the ink bounds that hold ink, physical pixels. */
+    const std::vector<juce::Rectangle<int>>& getInkRuns() const noexcept { return inkRuns; }
+
 private:
+    static juce::Rectangle<int> findInkBounds (const juce::Image& image);
+    void findInk();
+
     juce::Image image;
+    juce::Rectangle<int> inkBounds;
+    std::vector<juce::Rectangle<int>> inkRuns;
+    std::vector<juce::Image> inkParts; // each run's part of image, sharing its pixels
     juce::uint32 cachedHash = 0;
     int builds = 0;
 };

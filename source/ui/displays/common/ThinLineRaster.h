@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 /** Thin anti-aliased lines rasterised straight into an image, for displays that draw
@@ -48,6 +50,32 @@ public:
     void fillGradient (juce::Image::BitmapData& dest, const std::vector<juce::PixelARGB>& table, juce::Point<float> start,
         juce::Point<float> end, juce::uint8 alpha);
 
+    /** As fill, for a layer whose every pixel keeps one colour through all its fills (one
+        colour, or one gradient, for every fill): over-compositing coverage c_i at alpha a_i
+        leaves that colour at alpha 1 - prod (1 - a_i c_i), so only that alpha is kept, one
+        byte a pixel in plane (width x height, zero where nothing was drawn). Then clears the
+        coverage. A compose function turns the plane into pixels once, at the end. */
+    void fillAlpha (std::uint8_t* plane, juce::uint8 alpha) noexcept;
+
+    /** Writes region of dest (width x height, ARGB) from plane: the gradient's colour at each
+        pixel centre (table and end points as for fillGradient; entries opaque) at the plane's
+        alpha, premultiplied; transparent where the plane is zero. Clears the plane there. */
+    static void composeGradient (std::uint8_t* plane, juce::Image::BitmapData& dest, const std::vector<juce::PixelARGB>& table,
+        juce::Point<float> start, juce::Point<float> end, juce::Rectangle<int> region);
+
+    /** Writes region of dest from two planes: back's colour at its alpha with front's colour
+        at its alpha over it (colours' own alpha ignored); transparent where both are zero.
+        Clears both planes there. */
+    static void composeColours (std::uint8_t* back, juce::Colour backColour, std::uint8_t* front, juce::Colour frontColour,
+        juce::Image::BitmapData& dest, juce::Rectangle<int> region);
+
+    /** True when every entry is opaque (what composeGradient needs). */
+    static bool isOpaque (const std::vector<juce::PixelARGB>& table) noexcept;
+
+    /** The pixels that segments added since the last call could have reached (a bound, in
+        buffer coordinates), and starts a new one: owners clear and draw only that. */
+    juce::Rectangle<int> takeDirtyBounds() noexcept;
+
     /** Coverage of a pixel (0..255) before fill: for tests. */
     int coverageAt (int x, int y) const noexcept;
 
@@ -57,9 +85,22 @@ public:
 private:
     template <bool xMajor, Join join>
     void walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept;
+    void addChecked (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join) noexcept;
+    void reach (bool xMajor, int first, int last, int minorLow, int minorHigh) noexcept;
+
+    struct PendingSegment
+    {
+        float ma, mb, na, nb; // along and across the major axis, ma <= mb
+        int first, last;      // the major axis's pixel centres it takes
+    };
+    std::vector<PendingSegment> pending;
 
     std::vector<std::uint8_t> coverage;
-    std::vector<int> touched;
+    std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
+    size_t touchedCount = 0;
     std::vector<juce::PixelARGB> scaledTable;
+    std::array<juce::PixelARGB, 256> byCoverage;
+    int dirtyLeft = std::numeric_limits<int>::max(), dirtyTop = std::numeric_limits<int>::max();
+    int dirtyRight = std::numeric_limits<int>::min(), dirtyBottom = std::numeric_limits<int>::min();
     int width = 0, height = 0;
 };

@@ -443,7 +443,10 @@ void SpectrogramComponent::showingChanged (bool showing)
 
 void SpectrogramComponent::timerCallback()
 {
-    repaint();
+    // Rows come a hop apart, often less than once a tick: the same rows paint the same
+    // picture, and everything else that changes it repaints when it changes.
+    if (history.getVersion() != paintedHistoryVersion)
+        repaint();
 }
 
 void SpectrogramComponent::buttonClicked (juce::Button* b)

@@ -117,8 +117,10 @@ public:
     void refreshTheme() override;
     void localeChanged() override;
 
-private:
+    /** The repaint tick: repaints when what it shows changed since the last paint. */
     void timerCallback() override;
+
+private:
     void buttonClicked (juce::Button*) override;
 
     void updateTimer();
@@ -141,6 +143,7 @@ private:
     SpectrogramHistory history;
     SpectrogramViewSettings view;
     bool active = true;
+    juce::uint64 paintedHistoryVersion = ~(juce::uint64) 0; // the history a paint last showed
     int channel = 0;
     int visibleRows = 360;
     int slices = 160;
@@ -154,10 +157,13 @@ private:
     float sliceStrokeWidth = 0.45f;
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
+    std::vector<float> columnX; // Classic: each column's x before the slice's shift
     // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
     CachedPixelLayer art;
     juce::Image sliceLayer;
+    juce::Rectangle<int> sliceLayerInk; // where sliceLayer may hold slices; transparent elsewhere
     ThinLineRaster sliceRaster;
+    std::vector<std::uint8_t> slicePlane; // the slices' accumulated alpha, sliceRaster's size
     std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;

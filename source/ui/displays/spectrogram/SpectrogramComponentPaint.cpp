@@ -63,6 +63,15 @@ void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float 
         g.drawLine ({ a, b }, width);
 }
 
+// levelToY's arithmetic, here where the compiler can inline it: slices call it for every point.
+inline float levelToYInline (const SpectrogramViewSettings& v, float levelDb, int height) noexcept
+{
+    const auto c = std::isfinite (levelDb) ? std::clamp (levelDb, v.minDb, v.maxDb) : v.minDb;
+    auto n = v.heightScale * (c - v.minDb) / (v.maxDb - v.minDb);
+    n = std::isfinite (n) ? std::clamp (n, 0.0f, 1.0f) : 0.0f;
+    return (1.0f - n) * (float) height;
+}
+
 /** toScreen for both projections from the transform's cached sines and centre; the
     slices project hundreds of thousands of points a paint. */
 juce::Point<float> toScreenFast (const SpectrogramViewSettings& v, const SpectrogramViewTransform& t, float u, float level, float time)
@@ -73,12 +82,12 @@ juce::Point<float> toScreenFast (const SpectrogramViewSettings& v, const Spectro
         // Classic: each time unit shifts a slice by a fixed vector.
         const auto z = time - t.timeOrigin;
         const auto px = (float) t.plotWidth * u - t.sinYaw * v.depth * z;
-        const auto py = (v.levelToY (level, t.plotHeight) - t.floorY) - t.sinPitch * v.depth * z;
+        const auto py = (levelToYInline (v, level, t.plotHeight) - t.floorY) - t.sinPitch * v.depth * z;
         return { t.scale * px + t.offsetX, t.scale * py + t.offsetY };
     }
 
     const auto px = (float) t.plotWidth * u - t.centreX;
-    const auto py = (t.floorY - v.levelToY (level, t.plotHeight)) - t.centreY;
+    const auto py = (t.floorY - levelToYInline (v, level, t.plotHeight)) - t.centreY;
     const auto pz = v.depth * (time - t.timeOrigin) - t.centreZ;
     const auto X = px * t.cosYaw - pz * t.sinYaw;
     const auto V = px * t.sinYaw + pz * t.cosYaw;
@@ -109,6 +118,7 @@ juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<
 
 void SpectrogramComponent::paint (juce::Graphics& g)
 {
+    paintedHistoryVersion = history.getVersion();
     const auto w = getWidth(), h = getHeight();
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));
@@ -400,11 +410,16 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     const auto layerWidth = juce::jmax (1, juce::roundToInt ((float) clip.getWidth() * scale));
     const auto layerHeight = juce::jmax (1, juce::roundToInt ((float) clip.getHeight() * scale));
     if (! sliceLayer.isValid() || sliceLayer.getWidth() != layerWidth || sliceLayer.getHeight() != layerHeight)
+    {
         sliceLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
-    else
-        sliceLayer.clear (sliceLayer.getBounds());
+        sliceLayerInk = {};
+    }
     if (sliceRaster.getWidth() != layerWidth || sliceRaster.getHeight() != layerHeight)
+    {
         sliceRaster.reset (layerWidth, layerHeight);
+        slicePlane.assign ((size_t) layerWidth * (size_t) layerHeight, 0);
+    }
+    sliceRaster.takeDirtyBounds();
     const auto sx = (float) layerWidth / (float) clip.getWidth(), sy = (float) layerHeight / (float) clip.getHeight();
     const auto toLayer = [&] (juce::Point<float> p)
     { return juce::Point<float> ((p.x - (float) clip.getX()) * sx, (p.y - (float) clip.getY()) * sy); };
@@ -415,9 +430,19 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     for (int c = 0; c < 6; ++c)
         ramp.addColour (stops[c], rampColour (c + 1));
     const auto table = ThinLineRaster::makeGradientTable (ramp);
+    // Every slice takes its colour from the one ramp, so a pixel keeps one colour through all
+    // of them: only its alpha is accumulated, and the colour is laid on once at the end.
+    // A translucent ramp changes colour with the alpha, so it is blended slice by slice.
+    const auto alphaOnly = ThinLineRaster::isOpaque (table);
+
+    columnX.resize (columnPositions.size());
+    for (size_t k = 0; k < columnPositions.size(); ++k)
+        columnX[k] = (float) t.plotWidth * juce::jlimit (0.0f, 1.0f, columnPositions[k]);
 
     bool drawnAny = false;
     juce::Point<float> lastAnchor;
+    if (! alphaOnly)
+        sliceLayer.clear (sliceLayer.getBounds());
     juce::Image::BitmapData pixels (sliceLayer, juce::Image::BitmapData::readWrite);
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -430,18 +455,50 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
 
         slicePoints.clear();
         auto peak = view.minDb;
-        for (size_t k = 0; k < columnStarts.size(); ++k)
+        const auto columnCount = columnStarts.size();
+        const auto levelAt = [&] (size_t k)
         {
-            const auto end = k + 1 < columnStarts.size() ? columnStarts[k + 1] : bins;
+            const auto end = k + 1 < columnCount ? columnStarts[k + 1] : bins;
             auto level = row[(size_t) columnStarts[k]];
             for (int b = columnStarts[k] + 1; b < end; ++b)
                 level = juce::jmax (level, row[(size_t) b]);
-            const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
-            if (! finitePoint (p))
-                continue;
-            peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-            slicePoints.push_back (toLayer (p));
+            return level;
+        };
+        if (! t.projection3D)
+        {
+            // Classic shifts the whole slice by one vector: the same arithmetic as
+            // toScreenFast with the per-slice and per-column parts worked out once.
+            const auto z = s.time - t.timeOrigin;
+            const auto shiftX = t.sinYaw * view.depth * z, shiftY = t.sinPitch * view.depth * z;
+            const auto ox = (float) clip.getX(), oy = (float) clip.getY();
+            slicePoints.resize (columnCount);
+            auto* const out = slicePoints.data();
+            size_t kept = 0;
+            for (size_t k = 0; k < columnCount; ++k)
+            {
+                const auto level = levelAt (k);
+                const auto px = columnX[k] - shiftX;
+                const auto py = (levelToYInline (view, level, t.plotHeight) - t.floorY) - shiftY;
+                const auto x = t.scale * px + t.offsetX, y = t.scale * py + t.offsetY;
+                if (! (std::isfinite (x) && std::isfinite (y)))
+                    continue;
+                peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
+                out[kept].x = (x - ox) * sx;
+                out[kept].y = (y - oy) * sy;
+                ++kept;
+            }
+            slicePoints.resize (kept);
         }
+        else
+            for (size_t k = 0; k < columnCount; ++k)
+            {
+                const auto level = levelAt (k);
+                const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
+                if (! finitePoint (p))
+                    continue;
+                peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
+                slicePoints.push_back (toLayer (p));
+            }
         if (slicePoints.empty())
             continue;
 
@@ -452,9 +509,31 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
         const auto alpha = (int) std::lround (juce::jlimit (0.1f, 0.96f, (norm * intensity + 0.16f) * ageFactor) * 255.0f);
 
         sliceRaster.addPolyline (slicePoints.data(), (int) slicePoints.size(), lineWidth);
-        sliceRaster.fillGradient (pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }), (juce::uint8) alpha);
+        if (alphaOnly)
+            sliceRaster.fillAlpha (slicePlane.data(), (juce::uint8) alpha);
+        else
+            sliceRaster.fillGradient (pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }), (juce::uint8) alpha);
         lastAnchor = s.anchor;
         drawnAny = true;
     }
-    g.drawImage (sliceLayer, clip.toFloat());
+
+    auto ink = sliceRaster.takeDirtyBounds();
+    if (alphaOnly)
+    {
+        // What the last frame left outside this one's reach is cleared by the same pass.
+        ThinLineRaster::composeGradient (slicePlane.data(), pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }),
+            ink.getUnion (sliceLayerInk));
+        sliceLayerInk = ink;
+    }
+    else
+    {
+        ink = sliceLayer.getBounds();
+        sliceLayerInk = ink;
+    }
+    if (ink.isEmpty())
+        return;
+    // Only the part the slices reached is drawn: the rest of the layer is transparent.
+    g.drawImage (ink == sliceLayer.getBounds() ? sliceLayer : sliceLayer.getClippedImage (ink),
+        juce::Rectangle<float> ((float) clip.getX() + (float) ink.getX() / sx, (float) clip.getY() + (float) ink.getY() / sy,
+            (float) ink.getWidth() / sx, (float) ink.getHeight() / sy));
 }

@@ -12,6 +12,7 @@ SpectrogramHistory::SpectrogramHistory (int capacityRows, int rowWidth, float fl
 void SpectrogramHistory::clear (int rowWidth, float floorDb)
 {
     const juce::ScopedLock sl (lock);
+    ++version;
     rows.assign ((size_t) capacity, std::vector<float> ((size_t) std::max (0, rowWidth), floorDb));
     writeIndex = 0;
     count = 0;
@@ -20,6 +21,7 @@ void SpectrogramHistory::clear (int rowWidth, float floorDb)
 void SpectrogramHistory::push (const float* levels, int n, int rowWidth, float floorDb, float maxDb)
 {
     const juce::ScopedLock sl (lock);
+    ++version;
     if (rows.empty() || (int) rows.front().size() != rowWidth)
         rows.assign ((size_t) capacity, std::vector<float> ((size_t) std::max (0, rowWidth), floorDb));
 
@@ -42,6 +44,12 @@ std::vector<std::vector<float>> SpectrogramHistory::newest (int maxRows) const
     for (int i = n; i > 0; --i)
         out.push_back (rows[(size_t) ((writeIndex - i + capacity) % capacity)]);
     return out;
+}
+
+juce::uint64 SpectrogramHistory::getVersion() const
+{
+    const juce::ScopedLock sl (lock);
+    return version;
 }
 
 int SpectrogramHistory::getCount() const

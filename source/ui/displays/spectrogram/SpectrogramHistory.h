@@ -26,6 +26,9 @@ public:
     /** The newest min(capacity, count, maxRows) rows, oldest first. */
     std::vector<std::vector<float>> newest (int maxRows) const;
 
+    /** Counts every push and clear: the same version holds the same rows. */
+    juce::uint64 getVersion() const;
+
     int getCapacity() const noexcept { return capacity; }
     int getCount() const;
     int getRowWidth() const;
@@ -36,4 +39,5 @@ private:
     std::vector<std::vector<float>> rows;
     int writeIndex = 0;
     int count = 0;
+    juce::uint64 version = 0;
 };

@@ -157,6 +157,7 @@ void FFTComponent::pushSample (float left, float right) noexcept
 void FFTComponent::setSampleRate (double sampleRate)
 {
     analysis.setSampleRate (sampleRate);
+    repaint();
 }
 
 void FFTComponent::setFftOrder (int order, int windowType)
@@ -168,6 +169,7 @@ void FFTComponent::setFftOrder (int order, int windowType)
     intervalMs = n <= 2048 ? 16 : n == 4096 ? 41
                                             : 83;
     updateTimer();
+    repaint(); // other points: the tick repaints only after the next frame
 }
 
 void FFTComponent::setWindowType (int windowType)
@@ -220,7 +222,10 @@ void FFTComponent::showingChanged (bool showing)
 
 void FFTComponent::timerCallback()
 {
-    repaint();
+    // Levels change only when a frame is analysed, a hop apart (at 48 kHz about every second
+    // tick): the same levels paint the same picture, and whatever else changes it repaints.
+    if (analysis.getFramesAnalysed() != paintedFrames)
+        repaint();
 }
 
 void FFTComponent::buttonClicked (juce::Button*)

@@ -87,8 +87,10 @@ public:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void localeChanged() override;
 
-private:
+    /** The repaint tick: repaints when what it shows changed since the last paint. */
     void timerCallback() override;
+
+private:
     void buttonClicked (juce::Button*) override;
 
     void updateTimer();
@@ -103,6 +105,7 @@ private:
 
     SpectrumAnalysis analysis;
     bool active = true;
+    long long paintedFrames = -1; // the analysed frame count a paint last showed
     int intervalMs = 16;
     float dbFloor = -100.0f;
 

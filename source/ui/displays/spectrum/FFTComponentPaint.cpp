@@ -177,6 +177,7 @@ void FFTComponent::paintChannel (juce::Graphics& g, int channel, juce::Rectangle
 
 void FFTComponent::paint (juce::Graphics& g)
 {
+    paintedFrames = analysis.getFramesAnalysed();
     const auto w = getWidth(), h = getHeight();
     const auto m = getLayoutMetrics();
     const auto pw = w - m.plotRight - m.plotLeft, ph = h - m.plotTop - m.plotBottom;

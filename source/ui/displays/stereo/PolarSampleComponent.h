@@ -158,7 +158,9 @@ private:
     // The links by colour, alpha and width bucket, rasterised into linkLayer bucket by bucket.
     std::array<std::vector<juce::Line<float>>, 256> links;
     juce::Image linkLayer;
+    juce::Rectangle<int> linkLayerInk; // where linkLayer may hold links; transparent elsewhere
     ThinLineRaster linkRaster;
+    std::array<std::vector<std::uint8_t>, 2> linkPlanes; // each colour group's alpha, linkRaster's size
     std::array<juce::Path, 32> glowPaths, sparklePaths;
 
     PillButtonLookAndFeel pillLook;

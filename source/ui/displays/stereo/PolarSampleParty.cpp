@@ -128,17 +128,24 @@ void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
     const auto layerWidth = juce::jmax (1, juce::roundToInt ((float) clip.getWidth() * scale));
     const auto layerHeight = juce::jmax (1, juce::roundToInt ((float) clip.getHeight() * scale));
     if (! linkLayer.isValid() || linkLayer.getWidth() != layerWidth || linkLayer.getHeight() != layerHeight)
+    {
         linkLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
-    else
-        linkLayer.clear (linkLayer.getBounds());
+        linkLayerInk = {};
+    }
     if (linkRaster.getWidth() != layerWidth || linkRaster.getHeight() != layerHeight)
+    {
         linkRaster.reset (layerWidth, layerHeight);
+        for (auto& plane : linkPlanes)
+            plane.assign ((size_t) layerWidth * (size_t) layerHeight, 0);
+    }
+    linkRaster.takeDirtyBounds();
     const auto sx = (float) layerWidth / (float) clip.getWidth(), sy = (float) layerHeight / (float) clip.getHeight();
     const auto ox = (float) clip.getX(), oy = (float) clip.getY();
 
-    const auto colourOf = [] (int group)
-    { return group == 0 ? StereoColours::scopeTrace.get() : StereoColours::scopeAccent.get(); };
-    juce::Image::BitmapData pixels (linkLayer, juce::Image::BitmapData::readWrite);
+    // The buckets of a group share one colour and are drawn in order, so over-compositing
+    // them leaves that colour at an accumulated alpha: each group keeps only an alpha plane
+    // (a quarter of the pixels' bytes, so the lines' scattered pixels stay in cache), and the
+    // two are laid over each other once at the end.
     for (int index = 0; index < 256; ++index)
     {
         const auto& bucket = links[(size_t) index];
@@ -149,7 +156,18 @@ void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
         for (const auto& l : bucket)
             linkRaster.addSegment ({ (l.getStartX() - ox) * sx, (l.getStartY() - oy) * sy }, { (l.getEndX() - ox) * sx, (l.getEndY() - oy) * sy },
                 width, ThinLineRaster::Join::addClipped);
-        linkRaster.fill (pixels, colourOf (group).withAlpha (StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f)));
+        linkRaster.fillAlpha (linkPlanes[(size_t) group].data(), StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f));
     }
-    g.drawImage (linkLayer, clip.toFloat());
+    const auto ink = linkRaster.takeDirtyBounds();
+    {
+        juce::Image::BitmapData pixels (linkLayer, juce::Image::BitmapData::readWrite);
+        // The union with the last frame's reach clears what it left outside this one's.
+        ThinLineRaster::composeColours (linkPlanes[0].data(), StereoColours::scopeTrace.get(), linkPlanes[1].data(), StereoColours::scopeAccent.get(),
+            pixels, ink.getUnion (linkLayerInk));
+    }
+    linkLayerInk = ink;
+    if (ink.isEmpty())
+        return;
+    g.drawImage (ink == linkLayer.getBounds() ? linkLayer : linkLayer.getClippedImage (ink),
+        juce::Rectangle<float> (ox + (float) ink.getX() / sx, oy + (float) ink.getY() / sy, (float) ink.getWidth() / sx, (float) ink.getHeight() / sy));
 }
