@@ -93,6 +93,13 @@ public:
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
 
+    /** prepareFrame over `count` frames whose pairs are gain × in[c][i], for a caller that
+        wants them a run at a time: samples[i] and thresholds[i] are frame i's band samples and
+        published thresholds, modes[i] the band mode after its step. The frame, the published
+        thresholds and the one-frame buffers end as the last call would leave them. */
+    void prepareFrames (GainComputerFrame& frame, const float* inL, const float* inR, float gain, int count, int type,
+        float (*samples)[8], float (*thresholds)[4], int* modes) noexcept;
+
     /** Per-band times and coefficients e^(-1000/(fs·ms)) (0 for ms ≤ 0). With
         "attackReleaseScaleNew" off every band gets the given times. */
     static void computeStageTimings (StageTimings& timings, float attackMs, float releaseMs, float toneBalance,
@@ -156,6 +163,8 @@ private:
     void updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
+    /** The four band levels, their sum and the band thresholds of one split frame. */
+    void measureSplit (const float bands[8], float levels[4], float& levelSum, float thresholds[4]) const noexcept;
     /** The same through the buffers of any shape. */
     void splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
@@ -213,11 +222,18 @@ inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float
         frame.bandSamples[2 * b + 1] = out[b][1];
     }
 
+    measureSplit (frame.bandSamples.data(), frame.bandLevels.data(), frame.bandLevelSum, frame.bandThresholds.data());
+    bandThresholds = frame.bandThresholds;
+    frame.toneWeights = state.toneWeights;
+}
+
+inline void GainComputer::measureSplit (const float bands[8], float levelsOut[4], float& levelSum, float thresholdsOut[4]) const noexcept
+{
     // The four band levels side by side: max(1e-6, sqrt((L² + R²)·0.5)), the larger of the
     // two taken as std::max does (a NaN gives the floor).
     using Lanes = float __attribute__ ((vector_size (16)));
-    const Lanes l { out[0][0], out[1][0], out[2][0], out[3][0] };
-    const Lanes r { out[0][1], out[1][1], out[2][1], out[3][1] };
+    const Lanes l { bands[0], bands[2], bands[4], bands[6] };
+    const Lanes r { bands[1], bands[3], bands[5], bands[7] };
     const Lanes meanSquare = (l * l + r * r) * 0.5f;
 #if defined(__SSE__)
     const Lanes root = (Lanes) _mm_sqrt_ps ((__m128) meanSquare);
@@ -227,18 +243,16 @@ inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float
     const Lanes floor { 1e-6f, 1e-6f, 1e-6f, 1e-6f };
     const Lanes levels = floor < root ? root : floor;
     const auto sum = ((levels[0] + levels[1]) + levels[2]) + levels[3];
-    std::memcpy (frame.bandLevels.data(), &levels, sizeof (levels));
-    frame.bandLevelSum = sum;
+    std::memcpy (levelsOut, &levels, sizeof (levels));
+    levelSum = sum;
 
     Lanes share { 0.25f, 0.25f, 0.25f, 0.25f };
     if (sum > 1e-6f)
         share = levels / sum;
     Lanes base;
-    std::memcpy (&base, p.thresholdBase.data(), sizeof (base));
+    std::memcpy (&base, framePath.thresholdBase.data(), sizeof (base));
     const Lanes thresholds = base * (0.8f + 0.4f * share);
-    std::memcpy (frame.bandThresholds.data(), &thresholds, sizeof (thresholds));
-    std::memcpy (bandThresholds.data(), &thresholds, sizeof (thresholds));
-    frame.toneWeights = state.toneWeights;
+    std::memcpy (thresholdsOut, &thresholds, sizeof (thresholds));
 }
 
 // Inline: both run for each side of every multiband frame.
