@@ -117,6 +117,10 @@ public:
         out[0] left, out[1] right, each held to [0, 1]. The same arithmetic, two sides side by side. */
     void combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept;
 
+    /** combineClampedBandGainPairs for four frames at once: gains[i] are frame i's eight band
+        gains, outL[i] and outR[i] its two. The same arithmetic with the frames side by side. */
+    void combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL, float* outR) const noexcept;
+
     /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
     static float minimumBandGain (const float gains[4]) noexcept;
 
@@ -361,5 +365,66 @@ inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int
                 break;
         }
         out[side] = std::clamp (combined, 0.0f, 1.0f);
+    }
+}
+
+inline void GainComputer::combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL,
+    float* outR) const noexcept
+{
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const auto splat = [] (float x)
+    { return Lanes { x, x, x, x }; };
+    const auto clampLanes = [&splat] (Lanes x)
+    {
+        // std::clamp (x, 0, 1) where finite, else 1.
+        const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
+        return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
+    };
+    const auto& w = state.bandWeights;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        // Lanes: the four frames; bands added and compared in order, as the pair form does.
+        Lanes weighted = splat (0.0f), weightedSquares = splat (0.0f), minimum = splat (1.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto k = 2 * b + side;
+            const auto g = clampLanes (Lanes { gains[0][k], gains[1][k], gains[2][k], gains[3][k] });
+            const auto wg = splat (w[(size_t) b]) * g;
+            weighted = weighted + wg;
+            weightedSquares = weightedSquares + wg * g;
+            minimum = g < minimum ? g : minimum;
+        }
+
+        Lanes combined;
+        switch (method)
+        {
+            case 0:
+                combined = power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+                break;
+            case 2:
+                combined = Lanes { std::sqrt (weightedSquares[0]), std::sqrt (weightedSquares[1]), std::sqrt (weightedSquares[2]),
+                    std::sqrt (weightedSquares[3]) };
+                break;
+            case 3:
+                combined = 0.3f * minimum + 0.7f * weighted;
+                break;
+            case 4:
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto wg = weighted[i], wsq = weightedSquares[i];
+                    const auto l2 = wg * wg;
+                    const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (wsq / l2), 0.5f, 2.0f) : 1.0f;
+                    combined[i] = r * wg * 1.05f;
+                }
+                break;
+            default:
+                combined = weighted;
+                break;
+        }
+        // std::clamp (combined, 0, 1): a NaN passes as it does there.
+        const auto held = combined < 0.0f ? splat (0.0f) : (1.0f < combined ? splat (1.0f) : combined);
+        auto* out = side == 0 ? outL : outR;
+        std::memcpy (out, &held, sizeof (held));
     }
 }

@@ -85,6 +85,18 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
 
         for (int i = 0; i < count; ++i)
         {
+            // Four settled frames at a time.
+            if (i + 4 <= count && modes[i] >= 3 && modes[i + 3] >= 3)
+            {
+                if (! mb.weightsCurrent)
+                {
+                    gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                    mb.weightsCurrent = true;
+                }
+                gc.combineClampedBandGainQuad (gains + i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
+                i += 3;
+                continue;
+            }
             float g[2];
             const auto combine = modes[i] >= 3;
             if (combine && ! mb.weightsCurrent)
