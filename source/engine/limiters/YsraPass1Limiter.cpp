@@ -197,7 +197,7 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     }
     const auto p = ring.writePos[0];
     const auto window = std::max (1, std::min (w, cx.lookahead));
-    auto ready = p >= 0 && p < w;
+    auto ready = p >= 0 && p < w && count <= w; // the frames wrap the ring at most once
     for (size_t k = 0; k < 8 && ready; ++k)
     {
         const auto* f = cx.filters[k];
@@ -213,15 +213,13 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     alignas (16) float detected[8][maxBandFrames];
     float column[maxBandFrames];
     auto* const* data = ring.buffer.getArrayOfWritePointers();
+    const auto beforeWrap = std::min (count, w - p);
     for (size_t k = 0; k < 8; ++k)
     {
-        auto* d = data[k];
-        for (int i = 0, q = p; i < count; ++i, q = q + 1 == w ? 0 : q + 1)
-        {
-            const auto a = std::abs (bandSamples[i][k]);
-            column[i] = a;
-            d[q] = a;
-        }
+        for (int i = 0; i < count; ++i)
+            column[i] = std::abs (bandSamples[i][k]);
+        std::copy (column, column + beforeWrap, data[k] + p);
+        std::copy (column + beforeWrap, column + count, data[k]);
         cx.filters[k]->processBlock (column, detected[k], count);
     }
     const auto last = (p + count - 1) % w;
