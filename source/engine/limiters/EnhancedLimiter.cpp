@@ -835,16 +835,17 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     if (position < 0 || position >= averageLength)
         position = 0;
 
-    float peaks[8][maxBandFrames], column[maxBandFrames];
+    float peaks[8][maxBandFrames], columns[8][maxBandFrames];
+    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     for (int k = 0; k < 8; ++k)
     {
         auto* d = data[k];
+        const auto* column = columns[k];
         auto at = wp;
         for (int i = 0; i < count; ++i)
         {
-            const auto x = bandSamples[i][k];
-            column[i] = x;
+            const auto x = column[i];
             d[at] = std::abs (x);
             at = at + 1 == w ? 0 : at + 1;
         }

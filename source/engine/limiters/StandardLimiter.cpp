@@ -723,16 +723,17 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     // The detector, a channel at a time: the delayed magnitude is read before the frame's own
     // is written, as the per-frame pass does.
-    float delayed[8][maxBandFrames], detected[8][maxBandFrames], column[maxBandFrames];
+    float delayed[8][maxBandFrames], detected[8][maxBandFrames], columns[8][maxBandFrames];
+    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
     for (int k = 0; k < 8; ++k)
     {
         auto* data = rp.data[k];
+        const auto* column = columns[k];
         auto r = rp.readIndex, w = rp.writeIndex;
         for (int i = 0; i < count; ++i)
         {
-            const auto x = bandSamples[i][k];
-            column[i] = x;
+            const auto x = column[i];
             delayed[k][i] = data[r];
             data[w] = std::abs (x);
             r = r + 1 == length ? 0 : r + 1;

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE__)
-    #include <emmintrin.h>
-#endif
-
 using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
@@ -213,28 +209,13 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
         return;
     }
 
-    // The magnitudes a channel at a time (four frames by four channels turned at once), then
-    // the ring and the maxima a channel at a time.
+    // The magnitudes a channel at a time, then the ring and the maxima a channel at a time.
     alignas (16) float detected[8][maxBandFrames];
     alignas (16) float columns[8][maxBandFrames];
-    int i = 0;
-#if defined(__SSE__)
-    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (; i + 4 <= count; i += 4)
-        for (int half = 0; half < 8; half += 4)
-        {
-            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
-            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_store_ps (columns[half] + i, _mm_and_ps (r0, magnitudeBits));
-            _mm_store_ps (columns[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
-            _mm_store_ps (columns[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
-            _mm_store_ps (columns[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
-        }
-#endif
-    for (; i < count; ++i)
-        for (size_t k = 0; k < 8; ++k)
-            columns[k][i] = std::abs (bandSamples[i][k]);
+    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
+    for (auto& column : columns)
+        for (int i = 0; i < count; ++i)
+            column[i] = std::abs (column[i]);
 
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     const auto beforeWrap = std::min (count, w - p);
@@ -253,7 +234,7 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     ring.writePos.fill (last + 1 == w ? 0 : last + 1);
 
     auto& st = cx.state;
-    for (i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto* t = bandThresholds[i];
         const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
