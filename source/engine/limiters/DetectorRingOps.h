@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE__)
+    #include <xmmintrin.h>
+#endif
+
 /** The detector steps every typed pass shares: the delayed read, the ring write and the
     lookahead maximum over the last written magnitudes. Audio thread; allocate nothing. */
 namespace DetectorRingOps
@@ -129,6 +133,30 @@ inline bool writeAndWindowMax8 (LimiterEngine::DetectorRing& ring, SlidingMaxFil
     ring.readPos.fill (readPos);
     ring.writePos.fill (nextPos);
     return true;
+}
+
+/** The band samples of `count` frames (frame i's eight in bandSamples[i]) as one run per
+    channel: columns[k][i] = bandSamples[i][k], four frames by four channels turned at once. */
+template <int maxFrames>
+inline void bandColumns (const float (*bandSamples)[8], int count, float (*columns)[maxFrames]) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (columns[half] + i, r0);
+            _mm_storeu_ps (columns[half + 1] + i, r1);
+            _mm_storeu_ps (columns[half + 2] + i, r2);
+            _mm_storeu_ps (columns[half + 3] + i, r3);
+        }
+#endif
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            columns[k][i] = bandSamples[i][k];
 }
 
 /** As above, with the channel's filter looked up in the pool. */
