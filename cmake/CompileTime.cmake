@@ -10,7 +10,7 @@
 # test file whose helpers share a name with another file's in its batch breaks the build; it
 # joins the excluded list below or renames its helper.
 option(KORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
-set(KORVANE_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per batch of a unity build")
+set(KORVANE_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a unity build")
 
 # Batches of test sources. A test file's "using namespace" of a helper namespace reaches every
 # file after it in its batch, and the helpers share names (pump, pumpUntil, savePng): files join
@@ -31,15 +31,19 @@ function(korvane_unity_test_batches target)
         account/TokenFileTest.cpp
         account/TwoFactorOperationsTest.cpp
         analysis/MeterMathsTest.cpp
+        engine/DriveStepTest.cpp
         engine/FullBandYsraReferenceTest.cpp
         engine/InputCopyRingsTest.cpp
         engine/LimiterChainReferenceTest.cpp
+        engine/MultibandCrossoverTest.cpp
+        engine/MultibandDetectorTest.cpp
         engine/StandardLimiterReferenceTest.cpp
         engine/WindowedPeakHoldTest.cpp
         platform/MprisNowPlayingTest.cpp
         platform/PrivateSessionBus.cpp
         processor/LimiterOutputExactnessTest.cpp
         processor/LimiterProcessingTest.cpp
+        processor/TypeSwitchTest.cpp
         standalone/StandalonePanelsTest.cpp
         support/LockCounter.cpp
         ui/displays/PolarPerspectivePanelTest.cpp
@@ -53,6 +57,7 @@ function(korvane_unity_test_batches target)
         ui/limiter/ControlPanelLookTest.cpp
         ui/limiter/ControlPanelReactionsTest.cpp
         ui/limiter/ControlPanelTextsTest.cpp
+        ui/meters/MeterScreenTest.cpp
         ui/meters/MetersInEditorTest.cpp
         ui/meters/OptimizationPanelTest.cpp
         ui/navigation/NavigationHelpPointerTest.cpp
