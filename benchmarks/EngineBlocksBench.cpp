@@ -5,9 +5,11 @@
 #include "engine/MultibandCrossover.h"
 #include "engine/SlidingMaxFilterPool.h"
 #include "engine/StereoLevelingUnit.h"
+#include "engine/limiters/SimpleLimiter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -130,3 +132,46 @@ void blockLevelingUnit (benchmark::State& state)
 }
 BENCHMARK (blockLevelingUnit);
 } // namespace
+
+namespace
+{
+// SIMPLE's full-band pass at its defaults (no knee, 0.02 ms attack, 40 ms release, 0.3 ms
+// lookahead) on the lookahead maxima of full-scale noise against a -6 dB threshold: the levels
+// change every few frames and every gain lies below 1. The argument is the calls per 512 frames.
+void simpleFullBandPass (benchmark::State& state)
+{
+    constexpr int window = 15;
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    std::vector<float> noiseL (blockFrames * 16 + window), noiseR (noiseL.size());
+    for (size_t i = 0; i < noiseL.size(); ++i)
+    {
+        noiseL[i] = std::abs (d (rng));
+        noiseR[i] = std::abs (d (rng));
+    }
+    std::vector<float> peaksL (blockFrames * 16), peaksR (peaksL.size());
+    for (size_t i = 0; i < peaksL.size(); ++i)
+    {
+        peaksL[i] = *std::max_element (noiseL.begin() + (long) i, noiseL.begin() + (long) i + window);
+        peaksR[i] = *std::max_element (noiseR.begin() + (long) i, noiseR.begin() + (long) i + window);
+    }
+    std::vector<float> gainsL (blockFrames), gainsR (blockFrames);
+    SimpleLimiter::SmootherState smoother;
+    const auto calls = (int) state.range (0); // per 512 frames
+    const auto frames = blockFrames / calls;
+    size_t block = 0;
+    for (auto _ : state)
+    {
+        const auto offset = (block++ % 16) * blockFrames;
+        for (int c = 0; c < calls; ++c)
+            SimpleLimiter::processFullBandType1Block (gainsL.data() + c * frames, gainsR.data() + c * frames,
+                peaksL.data() + offset + c * frames, peaksR.data() + offset + c * frames, frames, 0.5f, 0.0f, 0.00002f, 0.04f,
+                0.0f, smoother, sampleRate);
+        benchmark::DoNotOptimize (gainsL.data());
+        benchmark::DoNotOptimize (gainsR.data());
+    }
+    setCounters (state);
+}
+} // namespace
+// In 512-frame calls, and in calls of 64 and 16 frames.
+BENCHMARK (simpleFullBandPass)->Arg (1)->Arg (8)->Arg (32);

@@ -84,6 +84,60 @@ void GainComputer::prepareFramePath (int type) noexcept
     }
 }
 
+void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, const float* inR, float gain, int count, int type,
+    float (*samples)[8], float (*thresholds)[4], int* modes) noexcept
+{
+    if (count < 1)
+        return;
+
+    auto& p = framePath;
+    if (! p.ready || p.type != type)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float d[2] = { gain * inL[i], gain * inR[i] };
+            prepareFrame (frame, d, type);
+            std::copy (frame.bandSamples.begin(), frame.bandSamples.end(), samples[i]);
+            std::copy (bandThresholds.begin(), bandThresholds.end(), thresholds[i]);
+            modes[i] = getBandMode();
+        }
+        return;
+    }
+
+    // The band mode steps only over the first frames of a run; from mode 3 on it stays.
+    for (int i = 0; i < count; ++i)
+    {
+        if (getBandMode() >= 3)
+        {
+            std::fill (modes + i, modes + count, getBandMode());
+            break;
+        }
+        advanceBandMode();
+        modes[i] = getBandMode();
+    }
+
+    p.crossover->processFrames (inL, inR, gain, count, samples);
+    float levels[4], levelSum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        measureSplit (samples[i], levels, levelSum, thresholds[i]);
+
+    // What the last frame leaves behind.
+    const auto last = count - 1;
+    p.input[0][0] = gain * inL[last];
+    p.input[1][0] = gain * inR[last];
+    for (size_t b = 0; b < 4; ++b)
+    {
+        p.bands[b][0][0] = samples[last][2 * b];
+        p.bands[b][1][0] = samples[last][2 * b + 1];
+    }
+    std::copy (samples[last], samples[last] + 8, frame.bandSamples.begin());
+    std::copy (levels, levels + 4, frame.bandLevels.begin());
+    frame.bandLevelSum = levelSum;
+    std::copy (thresholds[last], thresholds[last] + 4, frame.bandThresholds.begin());
+    std::copy (thresholds[last], thresholds[last] + 4, bandThresholds.begin());
+    frame.toneWeights = state.toneWeights;
+}
+
 void GainComputer::splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept
 {
     splitBands (inputPair, type);

@@ -93,6 +93,13 @@ public:
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void prepareFrame (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
 
+    /** prepareFrame over `count` frames whose pairs are gain × in[c][i], for a caller that
+        wants them a run at a time: samples[i] and thresholds[i] are frame i's band samples and
+        published thresholds, modes[i] the band mode after its step. The frame, the published
+        thresholds and the one-frame buffers end as the last call would leave them. */
+    void prepareFrames (GainComputerFrame& frame, const float* inL, const float* inR, float gain, int count, int type,
+        float (*samples)[8], float (*thresholds)[4], int* modes) noexcept;
+
     /** Per-band times and coefficients e^(-1000/(fs·ms)) (0 for ms ≤ 0). With
         "attackReleaseScaleNew" off every band gets the given times. */
     static void computeStageTimings (StageTimings& timings, float attackMs, float releaseMs, float toneBalance,
@@ -109,6 +116,10 @@ public:
         right, band 1 left, …), each first made 1 when not finite and held to [0, 1]:
         out[0] left, out[1] right, each held to [0, 1]. The same arithmetic, two sides side by side. */
     void combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept;
+
+    /** combineClampedBandGainPairs for four frames at once: gains[i] are frame i's eight band
+        gains, outL[i] and outR[i] its two. The same arithmetic with the frames side by side. */
+    void combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL, float* outR) const noexcept;
 
     /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
     static float minimumBandGain (const float gains[4]) noexcept;
@@ -156,6 +167,8 @@ private:
     void updateDriveReduction (float thresholdGain, float driveGain, float toneBalance, int type, bool useFormula,
         float driveReductionScale, const EngineSettings& settings) noexcept;
     void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
+    /** The four band levels, their sum and the band thresholds of one split frame. */
+    void measureSplit (const float bands[8], float levels[4], float& levelSum, float thresholds[4]) const noexcept;
     /** The same through the buffers of any shape. */
     void splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
@@ -213,11 +226,18 @@ inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float
         frame.bandSamples[2 * b + 1] = out[b][1];
     }
 
+    measureSplit (frame.bandSamples.data(), frame.bandLevels.data(), frame.bandLevelSum, frame.bandThresholds.data());
+    bandThresholds = frame.bandThresholds;
+    frame.toneWeights = state.toneWeights;
+}
+
+inline void GainComputer::measureSplit (const float bands[8], float levelsOut[4], float& levelSum, float thresholdsOut[4]) const noexcept
+{
     // The four band levels side by side: max(1e-6, sqrt((L² + R²)·0.5)), the larger of the
     // two taken as std::max does (a NaN gives the floor).
     using Lanes = float __attribute__ ((vector_size (16)));
-    const Lanes l { out[0][0], out[1][0], out[2][0], out[3][0] };
-    const Lanes r { out[0][1], out[1][1], out[2][1], out[3][1] };
+    const Lanes l { bands[0], bands[2], bands[4], bands[6] };
+    const Lanes r { bands[1], bands[3], bands[5], bands[7] };
     const Lanes meanSquare = (l * l + r * r) * 0.5f;
 #if defined(__SSE__)
     const Lanes root = (Lanes) _mm_sqrt_ps ((__m128) meanSquare);
@@ -227,18 +247,16 @@ inline void GainComputer::splitAndMeasure (GainComputerFrame& frame, const float
     const Lanes floor { 1e-6f, 1e-6f, 1e-6f, 1e-6f };
     const Lanes levels = floor < root ? root : floor;
     const auto sum = ((levels[0] + levels[1]) + levels[2]) + levels[3];
-    std::memcpy (frame.bandLevels.data(), &levels, sizeof (levels));
-    frame.bandLevelSum = sum;
+    std::memcpy (levelsOut, &levels, sizeof (levels));
+    levelSum = sum;
 
     Lanes share { 0.25f, 0.25f, 0.25f, 0.25f };
     if (sum > 1e-6f)
         share = levels / sum;
     Lanes base;
-    std::memcpy (&base, p.thresholdBase.data(), sizeof (base));
+    std::memcpy (&base, framePath.thresholdBase.data(), sizeof (base));
     const Lanes thresholds = base * (0.8f + 0.4f * share);
-    std::memcpy (frame.bandThresholds.data(), &thresholds, sizeof (thresholds));
-    std::memcpy (bandThresholds.data(), &thresholds, sizeof (thresholds));
-    frame.toneWeights = state.toneWeights;
+    std::memcpy (thresholdsOut, &thresholds, sizeof (thresholds));
 }
 
 // Inline: both run for each side of every multiband frame.
@@ -347,5 +365,66 @@ inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int
                 break;
         }
         out[side] = std::clamp (combined, 0.0f, 1.0f);
+    }
+}
+
+inline void GainComputer::combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL,
+    float* outR) const noexcept
+{
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const auto splat = [] (float x)
+    { return Lanes { x, x, x, x }; };
+    const auto clampLanes = [&splat] (Lanes x)
+    {
+        // std::clamp (x, 0, 1) where finite, else 1.
+        const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
+        return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
+    };
+    const auto& w = state.bandWeights;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        // Lanes: the four frames; bands added and compared in order, as the pair form does.
+        Lanes weighted = splat (0.0f), weightedSquares = splat (0.0f), minimum = splat (1.0f);
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto k = 2 * b + side;
+            const auto g = clampLanes (Lanes { gains[0][k], gains[1][k], gains[2][k], gains[3][k] });
+            const auto wg = splat (w[(size_t) b]) * g;
+            weighted = weighted + wg;
+            weightedSquares = weightedSquares + wg * g;
+            minimum = g < minimum ? g : minimum;
+        }
+
+        Lanes combined;
+        switch (method)
+        {
+            case 0:
+                combined = power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+                break;
+            case 2:
+                combined = Lanes { std::sqrt (weightedSquares[0]), std::sqrt (weightedSquares[1]), std::sqrt (weightedSquares[2]),
+                    std::sqrt (weightedSquares[3]) };
+                break;
+            case 3:
+                combined = 0.3f * minimum + 0.7f * weighted;
+                break;
+            case 4:
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto wg = weighted[i], wsq = weightedSquares[i];
+                    const auto l2 = wg * wg;
+                    const auto r = l2 > 1e-6f ? std::clamp (std::sqrt (wsq / l2), 0.5f, 2.0f) : 1.0f;
+                    combined[i] = r * wg * 1.05f;
+                }
+                break;
+            default:
+                combined = weighted;
+                break;
+        }
+        // std::clamp (combined, 0, 1): a NaN passes as it does there.
+        const auto held = combined < 0.0f ? splat (0.0f) : (1.0f < combined ? splat (1.0f) : combined);
+        auto* out = side == 0 ? outL : outR;
+        std::memcpy (out, &held, sizeof (held));
     }
 }

@@ -176,6 +176,10 @@ private:
     int gainHistoryHorizon() const noexcept;
 
     void processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2]) noexcept;
+    /** processFrameMultiband after the split: bandFrame holds the frame's band samples, with
+        the thresholds the gain computer published for it and the band mode after its step. */
+    void processSplitFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2],
+        const std::array<float, 4>& thresholds, int bandMode, float g[2]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
     void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], int frame) noexcept;

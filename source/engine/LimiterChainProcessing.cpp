@@ -34,7 +34,7 @@ void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
         pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
-// STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
+// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
 // run of frames, the detector over them a channel at a time, then the bands' gains combined
 // frame by frame. The band limiter feeds nothing back into the split, so the order changes
 // nothing; the full-band guard is formed for the block beforehand.
@@ -47,9 +47,11 @@ struct BandCombination
 };
 
 void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
-    const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n) noexcept
+    const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n,
+    SlidingMaxFilter* const* ysraFilters) noexcept
 {
-    constexpr auto chunk = std::min (StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames);
+    constexpr auto chunk = std::min ({ StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames,
+        YsraPass1Limiter::maxBandFrames });
     float samples[chunk][8], thresholds[chunk][4], gains[chunk][8];
     int modes[chunk];
     auto& engine = chain.getEngine();
@@ -59,17 +61,17 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
     for (int start = 0; start < n; start += chunk)
     {
         const auto count = std::min (chunk, n - start);
-        for (int i = 0; i < count; ++i)
-        {
-            const float d[2] = { v.inputGain * in[0][start + i], v.inputGain * in[1][start + i] };
-            gc.prepareFrame (bandFrame, d, v.type1);
-            std::copy (bandFrame.bandSamples.begin(), bandFrame.bandSamples.end(), samples[i]);
-            const auto& t = gc.getBandThresholds();
-            std::copy (t.begin(), t.end(), thresholds[i]);
-            modes[i] = gc.getBandMode();
-        }
+        gc.prepareFrames (bandFrame, in[0] + start, in[1] + start, v.inputGain, count, v.type1, samples, thresholds, modes);
 
-        if (v.type1 == 2)
+        if (v.type1 == 0)
+        {
+            const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, chain.ysraPass1State1,
+                engine.ysraPass1Warmup1, engine.sampleRate, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode,
+                ysraFilters, true };
+            YsraPass1Limiter::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled,
+                engine.ysraPass1BandPeakHolds1, cx);
+        }
+        else if (v.type1 == 2)
             StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
                 chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
                 v.standard1, engine.sampleRate);
@@ -83,6 +85,18 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
 
         for (int i = 0; i < count; ++i)
         {
+            // Four settled frames at a time.
+            if (i + 4 <= count && modes[i] >= 3 && modes[i + 3] >= 3)
+            {
+                if (! mb.weightsCurrent)
+                {
+                    gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                    mb.weightsCurrent = true;
+                }
+                gc.combineClampedBandGainQuad (gains + i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
+                i += 3;
+                continue;
+            }
             float g[2];
             const auto combine = modes[i] >= 3;
             if (combine && ! mb.weightsCurrent)
@@ -433,12 +447,18 @@ void LimiterChain::prepareMultibandBlock (const BlockValues& v, const EngineSett
 
 void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2], float g[2]) noexcept
 {
+    auto& gc = engine.gainComputer;
+    gc.prepareFrame (bandFrame, d, v.type1);
+    processSplitFrameMultiband (v, s, d, gc.getBandThresholds(), gc.getBandMode(), g);
+}
+
+void LimiterChain::processSplitFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2],
+    const std::array<float, 4>& thresholds, int bandMode, float g[2]) noexcept
+{
     const auto fs = engine.sampleRate;
     auto& frame = bandFrame;
-    engine.gainComputer.prepareFrame (frame, d, v.type1);
     const auto& timings = engine.stageTimings;
     const auto scaled = s.attackReleaseScaleNew.load();
-    const auto& thresholds = engine.gainComputer.getBandThresholds();
 
     LimiterStageResult r;
     switch (v.type1)
@@ -498,7 +518,7 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
 
     auto& gc = engine.gainComputer;
     auto& mb = multibandBlock;
-    const auto combine = gc.getBandMode() >= 3;
+    const auto combine = bandMode >= 3;
     if (combine && ! mb.weightsCurrent)
     {
         // The weights' inputs hold for the block: once is enough.
@@ -794,11 +814,11 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 }
             }
 
-            if (multiband && (v.type1 == 2 || v.type1 == 3) && guardFormed)
+            if (multiband && (((v.type1 == 2 || v.type1 == 3) && guardFormed) || v.type1 == 0))
             {
                 auto& mb = multibandBlock;
                 bandsBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
-                    v, s, in, traceL, traceR, n);
+                    v, s, in, traceL, traceR, n, ysraBandFilters1.data());
                 w = (w + n) % activeLength;
             }
             else if (! multiband && (v.type1 == 2 || v.type1 == 3))
@@ -809,16 +829,40 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     enhancedFullBandBlock (*this, traceL, traceR, in, n, v);
                 w = (w + n) % activeLength;
             }
+            else if (multiband)
+            {
+                // The split and the band thresholds for a run of frames ahead (the bands feed
+                // nothing back into them), then the detector frame by frame.
+                constexpr int chunk = 128;
+                float samples[chunk][8], thresholds[chunk][4];
+                int modes[chunk];
+                for (int start = 0; start < n; start += chunk)
+                {
+                    const auto count = std::min (chunk, n - start);
+                    engine.gainComputer.prepareFrames (bandFrame, in[0] + start, in[1] + start, v.inputGain, count, v.type1, samples,
+                        thresholds, modes);
+                    for (int j = 0; j < count; ++j)
+                    {
+                        const auto i = start + j;
+                        const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
+                        float g[2] = { 1.0f, 1.0f };
+                        std::copy (samples[j], samples[j] + 8, bandFrame.bandSamples.begin());
+                        const std::array<float, 4> t { thresholds[j][0], thresholds[j][1], thresholds[j][2], thresholds[j][3] };
+                        processSplitFrameMultiband (v, s, d, t, modes[j], g);
+                        traceL[i] = g[0];
+                        traceR[i] = g[1];
+                        if (++w >= activeLength)
+                            w = 0;
+                    }
+                }
+            }
             else
             {
                 for (int i = 0; i < n; ++i)
                 {
                     const float d[2] = { v.inputGain * in[0][i], v.inputGain * in[1][i] };
                     float g[2] = { 1.0f, 1.0f };
-                    if (multiband)
-                        processFrameMultiband (v, s, d, g);
-                    else
-                        processFrameFullBand (v, d, g, i);
+                    processFrameFullBand (v, d, g, i);
                     traceL[i] = g[0];
                     traceR[i] = g[1];
                     if (++w >= activeLength)

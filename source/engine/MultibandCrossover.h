@@ -48,6 +48,11 @@ public:
         out raised flags first; a crossover without coefficients passes the input to each band. */
     void processFrame (const float in[2], float out[4][2]) noexcept;
 
+    /** processFrame over `count` frames whose pairs are gain × in[c][i]: out[i] holds frame i's
+        bands as band 0 left, band 0 right, band 1 left, … The flags are taken once, then the
+        filter memory stays in registers over the frames; the same results bit for bit. */
+    void processFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept;
+
     /** Zeroes the memory of all 24 filters. */
     void resetFilterStates() noexcept;
 
@@ -216,4 +221,54 @@ inline void MultibandCrossover::processFrame (const float in[2], float out[4][2]
     out[2][1] = b[3];
     out[3][0] = a[0][3];
     out[3][1] = a[1][3];
+}
+
+inline void MultibandCrossover::processFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept
+{
+    takeFlags();
+
+    if (! coefficientsReady)
+    {
+        for (int i = 0; i < count; ++i)
+            for (int band = 0; band < 4; ++band)
+            {
+                out[i][2 * band] = gain * inL[i];
+                out[i][2 * band + 1] = gain * inR[i];
+            }
+        return;
+    }
+
+    // Locals the compiler can keep in registers: the members would be stored every frame.
+    const auto ca2 = filters.a2, cb2 = filters.b2;
+    const auto ca1 = filters.a1, cb1 = filters.b1;
+    auto a2L = filters.a2Memory[0], a2R = filters.a2Memory[1];
+    auto a1L = filters.a1Memory[0], a1R = filters.a1Memory[1];
+    auto b2 = filters.b2Memory;
+    auto b1 = filters.b1Memory;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto l = gain * inL[i], r = gain * inR[i];
+        const auto aL = a1L.process (ca1, a2L.process (ca2, Lanes { l, l, l, l }));
+        const auto aR = a1R.process (ca1, a2R.process (ca2, Lanes { r, r, r, r }));
+        const Lanes highs = { aL[1], aL[2], aR[1], aR[2] };
+        const auto b = b1.process (cb1, b2.process (cb2, highs));
+
+        auto* o = out[i];
+        o[0] = aL[0];
+        o[1] = aR[0];
+        o[2] = b[0];
+        o[3] = b[2];
+        o[4] = b[1];
+        o[5] = b[3];
+        o[6] = aL[3];
+        o[7] = aR[3];
+    }
+
+    filters.a2Memory[0] = a2L;
+    filters.a2Memory[1] = a2R;
+    filters.a1Memory[0] = a1L;
+    filters.a1Memory[1] = a1R;
+    filters.b2Memory = b2;
+    filters.b1Memory = b1;
 }

@@ -2,11 +2,13 @@
 // what the host sees: name, buses, parameters, latency, audio, state and the editor.
 
 #include "ScreenCapture.h"
+#include "processor/CeilingMaterial.h"
 #include "support/ExpectedParameterLayout.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <random>
 #include <set>
 
 namespace
@@ -230,6 +232,116 @@ TEST (Vst3Host, HoldsTheCeilingInEveryModeThroughItsParameters)
             EXPECT_LE (worst, ceiling);
             plugin->releaseResources();
         }
+}
+
+// Guards against material chosen to beat the ceiling getting past it when a host drives the
+// plug-in through the wrapper: tones at the crossovers, energy at and between the samples, DC
+// steps flipping sign, under "Drive" automated in ramps from 0 to 20 dB (every other ramp with
+// the input gain moving against it by as much), every type full band and multiband, limiter 2
+// and the safety limiters off, at both ends of the rates, in one-frame, short, odd and random
+// blocks (empty ones among them), at the default threshold and output and at -20 dB / +6 dB.
+TEST (Vst3Host, ChosenMaterialUnderDriveRampsStaysUnderTheCeilingThroughTheWrapper)
+{
+    using CeilingMaterial::Material;
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* type = parameterNamed (*plugin, "Limiter 1 Type");
+    auto* tone = parameterNamed (*plugin, "Tone");
+    auto* drive = parameterNamed (*plugin, "Drive");
+    auto* input = parameterNamed (*plugin, "Input");
+    auto* threshold = parameterNamed (*plugin, "Threshold");
+    auto* output = parameterNamed (*plugin, "Output");
+    auto* safety = parameterNamed (*plugin, "Safety Enabled");
+    auto* limiter2 = parameterNamed (*plugin, "Enabled Simple L2S1");
+    ASSERT_TRUE (type != nullptr && tone != nullptr && drive != nullptr && input != nullptr && threshold != nullptr
+                 && output != nullptr && safety != nullptr && limiter2 != nullptr);
+
+    struct Level
+    {
+        const char *thresholdDb, *outputDb;
+        float ceiling; // the threshold less 0.1 dB of headroom, times the output, plus 0.01 dB
+    };
+    const Level levels[] = { { "0", "0", 0.98969f }, { "-20", "6", 0.19747f } };
+    constexpr double rates[] = { 44100.0, 192000.0 };
+    constexpr int blocks[] = { 1, 64, 511, 0 };
+    constexpr int randomMax = 700;
+    const char* typeNames[] = { "YSRA PASS1", "SIMPLE", "STANDARD", "ENHANCED" };
+
+    juce::MidiBuffer midi;
+    int row = 0;
+    for (const auto& level : levels)
+        for (const auto* typeName : typeNames)
+            for (const bool multiband : { false, true })
+                for (int m = 0; m < (int) Material::count; ++m)
+                    for (const auto rate : rates)
+                    {
+                        const auto blockSize = blocks[(row + row / 8) % 4];
+                        const auto describe = juce::String (typeName) + (multiband ? " multiband, " : " full band, ") + "threshold "
+                                              + level.thresholdDb + " dB, output " + level.outputDb + " dB, "
+                                              + CeilingMaterial::materialName ((Material) m) + " at " + juce::String (rate)
+                                              + " Hz, blocks " + (blockSize > 0 ? juce::String (blockSize) : "random");
+                        SCOPED_TRACE (describe);
+                        ++row;
+
+                        type->setValueNotifyingHost (type->getValueForText (typeName));
+                        tone->setValueNotifyingHost (multiband ? 1.0f : 0.0f);
+                        threshold->setValueNotifyingHost (threshold->getValueForText (level.thresholdDb));
+                        output->setValueNotifyingHost (output->getValueForText (level.outputDb));
+                        safety->setValueNotifyingHost (0.0f);
+                        limiter2->setValueNotifyingHost (0.0f);
+                        drive->setValueNotifyingHost (drive->getValueForText ("0"));
+                        input->setValueNotifyingHost (input->getValueForText ("0"));
+                        ASSERT_EQ (type->getCurrentValueAsText(), typeName);
+                        ASSERT_EQ (safety->getCurrentValueAsText(), "Off");
+                        plugin->prepareToPlay (rate, blockSize > 0 ? blockSize : randomMax);
+
+                        const auto frames = (int) (rate * (blockSize == 1 ? 0.06 : 0.15));
+                        const auto in = CeilingMaterial::makeMaterial ((Material) m, frames, rate);
+                        std::mt19937 rng (23u + (unsigned) row);
+                        std::uniform_int_distribution<int> size (0, randomMax);
+                        juce::AudioBuffer<float> block (2, blockSize > 0 ? blockSize : randomMax);
+                        // Ramps of 30 ms from 0 to 20 dB in half-dB steps, set at the start of
+                        // the block that reaches each step.
+                        const auto rampFrames = (int) (rate * 0.03);
+                        int lastStep = 0;
+                        float worst = 0.0f;
+                        int worstAt = -1, emptyBlocks = 0;
+                        for (int start = 0; start < frames;)
+                        {
+                            const auto ramp = start / rampFrames;
+                            const auto step = (start % rampFrames) * 40 / rampFrames;
+                            if (step != lastStep)
+                            {
+                                lastStep = step;
+                                const auto db = juce::String (0.5 * step, 1);
+                                drive->setValueNotifyingHost (drive->getValueForText (db));
+                                input->setValueNotifyingHost (input->getValueForText (ramp % 2 == 1 ? "-" + db : "0"));
+                            }
+                            const auto n = std::min (blockSize > 0 ? blockSize : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
+                            emptyBlocks += n == 0 ? 1 : 0;
+                            block.setSize (2, n, false, false, true);
+                            if (n > 0)
+                            {
+                                block.copyFrom (0, 0, in.left.data() + start, n);
+                                block.copyFrom (1, 0, in.right.data() + start, n);
+                            }
+                            plugin->processBlock (block, midi);
+                            for (int c = 0; c < 2; ++c)
+                                for (int i = 0; i < n; ++i)
+                                    if (std::abs (block.getSample (c, i)) > worst)
+                                    {
+                                        worst = std::abs (block.getSample (c, i));
+                                        worstAt = start + i;
+                                    }
+                            start += n;
+                        }
+                        EXPECT_LE (worst, level.ceiling) << "worst at frame " << worstAt;
+                        EXPECT_GT (worst, 0.25f * level.ceiling) << "the audio came through";
+                        if (blockSize == 0)
+                            EXPECT_GT (emptyBlocks, 0);
+                        plugin->releaseResources();
+                    }
 }
 
 TEST (Vst3Host, StateRestoresInAFreshInstance)

@@ -302,7 +302,8 @@ TEST (GainComputer, FramePathMatchesTheBufferPathBitForBit)
     }
 }
 
-// Guards the two-side combination the engine uses against drifting from the one-side form.
+// Guards the two-side and four-frame combinations the engine uses against drifting from the
+// one-side form.
 TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
 {
     GainComputerRig rig;
@@ -316,25 +317,34 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
         {
             rig.gc.updateBandWeights (tb, 0.3f, power, 1);
             for (int method = -1; method <= 5; ++method)
-                for (int n = 0; n < 400; ++n)
+                for (int n = 0; n < 400; n += 4)
                 {
-                    float gains[8];
-                    for (auto& x : gains)
-                        x = rng() % 6 == 0 ? specials[rng() % 7] : gain (rng);
+                    float gains[4][8];
+                    for (auto& frame : gains)
+                        for (auto& x : frame)
+                            x = rng() % 6 == 0 ? specials[rng() % 7] : gain (rng);
 
-                    float pair[2];
-                    rig.gc.combineClampedBandGainPairs (gains, method, power, pair);
-                    for (int side = 0; side < 2; ++side)
+                    float quad[2][4];
+                    rig.gc.combineClampedBandGainQuad (gains, method, power, quad[0], quad[1]);
+                    for (int f = 0; f < 4; ++f)
                     {
-                        float bands[4];
-                        for (int b = 0; b < 4; ++b)
+                        float pair[2];
+                        rig.gc.combineClampedBandGainPairs (gains[f], method, power, pair);
+                        for (int side = 0; side < 2; ++side)
                         {
-                            const auto x = gains[2 * b + side];
-                            bands[b] = std::isfinite (x) ? std::clamp (x, 0.0f, 1.0f) : 1.0f;
+                            float bands[4];
+                            for (int b = 0; b < 4; ++b)
+                            {
+                                const auto x = gains[f][2 * b + side];
+                                bands[b] = std::isfinite (x) ? std::clamp (x, 0.0f, 1.0f) : 1.0f;
+                            }
+                            const auto one = rig.gc.combineBandGains (bands, method, power);
+                            ASSERT_EQ (std::memcmp (&one, &pair[side], sizeof (float)), 0)
+                                << "method " << method << " power " << power << " side " << side << ": " << one << " vs " << pair[side];
+                            ASSERT_EQ (std::memcmp (&one, &quad[side][f], sizeof (float)), 0)
+                                << "four frames, method " << method << " power " << power << " side " << side << ": " << one
+                                << " vs " << quad[side][f];
                         }
-                        const auto one = rig.gc.combineBandGains (bands, method, power);
-                        ASSERT_EQ (std::memcmp (&one, &pair[side], sizeof (float)), 0)
-                            << "method " << method << " power " << power << " side " << side << ": " << one << " vs " << pair[side];
                     }
                 }
         }

@@ -58,6 +58,14 @@ bool sameBits (float a, float b)
     return x == y;
 }
 
+/** SIMPLE's full-band pass with or without the wider vectors for a scope (without them where
+    the processor has none), back to the default after. */
+struct SimpleVectorWidth
+{
+    explicit SimpleVectorWidth (bool wide) { SimpleLimiterBlock::useWideVectors (wide); }
+    ~SimpleVectorWidth() { SimpleLimiterBlock::useWideVectors (true); }
+};
+
 // Run lengths that cross the block functions' internal runs and the rings' ends.
 constexpr int runs[] = { 1, 7, 128, 129, 300, 2, 511, 64, 33 };
 } // namespace
@@ -218,53 +226,133 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
     }
 }
 
-// SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential)
-// against the per-frame pass: levels from silence to far over the threshold, the release tail
-// where the gain rounds to 1, knees, links and thresholds changing between runs, hostile values.
+// SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential,
+// with and without the wider vectors) against the per-frame pass: levels from silence to far
+// over the threshold, the release tail where the gain rounds to 1, knees, links and thresholds
+// changing between runs, hostile values.
 TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
 {
-    SimpleLimiter::SmootherState a, b;
-    std::mt19937 rng (17);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    int frame = 0;
-    for (size_t r = 0; r < std::size (runs) * 6; ++r)
+    for (const bool wide : { true, false })
     {
-        const auto n = runs[r % std::size (runs)];
-        const auto threshold = r % 4 == 3 ? 0.02f : 0.3f + 0.1f * (float) (r % 5);
-        const auto knee = r % 3 == 0 ? 0.0f : 6.0f * (float) (r % 3);
-        const auto link = r % 2 == 0 ? 0.0f : 0.6f;
-        const auto attack = r < 20 ? 0.00002f : 0.0003f;
-        const auto release = r % 5 == 0 ? 0.001f : 0.04f;
-        // Loud runs, quiet runs (the release tail) and hostile ones.
-        const auto loudness = r % 6 == 1 ? 1.0e-4f : (r % 6 == 4 ? 8.0f : 1.5f);
-        const auto hostile = r % 7 == 5;
-
-        std::vector<float> levelsL ((size_t) n), levelsR ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
-        for (int i = 0; i < n; ++i, ++frame)
+        const SimpleVectorWidth width (wide);
+        SimpleLimiter::SmootherState a, b;
+        std::mt19937 rng (17);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        int frame = 0;
+        for (size_t r = 0; r < std::size (runs) * 6; ++r)
         {
-            levelsL[(size_t) i] = hostile ? hostileSample (rng, 2 * frame) : loudness * noise (rng);
-            // Runs of one held value, as a lookahead maximum gives them.
-            levelsR[(size_t) i] = i > 0 && frame % 5 != 0 ? levelsR[(size_t) i - 1]
-                                                            : (hostile ? hostileSample (rng, 2 * frame + 1) : loudness * noise (rng));
-        }
-        SimpleLimiter::processFullBandType1Block (gainsL.data(), gainsR.data(), levelsL.data(), levelsR.data(), n, threshold, knee,
-            attack, release, link, a, fs);
+            const auto n = runs[r % std::size (runs)];
+            const auto threshold = r % 4 == 3 ? 0.02f : 0.3f + 0.1f * (float) (r % 5);
+            const auto knee = r % 3 == 0 ? 0.0f : 6.0f * (float) (r % 3);
+            const auto link = r % 2 == 0 ? 0.0f : 0.6f;
+            const auto attack = r < 20 ? 0.00002f : 0.0003f;
+            const auto release = r % 5 == 0 ? 0.001f : 0.04f;
+            // Loud runs, quiet runs (the release tail) and hostile ones.
+            const auto loudness = r % 6 == 1 ? 1.0e-4f : (r % 6 == 4 ? 8.0f : 1.5f);
+            const auto hostile = r % 7 == 5;
 
+            std::vector<float> levelsL ((size_t) n), levelsR ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+            for (int i = 0; i < n; ++i, ++frame)
+            {
+                levelsL[(size_t) i] = hostile ? hostileSample (rng, 2 * frame) : loudness * noise (rng);
+                // Runs of one held value, as a lookahead maximum gives them.
+                levelsR[(size_t) i] = i > 0 && frame % 5 != 0 ? levelsR[(size_t) i - 1]
+                                                                : (hostile ? hostileSample (rng, 2 * frame + 1) : loudness * noise (rng));
+            }
+            SimpleLimiter::processFullBandType1Block (gainsL.data(), gainsR.data(), levelsL.data(), levelsR.data(), n, threshold, knee,
+                attack, release, link, a, fs);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float levels[2] = { levelsL[(size_t) i], levelsR[(size_t) i] };
+                LimiterStageResult result;
+                SimpleLimiter::processFullBandType1 (result, levels, threshold, knee, attack, release, link, b, fs);
+                ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
+                    << "run " << r << " frame " << i << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
+                    << result.gains[0] << ", " << result.gains[1];
+            }
+            for (size_t side = 0; side < 2; ++side)
+                ASSERT_EQ (a.reductionDb[side], b.reductionDb[side]) << "run " << r;
+
+            // A change of times marks the coefficients for the next frame, as the chain does.
+            if (r == 19 || r % 5 == 4)
+                a.coefficientsDirty = b.coefficientsDirty = true;
+        }
+    }
+}
+
+// A level held across blocks while the threshold moves over it: under the threshold the block
+// form skips its logarithm, so when the threshold drops below the same level it must not reuse
+// what it held for it; levels right at the threshold and just under it, both vector widths.
+TEST (LimiterBlockPasses, SimpleFullBandHeldLevelsFollowThresholdsMovingOverThem)
+{
+    const float thresholds[] = { 0.5f, 0.2f, 0.5f, 0.3f, 0.3f, 0.7f, 0.05f, 1.0f, 0.3f };
+    const float levels[] = { 0.3f, 0.3f, 0.3f, 0.3f, std::nextafter (0.3f, 0.0f), 0.3f, 0.3f, 2.0e-17f, 0.29999f };
+    for (const bool wide : { true, false })
+        for (const float knee : { 0.0f, 4.0f })
+            for (const int n : { 1, 3, 64, 300 })
+            {
+                const SimpleVectorWidth width (wide);
+                SimpleLimiter::SmootherState a, b;
+                for (size_t blk = 0; blk < std::size (thresholds) * 3; ++blk)
+                {
+                    const auto threshold = thresholds[blk % std::size (thresholds)];
+                    const auto level = levels[(blk / 2) % std::size (levels)];
+                    std::vector<float> left ((size_t) n, level), right ((size_t) n, blk % 3 == 0 ? 0.9f : level), gl ((size_t) n), gr ((size_t) n);
+                    SimpleLimiter::processFullBandType1Block (gl.data(), gr.data(), left.data(), right.data(), n, threshold, knee, 0.0002f,
+                        0.01f, 0.0f, a, 48000.0);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float lv[2] = { left[(size_t) i], right[(size_t) i] };
+                        LimiterStageResult res;
+                        SimpleLimiter::processFullBandType1 (res, lv, threshold, knee, 0.0002f, 0.01f, 0.0f, b, 48000.0);
+                        ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
+                            << "wide " << wide << " knee " << knee << " n " << n << " block " << blk << " frame " << i;
+                    }
+                    ASSERT_EQ (a.reductionDb[0], b.reductionDb[0]);
+                    ASSERT_EQ (a.reductionDb[1], b.reductionDb[1]);
+                }
+            }
+}
+
+// With no attack or release the smoother follows the curve at once, so the block form's gains
+// are the power's floats of reductions the levels pick: a million levels give a few hundred
+// lanes next to a float rounding boundary, where only the power decides, in both vector widths.
+TEST (LimiterBlockPasses, SimpleFullBandGainsNearRoundingBoundariesAreThePowers)
+{
+    std::mt19937 rng (23);
+    std::uniform_real_distribution<float> over (1.0f, 3000.0f);
+    constexpr int n = 1 << 20;
+    std::vector<float> levelsL (n), levelsR (n), gainsL (n), gainsR (n);
+    for (int i = 0; i < n; ++i)
+    {
+        levelsL[(size_t) i] = over (rng);
+        levelsR[(size_t) i] = over (rng);
+    }
+    for (const bool wide : { true, false })
+    {
+        const SimpleVectorWidth width (wide);
+        SimpleLimiter::SmootherState state;
+        for (int start = 0; start < n; start += 4096)
+            SimpleLimiter::processFullBandType1Block (gainsL.data() + start, gainsR.data() + start, levelsL.data() + start,
+                levelsR.data() + start, 4096, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, state, 48000.0);
+        auto nearBoundary = 0;
         for (int i = 0; i < n; ++i)
         {
-            const float levels[2] = { levelsL[(size_t) i], levelsR[(size_t) i] };
-            LimiterStageResult result;
-            SimpleLimiter::processFullBandType1 (result, levels, threshold, knee, attack, release, link, b, fs);
-            ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
-                << "run " << r << " frame " << i << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
-                << result.gains[0] << ", " << result.gains[1];
+            // t = 0 dB: the wanted reduction, and so the state, is -levelDb.
+            const auto sL = -SimpleLimiter::levelDb (levelsL[(size_t) i]), sR = -SimpleLimiter::levelDb (levelsR[(size_t) i]);
+            const auto gL = std::pow (10.0, sL / 20.0), gR = std::pow (10.0, sR / 20.0);
+            ASSERT_TRUE (sameBits (gainsL[(size_t) i], (float) gL)) << "wide " << wide << " frame " << i;
+            ASSERT_TRUE (sameBits (gainsR[(size_t) i], (float) gR)) << "wide " << wide << " frame " << i;
+            for (const auto g : { gL, gR })
+            {
+                const auto f = (float) g;
+                const auto below = 0.5 * ((double) f + (double) std::nextafter (f, 0.0f));
+                const auto above = 0.5 * ((double) f + (double) std::nextafter (f, 2.0f));
+                nearBoundary += std::min (g - below, above - g) < 1.0e-11 * g ? 1 : 0;
+            }
         }
-        for (size_t side = 0; side < 2; ++side)
-            ASSERT_EQ (a.reductionDb[side], b.reductionDb[side]) << "run " << r;
-
-        // A change of times marks the coefficients for the next frame, as the chain does.
-        if (r == 19 || r % 5 == 4)
-            a.coefficientsDirty = b.coefficientsDirty = true;
+        EXPECT_GT (nearBoundary, 100) << "wide " << wide;
     }
 }
 
@@ -435,64 +523,68 @@ TEST (LimiterBlockPasses, FullBandPassesMatchAtOtherRatesFlushModesAndRunLengths
 // the far end of the exponential's range, and negative and wide knees.
 TEST (LimiterBlockPasses, SimpleFullBandMatchesAtOtherRatesFlushModesAndRunLengths)
 {
-    for (const bool ftz : { true, false })
-        for (const double rate : { 22050.0, 192000.0 })
-        {
-            const FlushFlags flags (ftz);
-            SimpleLimiter::SmootherState a, b;
-            std::mt19937 rng (5);
-            std::uniform_real_distribution<float> u (-1.2f, 1.2f);
-            int frame = 0;
-            for (int blk = 0; blk < 2500; ++blk)
+    for (const bool wide : { true, false })
+    {
+        const SimpleVectorWidth width (wide);
+        for (const bool ftz : { true, false })
+            for (const double rate : { 22050.0, 192000.0 })
             {
-                int n = blk % 40 == 39 ? 4096 : (blk % 40 == 38 ? 4097 : (blk % 23 == 5 ? 0 : 1 + blk % 17));
-                const float thresholds[] = { 0.5f, 1.0f, 1.0e-20f, 0.0f, 3.0f, 1.0e-39f, std::numeric_limits<float>::quiet_NaN() };
-                const auto threshold = thresholds[(blk / 9) % 7];
-                const float knees[] = { 0.0f, 6.0f, -3.0f, 40.0f };
-                const auto knee = knees[(blk / 5) % 4];
-                const auto link = (float) ((blk / 7) % 4) * 0.4f;
-                const auto attack = (blk / 29) % 3 == 0 ? 0.0f : 0.0002f, release = (blk / 31) % 4 == 0 ? 5.0f : 0.05f;
-                if (blk % 50 == 20)
+                const FlushFlags flags (ftz);
+                SimpleLimiter::SmootherState a, b;
+                std::mt19937 rng (5);
+                std::uniform_real_distribution<float> u (-1.2f, 1.2f);
+                int frame = 0;
+                for (int blk = 0; blk < 2500; ++blk)
                 {
-                    a.reductionDb = b.reductionDb = { 1.0e-310, -1.0e-320 };
-                }
-                if (blk % 50 == 30)
-                {
-                    a.reductionDb = b.reductionDb = { -2.5e-7, -599.99 };
-                }
-                std::vector<float> l ((size_t) n + 1), r ((size_t) n + 1), gl ((size_t) n + 1), gr ((size_t) n + 1);
-                const bool silent = (blk / 60) % 3 == 1;
-                for (int i = 0; i < n; ++i, ++frame)
-                {
-                    float x = u (rng), y = i > 0 && frame % 5 ? r[(size_t) i - 1] : u (rng);
-                    if (silent)
+                    int n = blk % 40 == 39 ? 4096 : (blk % 40 == 38 ? 4097 : (blk % 23 == 5 ? 0 : 1 + blk % 17));
+                    const float thresholds[] = { 0.5f, 1.0f, 1.0e-20f, 0.0f, 3.0f, 1.0e-39f, std::numeric_limits<float>::quiet_NaN() };
+                    const auto threshold = thresholds[(blk / 9) % 7];
+                    const float knees[] = { 0.0f, 6.0f, -3.0f, 40.0f };
+                    const auto knee = knees[(blk / 5) % 4];
+                    const auto link = (float) ((blk / 7) % 4) * 0.4f;
+                    const auto attack = (blk / 29) % 3 == 0 ? 0.0f : 0.0002f, release = (blk / 31) % 4 == 0 ? 5.0f : 0.05f;
+                    if (blk % 50 == 20)
                     {
-                        x = 1.0e-41f;
-                        y = -1.0e-45f;
+                        a.reductionDb = b.reductionDb = { 1.0e-310, -1.0e-320 };
                     }
-                    if (frame % 1013 == 7)
-                        x = std::numeric_limits<float>::quiet_NaN();
-                    if (frame % 1511 == 9)
-                        y = std::numeric_limits<float>::infinity();
-                    if (frame % 997 == 100)
-                        x = y = 1.0e30f;
-                    l[(size_t) i] = x;
-                    r[(size_t) i] = y;
+                    if (blk % 50 == 30)
+                    {
+                        a.reductionDb = b.reductionDb = { -2.5e-7, -599.99 };
+                    }
+                    std::vector<float> l ((size_t) n + 1), r ((size_t) n + 1), gl ((size_t) n + 1), gr ((size_t) n + 1);
+                    const bool silent = (blk / 60) % 3 == 1;
+                    for (int i = 0; i < n; ++i, ++frame)
+                    {
+                        float x = u (rng), y = i > 0 && frame % 5 ? r[(size_t) i - 1] : u (rng);
+                        if (silent)
+                        {
+                            x = 1.0e-41f;
+                            y = -1.0e-45f;
+                        }
+                        if (frame % 1013 == 7)
+                            x = std::numeric_limits<float>::quiet_NaN();
+                        if (frame % 1511 == 9)
+                            y = std::numeric_limits<float>::infinity();
+                        if (frame % 997 == 100)
+                            x = y = 1.0e30f;
+                        l[(size_t) i] = x;
+                        r[(size_t) i] = y;
+                    }
+                    SimpleLimiter::processFullBandType1Block (gl.data(), gr.data(), l.data(), r.data(), n, threshold, knee, attack, release, link, a, rate);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float lv[2] = { l[(size_t) i], r[(size_t) i] };
+                        LimiterStageResult res;
+                        SimpleLimiter::processFullBandType1 (res, lv, threshold, knee, attack, release, link, b, rate);
+                        ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
+                            << "ftz " << ftz << " rate " << rate << " block " << blk << " frame " << i << ": " << gl[(size_t) i] << "," << gr[(size_t) i]
+                            << " vs " << res.gains[0] << "," << res.gains[1];
+                    }
+                    if (blk % 13 == 0)
+                        a.coefficientsDirty = b.coefficientsDirty = true;
                 }
-                SimpleLimiter::processFullBandType1Block (gl.data(), gr.data(), l.data(), r.data(), n, threshold, knee, attack, release, link, a, rate);
-                for (int i = 0; i < n; ++i)
-                {
-                    const float lv[2] = { l[(size_t) i], r[(size_t) i] };
-                    LimiterStageResult res;
-                    SimpleLimiter::processFullBandType1 (res, lv, threshold, knee, attack, release, link, b, rate);
-                    ASSERT_TRUE (sameBits (gl[(size_t) i], res.gains[0]) && sameBits (gr[(size_t) i], res.gains[1]))
-                        << "ftz " << ftz << " rate " << rate << " block " << blk << " frame " << i << ": " << gl[(size_t) i] << "," << gr[(size_t) i]
-                        << " vs " << res.gains[0] << "," << res.gains[1];
-                }
-                if (blk % 13 == 0)
-                    a.coefficientsDirty = b.coefficientsDirty = true;
             }
-        }
+    }
 }
 
 // The block cap against the one-sample cap: delayed samples and gains far under, at, a hair

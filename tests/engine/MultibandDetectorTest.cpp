@@ -5,6 +5,7 @@
 #include "engine/GainMath.h"
 #include "engine/LimiterChain.h"
 #include "engine/limiters/DetectorRingOps.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -344,62 +345,72 @@ TEST (SimpleMultibandDetector, QuietBandsGiveTheGainsOfTheFullCurve)
 
 TEST (SimpleMultibandDetector, MatchesThePlainDetectorEquationsBitForBit)
 {
-    // The detector written out plainly: level in dB, soft-knee curve, one-pole smoother with
-    // rise-time coefficients (release while the state is below the wanted reduction), the
-    // power for the gain, then the band pair's link.
-    std::mt19937 rng (21);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    EngineSettings settings;
-    settings.attackReleaseScaleNew.store (true);
-    StageTimings timings;
-    GainComputer::computeStageTimings (timings, 0.3f, 25.0f, 0.6f, 0.8f, settings, 44100.0);
+    // In both vector widths the gains take (the narrower alone where the processor has no wider).
+    struct Width
+    {
+        explicit Width (bool wide) { SimpleLimiterBlock::useWideVectors (wide); }
+        ~Width() { SimpleLimiterBlock::useWideVectors (true); }
+    };
+    for (const bool wide : { true, false })
+    {
+        const Width width (wide);
+        // The detector written out plainly: level in dB, soft-knee curve, one-pole smoother with
+        // rise-time coefficients (release while the state is below the wanted reduction), the
+        // power for the gain, then the band pair's link.
+        std::mt19937 rng (21);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        EngineSettings settings;
+        settings.attackReleaseScaleNew.store (true);
+        StageTimings timings;
+        GainComputer::computeStageTimings (timings, 0.3f, 25.0f, 0.6f, 0.8f, settings, 44100.0);
 
-    for (const auto scaled : { false, true })
-        for (const auto knee : { 0.0f, 8.0f })
-            for (const auto link : { 0.0f, 0.45f, 1.0f })
-            {
-                SimpleLimiter::DetectorState st;
-                SimpleLimiter::updateStageCoefficients (st, timings, 44100.0);
-                std::array<double, 8> state {};
-
-                for (int n = 0; n < 3000; ++n)
+        for (const auto scaled : { false, true })
+            for (const auto knee : { 0.0f, 8.0f })
+                for (const auto link : { 0.0f, 0.45f, 1.0f })
                 {
-                    float peaks[8], thresholdsDb[4];
-                    for (size_t b = 0; b < 4; ++b)
-                        thresholdsDb[b] = -20.0f + 4.0f * (float) b + unit (rng);
-                    for (auto& p : peaks)
-                        p = (n / 200) % 2 == 0 ? 0.3f * unit (rng) : 1.5f * unit (rng) - 0.2f;
+                    SimpleLimiter::DetectorState st;
+                    SimpleLimiter::updateStageCoefficients (st, timings, 44100.0);
+                    std::array<double, 8> state {};
 
-                    LimiterStageResult result;
-                    SimpleLimiter::processLimiter1Type1Detector (result, peaks, thresholdsDb, knee, link, timings, scaled, st, 44100.0);
-
-                    float expected[8];
-                    for (size_t k = 0; k < 8; ++k)
+                    for (int n = 0; n < 3000; ++n)
                     {
-                        const auto band = scaled ? k / 2 : 0;
-                        const auto attack = std::exp (-std::log (9.0) / (timings.attackMs[band] / 1000.0 * 44100.0));
-                        const auto release = std::exp (-std::log (9.0) / (timings.releaseMs[band] / 1000.0 * 44100.0));
-                        const auto x = 20.0 * std::log10 (std::max ((double) std::abs (peaks[k]), std::ldexp (1.0, -52)));
-                        const double t = thresholdsDb[k / 2], over = x - t, kd = knee;
-                        auto y = 2.0 * over > kd ? t : x;
-                        if (kd != 0.0 && 2.0 * std::abs (over) <= kd)
-                            y = x - (over + kd / 2.0) * (over + kd / 2.0) / (2.0 * kd);
-                        const auto r = y - x;
-                        const auto alpha = state[k] < r ? release : attack;
-                        state[k] = (1.0 - alpha) * r + alpha * state[k];
-                        expected[k] = state[k] == 0.0 ? 1.0f : (float) std::pow (10.0, state[k] / 20.0);
-                    }
-                    for (size_t b = 0; b < 4 && link > 0.0f; ++b)
-                    {
-                        const auto m = std::min (expected[2 * b], expected[2 * b + 1]);
-                        expected[2 * b] = expected[2 * b] * (1.0f - link) + link * m;
-                        expected[2 * b + 1] = expected[2 * b + 1] * (1.0f - link) + link * m;
-                    }
+                        float peaks[8], thresholdsDb[4];
+                        for (size_t b = 0; b < 4; ++b)
+                            thresholdsDb[b] = -20.0f + 4.0f * (float) b + unit (rng);
+                        for (auto& p : peaks)
+                            p = (n / 200) % 2 == 0 ? 0.3f * unit (rng) : 1.5f * unit (rng) - 0.2f;
 
-                    for (size_t k = 0; k < 8; ++k)
-                        ASSERT_TRUE (sameBits (result.gains[k], expected[k]))
-                            << "scaled " << scaled << " knee " << knee << " link " << link << " frame " << n << " channel " << k
-                            << ": " << result.gains[k] << " vs " << expected[k];
+                        LimiterStageResult result;
+                        SimpleLimiter::processLimiter1Type1Detector (result, peaks, thresholdsDb, knee, link, timings, scaled, st, 44100.0);
+
+                        float expected[8];
+                        for (size_t k = 0; k < 8; ++k)
+                        {
+                            const auto band = scaled ? k / 2 : 0;
+                            const auto attack = std::exp (-std::log (9.0) / (timings.attackMs[band] / 1000.0 * 44100.0));
+                            const auto release = std::exp (-std::log (9.0) / (timings.releaseMs[band] / 1000.0 * 44100.0));
+                            const auto x = 20.0 * std::log10 (std::max ((double) std::abs (peaks[k]), std::ldexp (1.0, -52)));
+                            const double t = thresholdsDb[k / 2], over = x - t, kd = knee;
+                            auto y = 2.0 * over > kd ? t : x;
+                            if (kd != 0.0 && 2.0 * std::abs (over) <= kd)
+                                y = x - (over + kd / 2.0) * (over + kd / 2.0) / (2.0 * kd);
+                            const auto r = y - x;
+                            const auto alpha = state[k] < r ? release : attack;
+                            state[k] = (1.0 - alpha) * r + alpha * state[k];
+                            expected[k] = state[k] == 0.0 ? 1.0f : (float) std::pow (10.0, state[k] / 20.0);
+                        }
+                        for (size_t b = 0; b < 4 && link > 0.0f; ++b)
+                        {
+                            const auto m = std::min (expected[2 * b], expected[2 * b + 1]);
+                            expected[2 * b] = expected[2 * b] * (1.0f - link) + link * m;
+                            expected[2 * b + 1] = expected[2 * b + 1] * (1.0f - link) + link * m;
+                        }
+
+                        for (size_t k = 0; k < 8; ++k)
+                            ASSERT_TRUE (sameBits (result.gains[k], expected[k]))
+                                << "scaled " << scaled << " knee " << knee << " link " << link << " frame " << n << " channel " << k
+                                << ": " << result.gains[k] << " vs " << expected[k];
+                    }
                 }
-            }
+    }
 }

@@ -1,3 +1,4 @@
+#include "CeilingMaterial.h"
 #include "CeilingSignals.h"
 
 #include <gtest/gtest.h>
@@ -6,66 +7,14 @@ using namespace AudioRun;
 
 namespace hostile_ceiling
 {
+using namespace CeilingMaterial;
+
 constexpr const char* hostileTypeNames[] = { "YSRA PASS1", "SIMPLE", "STANDARD", "ENHANCED" };
 
 // Threshold less the 0.1 dB output headroom, times the output gain, plus 0.01 dB.
 float hostileCeilingFor (float thresholdDb, float outputDb)
 {
     return std::pow (10.0f, (thresholdDb - 0.1f + outputDb + 0.01f) / 20.0f);
-}
-
-enum class Material
-{
-    crossoverTones, // 160, 800 and 4000 Hz, each where two bands share it
-    alternating,    // +1, -1, ... : all energy at Nyquist
-    quarterRate,    // fs/4 at 45 degrees: every sample at 0.707 of a peak that falls between them
-    dcSteps,        // full-scale DC that flips sign and steps on the other side
-    count
-};
-
-const char* materialName (Material m)
-{
-    static const char* names[] = { "crossover tones", "alternating full scale", "fs/4 at 45 degrees", "DC steps" };
-    return names[(int) m];
-}
-
-Signal makeMaterial (Material m, int frames, double rate)
-{
-    Signal s { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
-    const auto twoPi = 2.0 * juce::MathConstants<double>::pi;
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto t = i / rate;
-        float l = 0.0f, r = 0.0f;
-        switch (m)
-        {
-            case Material::crossoverTones:
-            {
-                // One crossover at a time, a tenth of a second each, near full scale.
-                const auto hz = (i / (int) (rate * 0.05)) % 3 == 0 ? 160.0 : ((i / (int) (rate * 0.05)) % 3 == 1 ? 800.0 : 4000.0);
-                l = 0.95f * (float) std::sin (twoPi * hz * t);
-                r = 0.95f * (float) std::cos (twoPi * hz * t);
-                break;
-            }
-            case Material::alternating:
-                l = (i % 2 == 0) ? 1.0f : -1.0f;
-                r = (i / 200) % 2 == 0 ? -l : l;
-                break;
-            case Material::quarterRate:
-                l = (float) std::sin (twoPi * 0.25 * i + 0.25 * juce::MathConstants<double>::pi);
-                r = (float) std::sin (twoPi * 0.25 * i - 0.25 * juce::MathConstants<double>::pi);
-                break;
-            case Material::dcSteps:
-                l = (i / std::max (1, frames / 9)) % 2 == 0 ? 1.0f : -1.0f;
-                r = (i / std::max (1, frames / 4)) % 2 == 0 ? 0.05f : 1.0f;
-                break;
-            case Material::count:
-                break;
-        }
-        s.left[(size_t) i] = l;
-        s.right[(size_t) i] = r;
-    }
-    return s;
 }
 
 // Guards against material chosen to beat the ceiling (tones at the crossovers, energy at and

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "StereoSignal.h"
 #include "processor/YSRALimiterAudioProcessor.h"
 
 #include <vector>
 
 namespace AudioRun
 {
-/** Stereo signal as two channel vectors. */
-struct Signal
-{
-    std::vector<float> left, right;
-    int size() const { return (int) left.size(); }
-};
-
 inline Signal noise (int frames, float amplitude, int seed = 3)
 {
     Signal s { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };

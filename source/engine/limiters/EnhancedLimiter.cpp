@@ -5,6 +5,7 @@
 #include "engine/limiters/InterleavedGains.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -853,19 +854,22 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     for (int i = 0; i < count; ++i)
     {
+        // The eight quotients four at a time (each lane divides as the scalar form does).
+        using Quad = float __attribute__ ((vector_size (16)));
+        const auto* t = bandThresholds[i];
+        const Quad low = Quad { peaks[0][i], peaks[1][i], peaks[2][i], peaks[3][i] } / Quad { t[0], t[0], t[1], t[1] };
+        const Quad high = Quad { peaks[4][i], peaks[5][i], peaks[6][i], peaks[7][i] } / Quad { t[2], t[2], t[3], t[3] };
         float levels[8];
-        for (int k = 0; k < 8; ++k)
+        std::memcpy (levels, &low, sizeof (low));
+        std::memcpy (levels + 4, &high, sizeof (high));
+        for (int k = 0; averaging && k < 8; ++k)
         {
-            auto level = peaks[k][i] / bandThresholds[i][k / 2];
-            if (averaging)
-            {
-                auto* d = averageData[k];
-                const auto sum = st.runningSum[(size_t) k] - d[position] + level;
-                st.runningSum[(size_t) k] = sum;
-                d[position] = level;
-                level = std::max (level, keep * level + weight * (float) (sum / averageLength));
-            }
-            levels[k] = level;
+            auto level = levels[k];
+            auto* d = averageData[k];
+            const auto sum = st.runningSum[(size_t) k] - d[position] + level;
+            st.runningSum[(size_t) k] = sum;
+            d[position] = level;
+            levels[k] = std::max (level, keep * level + weight * (float) (sum / averageLength));
         }
         if (averaging)
             position = position + 1 == averageLength ? 0 : position + 1;

@@ -1,5 +1,6 @@
 #include "engine/limiters/SimpleLimiter.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/SimplePowersOfTwo.h"
 
 #include "engine/GainMath.h"
 
@@ -11,6 +12,9 @@
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
 #endif
 
 namespace
@@ -47,6 +51,14 @@ struct PairSmoother
         return state;
     }
 
+    __m128d step (__m128d state, __m128d wanted) const noexcept
+    {
+        const auto releasing = _mm_cmplt_pd (state, wanted);
+        const auto attacked = _mm_add_pd (_mm_mul_pd (keepA, wanted), _mm_mul_pd (a, state));
+        const auto released = _mm_add_pd (_mm_mul_pd (keepR, wanted), _mm_mul_pd (r, state));
+        return _mm_or_pd (_mm_and_pd (releasing, released), _mm_andnot_pd (releasing, attacked));
+    }
+
     __m128d a, r, keepA, keepR;
     __m128d magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
     __m128d largest = _mm_set1_pd (std::numeric_limits<double>::max());
@@ -62,6 +74,37 @@ void linkGains (float& l, float& r, float s) noexcept
         r = r * (1.0f - s) + s * m;
     }
 }
+
+#if defined(__SSE2__)
+// For each mask of four frames' level changes (bit f for frame f): the run number each frame
+// ends in, counted from the run before, the frames that start a run, and how many do.
+struct RunMaskTable
+{
+    struct Entry
+    {
+        __m128i runs, positions;
+        int count;
+    };
+    Entry entries[16];
+
+    RunMaskTable() noexcept
+    {
+        for (int m = 0; m < 16; ++m)
+        {
+            int runs[4] {}, positions[4] {}, n = 0;
+            for (int f = 0; f < 4; ++f)
+            {
+                if ((m >> f & 1) != 0)
+                    positions[n++] = f;
+                runs[f] = n;
+            }
+            entries[m] = { _mm_setr_epi32 (runs[0], runs[1], runs[2], runs[3]),
+                _mm_setr_epi32 (positions[0], positions[1], positions[2], positions[3]), n };
+        }
+    }
+};
+const RunMaskTable runMasks;
+#endif
 
 // The smoother of both sides over a stretch: s = (1 − α)·r + α·s, α the release coefficient
 // while s < r, else the attack one, a value that is not finite becoming 0. Both sides run in
@@ -97,148 +140,269 @@ void smoothReductions (double& sL, double& sR, const double* wantedL, const doub
     }
 }
 
-#if defined(__SSE2__)
-// 2^(j/64), j = 0 … 63, each the double nearest the exact value.
-alignas (16) constexpr double powersOfTwo64[64] = {
-    0x1.0000000000000p+0, 0x1.02c9a3e778061p+0, 0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0,
-    0x1.0b5586cf9890fp+0, 0x1.0e3ec32d3d1a2p+0, 0x1.11301d0125b51p+0, 0x1.1429aaea92de0p+0,
-    0x1.172b83c7d517bp+0, 0x1.1a35beb6fcb75p+0, 0x1.1d4873168b9aap+0, 0x1.2063b88628cd6p+0,
-    0x1.2387a6e756238p+0, 0x1.26b4565e27cddp+0, 0x1.29e9df51fdee1p+0, 0x1.2d285a6e4030bp+0,
-    0x1.306fe0a31b715p+0, 0x1.33c08b26416ffp+0, 0x1.371a7373aa9cbp+0, 0x1.3a7db34e59ff7p+0,
-    0x1.3dea64c123422p+0, 0x1.4160a21f72e2ap+0, 0x1.44e086061892dp+0, 0x1.486a2b5c13cd0p+0,
-    0x1.4bfdad5362a27p+0, 0x1.4f9b2769d2ca7p+0, 0x1.5342b569d4f82p+0, 0x1.56f4736b527dap+0,
-    0x1.5ab07dd485429p+0, 0x1.5e76f15ad2148p+0, 0x1.6247eb03a5585p+0, 0x1.6623882552225p+0,
-    0x1.6a09e667f3bcdp+0, 0x1.6dfb23c651a2fp+0, 0x1.71f75e8ec5f74p+0, 0x1.75feb564267c9p+0,
-    0x1.7a11473eb0187p+0, 0x1.7e2f336cf4e62p+0, 0x1.82589994cce13p+0, 0x1.868d99b4492edp+0,
-    0x1.8ace5422aa0dbp+0, 0x1.8f1ae99157736p+0, 0x1.93737b0cdc5e5p+0, 0x1.97d829fde4e50p+0,
-    0x1.9c49182a3f090p+0, 0x1.a0c667b5de565p+0, 0x1.a5503b23e255dp+0, 0x1.a9e6b5579fdbfp+0,
-    0x1.ae89f995ad3adp+0, 0x1.b33a2b84f15fbp+0, 0x1.b7f76f2fb5e47p+0, 0x1.bcc1e904bc1d2p+0,
-    0x1.c199bdd85529cp+0, 0x1.c67f12e57d14bp+0, 0x1.cb720dcef9069p+0, 0x1.d072d4a07897cp+0,
-    0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
-    0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0,
-};
-
-/** e^x of both lanes for x in [-70, 0], within 5e-16 of the exact value: x = (64m + j)·ln 2/64 + r
-    with |r| ≤ ln 2/128, e^x = 2^m · 2^(j/64) · e^r, e^r by its series to the 5th power. */
-inline __m128d expBothLanes (__m128d x) noexcept
-{
-    const auto n = _mm_cvtpd_epi32 (_mm_mul_pd (x, _mm_set1_pd (92.332482616893658071)));
-    const auto nd = _mm_cvtepi32_pd (n);
-    // ln 2/64 in two parts, the first with trailing zero bits so n times it is exact.
-    auto r = _mm_sub_pd (x, _mm_mul_pd (nd, _mm_set1_pd (0x1.62e42fefa4000p-7)));
-    r = _mm_sub_pd (r, _mm_mul_pd (nd, _mm_set1_pd (-0x1.8432a1b0e2634p-49)));
-
-    const auto r2 = _mm_mul_pd (r, r);
-    const auto low = _mm_add_pd (_mm_set1_pd (1.0), r);
-    const auto mid = _mm_add_pd (_mm_set1_pd (1.0 / 2.0), _mm_mul_pd (_mm_set1_pd (1.0 / 6.0), r));
-    const auto high = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (_mm_set1_pd (1.0 / 120.0), r));
-    const auto p = _mm_add_pd (low, _mm_mul_pd (r2, _mm_add_pd (mid, _mm_mul_pd (r2, high))));
-
-    const auto j = _mm_and_si128 (n, _mm_set1_epi32 (63));
-    const auto m = _mm_srai_epi32 (n, 6);
-    const auto t = _mm_setr_pd (powersOfTwo64[_mm_cvtsi128_si32 (j)], powersOfTwo64[_mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1))]);
-    const auto biased = _mm_add_epi32 (m, _mm_set1_epi32 (1023));
-    const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-    return _mm_mul_pd (_mm_mul_pd (t, p), scale);
-}
-#endif
-
 } // namespace
 
 #if defined(__SSE2__)
 namespace
 {
 // The gains of two reductions in one register (frames i and i + 1 of a side, or both sides of
-// a frame) into out[0], out[1]; returns the lanes left to the power (bit 0, bit 1), whose out
-// entries are to be overwritten. |s| below 2.5e-7 gives exactly 1, as in the one-value form.
-// The exponent s·(ln 10/20) is one product: two roundings where s/20·ln 10 has three, so the
-// exponential lies at least as near the exact power as the bound below assumes.
-inline int reductionGainPair (__m128d s, float* out0, float* out1) noexcept
+// a frame), as floats in the two low lanes of the result: (float) 10^(s/20), the float the
+// power gives, wherever `undecided` (bit 0 for lane 0, bit 2 for lane 1) stays clear. A set bit
+// leaves the lane to SimpleLimiter::reductionGain: s not in [-599, 0] dB (or not finite), or a
+// value near a float rounding boundary (one lane in about four thousand).
+//
+// e^x, x = s·(ln 10/20) in [-69, 0], is 2^m · 2^(j/1024) · e^r with |r| ≤ ln 2/2048 and e^r by
+// 1 + r + r²/2. Its relative error stays under 6.51e-12: the series 6.47e-12, the rounded x and
+// the power's own rounded s/20 2.3e-14, the reduction of x 1.3e-14 (n·ln 2/1024 in one product:
+// |n| ≤ 102,000), the table, series and products a few ulps. That is under 58,600 ulps of the
+// double, so with the power's half ulp the float nearest y is the one nearest the power unless
+// the 29 bits the float leaves off lie within 65,536 of 2^28, the point halfway between floats.
+// Below 2.5e-7 dB, where the one-value form gives exactly 1, y lies within 2.9e-8 of 1, far
+// outside that band from the boundary under 1: it rounds to 1 here too.
+inline __m128 gainsOfTwo (__m128d s, int& undecided) noexcept
 {
-    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-    const auto tiny = _mm_cmplt_pd (_mm_and_pd (s, magnitudeBits), _mm_set1_pd (2.5e-7));
     const auto x = _mm_mul_pd (s, _mm_set1_pd (0.11512925464970228420));
-    const auto inRange = _mm_and_pd (_mm_cmpge_pd (x, _mm_set1_pd (-69.0)), _mm_cmple_pd (x, _mm_setzero_pd()));
-    const auto y = expBothLanes (_mm_and_pd (inRange, x));
+    const auto clamped = _mm_min_pd (_mm_max_pd (x, _mm_set1_pd (-69.0)), _mm_setzero_pd());
+    const auto outside = _mm_castpd_si128 (_mm_cmpneq_pd (clamped, x)); // a NaN too
 
-    // The float nearest y is the one nearest the exact power unless y lies within 1024 ulps
-    // (of y's double) of a point halfway between floats, i.e. the 29 bits the float leaves off
-    // lie that near 2^28: y is within about 150 of them of the exact value (the rounded
-    // product adds at most 2·69·2^-53, the exponential 4 ulps), the power within one, so
-    // outside that band both round to the same float.
-    const auto offBits = _mm_sub_epi32 (_mm_and_si128 (_mm_castpd_si128 (y), _mm_setr_epi32 (0x1fffffff, 0, 0x1fffffff, 0)),
-        _mm_setr_epi32 (0x10000000, 0, 0x10000000, 0));
-    const auto near = _mm_and_si128 (_mm_cmpgt_epi32 (offBits, _mm_set1_epi32 (-1025)), _mm_cmplt_epi32 (offBits, _mm_set1_epi32 (1025)));
-    const auto nearBoth = _mm_castsi128_pd (_mm_shuffle_epi32 (near, _MM_SHUFFLE (2, 2, 0, 0)));
-    const auto decided = _mm_andnot_pd (nearBoth, inRange);
+    // n = round(x·1024/ln 2) lands in the low bits of t.
+    const auto shifter = _mm_set1_pd (0x1.8p52);
+    const auto t = _mm_add_pd (_mm_mul_pd (clamped, _mm_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm_sub_pd (clamped, _mm_mul_pd (_mm_sub_pd (t, shifter), _mm_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, _mm_set1_pd (0.5)))));
 
-    const auto tinyFloats = _mm_shuffle_ps (_mm_castpd_ps (tiny), _mm_castpd_ps (tiny), _MM_SHUFFLE (2, 0, 2, 0));
-    const auto g = _mm_or_ps (_mm_and_ps (tinyFloats, _mm_set1_ps (1.0f)), _mm_andnot_ps (tinyFloats, _mm_cvtpd_ps (y)));
-    _mm_store_ss (out0, g);
-    _mm_store_ss (out1, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-    return _mm_movemask_pd (_mm_andnot_pd (_mm_or_pd (tiny, decided), _mm_castsi128_pd (_mm_set1_epi32 (-1))));
+    // j = n mod 1024 picks the table entry; (n - j)·2^42 in 64 bits is m in the exponent field.
+    const auto bits = _mm_castpd_si128 (t);
+    const auto j0 = _mm_cvtsi128_si32 (bits) & 1023;
+    const auto j1 = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits)) & 1023;
+    const auto entries = _mm_setr_pd (SimpleLimiterTables::powersOfTwo1024[j0], SimpleLimiterTables::powersOfTwo1024[j1]);
+    const auto scale = _mm_slli_epi64 (_mm_andnot_si128 (_mm_set1_epi64x (1023), bits), 42);
+    const auto y = _mm_add_epi64 (_mm_castpd_si128 (_mm_mul_pd (entries, p)), scale);
+
+    // Near a boundary: the low 29 bits within 65,536 of 2^28, an unsigned range test by an
+    // offset that moves its start to the lowest signed value.
+    const auto low = _mm_and_si128 (y, _mm_set1_epi64x (0x1fffffff));
+    const auto offset = _mm_add_epi32 (low, _mm_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm_cmpgt_epi32 (_mm_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (near, outside))) & 5;
+    return _mm_cvtpd_ps (_mm_castsi128_pd (y));
 }
 
-// smoothReductions and the gains of its results in one loop: the exponentials of a frame are
-// worked out while the smoother's chain from frame to frame waits on its latency. False (the
-// states untouched) when some state was not finite: the caller runs the guarded steps.
-bool smoothToGains (double& sL, double& sR, const double* wantedL, const double* wantedR, float* gainsL, float* gainsR,
-    int count, double attackCoef, double releaseCoef) noexcept
+// gainsOfTwo into out0 and out1, an undecided lane by the one-value form.
+inline void storeGainsOfTwo (__m128d s, float* out0, float* out1) noexcept
+{
+    int undecided;
+    const auto g = gainsOfTwo (s, undecided);
+    _mm_store_ss (out0, g);
+    _mm_store_ss (out1, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+    if (undecided != 0)
+    {
+        double v[2];
+        _mm_storeu_pd (v, s);
+        if ((undecided & 1) != 0)
+            *out0 = SimpleLimiter::reductionGain (v[0]);
+        if ((undecided & 4) != 0)
+            *out1 = SimpleLimiter::reductionGain (v[1]);
+    }
+}
+
+// The lanes of a frame the exponential left open (bit 0 left, bit 2 right), by the one-value
+// form; false for a state that is not finite.
+inline bool settleGains (__m128d state, int undecided, float* gainL, float* gainR) noexcept
+{
+    double v[2];
+    _mm_storeu_pd (v, state);
+    if (! std::isfinite (v[0]) || ! std::isfinite (v[1]))
+        return false;
+    if ((undecided & 1) != 0)
+        *gainL = SimpleLimiter::reductionGain (v[0]);
+    if ((undecided & 4) != 0)
+        *gainR = SimpleLimiter::reductionGain (v[1]);
+    return true;
+}
+
+// The gains of eight reductions into gains[0 … 7], two at a time; returns the channels (bit k
+// for channel k) left to the one-value form.
+inline int gainsOfEight (const double* s, float* gains) noexcept
+{
+    auto open = 0;
+    for (int k = 0; k < 8; k += 2)
+    {
+        int undecided;
+        _mm_storel_pi (reinterpret_cast<__m64*> (gains + k), gainsOfTwo (_mm_loadu_pd (s + k), undecided));
+        open |= ((undecided & 1) | (undecided >> 1 & 2)) << k;
+    }
+    return open;
+}
+
+// The smoother over the wanted reductions of a stretch (frame i of a side takes the one of its
+// run, wanted[run[i]]) and the gains of its results in one loop, two frames at a time: the
+// exponentials of a pair are worked out while the smoother's chain from frame to frame waits on
+// its latency. False, the states untouched, when some state was not finite: the caller runs the
+// guarded steps. Every such state leaves the range the gains are formed in, so only an
+// undecided pair looks.
+bool smoothGains (double& sL, double& sR, const double* wantedL, const int* runL, const double* wantedR, const int* runR,
+    float* gainsL, float* gainsR, int count, double attackCoef, double releaseCoef) noexcept
 {
     const PairSmoother smoother (attackCoef, releaseCoef);
+    const auto wanted = [&] (int i) noexcept { return _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]); };
     auto state = _mm_setr_pd (sL, sR);
-    auto finite = _mm_castsi128_pd (_mm_set1_epi32 (-1));
-    for (int i = 0; i < count; ++i)
+    auto i = 0;
+    for (; i + 2 <= count; i += 2)
     {
-        state = smoother.step (state, _mm_setr_pd (wantedL[i], wantedR[i]), finite);
-        const auto left = reductionGainPair (state, gainsL + i, gainsR + i);
-        if (left != 0)
-        {
-            double s[2];
-            _mm_storeu_pd (s, state);
-            if ((left & 1) != 0)
-                gainsL[i] = SimpleLimiter::reductionGain (s[0]);
-            if ((left & 2) != 0)
-                gainsR[i] = SimpleLimiter::reductionGain (s[1]);
-        }
+        const auto first = smoother.step (state, wanted (i));
+        state = smoother.step (first, wanted (i + 1));
+        int undecidedFirst, undecidedSecond;
+        const auto g0 = gainsOfTwo (first, undecidedFirst);
+        const auto g1 = gainsOfTwo (state, undecidedSecond);
+        const auto sides = _mm_unpacklo_ps (g0, g1); // L0 L1 R0 R1
+        _mm_storel_pi (reinterpret_cast<__m64*> (gainsL + i), sides);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (gainsR + i), sides);
+        if ((undecidedFirst | undecidedSecond) != 0
+            && ! (settleGains (first, undecidedFirst, gainsL + i, gainsR + i)
+                  && settleGains (state, undecidedSecond, gainsL + i + 1, gainsR + i + 1)))
+            return false;
     }
-    if (_mm_movemask_pd (finite) != 3)
-        return false;
+    if (i < count)
+    {
+        const auto last = smoother.step (state, wanted (i));
+        int undecided;
+        const auto g = gainsOfTwo (last, undecided);
+        _mm_store_ss (gainsL + i, g);
+        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
+            return false;
+        state = last;
+    }
     sL = _mm_cvtsd_f64 (state);
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SIMPLE_AVX2 1
+
+// Whether this processor runs AVX2: the same gains four lanes at a time (the results do not
+// depend on it: every gain is the power's float either way).
+const bool haveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool wideVectors = haveAvx2;
+
+// gainsOfTwo over four lanes: both sides of two frames. `undecided` has bits 0, 2, 4 and 6.
+__attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& undecided) noexcept
+{
+    const auto x = _mm256_mul_pd (s, _mm256_set1_pd (0.11512925464970228420));
+    const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
+    const auto outside = _mm256_castpd_si256 (_mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ));
+
+    const auto shifter = _mm256_set1_pd (0x1.8p52);
+    const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto one = _mm256_set1_pd (1.0);
+    const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
+
+    const auto bits = _mm256_castpd_si256 (t);
+    const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+    // Four loads: a gather costs more here than the loads it stands for.
+    alignas (16) int j[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_and_si128 (lowWords, _mm_set1_epi32 (1023)));
+    const auto* table = SimpleLimiterTables::powersOfTwo1024;
+    const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
+        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
+    const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
+    const auto y = _mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale);
+
+    const auto low = _mm256_and_si256 (y, _mm256_set1_epi64x (0x1fffffff));
+    const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_or_si256 (near, outside))) & 0x55;
+    return _mm256_cvtpd_ps (_mm256_castsi256_pd (y));
+}
+
+// gainsOfEight four at a time.
+__attribute__ ((target ("avx2"))) inline int gainsOfEightWide (const double* s, float* gains) noexcept
+{
+    int low, high;
+    _mm_storeu_ps (gains, gainsOfFour (_mm256_loadu_pd (s), low));
+    _mm_storeu_ps (gains + 4, gainsOfFour (_mm256_loadu_pd (s + 4), high));
+    const auto both = low | high << 8;
+    if (both == 0)
+        return 0;
+    auto open = 0;
+    for (int k = 0; k < 8; ++k)
+        open |= (both >> (2 * k) & 1) << k;
+    return open;
+}
+
+// smoothGains with the exponentials of a pair of frames in one register.
+__attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, const double* wantedL, const int* runL,
+    const double* wantedR, const int* runR, float* gainsL, float* gainsR, int count, double attackCoef,
+    double releaseCoef) noexcept
+{
+    const PairSmoother smoother (attackCoef, releaseCoef);
+    auto state = _mm_setr_pd (sL, sR);
+    auto i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        const auto first = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
+        state = smoother.step (first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
+        int undecided;
+        const auto g = gainsOfFour (_mm256_set_m128d (state, first), undecided);
+        const auto sides = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
+        _mm_storel_pi (reinterpret_cast<__m64*> (gainsL + i), sides);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (gainsR + i), sides);
+        if (undecided != 0
+            && ! (settleGains (first, undecided & 5, gainsL + i, gainsR + i)
+                  && settleGains (state, (undecided >> 4) & 5, gainsL + i + 1, gainsR + i + 1)))
+            return false;
+    }
+    if (i < count)
+    {
+        const auto last = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
+        int undecided;
+        const auto g = gainsOfTwo (last, undecided);
+        _mm_store_ss (gainsL + i, g);
+        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
+            return false;
+        state = last;
+    }
+    sL = _mm_cvtsd_f64 (state);
+    sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+    return true;
+}
+#endif
 } // namespace
 #endif
+
+bool SimpleLimiterBlock::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_SIMPLE_AVX2)
+    wideVectors = wanted && haveAvx2;
+    return wideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
 
 void SimpleLimiterBlock::reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept
 {
     auto i = 0;
 #if defined(__SSE2__)
     // Two frames of a side per register, straight from the arrays; a lane near a float
-    // rounding boundary (rare) goes to the one-value form afterwards.
+    // rounding boundary (rare) goes to the one-value form.
     for (; i + 2 <= count; i += 2)
     {
-        const auto left = reductionGainPair (_mm_loadu_pd (sL + i), gainsL + i, gainsL + i + 1);
-        const auto right = reductionGainPair (_mm_loadu_pd (sR + i), gainsR + i, gainsR + i + 1);
-        if ((left | right) != 0)
-        {
-            for (int j = 0; j < 2; ++j)
-            {
-                if ((left & (1 << j)) != 0)
-                    gainsL[i + j] = SimpleLimiter::reductionGain (sL[i + j]);
-                if ((right & (1 << j)) != 0)
-                    gainsR[i + j] = SimpleLimiter::reductionGain (sR[i + j]);
-            }
-        }
+        storeGainsOfTwo (_mm_loadu_pd (sL + i), gainsL + i, gainsL + i + 1);
+        storeGainsOfTwo (_mm_loadu_pd (sR + i), gainsR + i, gainsR + i + 1);
     }
     if (i < count)
     {
-        const auto both = reductionGainPair (_mm_setr_pd (sL[i], sR[i]), gainsL + i, gainsR + i);
-        if ((both & 1) != 0)
-            gainsL[i] = SimpleLimiter::reductionGain (sL[i]);
-        if ((both & 2) != 0)
-            gainsR[i] = SimpleLimiter::reductionGain (sR[i]);
+        storeGainsOfTwo (_mm_setr_pd (sL[i], sR[i]), gainsL + i, gainsR + i);
         ++i;
     }
 #endif
@@ -364,17 +528,36 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
         s = (1.0 - alpha) * r + alpha * s;
         s = (s == s) & (s - s == 0.0) ? s : Doubles { 0.0, 0.0 }; // not finite: 0
         std::memcpy (st.reductionDb.data() + k, &s, sizeof (s));
-
-        result.gains[k] = reductionGain (s[0]);
-        result.gains[k + 1] = reductionGain (s[1]);
     }
+
+    // The eight gains after the eight smoother steps, so their exponentials overlap.
+    const auto* reductions = st.reductionDb.data();
+    auto* gains = result.gains.data();
+#if defined(__SSE2__)
+    #if defined(KORVANE_SIMPLE_AVX2)
+    const auto undecided = wideVectors ? gainsOfEightWide (reductions, gains) : gainsOfEight (reductions, gains);
+    #else
+    const auto undecided = gainsOfEight (reductions, gains);
+    #endif
+    if (undecided != 0)
+        for (size_t k = 0; k < 8; ++k)
+            if ((undecided >> k & 1) != 0)
+                gains[k] = reductionGain (reductions[k]);
+#else
+    for (size_t k = 0; k < 8; ++k)
+        gains[k] = reductionGain (reductions[k]);
+#endif
 
     for (size_t b = 0; b < 4; ++b)
         linkGains (result.gains[2 * b], result.gains[2 * b + 1], link);
 }
 
-void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
-    float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st, double fs) noexcept
+namespace
+{
+// A full-band pass's coefficients (set again when marked dirty) and threshold in dB (worked out
+// again when the threshold changed), as its first frame of a block finds them.
+void settleSmoother (SimpleLimiter::SmootherState& st, float thresholdGain, float attackSeconds, float releaseSeconds,
+    double fs) noexcept
 {
     if (! st.initialised)
     {
@@ -395,6 +578,13 @@ void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const floa
         st.thresholdGain = thresholdGain;
         st.thresholdDb = 20.0 * std::log10 ((double) thresholdGain);
     }
+}
+} // namespace
+
+void SimpleLimiter::processFullBandType1 (LimiterStageResult& result, const float levels[2], float thresholdGain,
+    float kneeWidthDb, float attackSeconds, float releaseSeconds, float link, SmootherState& st, double fs) noexcept
+{
+    settleSmoother (st, thresholdGain, attackSeconds, releaseSeconds, fs);
     const auto t = st.thresholdDb;
     for (int side = 0; side < 2; ++side)
     {
@@ -413,26 +603,28 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     if (n < 1)
         return;
 
-    // The first frame settles the coefficients and the threshold for the block; the rest run a
-    // stretch at a time in steps: the levels in dB (the logarithm only where a level changed),
-    // the wanted reductions, the smoother, the gains, the link.
-    LimiterStageResult first;
-    const float firstLevels[2] = { levelsL[0], levelsR[0] };
-    processFullBandType1 (first, firstLevels, thresholdGain, kneeWidthDb, attackSeconds, releaseSeconds, link, st, fs);
-    gainsL[0] = first.gains[0];
-    gainsR[0] = first.gains[1];
+    // The coefficients and the threshold hold for the block, as the per-frame pass settles them
+    // at its first frame; the frames run a stretch at a time in steps: the levels in dB (the
+    // logarithm only where a level changed), the wanted reductions, the smoother, the gains, the
+    // link.
+    settleSmoother (st, thresholdGain, attackSeconds, releaseSeconds, fs);
 
     const auto t = st.thresholdDb;
     const auto k = (double) kneeWidthDb;
+    // Levels at most this far under the threshold gain lie under t in dB by far more than the
+    // logarithms' rounding (8e-6 dB), the floor of 2^-52 included; none without a knee or a
+    // finite threshold of at least the floor.
+    const auto floorGain = std::ldexp (1.0, -52), bound = (double) thresholdGain * (1.0 - std::ldexp (1.0, -20));
+    const auto quietBelow = k == 0.0 && std::isfinite (t) && bound >= floorGain ? bound : -1.0;
     const auto attack = st.attackCoef, release = st.releaseCoef;
     auto sL = st.reductionDb[0], sR = st.reductionDb[1];
     auto memoL = st.levelMemo[0], memoR = st.levelMemo[1];
     constexpr int stretch = 128;
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
-    double runDbL[stretch + 1], runDbR[stretch + 1];
-    int runL[stretch], runR[stretch], firstL[stretch + 1], firstR[stretch + 1];
+    double runWantedL[stretch + 1], runWantedR[stretch + 1];
+    int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
 
-    for (int start = 1; start < n; start += stretch)
+    for (int start = 0; start < n; start += stretch)
     {
         const auto count = std::min (stretch, n - start);
         // What the memo gives, without a branch on each level: a pass marks where a level
@@ -449,6 +641,41 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         const auto changes = [] (uint32_t b, uint32_t before)
         { return (int) ((b != before) | ((b & 0x7fffffffu) > 0x7f800000u)); };
         auto runsL = 0, runsR = 0;
+#if defined(__SSE2__)
+        // Four frames of a side at a time: a mask of the frames whose level changed, then the
+        // run numbers and the first frames of new runs from tables of the sixteen masks.
+        const auto markSide = [&] (const float* levels, float memo, int* run, int* first)
+        {
+            auto runs = 0;
+            auto prev = _mm_cvtsi32_si128 ((int) bitsOf (memo));
+            auto i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                const auto cur = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels + i));
+                const auto before = i == 0 ? _mm_or_si128 (_mm_slli_si128 (cur, 4), prev)
+                                           : _mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels + i - 1));
+                const auto same = _mm_cmpeq_epi32 (cur, before);
+                const auto nan = _mm_cmpgt_epi32 (_mm_and_si128 (cur, _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+                const auto mask = _mm_movemask_ps (_mm_castsi128_ps (_mm_or_si128 (_mm_andnot_si128 (same, _mm_set1_epi32 (-1)), nan)));
+                const auto& m = runMasks.entries[mask];
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (run + i), _mm_add_epi32 (_mm_set1_epi32 (runs), m.runs));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (first + runs), _mm_add_epi32 (_mm_set1_epi32 (i), m.positions));
+                runs += m.count;
+            }
+            auto last = i == 0 ? bitsOf (memo) : bitsOf (levels[i - 1]);
+            for (; i < count; ++i)
+            {
+                const auto b = bitsOf (levels[i]);
+                first[runs] = i;
+                runs += changes (b, last);
+                last = b;
+                run[i] = runs;
+            }
+            return runs;
+        };
+        runsL = markSide (levelsL + start, memoL.value, runL, firstL);
+        runsR = markSide (levelsR + start, memoR.value, runR, firstR);
+#else
         auto lastL = bitsOf (memoL.value), lastR = bitsOf (memoR.value);
         for (int i = 0; i < count; ++i)
         {
@@ -462,62 +689,48 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
             runL[i] = runsL;
             runR[i] = runsR;
         }
+#endif
         memoL.value = levelsL[start + count - 1];
         memoR.value = levelsR[start + count - 1];
-        runDbL[0] = memoL.db;
-        runDbR[0] = memoR.db;
-        for (int r = 0; r < runsL; ++r)
-            runDbL[r + 1] = levelDb (levelsL[start + firstL[r]]);
-        for (int r = 0; r < runsR; ++r)
-            runDbR[r + 1] = levelDb (levelsR[start + firstR[r]]);
-        memoL.db = runDbL[runsL];
-        memoR.db = runDbR[runsR];
-        auto i = 0;
-#if defined(__SSE2__)
-        // staticCurveReduction of both sides in one register, the same operations lane by lane.
+        // The wanted reduction of each run (run 0 goes on from before the stretch). A run under
+        // the threshold gets 0 from the curve whatever its level: without a knee it skips the
+        // logarithm, and the memo forgets a level it holds no logarithm for.
+        const auto wantedOfRuns = [&] (const float* levels, const int* first, int runs, double* wanted,
+                                      SimpleLimiter::LevelDbMemo& memo)
         {
-            const auto tv = _mm_set1_pd (t), kv = _mm_set1_pd (k), two = _mm_set1_pd (2.0);
-            const auto halfK = _mm_set1_pd (k / 2.0), twoK = _mm_set1_pd (2.0 * k);
-            const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
-            if (k == 0.0)
+            wanted[0] = staticCurveReduction (memo.db, t, k);
+            auto skipped = false;
+            auto db = memo.db;
+            for (int r = 0; r < runs; ++r)
             {
-                // No knee: the curve is the lower of the level and the threshold.
-                for (; i < count; ++i)
-                {
-                    const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
-                    const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, _mm_sub_pd (x, tv)), kv);
-                    const auto r = _mm_sub_pd (_mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x)), x);
-                    _mm_storel_pd (wantedL + i, r);
-                    _mm_storeh_pd (wantedR + i, r);
-                }
+                const auto v = levels[first[r]];
+                skipped = std::abs ((double) v) <= quietBelow;
+                if (! skipped)
+                    db = levelDb (v);
+                wanted[r + 1] = skipped ? 0.0 : staticCurveReduction (db, t, k);
             }
-            const auto knee = _mm_castsi128_pd (_mm_set1_epi32 (-1));
-            for (; i < count; ++i)
-            {
-                const auto x = _mm_setr_pd (runDbL[runL[i]], runDbR[runR[i]]);
-                const auto over = _mm_sub_pd (x, tv);
-                const auto above = _mm_cmpgt_pd (_mm_mul_pd (two, over), kv);
-                auto y = _mm_or_pd (_mm_and_pd (above, tv), _mm_andnot_pd (above, x));
-                const auto inKnee = _mm_and_pd (knee, _mm_cmple_pd (_mm_mul_pd (two, _mm_and_pd (over, magnitudeBits)), kv));
-                const auto d = _mm_add_pd (over, halfK);
-                const auto bent = _mm_sub_pd (x, _mm_div_pd (_mm_mul_pd (d, d), twoK));
-                y = _mm_or_pd (_mm_and_pd (inKnee, bent), _mm_andnot_pd (inKnee, y));
-                const auto r = _mm_sub_pd (y, x);
-                _mm_storel_pd (wantedL + i, r);
-                _mm_storeh_pd (wantedR + i, r);
-            }
-        }
-#endif
-        for (; i < count; ++i)
-        {
-            wantedL[i] = staticCurveReduction (runDbL[runL[i]], t, k);
-            wantedR[i] = staticCurveReduction (runDbR[runR[i]], t, k);
-        }
-
+            if (runs > 0 && skipped)
+                memo.value = std::numeric_limits<float>::quiet_NaN();
+            else
+                memo.db = db;
+        };
+        wantedOfRuns (levelsL + start, firstL, runsL, runWantedL, memoL);
+        wantedOfRuns (levelsR + start, firstR, runsR, runWantedR, memoR);
 #if defined(__SSE2__)
-        if (! smoothToGains (sL, sR, wantedL, wantedR, gainsL + start, gainsR + start, count, attack, release))
+        auto* formGains = smoothGains;
+    #if defined(KORVANE_SIMPLE_AVX2)
+        if (wideVectors)
+            formGains = smoothGainsAvx2;
+    #endif
+        const auto formed = formGains (sL, sR, runWantedL, runL, runWantedR, runR, gainsL + start, gainsR + start, count, attack, release);
+        if (! formed)
 #endif
         {
+            for (int i = 0; i < count; ++i)
+            {
+                wantedL[i] = runWantedL[runL[i]];
+                wantedR[i] = runWantedR[runR[i]];
+            }
             smoothReductions (sL, sR, wantedL, wantedR, smoothL, smoothR, count, attack, release);
             SimpleLimiterBlock::reductionGains (smoothL, smoothR, gainsL + start, gainsR + start, count);
         }

@@ -9,4 +9,9 @@ namespace SimpleLimiterBlock
 /** SimpleLimiter::reductionGain of count pairs (sL[i], sR[i]), the same floats: both sides at a
     time by an exponential where it decides, by the power near a float rounding boundary. */
 void reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept;
+
+/** Whether SIMPLE's full-band pass and band detector may use the processor's wider vectors (by
+    default where it has them); the gains are the same either way. For tests that cover both
+    forms; not while audio runs. Returns whether they are used. */
+bool useWideVectors (bool wanted) noexcept;
 } // namespace SimpleLimiterBlock

@@ -754,11 +754,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             const auto t = bandThresholds[i][b];
             thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
         }
+        // Stored four at a time: the lane loads below then take them straight from the stores.
         std::array<float, 8> frameDetected, frameDelayed;
-        for (size_t k = 0; k < 8; ++k)
+        for (size_t k = 0; k < 8; k += 4)
         {
-            frameDetected[k] = detected[k][i];
-            frameDelayed[k] = delayed[k][i];
+            store (frameDetected, k, Lanes { detected[k][i], detected[k + 1][i], detected[k + 2][i], detected[k + 3][i] });
+            store (frameDelayed, k, Lanes { delayed[k][i], delayed[k + 1][i], delayed[k + 2][i], delayed[k + 3][i] });
         }
 
         const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
@@ -778,8 +779,10 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             coefficients.apply<8> (st, scaledTimes);
 
         std::array<float, 8> crestSource;
-        for (size_t k = 0; k < 8; ++k)
-            crestSource[k] = s.autoEnvMode == 0 ? bandSamples[i][k] : frameDelayed[k];
+        if (s.autoEnvMode == 0)
+            std::memcpy (crestSource.data(), bandSamples[i], sizeof (crestSource));
+        else
+            crestSource = frameDelayed;
         if (s.link > 0.0f)
             linkPairs<8> (crestSource, s.link);
         for (size_t k = 0; k < 8; k += 4)

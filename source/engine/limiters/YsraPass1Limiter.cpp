@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE__)
+    #include <emmintrin.h>
+#endif
+
 using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
@@ -164,4 +168,110 @@ void YsraPass1Limiter::processLimiter1Type0 (LimiterStageResult& result, const G
 
     if (! cx.holdMode && cx.warmupCount < 16)
         ++cx.warmupCount;
+}
+
+void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
+    const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
+{
+    count = std::min (count, maxBandFrames);
+    auto frameByFrame = [&]
+    {
+        GainComputerFrame frame;
+        for (int i = 0; i < count; ++i)
+        {
+            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
+            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
+                bandThresholds[i][3] };
+            LimiterStageResult r;
+            processLimiter1Type0 (r, frame, thresholds, timings, scaledTimes, peakHolds, cx);
+            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
+        }
+    };
+
+    // The block form where the per-frame pass would take its eight-channel step every frame:
+    // out of hold mode, all channels at one write position, every sliding maximum at the
+    // window (the per-frame pass would refill one otherwise).
+    auto& ring = cx.ring;
+    const auto w = DetectorRingOps::ringLength (ring);
+    const auto hold = cx.holdMode || cx.warmupCount < 16;
+    if (count < 1 || hold || cx.filters == nullptr || w < 1 || ring.buffer.getNumChannels() < 8 || ! cx.coefficientsPrepared)
+    {
+        frameByFrame();
+        return;
+    }
+    const auto p = ring.writePos[0];
+    const auto window = std::max (1, std::min (w, cx.lookahead));
+    auto ready = p >= 0 && p < w && count <= w; // the frames wrap the ring at most once
+    for (size_t k = 0; k < 8 && ready; ++k)
+    {
+        const auto* f = cx.filters[k];
+        ready = ring.writePos[k] == p && f != nullptr && f->getWindow() == window && f->getMaxLength() >= window;
+    }
+    if (! ready)
+    {
+        frameByFrame();
+        return;
+    }
+
+    // The magnitudes a channel at a time (four frames by four channels turned at once), then
+    // the ring and the maxima a channel at a time.
+    alignas (16) float detected[8][maxBandFrames];
+    alignas (16) float columns[8][maxBandFrames];
+    int i = 0;
+#if defined(__SSE__)
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_store_ps (columns[half] + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_store_ps (columns[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_store_ps (columns[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_store_ps (columns[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
+        }
+#endif
+    for (; i < count; ++i)
+        for (size_t k = 0; k < 8; ++k)
+            columns[k][i] = std::abs (bandSamples[i][k]);
+
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    const auto beforeWrap = std::min (count, w - p);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const auto* column = columns[k];
+        std::copy (column, column + beforeWrap, data[k] + p);
+        std::copy (column + beforeWrap, column + count, data[k]);
+        cx.filters[k]->processBlock (column, detected[k], count);
+    }
+    const auto last = (p + count - 1) % w;
+    auto readFrom = last - DetectorRingOps::clampLookahead (cx.lookahead, w);
+    if (readFrom < 0)
+        readFrom += w;
+    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
+    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
+
+    auto& st = cx.state;
+    for (i = 0; i < count; ++i)
+    {
+        const auto* t = bandThresholds[i];
+        const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
+        const Lanes inverseHigh = 1.0f / Lanes { t[2], t[2], t[3], t[3] };
+        const Lanes low { detected[0][i], detected[1][i], detected[2][i], detected[3][i] };
+        const Lanes high { detected[4][i], detected[5][i], detected[6][i], detected[7][i] };
+        storeLanes (st.levels.data(), guardLevels (low * inverseLow));
+        storeLanes (st.levels.data() + 4, guardLevels (high * inverseHigh));
+        if (cx.maxFilterOn)
+            for (size_t k = 0; k < 8; ++k)
+                st.levels[k] = lowPassLevel (st.detectorFilters[k], st.levels[k]);
+
+        for (size_t half = 0; half < 2; ++half)
+        {
+            auto levels = loadLanes (st.levels.data() + 4 * half);
+            if (cx.link > 0.0f)
+                levels = linkLanes (levels, cx.link);
+            envelopeLanes (st.envelope, 4 * half, levels, gains[i] + 4 * half);
+        }
+    }
 }

@@ -74,6 +74,16 @@ struct YsraPass1Limiter
         const std::array<float, 4>& bandThresholds, const StageTimings& timings, bool scaledTimes,
         std::array<WindowedPeakHold, 8>& peakHolds, const Context& context) noexcept;
 
+    /** The most frames `processBands` takes in one call. */
+    static constexpr int maxBandFrames = 128;
+
+    /** `processLimiter1Type0` over `count` (at most maxBandFrames) frames whose band samples
+        and published thresholds were worked out ahead: gains[i] are frame i's eight gains.
+        Once warmed up and out of hold mode, the ring writes and sliding maxima run a channel
+        at a time over the frames; the rest stays in frame order, bit for bit. */
+    static void processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
+        const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const Context& context) noexcept;
+
     /** A full-band pass over one pair (limiter 1 with the multiband detector off, or limiter 2). */
     static void processFullBandType0 (LimiterStageResult& result, const float pair[2], float threshold,
         float attackMs, float releaseMs, std::array<WindowedPeakHold, 2>& peakHolds, const Context& context) noexcept;
