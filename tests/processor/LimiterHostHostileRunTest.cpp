@@ -1,7 +1,7 @@
-#include "support/AudioRunHelpers.h"
 #include "analysis/KWeightingFilter.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "support/AudioRunHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +39,13 @@ struct Case
     bool multiband;
     double rate;
     bool leveling = false; // input leveling on: its shadows restart at the type and drive changes
+    bool extremes = false; // the settings flip between their ends every block
 };
 
 std::string nameOf (const Case& c)
 {
     return "type" + std::to_string (c.type) + (c.multiband ? "/multiband/" : "/fullband/") + std::to_string ((int) c.rate)
-           + (c.leveling ? "/leveling" : "");
+           + (c.leveling ? "/leveling" : "") + (c.extremes ? "/extremes" : "");
 }
 
 uint64_t hashOf (const std::vector<float>& left, const std::vector<float>& right)
@@ -144,6 +145,20 @@ Result render (const Case& c)
         setPlain (*p, "enhancedReleaseL1S1", 40.0f + 20.0f * (float) (k % 5));
         setPlain (*p, "ch_link", (float) (k % 3) * 0.5f);
         setPlain (*p, "drive", 6.0f + (float) (k % 9));
+        if (c.extremes)
+        {
+            // Past either end: each parameter takes its limit.
+            const auto end = k % 2 == 0 ? 1.0e6f : -1.0e6f;
+            for (const auto* id : { "lookaheadLimiter1Slot1", "lookaheadSimpleLimiter1Slot1", "standardLookaheadL1S1",
+                     "enhancedLookaheadL1S1", "releaseLimiter1Slot1", "releaseSimpleLimiter1Slot1", "standardReleaseL1S1",
+                     "enhancedReleaseL1S1", "attackSimpleLimiter1Slot1", "standardAttackL1S1", "enhancedAttackL1S1",
+                     "threshold", "ch_link", "drive" })
+                setPlain (*p, id, end);
+            setPlain (*p, "kneeWidthSimpleLimiter1Slot1", k % 3 == 0 ? 20.0f : 0.0f);
+            setPlain (*p, "maxFilterEnableLimiter1Slot1", (float) (k % 4 < 2));
+            setPlain (*p, "enabledSimpleLimiter2Slot1", (float) (k % 5 < 2));
+            setPlain (*p, "safety_enabled", (float) (k % 7 < 3));
+        }
         if (k % 2 == 1)
             setPlain (*p, "typeLimiter1Slot1", (float) ((c.type + k / 2) % 4));
         if (k % 13 == 6)
@@ -229,6 +244,10 @@ std::vector<Case> cases()
                 all.push_back ({ type, multiband, rate });
     for (int type = 0; type < 4; ++type)
         all.push_back ({ type, type % 2 == 1, 48000.0, true });
+    for (const auto rate : { 48000.0, 192000.0 })
+        for (const bool multiband : { false, true })
+            for (int type = 0; type < 4; ++type)
+                all.push_back ({ type, multiband, rate, false, true });
     return all;
 }
 } // namespace host_hostile_run
