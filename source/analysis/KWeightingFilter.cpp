@@ -187,11 +187,10 @@ Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, con
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
-    // give bit-identical results.
-    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
-    #define KORVANE_VECTOR_CLONES
+    // A wider-vector copy for processors that have one, chosen at run time by a flag rather
+    // than by the loader, so tests can hold either copy to the other; no fused multiply-add, so
+    // both give bit-identical results.
+    #define KORVANE_KWEIGHTING_AVX2 1
 #endif
 
 using Four = double __attribute__ ((vector_size (32))); // a left, a right, b left, b right
@@ -261,18 +260,54 @@ __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft
 
 // The sums leave through memory: a wide vector returned by value would pass differently in
 // the two copies.
-KORVANE_VECTOR_CLONES void filterFourFramesUnit (const float* aLeft, const float* aRight, const float* bLeft,
+template <bool unitScales>
+[[gnu::noinline]] void filterFourFramesPlain (const float* aLeft, const float* aRight, const float* bLeft,
     const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
-    filterFourFrames<true> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 
-KORVANE_VECTOR_CLONES void filterFourFramesScaled (const float* aLeft, const float* aRight, const float* bLeft,
-    const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+#if defined(KORVANE_KWEIGHTING_AVX2)
+template <bool unitScales>
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void filterFourFramesAvx2 (const float* aLeft, const float* aRight,
+    const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
-    filterFourFrames<false> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+}
+
+const bool pairHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool pairWide = pairHasAvx2;
+#endif
+
+template <bool unitScales>
+void filterFourFramesEither (const float* aLeft, const float* aRight, const float* bLeft, const float* bRight,
+    int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+#if defined(KORVANE_KWEIGHTING_AVX2)
+    if (pairWide)
+    {
+        filterFourFramesAvx2<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+        return;
+    }
+#endif
+    filterFourFramesPlain<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 } // namespace
+
+bool KWeightingFilter::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_KWEIGHTING_AVX2)
+    pairWide = wanted && pairHasAvx2;
+    return pairWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
 
 void KWeightingFilter::filterAndSumSquaresPair (KWeightingFilter& a, const float* aLeft, const float* aRight,
     double divisorA, KWeightingFilter& b, const float* bLeft, const float* bRight, double divisorB, int numFrames,
@@ -299,9 +334,9 @@ void KWeightingFilter::filterAndSumSquaresPair (KWeightingFilter& a, const float
         const auto unit = [] (const std::array<double, 3>& g)
         { return g[0] == 1.0 && g[1] == 1.0 && g[2] == 1.0; };
         if (unit (a.scale) && unit (b.scale))
-            filterFourFramesUnit (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesEither<true> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
-            filterFourFramesScaled (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesEither<false> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
     }
 }
 

@@ -72,6 +72,11 @@ public:
         KWeightingFilter& b, const float* bLeft, const float* bRight, double divisorB, int numFrames,
         std::array<double, 4>& sums) noexcept;
 
+    /** Whether the two-filter pass may use the processor's wider vectors (by default where it
+        has them); the sums are the same either way. For tests that cover both forms; not while
+        audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
     const Coefficients& getShelf() const noexcept { return shelf; }
     const Coefficients& getHighPass() const noexcept { return highPass; }
 

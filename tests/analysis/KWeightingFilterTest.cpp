@@ -312,3 +312,52 @@ TEST (KWeightingFilter, ReleaseSetsUpAfreshAndRedesignKeepsStates)
     EXPECT_NE (b[0], first[0]);
     EXPECT_EQ (g.getShelf()[0], designedAt (44100.0).getShelf()[0]);
 }
+
+// Guards both copies of the two-filter pass (the narrow one is what a processor without AVX2
+// runs): each must sum, bit for bit, what each filter alone sums, over huge, subnormal and
+// non-finite samples, other rates and calls of every length.
+TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneInBothVectorWidths)
+{
+    loudness_test::Noise noise;
+    const int n = 1200;
+    std::vector<float> ch[4];
+    for (auto& c : ch)
+        for (int i = 0; i < n; ++i)
+            c.push_back ((float) noise.next());
+    for (int i = 200; i < 260; ++i)
+        ch[(size_t) (i % 4)][(size_t) i] *= 1.0e-39f;
+    ch[0][5] = 1.0e30f;
+    ch[1][6] = -std::numeric_limits<float>::infinity();
+    ch[2][7] = std::numeric_limits<float>::quiet_NaN();
+    ch[3][8] = -3.0e38f;
+
+    struct Width
+    {
+        explicit Width (bool wide) { KWeightingFilter::useWideVectors (wide); }
+        ~Width() { KWeightingFilter::useWideVectors (true); }
+    };
+    for (const bool wide : { false, true })
+        for (const double rateB : { 48000.0, 44100.0, 192000.0 })
+        {
+            SCOPED_TRACE (std::string (wide ? "wide, " : "narrow, ") + std::to_string (rateB));
+            const Width width (wide);
+            if (! wide)
+                EXPECT_FALSE (KWeightingFilter::useWideVectors (false)) << "the narrow copy can be chosen";
+            auto pairA = designedAt (48000.0), pairB = designedAt (rateB);
+            auto aloneA = designedAt (48000.0), aloneB = designedAt (rateB);
+            int done = 0;
+            for (const int length : { 1, 2, 3, 0, 17, 64, 511, 4, 598 })
+            {
+                std::array<double, 4> sums {};
+                KWeightingFilter::filterAndSumSquaresPair (pairA, ch[0].data() + done, ch[1].data() + done, 19200.0,
+                    pairB, ch[2].data() + done, ch[3].data() + done, 7.5, length, sums);
+                double expected[4] {};
+                aloneA.filterAndSumSquares (ch[0].data() + done, ch[1].data() + done, length, 19200.0, expected[0], expected[1]);
+                aloneB.filterAndSumSquares (ch[2].data() + done, ch[3].data() + done, length, 7.5, expected[2], expected[3]);
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ (sums[(size_t) c], expected[c]) << "channel " << c << ", frames from " << done;
+                done += length;
+            }
+            ASSERT_EQ (done, n);
+        }
+}

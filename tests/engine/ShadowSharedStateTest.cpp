@@ -333,3 +333,72 @@ TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)
     EXPECT_TRUE (fifo.isEmpty());
     EXPECT_FALSE (fifo.drainInto (out));
 }
+
+/** The level window with or without the processor's wider vectors for a scope, back to the
+    default after. */
+struct WindowVectorWidth
+{
+    explicit WindowVectorWidth (bool wide) { ShadowRmsWindow::useWideVectors (wide); }
+    ~WindowVectorWidth() { ShadowRmsWindow::useWideVectors (true); }
+};
+
+// Guards both forms of the block pass (the narrow one is what a processor without AVX2 runs):
+// each must keep the running sums of its equations bit for bit over huge, subnormal and
+// non-finite samples, blocks of every length and the ring's wrap.
+TEST (ShadowRmsWindow, BothVectorWidthsKeepTheRunningSumsOfTheEquations)
+{
+    const int total = 400;
+    std::vector<float> channels[4];
+    uint32_t seed = 19;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < total; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            channels[k].push_back (((float) (seed >> 8) / 8388608.0f - 1.0f) * (float) (k + 1) * 0.7f);
+        }
+    for (int i = 100; i < 140; ++i)
+        channels[(size_t) (i % 4)][(size_t) i] *= 1.0e-39f;
+    channels[0][41] = 1.0e30f;
+    channels[1][42] = -1.0e30f;
+    channels[2][43] = -std::numeric_limits<float>::infinity();
+    channels[3][44] = std::numeric_limits<float>::quiet_NaN();
+    channels[0][200] = 20.0f;
+    channels[3][201] = -17.0f;
+
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE (wide ? "wide" : "narrow");
+        const WindowVectorWidth width (wide);
+        if (! wide)
+            EXPECT_FALSE (ShadowRmsWindow::useWideVectors (false)) << "the narrow form can be chosen";
+        ShadowRmsWindow w;
+        w.prepare (100.0); // 30 frames
+        double sums[4] {};
+        std::vector<float> ring[4];
+        for (auto& r : ring)
+            r.assign (30, 0.0f);
+        int done = 0, index = 0;
+        for (const int block : { 3, 4, 5, 1, 0, 7, 29, 30, 31, 64, 38, 2, 17, 4, 65, 100 })
+        {
+            w.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
+                channels[3].data() + done, block);
+            for (int i = done; i < done + block; ++i, index = (index + 1) % 30)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto v = channels[k][(size_t) i];
+                    const auto x = std::isfinite (v) ? std::clamp (v, -16.0f, 16.0f) : 0.0f;
+                    const auto old = ring[k][(size_t) index];
+                    sums[k] += (double) x * x - (double) old * old;
+                    ring[k][(size_t) index] = x;
+                }
+            done += block;
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto rms = std::sqrt (std::max (0.0, sums[k] / 30.0));
+                const auto expected = rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
+                ASSERT_EQ (w.levelDb (k), expected) << "channel " << k << " after " << done << " frames";
+            }
+        }
+        ASSERT_EQ (done, total);
+    }
+}

@@ -1,4 +1,5 @@
 #include "CeilingSignals.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,27 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
         const auto found = recorded().find (name);
         ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
         EXPECT_EQ (hash, found->second) << name << ": 0x" << std::hex << hash;
+    }
+}
+
+// Guards the narrow forms, which a processor without AVX2 runs: every case SIMPLE's passes
+// take part in (its own type, and every multiband type through the full-band guard) gives the
+// recorded output with the wider vectors turned off.
+TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecordedOutput)
+{
+    struct Narrow
+    {
+        Narrow() { SimpleLimiterBlock::useWideVectors (false); }
+        ~Narrow() { SimpleLimiterBlock::useWideVectors (true); }
+    } narrow;
+    for (const auto& c : allCases())
+    {
+        if (c.type != 1 && ! c.multiband)
+            continue;
+        const auto name = nameOf (c);
+        const auto found = recorded().find (name);
+        ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
+        EXPECT_EQ (hashOf (render (c)), found->second) << name;
     }
 }
 

@@ -207,8 +207,20 @@ const bool windowHasAvx2 = []
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
 }();
+bool windowWide = windowHasAvx2;
 #endif
 } // namespace
+
+bool ShadowRmsWindow::useWideVectors (bool wanted) noexcept
+{
+#if KORVANE_AVX2_WINDOW
+    windowWide = wanted && windowHasAvx2;
+    return windowWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
 
 void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
     int frames) noexcept
@@ -218,7 +230,7 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
 
     WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
 #if KORVANE_AVX2_WINDOW
-    if (windowHasAvx2)
+    if (windowWide)
         pushFramesAvx2 (run, inLeft, inRight, outLeft, outRight, frames);
     else
 #endif

@@ -23,6 +23,11 @@ public:
     /** push() for each of `frames` frames in turn, with the same sums bit for bit. */
     void pushBlock (const float* inLeft, const float* inRight, const float* outLeft, const float* outRight, int frames) noexcept;
 
+    /** Whether pushBlock may use the processor's wider vectors (by default where it has them);
+        the sums are the same either way. For tests that cover both forms; not while audio runs.
+        Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
     /** The channel's RMS level over the whole window length in dB; -100 at or below 1e-6. */
     float levelDb (int channel) const noexcept;
 
