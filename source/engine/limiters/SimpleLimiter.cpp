@@ -154,7 +154,7 @@ namespace
 // e^x, x = s·(ln 10/20) in [-69, 0], is 2^m · 2^(j/1024) · e^r with |r| ≤ ln 2/2048 and e^r by
 // 1 + r + r²/2. Its relative error stays under 6.51e-12: the series 6.47e-12, the rounded x and
 // the power's own rounded s/20 2.3e-14, the reduction of x 1.3e-14 (n·ln 2/1024 in one product:
-// |n| ≤ 102,000), the table, series and products a few ulps. That is under 58,600 ulps of the
+// |n| ≤ 102,000), the table, series and products a few ulps. That is under 58,700 ulps of the
 // double, so with the power's half ulp the float nearest y is the one nearest the power unless
 // the 29 bits the float leaves off lie within 65,536 of 2^28, the point halfway between floats.
 // Below 2.5e-7 dB, where the one-value form gives exactly 1, y lies within 2.9e-8 of 1, far
