@@ -27,10 +27,9 @@ void WaveformRingIntake::skipBacklog()
     hasPrevious = false;
 }
 
-bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid)
+bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid, DspStateRecord& record)
 {
     bool consistent = false;
-    DspStateRecord record;
     if (! state->readRecord (stateReader, record, consistent))
         return false;
 
@@ -43,8 +42,6 @@ bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid)
         return false;
 
     valid = consistent;
-    if (consistent)
-        heldState = record;
     return true;
 }
 
@@ -81,13 +78,16 @@ int WaveformRingIntake::drain (Sink& sink, Limits limits)
         if (state != nullptr)
         {
             bool valid = false;
-            if (! takeMatchingState (record.sampleIndex, valid))
+            DspStateRecord read;
+            if (! takeMatchingState (record.sampleIndex, valid, read))
             {
                 ++resyncs;
                 skipBacklog();
                 sink.startFreshColumn();
                 continue;
             }
+            if (valid)
+                heldState = read;
             sink.takeState (valid, heldState);
         }
 
@@ -111,6 +111,7 @@ bool WaveformRingIntake::flushBatch (Sink& sink, int& taken)
     // on past the ones read after it.
     hasPrevious = true;
     previousIndex = batchSamples[(size_t) took - 1].sampleIndex;
+    heldState = batchStates[(size_t) took - 1];
     taken -= count - took;
     return took == count;
 }
@@ -129,7 +130,8 @@ int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
     {
         const auto more = taken < limits.maxRecords && clock() - start <= limits.maxMilliseconds
                           && waveform->getNumReady (waveformReader) > 0 && state->getNumReady (stateReader) > 0;
-        WaveformRecord record;
+        // Read straight into the batch's next place; the batch holds fewer than its capacity here.
+        auto& record = batchSamples[(size_t) batchCount];
         if (! more || ! waveform->readRecord (waveformReader, record))
         {
             if (flushBatch (sink, taken))
@@ -148,7 +150,7 @@ int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
         }
 
         bool valid = false;
-        if (! takeMatchingState (record.sampleIndex, valid))
+        if (! takeMatchingState (record.sampleIndex, valid, batchStates[(size_t) batchCount]))
         {
             if (! flushBatch (sink, taken))
                 continue;
@@ -160,8 +162,6 @@ int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
 
         if (valid)
         {
-            batchStates[(size_t) batchCount] = heldState;
-            batchSamples[(size_t) batchCount] = record;
             hasPrevious = true;
             previousIndex = record.sampleIndex;
             ++taken;
@@ -170,12 +170,14 @@ int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
             continue;
         }
 
+        // The held state is the last one taken (the flush leaves it so).
+        const auto invalidSample = record;
         if (! flushBatch (sink, taken))
             continue;
         sink.takeState (false, heldState);
-        sink.takeSample (record);
+        sink.takeSample (invalidSample);
         hasPrevious = true;
-        previousIndex = record.sampleIndex;
+        previousIndex = invalidSample.sampleIndex;
         ++taken;
     }
 

@@ -75,7 +75,7 @@ public:
     static constexpr int batchCapacity = 256;
 
 private:
-    bool takeMatchingState (uint64_t sampleIndex, bool& valid);
+    bool takeMatchingState (uint64_t sampleIndex, bool& valid, DspStateRecord& record);
     int drainInBatches (Sink& sink, Limits limits);
     bool flushBatch (Sink& sink, int& taken);
 
