@@ -224,10 +224,13 @@ struct StreamWriter
                 r.snapshotValues[lane] = random.nextBool() ? 0.00005f : random.nextFloat() - 0.5f;
     }
 
+    /** The input rises sample by sample, so a column's input level is that of its last sample:
+        a sample handed over in the wrong column or order shows. */
     WaveformRecord nextSample()
     {
+        const auto rising = 0.2f + 0.8f * (float) (nextIndex % 65536) / 65536.0f;
         const auto level = random.nextFloat() * 1.6f - 0.8f;
-        return { level, -0.5f * level, 0.7f * level, level, 0.4f + 0.6f * random.nextFloat(), 1.0f, nextIndex };
+        return { rising, rising, 0.7f * level, level, 0.4f + 0.6f * random.nextFloat(), 1.0f, nextIndex };
     }
 
     /** `count` samples, each its waveform record then its state record (the feed's order);
@@ -333,6 +336,7 @@ TEST (WaveformIntakeBatch, TheBatchedViewEqualsTheSameRingsReadOneRecordAtATime)
 
     int tick = 0;
     int64_t maxPoints = 0;
+    size_t maxEvents = 0;
     for (size_t s = 0; s < std::size (script); ++s)
     {
         const auto& stage = *script[s];
@@ -359,9 +363,9 @@ TEST (WaveformIntakeBatch, TheBatchedViewEqualsTheSameRingsReadOneRecordAtATime)
             }
             const auto count = random.nextInt (5) == 0 ? random.nextInt (3) : random.nextInt (2600);
             writer.write (count, stage);
-            const auto tornState = count > 4 && random.nextInt (4) == 0;
-            if (tornState)
-                writer.tearState (1 + random.nextInt (count - 1));
+            if (count > 4 && random.nextBool())
+                for (int torn = 1 + random.nextInt (4); --torn >= 0;)
+                    writer.tearState (1 + random.nextInt (count - 1));
             const auto tornWaveform = count > 4 && random.nextInt (6) == 0;
             const auto tornBack = tornWaveform ? 1 + random.nextInt (count - 1) : 0;
             if (tornWaveform)
@@ -375,6 +379,7 @@ TEST (WaveformIntakeBatch, TheBatchedViewEqualsTheSameRingsReadOneRecordAtATime)
                 ASSERT_EQ (one, other) << where << " drain " << d << " limit " << limit;
                 check (where + " drain " + std::to_string (d));
                 maxPoints = std::max (maxPoints, referenceSide.overlay.getModel().getPointCount());
+                maxEvents = std::max (maxEvents, referenceSide.overlay.getModel().getEvents().size());
                 if (HasFatalFailure())
                     return;
             }
@@ -420,12 +425,30 @@ TEST (WaveformIntakeBatch, TheBatchedViewEqualsTheSameRingsReadOneRecordAtATime)
     EXPECT_EQ (reference.intake.getLapCount(), lapsBefore);
     check ("after a fold on the last record");
 
+    // A fold in the middle of a batch that ends at a record whose state is missing: that record
+    // was part of the skipped backlog, so it is neither a resync nor taken.
+    writer.write (3000, analysing);
+    ASSERT_EQ (reference.drain ({ 1 << 20, 3.0 }), batched.core.drain ({ 1 << 20, 3.0 }));
+    writer.write (100, engaged);
+    ASSERT_EQ (reference.drain ({ 1 << 20, 3.0 }), batched.core.drain ({ 1 << 20, 3.0 }));
+    ASSERT_TRUE (referenceSide.overlay.getModel().isCollapsePending());
+    for (auto* side : { &referenceSide, &batchedSide })
+        side->clockMs = side->overlay.getModel().flags.collapseTimerStartMs + 3000.0 - 49.75; // due on the 100th read
+    const auto resyncsBefore = reference.intake.getResyncCount();
+    writer.write (150, engaged, 120);
+    ASSERT_EQ (reference.drain ({ 1 << 20, 3.0 }), batched.core.drain ({ 1 << 20, 3.0 }));
+    EXPECT_EQ (referenceSide.skips, skipsBefore + 2);
+    EXPECT_EQ (reference.intake.getResyncCount(), resyncsBefore);
+    writer.write (2000, busy);
+    ASSERT_EQ (reference.drain ({ 1 << 20, 3.0 }), batched.core.drain ({ 1 << 20, 3.0 }));
+    check ("after a fold in a batch cut by a missing state");
+
     // The stream went through what it was meant to.
     EXPECT_GE (reference.skipsWithBacklog, 2) << "folds that dropped records waiting in the rings";
     EXPECT_GE (reference.intake.getLapCount(), 3);
     EXPECT_GE (reference.intake.getResyncCount(), 2);
-    EXPECT_GT (reference.invalidStates, 3);
-    EXPECT_FALSE (referenceSide.overlay.getModel().getEvents().empty());
+    EXPECT_GT (reference.invalidStates, 100);
+    EXPECT_GT (maxEvents, 10u);
     EXPECT_GT (maxPoints, 2);
     EXPECT_GE (writer.drops, 4);
     EXPECT_GT (reference.history.getCount(), 100);
