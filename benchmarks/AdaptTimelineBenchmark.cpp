@@ -1,5 +1,6 @@
 #include "BareProcessor.h"
 #include "ui/waveform/WaveformAdaptTimelineOverlay.h"
+#include "ui/waveform/WaveformViewCore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,6 +103,65 @@ static void timelinePushOneSecondAt96kBatched (benchmark::State& state)
             i += overlay.pushDspStates (records.data() + i, std::min (384, (int) records.size() - i));
 }
 BENCHMARK (timelinePushOneSecondAt96kBatched)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+/** One second of 96 kHz records read from the two rings by a view's intake, in ticks of 384
+    records, into its column history and (with `withTimeline`) its timeline overlay. The rings
+    are filled with the timer stopped: that is the audio thread's work. */
+void intakeOneSecondAt96k (benchmark::State& state, bool withTimeline)
+{
+    TimelineTree t;
+    WaveformAdaptTimelineOverlay overlay (t.tree, {});
+    overlay.setBounds (0, 0, 1000, 720);
+    auto waveform = std::make_unique<WaveformFifo>();
+    auto states = std::make_unique<DspStateFifo>();
+    WaveformViewCore core (WaveformColumnHistory::Levels::clampedToPlot, false);
+    core.setSources (waveform.get(), 0, states.get(), 0, [] { return 0.0; });
+    core.attach (nullptr, nullptr, withTimeline ? &overlay : nullptr);
+    core.setSampleRate (96000.0);
+
+    std::vector<DspStateRecord> records;
+    for (int i = 0; i < 96000; ++i)
+        records.push_back (recordAt (i, 96000));
+    uint64_t next = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 96000; ++i, ++next)
+        {
+            const auto level = 0.5f * std::sin ((float) next * 0.01f);
+            waveform->push (WaveformRecord { level, -level, 0.8f * level, -0.8f * level, 0.9f, 0.95f, next });
+            auto r = records[(size_t) i];
+            r.sampleIndex = next;
+            states->push (r);
+        }
+        state.ResumeTiming();
+        for (int taken = 0; taken < 96000;)
+        {
+            const auto n = core.drain ({ 384, 1.0e9 });
+            if (n == 0)
+                break;
+            taken += n;
+        }
+    }
+    if (core.getIntake()->getLapCount() + core.getIntake()->getResyncCount() != 0)
+        state.SkipWithError ("the intake lost step");
+}
+} // namespace
+
+// The real path. What the timeline adds over the same intake without it should stay well under 2 ms.
+static void timelineIntakeOneSecondAt96k (benchmark::State& state)
+{
+    intakeOneSecondAt96k (state, true);
+}
+BENCHMARK (timelineIntakeOneSecondAt96k)->Unit (benchmark::kMillisecond);
+
+static void timelineIntakeOneSecondAt96kWithoutTimeline (benchmark::State& state)
+{
+    intakeOneSecondAt96k (state, false);
+}
+BENCHMARK (timelineIntakeOneSecondAt96kWithoutTimeline)->Unit (benchmark::kMillisecond);
 
 // Plot 921 x 273 (basic) and 921 x 153 (advanced) at 1000 x 720. Each well under 2 ms.
 static void timelinePaintBasic (benchmark::State& state)

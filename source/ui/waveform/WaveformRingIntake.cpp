@@ -27,10 +27,9 @@ void WaveformRingIntake::skipBacklog()
     hasPrevious = false;
 }
 
-bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid)
+bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid, DspStateRecord& record)
 {
     bool consistent = false;
-    DspStateRecord record;
     if (! state->readRecord (stateReader, record, consistent))
         return false;
 
@@ -43,8 +42,6 @@ bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid)
         return false;
 
     valid = consistent;
-    if (consistent)
-        heldState = record;
     return true;
 }
 
@@ -52,6 +49,8 @@ int WaveformRingIntake::drain (Sink& sink, Limits limits)
 {
     if (waveform == nullptr)
         return 0;
+    if (state != nullptr && sink.takesBatches())
+        return drainInBatches (sink, limits);
 
     const auto start = clock();
     int taken = 0;
@@ -79,19 +78,106 @@ int WaveformRingIntake::drain (Sink& sink, Limits limits)
         if (state != nullptr)
         {
             bool valid = false;
-            if (! takeMatchingState (record.sampleIndex, valid))
+            DspStateRecord read;
+            if (! takeMatchingState (record.sampleIndex, valid, read))
             {
                 ++resyncs;
                 skipBacklog();
                 sink.startFreshColumn();
                 continue;
             }
+            if (valid)
+                heldState = read;
             sink.takeState (valid, heldState);
         }
 
         sink.takeSample (record);
         hasPrevious = true;
         previousIndex = record.sampleIndex;
+        ++taken;
+    }
+
+    return taken;
+}
+
+bool WaveformRingIntake::flushBatch (Sink& sink, int& taken)
+{
+    if (batchCount == 0)
+        return true;
+    const auto count = batchCount;
+    batchCount = 0;
+    const auto took = juce::jlimit (1, count, sink.takeRecords (batchStates.data(), batchSamples.data(), count));
+    // As one record at a time: the record that made the skip was taken, and the ring has moved
+    // on past the ones read after it.
+    hasPrevious = true;
+    previousIndex = batchSamples[(size_t) took - 1].sampleIndex;
+    heldState = batchStates[(size_t) took - 1];
+    taken -= count - took;
+    return took == count;
+}
+
+// The same reading as drain's one record at a time, with runs of valid records handed over
+// together. Whatever the sink hears of must follow what it has taken, so the batch goes first
+// before a lap, a resync or an invalid state; when the batch was cut short by a skip, the record
+// in hand was part of the skipped backlog.
+int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
+{
+    const auto start = clock();
+    int taken = 0;
+    batchCount = 0;
+
+    for (;;)
+    {
+        const auto more = taken < limits.maxRecords && clock() - start <= limits.maxMilliseconds
+                          && waveform->getNumReady (waveformReader) > 0 && state->getNumReady (stateReader) > 0;
+        // Read straight into the batch's next place; the batch holds fewer than its capacity here.
+        auto& record = batchSamples[(size_t) batchCount];
+        if (! more || ! waveform->readRecord (waveformReader, record))
+        {
+            if (flushBatch (sink, taken))
+                break;
+            continue;
+        }
+
+        if (hasPrevious && record.sampleIndex != previousIndex + 1)
+        {
+            if (! flushBatch (sink, taken))
+                continue;
+            ++laps;
+            skipBacklog();
+            sink.startFreshColumn();
+            continue;
+        }
+
+        bool valid = false;
+        if (! takeMatchingState (record.sampleIndex, valid, batchStates[(size_t) batchCount]))
+        {
+            if (! flushBatch (sink, taken))
+                continue;
+            ++resyncs;
+            skipBacklog();
+            sink.startFreshColumn();
+            continue;
+        }
+
+        if (valid)
+        {
+            hasPrevious = true;
+            previousIndex = record.sampleIndex;
+            ++taken;
+            if (++batchCount == batchCapacity)
+                flushBatch (sink, taken);
+            continue;
+        }
+
+        // The held state is the last one taken (the flush leaves it so).
+        const auto invalidSample = record;
+        if (! flushBatch (sink, taken))
+            continue;
+        sink.takeState (false, heldState);
+        sink.takeSample (invalidSample);
+        hasPrevious = true;
+        previousIndex = invalidSample.sampleIndex;
         ++taken;
     }
 

@@ -3,6 +3,7 @@
 #include "analysis/DspStateFifo.h"
 #include "analysis/WaveformFifo.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -29,6 +30,21 @@ public:
         virtual void takeSample (const WaveformRecord& record) = 0;
         /** Both readers were moved to the write indexes: drop the half-built column. */
         virtual void startFreshColumn() = 0;
+
+        /** A sink that answers true is handed runs of valid records through takeRecords. */
+        virtual bool takesBatches() const noexcept { return false; }
+        /** The valid states and the samples of `count` consecutive records, taken as takeState
+            (true, state) then takeSample for each in turn. Returns the records taken, at least one:
+            fewer when taking one made the intake skip its backlog (the rest were that backlog). */
+        virtual int takeRecords (const DspStateRecord* states, const WaveformRecord* samples, int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                takeState (true, states[i]);
+                takeSample (samples[i]);
+            }
+            return count;
+        }
     };
 
     struct Limits
@@ -55,8 +71,13 @@ public:
     int64_t getLapCount() const noexcept { return laps; }
     int64_t getResyncCount() const noexcept { return resyncs; }
 
+    /** Valid records handed to a batching sink at once, at most. */
+    static constexpr int batchCapacity = 256;
+
 private:
-    bool takeMatchingState (uint64_t sampleIndex, bool& valid);
+    bool takeMatchingState (uint64_t sampleIndex, bool& valid, DspStateRecord& record);
+    int drainInBatches (Sink& sink, Limits limits);
+    bool flushBatch (Sink& sink, int& taken);
 
     WaveformFifo* waveform;
     DspStateFifo* state;
@@ -66,4 +87,8 @@ private:
     uint64_t previousIndex = 0;
     DspStateRecord heldState;
     int64_t laps = 0, resyncs = 0;
+    // Read but not yet handed over; kept here so that a tick allocates nothing.
+    std::array<DspStateRecord, batchCapacity> batchStates;
+    std::array<WaveformRecord, batchCapacity> batchSamples;
+    int batchCount = 0;
 };

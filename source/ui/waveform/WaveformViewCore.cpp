@@ -44,7 +44,12 @@ void WaveformViewCore::skipBacklog()
 {
     if (intake != nullptr)
         intake->skipBacklog();
-    history.resetAccumulator();
+    // Asked while a batch's states are pushed: the column is dropped once the samples before
+    // the asking record are in (takeRecords).
+    if (inStateBatch)
+        skippedInBatch = true;
+    else
+        history.resetAccumulator();
 }
 
 int WaveformViewCore::drain (WaveformRingIntake::Limits limits)
@@ -65,6 +70,28 @@ void WaveformViewCore::takeSample (const WaveformRecord& record)
             if (peakTable != nullptr)
                 peakTable->pushColumn (c.outputDb);
         });
+}
+
+int WaveformViewCore::takeRecords (const DspStateRecord* states, const WaveformRecord* samples, int count)
+{
+    auto took = count;
+    skippedInBatch = false;
+    if (overlay != nullptr)
+    {
+        inStateBatch = true;
+        took = overlay->pushDspStates (states, count);
+        inStateBatch = false;
+    }
+    // A skip comes from the last record taken (the batch stops there): one record at a time,
+    // that record's own sample starts the fresh column.
+    for (int i = 0; i < took; ++i)
+    {
+        if (skippedInBatch && i == took - 1)
+            history.resetAccumulator();
+        takeSample (samples[i]);
+    }
+    skippedInBatch = false;
+    return took;
 }
 
 void WaveformViewCore::startFreshColumn()

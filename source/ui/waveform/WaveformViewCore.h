@@ -68,6 +68,8 @@ private:
     void takeState (bool valid, const DspStateRecord& record) override;
     void takeSample (const WaveformRecord& record) override;
     void startFreshColumn() override;
+    bool takesBatches() const noexcept override { return true; }
+    int takeRecords (const DspStateRecord* states, const WaveformRecord* samples, int count) override;
 
     WaveformColumnHistory history;
     WaveformTransport transport;
@@ -79,4 +81,5 @@ private:
     WaveformTransportToolbar* toolbar = nullptr;
     WaveformPeakTableComponent* peakTable = nullptr;
     WaveformAdaptTimelineOverlay* overlay = nullptr;
+    bool inStateBatch = false, skippedInBatch = false;
 };
