@@ -25,6 +25,7 @@ void WaveformRingIntake::skipBacklog()
     if (state != nullptr)
         state->skipReady (stateReader);
     hasPrevious = false;
+    ++skips;
 }
 
 bool WaveformRingIntake::takeMatchingState (uint64_t sampleIndex, bool& valid, DspStateRecord& record)
@@ -88,7 +89,16 @@ int WaveformRingIntake::drain (Sink& sink, Limits limits)
             }
             if (valid)
                 heldState = read;
+            const auto skipsBefore = skips;
             sink.takeState (valid, heldState);
+            if (skips != skipsBefore)
+            {
+                // The sink skipped the backlog on this record: its sample still counts, but the
+                // next record read comes after the skip, not after this one.
+                sink.takeSample (record);
+                ++taken;
+                continue;
+            }
         }
 
         sink.takeSample (record);
@@ -106,14 +116,15 @@ bool WaveformRingIntake::flushBatch (Sink& sink, int& taken)
         return true;
     const auto count = batchCount;
     batchCount = 0;
+    const auto skipsBefore = skips;
     const auto took = juce::jlimit (1, count, sink.takeRecords (batchStates.data(), batchSamples.data(), count));
     // As one record at a time: the record that made the skip was taken, and the ring has moved
-    // on past the ones read after it.
-    hasPrevious = true;
+    // on past the ones read after it, so the next record read follows the skip, not that record.
+    hasPrevious = skips == skipsBefore;
     previousIndex = batchSamples[(size_t) took - 1].sampleIndex;
     heldState = batchStates[(size_t) took - 1];
     taken -= count - took;
-    return took == count;
+    return took == count && skips == skipsBefore;
 }
 
 // The same reading as drain's one record at a time, with runs of valid records handed over
@@ -174,9 +185,10 @@ int WaveformRingIntake::drainInBatches (Sink& sink, Limits limits)
         const auto invalidSample = record;
         if (! flushBatch (sink, taken))
             continue;
+        const auto skipsBefore = skips;
         sink.takeState (false, heldState);
         sink.takeSample (invalidSample);
-        hasPrevious = true;
+        hasPrevious = skips == skipsBefore;
         previousIndex = invalidSample.sampleIndex;
         ++taken;
     }

@@ -87,6 +87,7 @@ private:
     uint64_t previousIndex = 0;
     DspStateRecord heldState;
     int64_t laps = 0, resyncs = 0;
+    uint64_t skips = 0; // backlog skips, also those the sink asks for while taking a record
     // Read but not yet handed over; kept here so that a tick allocates nothing.
     std::array<DspStateRecord, batchCapacity> batchStates;
     std::array<WaveformRecord, batchCapacity> batchSamples;

@@ -381,3 +381,68 @@ TEST (WaveformColumnHistory, CopiesTheColumnsThatEndAnOffsetBeforeTheNewestAcros
     EXPECT_EQ (history.getCount(), 0);
     EXPECT_EQ (history.copyLast (WaveformColumnHistory::Trace::output, 10, 0, in), 0);
 }
+
+namespace
+{
+/** A sink that skips the intake's backlog while taking the state of one chosen sample, as a
+    view does when its timeline folds; one record at a time or in batches. */
+struct SkippingSink : HistorySink
+{
+    SkippingSink (WaveformRingIntake& i, bool batches) : HistorySink (WaveformColumnHistory::Levels::unclamped), intake (i), inBatches (batches) {}
+
+    void takeState (bool valid, const DspStateRecord& r) override
+    {
+        HistorySink::takeState (valid, r);
+        if (r.sampleIndex == skipAt)
+            intake.skipBacklog();
+    }
+    bool takesBatches() const noexcept override { return inBatches; }
+    int takeRecords (const DspStateRecord* states, const WaveformRecord* samples, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            takeState (true, states[i]);
+            takeSample (samples[i]);
+            if (states[i].sampleIndex == skipAt)
+                return i + 1;
+        }
+        return count;
+    }
+
+    WaveformRingIntake& intake;
+    bool inBatches;
+    uint64_t skipAt = 0;
+};
+} // namespace
+
+TEST (WaveformIntake, AfterASkipItsSinkAskedForTheNextTickTakesWhatCameSinceWithoutALap)
+{
+    for (const auto batches : { false, true })
+    {
+        SCOPED_TRACE (batches ? "in batches" : "one record at a time");
+        RingPair rings;
+        WaveformRingIntake intake (rings.waveform.get(), 2, rings.state.get(), 0, frozenClock);
+        SkippingSink sink (intake, batches);
+
+        rings.writeSamples (100);
+        sink.skipAt = rings.written[40].sampleIndex;
+        EXPECT_EQ (intake.drain (sink), 41); // the asking record is taken, the 59 after it skipped
+        EXPECT_EQ (sink.samples.back(), sink.skipAt);
+
+        // What arrives next follows the skip, not the asking record: no lap, nothing lost.
+        rings.writeSamples (50);
+        EXPECT_EQ (intake.drain (sink), 50);
+        EXPECT_EQ (intake.getLapCount(), 0);
+        ASSERT_EQ (sink.samples.size(), 91u);
+        EXPECT_EQ (sink.samples.back(), rings.written.back().sampleIndex);
+
+        // A skip on the last record waiting, then more.
+        sink.skipAt = rings.written.back().sampleIndex + 30;
+        rings.writeSamples (30);
+        EXPECT_EQ (intake.drain (sink), 30);
+        rings.writeSamples (20);
+        EXPECT_EQ (intake.drain (sink), 20);
+        EXPECT_EQ (intake.getLapCount(), 0);
+        EXPECT_EQ (sink.samples.back(), rings.written.back().sampleIndex);
+    }
+}
