@@ -439,7 +439,16 @@ void ThinLineRaster::composeColours (std::uint8_t* back, juce::Colour backColour
     region = region.getIntersection ({ dest.width, dest.height });
     if (region.isEmpty())
         return;
+    // Each colour at each alpha, made once: a pixel is then two look-ups and one blend.
     const auto b = backColour.withAlpha ((juce::uint8) 255).getPixelARGB(), f = frontColour.withAlpha ((juce::uint8) 255).getPixelARGB();
+    std::array<juce::PixelARGB, 256> backBy, frontBy;
+    for (int a = 0; a < 256; ++a)
+    {
+        backBy[(size_t) a] = b;
+        backBy[(size_t) a].multiplyAlpha (a);
+        frontBy[(size_t) a] = f;
+        frontBy[(size_t) a].multiplyAlpha (a);
+    }
     const auto stride = (size_t) dest.width;
     for (int y = region.getY(); y < region.getBottom(); ++y)
     {
@@ -461,11 +470,8 @@ void ThinLineRaster::composeColours (std::uint8_t* back, juce::Colour backColour
                 continue;
             }
             backRow[x] = frontRow[x] = 0;
-            auto p = b;
-            p.multiplyAlpha (ab);
-            auto q = f;
-            q.multiplyAlpha (af);
-            p.blend (q);
+            auto p = backBy[(size_t) ab];
+            p.blend (frontBy[(size_t) af]);
             out[x] = p;
         }
     }
