@@ -10,6 +10,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,6 +67,8 @@ double editorCoreShare (YSRALimiterAudioProcessor& processor, const juce::String
 // What the three stereo tiles (vectorscope, polar sample, polar level) add to the open editor
 // while a stereo mix plays at 48 kHz, against an empty graphs column: process CPU (all threads)
 // over `range(0)` seconds each, as a share of one core. Target: extraPercentOfCore under 20.
+// The machine's load drifts over a run, so empty and tiled runs alternate, three of each, and
+// the medians are compared: a single baseline taken once swings by several percent of a core.
 // Run it alone under a display (xvfb-run).
 static void stereoTilesCost (benchmark::State& state)
 {
@@ -72,17 +76,36 @@ static void stereoTilesCost (benchmark::State& state)
     TempDataFolder data;
     ScopedDataRootOverride root { data.folder };
     auto processor = std::make_unique<YSRALimiterAudioProcessor>();
-    double empty = 0.0, stereo = 0.0;
+    const juce::String emptyLayout = "<GraphLayout version=\"1\" mode=\"full\"></GraphLayout>";
+    const juce::String stereoLayout = "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"vectorscope\" region=\"column\"/>"
+                                      "<Graph kind=\"polar_sample\" region=\"column\"/><Graph kind=\"polar_level\" region=\"column\"/></GraphLayout>";
+    constexpr int rounds = 3;
+    std::array<double, rounds> empty {}, stereo {}, extra {};
     for (auto _ : state)
+        for (int i = 0; i < rounds; ++i)
+        {
+            // Which goes first alternates too, so a warming or cooling machine favours neither.
+            if (i % 2 == 0)
+            {
+                empty[(size_t) i] = editorCoreShare (*processor, emptyLayout, seconds);
+                stereo[(size_t) i] = editorCoreShare (*processor, stereoLayout, seconds);
+            }
+            else
+            {
+                stereo[(size_t) i] = editorCoreShare (*processor, stereoLayout, seconds);
+                empty[(size_t) i] = editorCoreShare (*processor, emptyLayout, seconds);
+            }
+            extra[(size_t) i] = stereo[(size_t) i] - empty[(size_t) i];
+        }
+    const auto median = [] (std::array<double, rounds> v)
     {
-        empty = editorCoreShare (*processor, "<GraphLayout version=\"1\" mode=\"full\"></GraphLayout>", seconds);
-        stereo = editorCoreShare (*processor,
-            "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"vectorscope\" region=\"column\"/>"
-            "<Graph kind=\"polar_sample\" region=\"column\"/><Graph kind=\"polar_level\" region=\"column\"/></GraphLayout>",
-            seconds);
-    }
-    state.counters["emptyPercentOfCore"] = 100.0 * empty;
-    state.counters["stereoPercentOfCore"] = 100.0 * stereo;
-    state.counters["extraPercentOfCore"] = 100.0 * (stereo - empty);
+        std::sort (v.begin(), v.end());
+        return v[rounds / 2];
+    };
+    state.counters["emptyPercentOfCore"] = 100.0 * median (empty);
+    state.counters["stereoPercentOfCore"] = 100.0 * median (stereo);
+    // The median of the paired differences: each pair ran back to back under one load.
+    state.counters["extraPercentOfCore"] = 100.0 * median (extra);
+    state.counters["extraSpreadPercent"] = 100.0 * (*std::max_element (extra.begin(), extra.end()) - *std::min_element (extra.begin(), extra.end()));
 }
-BENCHMARK (stereoTilesCost)->Arg (8)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (stereoTilesCost)->Arg (6)->Iterations (1)->Unit (benchmark::kSecond);

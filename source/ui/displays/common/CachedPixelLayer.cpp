@@ -1,5 +1,7 @@
 #include "ui/displays/common/CachedPixelLayer.h"
 
+#include "ui/foundation/DirectImageDraw.h"
+
 void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int height, juce::uint32 colourHash, const Painter& painter)
 {
     if (width <= 0 || height <= 0)
@@ -27,9 +29,14 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
     // Transparent pixels leave what is under them as it is: only the inked tiles are drawn,
     // which for a frame, a grid or labels around a plot is a good deal less than the whole.
     const auto sx = (float) width / (float) image.getWidth(), sy = (float) height / (float) image.getHeight();
+    // At one pixel per point the parts go straight into the target's pixels: the framework's
+    // image draw builds an edge table and blends pixel by pixel, under a live view every frame.
+    const auto unscaled = image.getWidth() == width && image.getHeight() == height;
     for (size_t i = 0; i < inkRuns.size(); ++i)
     {
         const auto& r = inkRuns[i];
+        if (unscaled && DirectImageDraw::drawAt (g, inkParts[i], x + r.getX(), y + r.getY()))
+            continue;
         g.drawImage (inkParts[i], juce::Rectangle<float> ((float) x + (float) r.getX() * sx, (float) y + (float) r.getY() * sy,
                                       (float) r.getWidth() * sx, (float) r.getHeight() * sy));
     }

@@ -32,6 +32,12 @@ inline int floorToInt (float v) noexcept
     return i - (v < (float) i ? 1 : 0);
 }
 
+// The most pixels one column (or row) of a walk can list.
+inline size_t perStepFor (int minorLimit, float halfSpan) noexcept
+{
+    return (size_t) std::max (3, std::min (minorLimit, (int) std::min (2.0f * halfSpan, 131072.0f) + 2));
+}
+
 } // namespace
 
 void ThinLineRaster::reset (int w, int h)
@@ -51,16 +57,19 @@ void ThinLineRaster::reach (bool xMajor, int first, int last, int minorLow, int 
     dirtyBottom = std::max (dirtyBottom, xMajor ? minorHigh : last);
 }
 
-template <bool xMajor, ThinLineRaster::Join join>
+template <bool xMajor, ThinLineRaster::Join join, bool reserved>
 forcedinline void ThinLineRaster::walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept
 {
     const auto minorLimit = xMajor ? height : width;
     // A column (or row) takes at most the span's width plus two pixels: room for the whole
-    // walk is made once, so the inner loop appends without checking.
-    const auto perStep = (size_t) std::max (3, std::min (minorLimit, (int) (2.0f * halfSpan) + 2));
-    const auto needed = touchedCount + (size_t) (last - first + 1) * perStep;
-    if (needed > touched.size())
-        touched.resize (std::max (needed, 2 * touched.size()));
+    // walk is made once, so the inner loop appends without checking. A polyline makes room
+    // for all its segments at once.
+    if constexpr (! reserved)
+    {
+        const auto needed = touchedCount + (size_t) (last - first + 1) * perStepFor (minorLimit, halfSpan);
+        if (needed > touched.size())
+            touched.resize (std::max (needed, 2 * touched.size()));
+    }
     auto* const cells = coverage.data();
     auto* const list = touched.data();
     auto count = touchedCount;
@@ -177,11 +186,11 @@ void ThinLineRaster::addChecked (juce::Point<float> a, juce::Point<float> b, flo
     reach (xMajor, first, last, minorLow, minorHigh);
 
     if (xMajor)
-        join == Join::keepMax ? walk<true, Join::keepMax> (ma, na, slope, halfSpan, first, last)
-                              : walk<true, Join::addClipped> (ma, na, slope, halfSpan, first, last);
+        join == Join::keepMax ? walk<true, Join::keepMax, false> (ma, na, slope, halfSpan, first, last)
+                              : walk<true, Join::addClipped, false> (ma, na, slope, halfSpan, first, last);
     else
-        join == Join::keepMax ? walk<false, Join::keepMax> (ma, na, slope, halfSpan, first, last)
-                              : walk<false, Join::addClipped> (ma, na, slope, halfSpan, first, last);
+        join == Join::keepMax ? walk<false, Join::keepMax, false> (ma, na, slope, halfSpan, first, last)
+                              : walk<false, Join::addClipped, false> (ma, na, slope, halfSpan, first, last);
 }
 
 void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, float lineWidth)
@@ -203,6 +212,14 @@ void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, f
     const auto margin = 1.5f * lineWidth + 1.0f;
     const auto right = (float) width + margin, bottom = (float) height + margin;
     auto previousUsable = usable (points[0]);
+    // The set-up of every segment, its slope, span and reach included, is done here without
+    // a branch; so are the dirty bounds of each list and the room the walks need.
+    const auto halfWidth = 0.5f * lineWidth;
+    int xLow[2] = { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
+    int xHigh[2] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() };
+    int yLow[2] = { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
+    int yHigh[2] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() };
+    size_t room = 0;
     for (size_t i = 1; i <= segments; ++i)
     {
         const auto nowUsable = usable (points[i]);
@@ -218,33 +235,43 @@ void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, f
         const auto ma = flip ? mb0 : ma0, mb = flip ? ma0 : mb0;
         const auto na = flip ? nb0 : na0, nb = flip ? na0 : nb0;
         const auto majorLimit = xMajor ? width : height;
+        const auto minorLimit = xMajor ? height : width;
         const auto pointLike = ! (mb > ma);
         const auto first = std::max (0, pointLike ? floorToInt (ma) : -floorToInt (0.5f - ma));
         const auto last = std::min (majorLimit - 1, pointLike ? floorToInt (ma) : -floorToInt (0.5f - mb) - 1);
-        const auto draws = both & inside & (first <= last);
+        // |slope| <= 1 along the major axis, so the span stays near the width.
+        const auto slope = pointLike ? 0.0f : (nb - na) / (pointLike ? 1.0f : mb - ma);
+        const auto halfSpan = halfWidth * std::sqrt (1.0f + slope * slope);
+        const auto minorLow = std::max (0, floorToInt (std::min (na, nb) - halfSpan - 1.0f));
+        const auto minorHigh = std::min (minorLimit - 1, floorToInt (std::max (na, nb) + halfSpan + 1.0f));
+        const auto draws = both & inside & (first <= last) & (minorLow <= minorHigh);
         previousUsable = nowUsable;
 
         auto& slot = xMajor ? xList[xCount] : yList[yCount];
-        slot = { ma, mb, na, nb, first, last };
+        slot = { ma, na, slope, halfSpan, first, last };
         xCount += (size_t) (draws & xMajor);
         yCount += (size_t) (draws & ! xMajor);
+        const auto side = xMajor ? 0 : 1;
+        xLow[side] = std::min (xLow[side], draws ? first : std::numeric_limits<int>::max());
+        xHigh[side] = std::max (xHigh[side], draws ? last : std::numeric_limits<int>::min());
+        yLow[side] = std::min (yLow[side], draws ? minorLow : std::numeric_limits<int>::max());
+        yHigh[side] = std::max (yHigh[side], draws ? minorHigh : std::numeric_limits<int>::min());
+        room += draws ? (size_t) (last - first + 1) * perStepFor (minorLimit, halfSpan) : 0;
     }
+    if (xCount > 0)
+        reach (true, xLow[0], xHigh[0], yLow[0], yHigh[0]);
+    if (yCount > 0)
+        reach (false, xLow[1], xHigh[1], yLow[1], yHigh[1]);
+    if (touchedCount + room > touched.size())
+        touched.resize (std::max (touchedCount + room, 2 * touched.size()));
 
-    const auto walkList = [this, lineWidth] (const PendingSegment* list, size_t n, auto xMajorTag)
+    const auto walkList = [this] (const PendingSegment* list, size_t n, auto xMajorTag)
     {
         constexpr bool xMajor = decltype (xMajorTag)::value;
-        const auto minorLimit = xMajor ? height : width;
         for (size_t i = 0; i < n; ++i)
         {
             const auto& q = list[i];
-            const auto slope = q.mb > q.ma ? (q.nb - q.na) / (q.mb - q.ma) : 0.0f;
-            const auto halfSpan = 0.5f * lineWidth * std::sqrt (1.0f + slope * slope);
-            const auto minorLow = std::max (0, floorToInt (std::min (q.na, q.nb) - halfSpan - 1.0f));
-            const auto minorHigh = std::min (minorLimit - 1, floorToInt (std::max (q.na, q.nb) + halfSpan + 1.0f));
-            if (minorLow > minorHigh)
-                continue;
-            reach (xMajor, q.first, q.last, minorLow, minorHigh);
-            walk<xMajor, Join::keepMax> (q.ma, q.na, slope, halfSpan, q.first, q.last);
+            walk<xMajor, Join::keepMax, true> (q.ma, q.na, q.slope, q.halfSpan, q.first, q.last);
         }
     };
     walkList (xList, xCount, std::true_type {});
@@ -412,7 +439,16 @@ void ThinLineRaster::composeColours (std::uint8_t* back, juce::Colour backColour
     region = region.getIntersection ({ dest.width, dest.height });
     if (region.isEmpty())
         return;
+    // Each colour at each alpha, made once: a pixel is then two look-ups and one blend.
     const auto b = backColour.withAlpha ((juce::uint8) 255).getPixelARGB(), f = frontColour.withAlpha ((juce::uint8) 255).getPixelARGB();
+    std::array<juce::PixelARGB, 256> backBy, frontBy;
+    for (int a = 0; a < 256; ++a)
+    {
+        backBy[(size_t) a] = b;
+        backBy[(size_t) a].multiplyAlpha (a);
+        frontBy[(size_t) a] = f;
+        frontBy[(size_t) a].multiplyAlpha (a);
+    }
     const auto stride = (size_t) dest.width;
     for (int y = region.getY(); y < region.getBottom(); ++y)
     {
@@ -434,11 +470,8 @@ void ThinLineRaster::composeColours (std::uint8_t* back, juce::Colour backColour
                 continue;
             }
             backRow[x] = frontRow[x] = 0;
-            auto p = b;
-            p.multiplyAlpha (ab);
-            auto q = f;
-            q.multiplyAlpha (af);
-            p.blend (q);
+            auto p = backBy[(size_t) ab];
+            p.blend (frontBy[(size_t) af]);
             out[x] = p;
         }
     }

@@ -83,15 +83,16 @@ public:
     static std::vector<juce::PixelARGB> makeGradientTable (const juce::ColourGradient& gradient, int size = 256);
 
 private:
-    template <bool xMajor, Join join>
+    template <bool xMajor, Join join, bool reserved>
     void walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept;
     void addChecked (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join) noexcept;
     void reach (bool xMajor, int first, int last, int minorLow, int minorHigh) noexcept;
 
     struct PendingSegment
     {
-        float ma, mb, na, nb; // along and across the major axis, ma <= mb
-        int first, last;      // the major axis's pixel centres it takes
+        float ma, na;          // the start along and across the major axis (the lower along)
+        float slope, halfSpan; // across per pixel along; half the span across a column
+        int first, last;       // the major axis's pixel centres it takes
     };
     std::vector<PendingSegment> pending;
 

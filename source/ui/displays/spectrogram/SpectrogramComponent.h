@@ -158,6 +158,8 @@ private:
     std::vector<int> columnStarts;
     std::vector<float> columnPositions;
     std::vector<float> columnX; // Classic: each column's x before the slice's shift
+    std::vector<float> columnX3D; // True 3D: each column's x about the centre
+    std::vector<float> sliceLevels;
     // The slices are rasterised into this layer (physical pixels over the plot) and drawn once.
     CachedPixelLayer art;
     juce::Image sliceLayer;

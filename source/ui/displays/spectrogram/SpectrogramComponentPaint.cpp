@@ -438,6 +438,9 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     columnX.resize (columnPositions.size());
     for (size_t k = 0; k < columnPositions.size(); ++k)
         columnX[k] = (float) t.plotWidth * juce::jlimit (0.0f, 1.0f, columnPositions[k]);
+    columnX3D.resize (columnPositions.size());
+    for (size_t k = 0; k < columnPositions.size(); ++k)
+        columnX3D[k] = columnX[k] - t.centreX;
 
     bool drawnAny = false;
     juce::Point<float> lastAnchor;
@@ -490,15 +493,47 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             slicePoints.resize (kept);
         }
         else
+        {
+            // toScreenFast's arithmetic in the same order, with the slice's depth terms worked
+            // out once and no branch in the loop, so it runs four points at a time; the points
+            // that did not come out finite are dropped after.
+            const auto pz = view.depth * (s.time - t.timeOrigin) - t.centreZ;
+            const auto pzSinYaw = pz * t.sinYaw, pzCosYaw = pz * t.cosYaw;
+            const auto nearest = 0.2f * t.cameraDistance;
+            sliceLevels.resize (columnCount);
+            slicePoints.resize (columnCount);
+            auto* const levels = sliceLevels.data();
+            for (size_t k = 0; k < columnCount; ++k)
+                levels[k] = levelAt (k);
+            auto* const out = slicePoints.data();
+            const auto* const xs = columnX3D.data();
             for (size_t k = 0; k < columnCount; ++k)
             {
-                const auto level = levelAt (k);
-                const auto p = toScreenFast (view, t, columnPositions[k], level, s.time);
+                const auto px = xs[k];
+                const auto py = (t.floorY - levelToYInline (view, levels[k], t.plotHeight)) - t.centreY;
+                const auto X = px * t.cosYaw - pzSinYaw;
+                const auto V = px * t.sinYaw + pzCosYaw;
+                const auto Wd = V * t.cosPitch - py * t.sinPitch;
+                const auto Hv = V * t.sinPitch + py * t.cosPitch;
+                const auto Xr = X * t.cosRoll - Hv * t.sinRoll;
+                const auto Yr = Hv * t.cosRoll + X * t.sinRoll;
+                const auto d = t.cameraDistance + Wd + t.centreZ;
+                const auto kk = t.cameraDistance / (d < nearest ? nearest : d); // jmax, NaN kept
+                out[k].x = t.scale * kk * (Xr + t.centreX) + t.offsetX;
+                out[k].y = t.scale * -kk * (Yr + t.centreY) + t.offsetY;
+            }
+            size_t kept = 0;
+            for (size_t k = 0; k < columnCount; ++k)
+            {
+                const auto p = out[k];
                 if (! finitePoint (p))
                     continue;
+                const auto level = levels[k];
                 peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-                slicePoints.push_back (toLayer (p));
+                out[kept++] = toLayer (p);
             }
+            slicePoints.resize (kept);
+        }
         if (slicePoints.empty())
             continue;
 

@@ -1,5 +1,6 @@
 #include "ui/foundation/widgets/RoundedPanelBase.h"
 
+#include "ui/foundation/DirectImageDraw.h"
 #include "ui/foundation/EasingAndContrast.h"
 #include "ui/foundation/widgets/WidgetColours.h"
 #include "ui/theme/ThemeManager.h"
@@ -111,7 +112,9 @@ void RoundedPanelBase::paint (juce::Graphics& g)
             cardImageKey = std::move (key);
         }
 
-        g.drawImageTransformed (cardImage, juce::AffineTransform::scale (1.0f / scale));
+        // Under a display that repaints every frame: straight into the target where it can.
+        if (! (scale == 1.0f && DirectImageDraw::drawAt (g, cardImage, 0, 0)))
+            g.drawImageTransformed (cardImage, juce::AffineTransform::scale (1.0f / scale));
     }
 
     paintContent (g);

@@ -23,6 +23,25 @@ const juce::String pausedParameterId ("bgAnimationPaused");
 
 /** The level the container gives the spectrum style's theme glows. */
 constexpr float spectrumGlowLevel = 0.38f;
+
+/** Whether every pixel's alpha is full: such a picture covers what is under it, so it is
+    copied in, not blended, under every repaint of the live views above it. */
+bool isFullyOpaque (const juce::Image& image)
+{
+    if (! image.isValid())
+        return false;
+    if (image.getFormat() != juce::Image::ARGB)
+        return false; // the direct draw takes only ARGB pictures anyway
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* row = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (row + x * data.pixelStride)->getAlpha() != 255)
+                return false;
+    }
+    return true;
+}
 } // namespace
 
 DynamicBackgroundContainer::DynamicBackgroundContainer (juce::AudioProcessorValueTreeState& p, bool shouldForceStatic)
@@ -232,6 +251,7 @@ void DynamicBackgroundContainer::captureSnapshot()
     style->setVisible (true);
     style->setBounds (getLocalBounds());
     snapshot = style->createComponentSnapshot (style->getLocalBounds(), true, 1.0f);
+    snapshotOpaque = isFullyOpaque (snapshot);
     ++snapshotCount;
     style->setVisible (false);
 }
@@ -284,7 +304,7 @@ void DynamicBackgroundContainer::paint (juce::Graphics& g)
     // Drawn under every repaint of a live view above it: straight into the target's pixels.
     if (snapshot.getWidth() == getWidth() && snapshot.getHeight() == getHeight())
     {
-        if (! DirectImageDraw::drawAt (g, snapshot, 0, 0))
+        if (! DirectImageDraw::drawAt (g, snapshot, 0, 0, snapshotOpaque))
             g.drawImageAt (snapshot, 0, 0);
     }
     else

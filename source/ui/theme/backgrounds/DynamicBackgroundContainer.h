@@ -101,6 +101,7 @@ private:
     bool roundedCorners = false;
     float cornerRadius = 15.0f;
     juce::Image snapshot;
+    bool snapshotOpaque = false; // every pixel full: drawn by copying
     int snapshotCount = 0;
     std::atomic<bool> styleChangeRequested { false };
     std::atomic<bool> pauseChangeRequested { false };
