@@ -127,6 +127,22 @@ public:
 
     //==============================================================================
     LimiterEngine& getEngine() noexcept { return engine; }
+    const LimiterEngine& getEngine() const noexcept { return engine; }
+
+    /** What SIMPLE's full-band lookahead maximum of a channel carries into the next frame:
+        its window (0 when that frame takes it afresh from the ring) and the maximum over the
+        window's newest frames. For tests. */
+    struct HeldLookahead
+    {
+        int window = 0;
+        float maximum = 0.0f;
+    };
+    HeldLookahead heldSimpleLookahead (int channel) const noexcept
+    {
+        const auto& filter = simpleFullBandMax[(size_t) (channel & 1)];
+        const auto window = simpleFullBandWindow[(size_t) (channel & 1)];
+        return { window > 0 && filter.getWindow() == window ? window : 0, filter.heldMaximum() };
+    }
     const juce::AudioBuffer<float>& getGainTrace() const noexcept { return engine.blockScratch; }
 
     PeakDetectionForcing forcing;

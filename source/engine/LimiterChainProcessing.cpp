@@ -1050,6 +1050,9 @@ void LimiterChain::processLimiterBypass (juce::AudioBuffer<float>& buffer, const
             }
         LimiterChainBlockOps::writeBlockToRing (ring, ringData[active], length, in, inputChannels, n);
         lastActiveRing = active;
+        // The SIMPLE lookahead maximum did not see these frames: the first frame after the
+        // bypass takes it from the ring afresh.
+        simpleFullBandWindow.fill (0);
         // What the line took meanwhile plays with the gains in force when limiting resumes.
         gainHistory.reset();
         primeFrames = std::min (length - std::max (1, engine.blockSize),

@@ -7,6 +7,9 @@ void LimiterChain::clearInputCopyRings() noexcept
     engine.catchUpInputCopyRings();
     for (auto& r : engine.inputCopyRings)
         r.buffer.clear();
+    // The SIMPLE lookahead maximum must not keep peaks the ring no longer has (type and
+    // multiband changes ask for this reset by default).
+    simpleFullBandWindow.fill (0);
 }
 
 void LimiterChain::resetPassStates() noexcept

@@ -49,6 +49,9 @@ public:
         larger: the maxima keep their places, since rounding keeps the order. */
     void scale (float factor) noexcept;
 
+    /** The maximum of the last `window` pushed values: what the last `process` returned. */
+    float heldMaximum() const noexcept { return maxLength > 0 ? std::max (runningMax, suffixMax[(size_t) position]) : 0.0f; }
+
     bool isPrepared() const noexcept { return maxLength > 0; }
     int getMaxLength() const noexcept { return maxLength; }
     int getWindow() const noexcept { return window; }
