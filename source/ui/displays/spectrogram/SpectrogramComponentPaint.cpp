@@ -72,33 +72,6 @@ inline float levelToYInline (const SpectrogramViewSettings& v, float levelDb, in
     return (1.0f - n) * (float) height;
 }
 
-/** toScreen for both projections from the transform's cached sines and centre; the
-    slices project hundreds of thousands of points a paint. */
-juce::Point<float> toScreenFast (const SpectrogramViewSettings& v, const SpectrogramViewTransform& t, float u, float level, float time)
-{
-    u = juce::jlimit (0.0f, 1.0f, u);
-    if (! t.projection3D)
-    {
-        // Classic: each time unit shifts a slice by a fixed vector.
-        const auto z = time - t.timeOrigin;
-        const auto px = (float) t.plotWidth * u - t.sinYaw * v.depth * z;
-        const auto py = (levelToYInline (v, level, t.plotHeight) - t.floorY) - t.sinPitch * v.depth * z;
-        return { t.scale * px + t.offsetX, t.scale * py + t.offsetY };
-    }
-
-    const auto px = (float) t.plotWidth * u - t.centreX;
-    const auto py = (t.floorY - levelToYInline (v, level, t.plotHeight)) - t.centreY;
-    const auto pz = v.depth * (time - t.timeOrigin) - t.centreZ;
-    const auto X = px * t.cosYaw - pz * t.sinYaw;
-    const auto V = px * t.sinYaw + pz * t.cosYaw;
-    const auto Wd = V * t.cosPitch - py * t.sinPitch;
-    const auto Hv = V * t.sinPitch + py * t.cosPitch;
-    const auto Xr = X * t.cosRoll - Hv * t.sinRoll;
-    const auto Yr = Hv * t.cosRoll + X * t.sinRoll;
-    const auto k = t.cameraDistance / juce::jmax (t.cameraDistance + Wd + t.centreZ, 0.2f * t.cameraDistance);
-    return { t.scale * k * (Xr + t.centreX) + t.offsetX, t.scale * -k * (Yr + t.centreY) + t.offsetY };
-}
-
 juce::Path quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3)
 {
     juce::Path p;
@@ -469,8 +442,8 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
         };
         if (! t.projection3D)
         {
-            // Classic shifts the whole slice by one vector: the same arithmetic as
-            // toScreenFast with the per-slice and per-column parts worked out once.
+            // Classic shifts the whole slice by one vector: the transform's projection with the
+            // per-slice and per-column parts worked out once.
             const auto z = s.time - t.timeOrigin;
             const auto shiftX = t.sinYaw * view.depth * z, shiftY = t.sinPitch * view.depth * z;
             const auto ox = (float) clip.getX(), oy = (float) clip.getY();
@@ -494,8 +467,8 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
         }
         else
         {
-            // toScreenFast's arithmetic in the same order, with the slice's depth terms worked
-            // out once and no branch in the loop, so it runs four points at a time; the points
+            // The transform's perspective projection in the same order, with the slice's depth
+            // terms worked out once and no branch in the loop, so it runs four points at a time; the points
             // that did not come out finite are dropped after.
             const auto pz = view.depth * (s.time - t.timeOrigin) - t.centreZ;
             const auto pzSinYaw = pz * t.sinYaw, pzCosYaw = pz * t.cosYaw;
