@@ -22,8 +22,9 @@ public:
     static std::vector<int> childProcessIds();
 
     /** Finds the child, not among `childrenBefore`, that writes to a pipe this process only reads
-        and reads a pipe this process only writes, and opens its ends of both. Null if there is
-        not exactly one such pipe each way. */
+        and reads a pipe this process only writes, and runs as the framework's browser child (this
+        program forked, or started anew with the browser child's arguments), and opens its ends
+        of both. Null unless exactly one child fits, with exactly one such pipe each way. */
     static std::unique_ptr<ForkedChildLink> findNewChild (const std::vector<int>& childrenBefore);
 
     /** Sends the child a signal; false once it cannot be reached. */

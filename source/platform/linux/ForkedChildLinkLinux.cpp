@@ -74,6 +74,32 @@ struct Ends
     bool reads = false, writes = false;
 };
 
+std::vector<std::string> argumentsOf (const std::string& cmdlinePath)
+{
+    std::vector<std::string> arguments;
+    const auto text = readSmallFile (cmdlinePath);
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const auto end = text.find ('\0', at);
+        arguments.push_back (text.substr (at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return arguments;
+}
+
+/** True if `pid` is this program forked and still running as it (the framework's child in a
+    plug-in), or this program started anew as the framework's browser child with these two ends
+    (in the stand-alone program). A host's helper or scanner with a pipe each way is neither. */
+bool runsAsTheBrowserChild (int pid, int readEnd, int writeEnd)
+{
+    const auto arguments = argumentsOf ("/proc/" + std::to_string (pid) + "/cmdline");
+    if (arguments.empty())
+        return false;
+    if (arguments.size() >= 4 && arguments[1] == "--juce-gtkwebkitfork-child")
+        return arguments[2] == std::to_string (readEnd) && arguments[3] == std::to_string (writeEnd);
+    return arguments == argumentsOf ("/proc/self/cmdline");
+}
+
 int openProcessHandle (int pid)
 {
 #ifdef SYS_pidfd_open
@@ -131,6 +157,11 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         }
     }
 
+    struct Candidate
+    {
+        int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
+    } found;
+
     for (auto pid : childProcessIds())
     {
         if (std::find (childrenBefore.begin(), childrenBefore.end(), pid) != childrenBefore.end())
@@ -145,30 +176,44 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         for (auto fd : numericEntries (folder))
         {
             const auto inode = pipeOf (folder, fd);
-            const auto found = ours.find (inode);
-            if (inode == 0 || found == ours.end())
+            const auto pipe = ours.find (inode);
+            if (inode == 0 || pipe == ours.end())
                 continue;
             const auto mode = accessModeInChild (pid, fd);
             // Pipes this process holds both ends of were only inherited by the child.
-            if (mode == O_WRONLY && found->second.reads && ! found->second.writes)
+            if (mode == O_WRONLY && pipe->second.reads && ! pipe->second.writes)
                 writeEnds.push_back (fd);
-            else if (mode == O_RDONLY && found->second.writes && ! found->second.reads)
+            else if (mode == O_RDONLY && pipe->second.writes && ! pipe->second.reads)
                 readEnds.push_back (fd);
         }
 
-        if (writeEnds.size() == 1 && readEnds.size() == 1)
+        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0], writeEnds[0]))
         {
-            const auto writeEnd = open ((folder + "/" + std::to_string (writeEnds[0])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            const auto readEnd = open ((folder + "/" + std::to_string (readEnds[0])).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            const auto writer = open ((folder + "/" + std::to_string (readEnds[0])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
-                return std::unique_ptr<ForkedChildLink> (new ForkedChildLink (handle, writeEnd, readEnd, writer));
-            for (auto fd : { writeEnd, readEnd, writer })
-                if (fd >= 0)
-                    close (fd);
+            // Two that both fit cannot be told apart: signalling the wrong one would end a
+            // process that is not ours to end.
+            if (found.handle >= 0)
+            {
+                close (found.handle);
+                close (handle);
+                return nullptr;
+            }
+            found = { handle, pid, writeEnds[0], readEnds[0] };
+            continue;
         }
         close (handle);
     }
+
+    if (found.handle < 0)
+        return nullptr;
+    const auto folder = "/proc/" + std::to_string (found.pid) + "/fd/";
+    const auto writeEnd = open ((folder + std::to_string (found.writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto readEnd = open ((folder + std::to_string (found.readEnd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto writer = open ((folder + std::to_string (found.readEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
+        return std::unique_ptr<ForkedChildLink> (new ForkedChildLink (found.handle, writeEnd, readEnd, writer));
+    for (auto fd : { writeEnd, readEnd, writer, found.handle })
+        if (fd >= 0)
+            close (fd);
     return nullptr;
 }
 
