@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -154,4 +155,46 @@ TEST (ForkedChildLink, AChildKilledFromOutsideReadsAsEndedAndTakesNoMoreSignals)
     EXPECT_TRUE (link->writeAsTheChild (&byte, 1));
     link.reset();
     ours.end();
+}
+
+namespace
+{
+bool isOpenFile (int fd)
+{
+    return fcntl (fd, F_GETFD) != -1;
+}
+} // namespace
+
+// The framework opens this process's ends of both pipes and a wake-up pipe for each browser and
+// closes none of them: they go once its side is deleted, but only a pipe that is surely its.
+TEST (ForkedChildLink, EndsLeftOpenBesideTheChildAreClosedOnlyWhenTheyAreSurelyItsOwn)
+{
+    for (const int pipesOpenedBeside : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (pipesOpenedBeside);
+        const auto before = ForkedChildLink::childProcessIds();
+        const auto pipesBefore = ForkedChildLink::openPipes();
+        auto ours = PipedChild::start (false);
+        ASSERT_GT (ours.pid, 0);
+        std::vector<std::array<int, 2>> beside ((size_t) pipesOpenedBeside);
+        for (auto& ends : beside)
+            ASSERT_EQ (pipe2 (ends.data(), O_CLOEXEC), 0);
+
+        auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+        ASSERT_NE (link, nullptr);
+        link->closeWhatTheFrameworkLeftOpen();
+        EXPECT_FALSE (isOpenFile (ours.toChild));
+        EXPECT_FALSE (isOpenFile (ours.fromChild));
+        ours.toChild = ours.fromChild = -1;
+        for (auto& ends : beside)
+            for (auto fd : ends)
+            {
+                // The one pipe opened beside is taken for the framework's; of two, neither is.
+                EXPECT_EQ (isOpenFile (fd), pipesOpenedBeside != 1);
+                if (isOpenFile (fd))
+                    close (fd);
+            }
+        link.reset();
+        ours.end();
+    }
 }

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -62,6 +63,19 @@ juce::Array<int> childProcessIds()
             ids.add (entry.getFileName().getIntValue());
     }
     return ids;
+}
+
+/** This process's open files, the listing's own among them. */
+int openFileCount()
+{
+    int count = 0;
+    if (auto* dir = opendir ("/proc/self/fd"))
+    {
+        while (auto* entry = readdir (dir))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir (dir);
+    }
+    return count;
 }
 
 juce::String page (const juce::String& title)
@@ -187,10 +201,15 @@ void openAndCloseTheManualWindowTwentyTimes()
     // Closed at once, a little later, while a search runs and while another language loads. The
     // framework's idle browser thread spins on a core, so a few closed views at most are let
     // overlap, or the children would starve each other on a small machine.
+    // Files are counted once the first view has come and gone, so that what the display
+    // connection and the framework open only once is in both counts.
+    int openFilesAfterTheFirst = -1;
     for (int i = 0; i < 20; ++i)
     {
-        ASSERT_TRUE (pumpUntil ([]
-            { return ManualWebView::retiredViewsPending() < 3; }, 120000));
+        ASSERT_TRUE (pumpUntil ([i]
+            { return ManualWebView::retiredViewsPending() < (i == 1 ? 1 : 3); }, 120000));
+        if (i == 1)
+            openFilesAfterTheFirst = openFileCount();
         auto window = std::make_unique<UserManualWindow>();
         window->setVisible (true);
         auto* dialog = window->getDialog();
@@ -206,6 +225,8 @@ void openAndCloseTheManualWindowTwentyTimes()
     EXPECT_TRUE (pumpUntil ([]
         { return ManualWebView::retiredViewsPending() == 0; }, 150000))
         << ManualWebView::retiredViewsPending() << " views were never deleted";
+    // Each closed view's pipes, process handle and window go with it.
+    EXPECT_EQ (openFileCount(), openFilesAfterTheFirst);
 }
 
 // Guards against the program's exit hanging on a view closed just before it.
