@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace
 {
 /** A child of this process talking to it over a pipe each way: stdin and stdout of `cat` (as a
@@ -39,11 +41,13 @@ struct PipedChild
             close (down[1]);
             close (up[0]);
             char byte = 0;
-            // Ends only by a signal: this process's link holds a writer of its pipe.
-            while (read (down[0], &byte, 1) >= 0 || errno == EINTR)
+            // Ended by a signal, or once no writer of its pipe is left.
+            for (;;)
             {
+                const auto got = read (down[0], &byte, 1);
+                if (got == 0 || (got < 0 && errno != EINTR))
+                    _exit (0);
             }
-            _exit (0);
         }
         close (down[0]);
         close (up[1]);
@@ -68,6 +72,13 @@ struct PipedChild
             juce::Thread::sleep (5);
         }
     }
+
+    PipedChild() = default;
+    PipedChild (PipedChild&& other) noexcept
+        : pid (std::exchange (other.pid, -1)), toChild (std::exchange (other.toChild, -1)), fromChild (std::exchange (other.fromChild, -1))
+    {
+    }
+    ~PipedChild() { end(); }
 
     void end()
     {
@@ -197,4 +208,41 @@ TEST (ForkedChildLink, EndsLeftOpenBesideTheChildAreClosedOnlyWhenTheyAreSurelyI
         link.reset();
         ours.end();
     }
+}
+
+// A host thread started a program on two new pipes just as the browser child was forked: the
+// child holds that program's ends of them too, and is still the one found.
+TEST (ForkedChildLink, AForkedChildHoldingAnotherProgramsPipesTooIsStillFound)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    int down[2], up[2];
+    ASSERT_EQ (pipe2 (down, O_CLOEXEC), 0);
+    ASSERT_EQ (pipe2 (up, O_CLOEXEC), 0);
+    auto ours = PipedChild::start (false); // forked with all four ends open
+    ASSERT_GT (ours.pid, 0);
+    const auto hosts = fork();
+    if (hosts == 0)
+    {
+        dup2 (down[0], 0);
+        dup2 (up[1], 1);
+        execl ("/bin/cat", "cat", (char*) nullptr);
+        _exit (127);
+    }
+    ASSERT_GT (hosts, 0);
+    close (down[0]);
+    close (up[1]);
+
+    auto link = ForkedChildLink::findNewChild (before);
+    ASSERT_NE (link, nullptr);
+    EXPECT_TRUE (link->signal (SIGKILL));
+    EXPECT_TRUE (ours.hasEnded (20000));
+    int status = 0;
+    EXPECT_EQ (waitpid (hosts, &status, WNOHANG), 0) << "the host's program was ended";
+
+    link.reset();
+    ours.end();
+    kill (hosts, SIGKILL);
+    waitpid (hosts, nullptr, 0);
+    close (down[1]);
+    close (up[0]);
 }

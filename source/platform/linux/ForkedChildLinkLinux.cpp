@@ -222,7 +222,25 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
     } found;
 
-    for (auto pid : childProcessIds())
+    // A child forked while another thread of this process had both ends of a new pipe open
+    // holds the far end too, beside the program it is for: only far ends no other child holds
+    // count.
+    const auto children = childProcessIds();
+    std::map<std::pair<unsigned long, int>, int> holders;
+    for (auto pid : children)
+    {
+        const auto folder = "/proc/" + std::to_string (pid) + "/fd";
+        std::vector<std::pair<unsigned long, int>> held;
+        for (auto fd : numericEntries (folder))
+            if (const auto inode = pipeOf (folder, fd); inode != 0 && ours.count (inode) != 0)
+                held.emplace_back (inode, accessModeInChild (pid, fd));
+        std::sort (held.begin(), held.end());
+        held.erase (std::unique (held.begin(), held.end()), held.end());
+        for (const auto& end : held)
+            ++holders[end];
+    }
+
+    for (auto pid : children)
     {
         if (std::find (childrenBefore.begin(), childrenBefore.end(), pid) != childrenBefore.end())
             continue;
@@ -240,6 +258,8 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
             if (inode == 0 || pipe == ours.end())
                 continue;
             const auto mode = accessModeInChild (pid, fd);
+            if (holders[{ inode, mode }] > 1)
+                continue;
             // Pipes this process holds both ends of were only inherited by the child.
             if (mode == O_WRONLY && pipe->second.reads && ! pipe->second.writes)
                 writeEnds.push_back (fd);
