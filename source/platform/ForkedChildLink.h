@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** A child process this process started and talks to over two pipes, held so that it can be
@@ -22,9 +23,19 @@ public:
     static std::vector<int> childProcessIds();
 
     /** Finds the child, not among `childrenBefore`, that writes to a pipe this process only reads
-        and reads a pipe this process only writes, and opens its ends of both. Null if there is
-        not exactly one such pipe each way. */
-    static std::unique_ptr<ForkedChildLink> findNewChild (const std::vector<int>& childrenBefore);
+        and reads a pipe this process only writes, and runs as the framework's browser child (this
+        program forked, or started anew with the browser child's arguments), and opens its ends
+        of both. Null unless exactly one child fits, with exactly one such pipe each way. */
+    static std::unique_ptr<ForkedChildLink> findNewChild (const std::vector<int>& childrenBefore, const std::vector<unsigned long>* pipesBefore = nullptr);
+
+    /** The pipes this process has open now. */
+    static std::vector<unsigned long> openPipes();
+
+    /** Closes what the framework opens for a browser and never closes, four files each: this
+        process's ends of the child's pipes, and both ends of the one pipe opened beside them (its
+        wake-up pipe) that is not among `pipesBefore`, if given. Only once the framework's side of
+        the child is deleted. */
+    void closeWhatTheFrameworkLeftOpen();
 
     /** Sends the child a signal; false once it cannot be reached. */
     bool signal (int signalNumber) const;
@@ -51,4 +62,5 @@ private:
     ForkedChildLink (int processHandle, int childsWriteEnd, int childsReadEnd, int writerToChild);
 
     int processHandle = -1, childsWriteEnd = -1, childsReadEnd = -1, writerToChild = -1;
+    std::vector<std::pair<int, unsigned long>> leftOpen;
 };

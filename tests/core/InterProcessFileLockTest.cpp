@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -68,4 +71,41 @@ TEST (InterProcessFileLock, AFreshLockTakenWhileAStaleOneIsBrokenIsNeverBrokenTo
 
     other.reset();
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// Instances that find the same stale lock at once, each breaking it: only one of them ever holds
+// the lock at a time, and every one of them gets it in turn.
+TEST (InterProcessFileLock, InstancesBreakingOneStaleLockAtOnceHoldItOneAtATime)
+{
+    TempFolder temp;
+    const auto guarded = temp.folder.getChildFile ("shared.settings");
+    constexpr int instances = 6, rounds = 40;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        plantStaleLock (guarded, "dead instance " + juce::String (round));
+        std::atomic<int> inside { 0 }, mostInside { 0 }, held { 0 }, ready { 0 };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < instances; ++i)
+            threads.emplace_back ([&]
+                {
+                    ++ready;
+                    while (ready.load() < instances)
+                        std::this_thread::yield();
+                    const InterProcessFileLock lock (guarded, 20000, staleSeconds);
+                    if (! lock.isHeld())
+                        return;
+                    ++held;
+                    const auto now = ++inside;
+                    for (auto most = mostInside.load(); now > most && ! mostInside.compare_exchange_weak (most, now);)
+                    {
+                    }
+                    std::this_thread::yield();
+                    --inside; });
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_EQ (mostInside.load(), 1) << "round " << round << ": two instances held the lock at once";
+        ASSERT_EQ (held.load(), instances) << "round " << round;
+        ASSERT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "round " << round;
+    }
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -31,16 +33,18 @@ std::string readSmallFile (const std::string& path)
     return text;
 }
 
-std::vector<int> numericEntries (const std::string& folder)
+/** `skipOwnFile`: for a folder of open files, leaves out the listing's own (gone right after). */
+std::vector<int> numericEntries (const std::string& folder, bool skipOwnFile = false)
 {
     std::vector<int> numbers;
     if (auto* dir = opendir (folder.c_str()))
     {
+        const auto own = skipOwnFile ? dirfd (dir) : -1;
         while (auto* entry = readdir (dir))
         {
             char* end = nullptr;
             const auto value = std::strtol (entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0')
+            if (end != entry->d_name && *end == '\0' && (int) value != own)
                 numbers.push_back ((int) value);
         }
         closedir (dir);
@@ -73,6 +77,77 @@ struct Ends
 {
     bool reads = false, writes = false;
 };
+
+std::vector<std::string> argumentsOf (const std::string& cmdlinePath)
+{
+    std::vector<std::string> arguments;
+    const auto text = readSmallFile (cmdlinePath);
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const auto end = text.find ('\0', at);
+        arguments.push_back (text.substr (at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return arguments;
+}
+
+/** True if `pid` is this program forked and still running as it (the framework's child in a
+    plug-in), or this program started anew as the framework's browser child with these two ends
+    (in the stand-alone program). A host's helper or scanner with a pipe each way is neither. */
+bool runsAsTheBrowserChild (int pid, int readEnd, int writeEnd)
+{
+    const auto arguments = argumentsOf ("/proc/" + std::to_string (pid) + "/cmdline");
+    if (arguments.empty())
+        return false;
+    if (arguments.size() >= 4 && arguments[1] == "--juce-gtkwebkitfork-child")
+        return arguments[2] == std::to_string (readEnd) && arguments[3] == std::to_string (writeEnd);
+    return arguments == argumentsOf ("/proc/self/cmdline");
+}
+
+struct OwnEnd
+{
+    int fd, mode;
+    unsigned long inode;
+};
+
+/** This process's ends of the child's two pipes (the one it reads, the one it writes), and both
+    ends of the one pipe opened beside them, not among `pipesBefore`, that the child has no end
+    of: the framework opens these for a browser and never closes them. None unless each is the
+    only one that fits. */
+std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector<OwnEnd>& ownEnds, const std::vector<unsigned long>* pipesBefore,
+    unsigned long childWritesTo, unsigned long childReadsFrom)
+{
+    std::vector<std::pair<int, unsigned long>> ends;
+    std::map<unsigned long, std::vector<OwnEnd>> newPipes;
+    for (const auto& end : ownEnds)
+    {
+        if ((end.inode == childWritesTo && end.mode == O_RDONLY) || (end.inode == childReadsFrom && end.mode == O_WRONLY))
+            ends.emplace_back (end.fd, end.inode);
+        else if (end.inode != childWritesTo && end.inode != childReadsFrom
+                 && pipesBefore != nullptr && std::find (pipesBefore->begin(), pipesBefore->end(), end.inode) == pipesBefore->end())
+            newPipes[end.inode].push_back (end);
+    }
+    if (ends.size() != 2 || ends[0].second == ends[1].second)
+        return {};
+
+    const std::vector<OwnEnd>* beside = nullptr;
+    for (const auto& [inode, pipeEnds] : newPipes)
+    {
+        const auto reads = std::count_if (pipeEnds.begin(), pipeEnds.end(), [] (const OwnEnd& e)
+            { return e.mode == O_RDONLY; });
+        const auto writes = std::count_if (pipeEnds.begin(), pipeEnds.end(), [] (const OwnEnd& e)
+            { return e.mode == O_WRONLY; });
+        if (pipeEnds.size() != 2 || reads != 1 || writes != 1)
+            continue;
+        if (beside != nullptr)
+            return ends; // another thread's pipe opened meanwhile: neither is closed
+        beside = &pipeEnds;
+    }
+    if (beside != nullptr)
+        for (const auto& end : *beside)
+            ends.emplace_back (end.fd, end.inode);
+    return ends;
+}
 
 int openProcessHandle (int pid)
 {
@@ -115,8 +190,18 @@ std::vector<int> ForkedChildLink::childProcessIds()
     return children;
 }
 
-std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vector<int>& childrenBefore)
+std::vector<unsigned long> ForkedChildLink::openPipes()
 {
+    std::vector<unsigned long> pipes;
+    for (auto fd : numericEntries ("/proc/self/fd", true))
+        if (const auto inode = pipeOf ("/proc/self/fd", fd))
+            pipes.push_back (inode);
+    return pipes;
+}
+
+std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vector<int>& childrenBefore, const std::vector<unsigned long>* pipesBefore)
+{
+    std::vector<OwnEnd> ownEnds;
     std::map<unsigned long, Ends> ours;
     for (auto fd : numericEntries ("/proc/self/fd"))
     {
@@ -128,10 +213,34 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
             auto& ends = ours[inode];
             ends.reads = ends.reads || (flags & O_ACCMODE) != O_WRONLY;
             ends.writes = ends.writes || (flags & O_ACCMODE) != O_RDONLY;
+            ownEnds.push_back ({ fd, flags & O_ACCMODE, inode });
         }
     }
 
-    for (auto pid : childProcessIds())
+    struct Candidate
+    {
+        int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
+    } found;
+
+    // A child forked while another thread of this process had both ends of a new pipe open
+    // holds the far end too, beside the program it is for: only far ends no other child holds
+    // count.
+    const auto children = childProcessIds();
+    std::map<std::pair<unsigned long, int>, int> holders;
+    for (auto pid : children)
+    {
+        const auto folder = "/proc/" + std::to_string (pid) + "/fd";
+        std::vector<std::pair<unsigned long, int>> held;
+        for (auto fd : numericEntries (folder))
+            if (const auto inode = pipeOf (folder, fd); inode != 0 && ours.count (inode) != 0)
+                held.emplace_back (inode, accessModeInChild (pid, fd));
+        std::sort (held.begin(), held.end());
+        held.erase (std::unique (held.begin(), held.end()), held.end());
+        for (const auto& end : held)
+            ++holders[end];
+    }
+
+    for (auto pid : children)
     {
         if (std::find (childrenBefore.begin(), childrenBefore.end(), pid) != childrenBefore.end())
             continue;
@@ -145,31 +254,64 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         for (auto fd : numericEntries (folder))
         {
             const auto inode = pipeOf (folder, fd);
-            const auto found = ours.find (inode);
-            if (inode == 0 || found == ours.end())
+            const auto pipe = ours.find (inode);
+            if (inode == 0 || pipe == ours.end())
                 continue;
             const auto mode = accessModeInChild (pid, fd);
+            if (holders[{ inode, mode }] > 1)
+                continue;
             // Pipes this process holds both ends of were only inherited by the child.
-            if (mode == O_WRONLY && found->second.reads && ! found->second.writes)
+            if (mode == O_WRONLY && pipe->second.reads && ! pipe->second.writes)
                 writeEnds.push_back (fd);
-            else if (mode == O_RDONLY && found->second.writes && ! found->second.reads)
+            else if (mode == O_RDONLY && pipe->second.writes && ! pipe->second.reads)
                 readEnds.push_back (fd);
         }
 
-        if (writeEnds.size() == 1 && readEnds.size() == 1)
+        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0], writeEnds[0]))
         {
-            const auto writeEnd = open ((folder + "/" + std::to_string (writeEnds[0])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            const auto readEnd = open ((folder + "/" + std::to_string (readEnds[0])).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            const auto writer = open ((folder + "/" + std::to_string (readEnds[0])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
-                return std::unique_ptr<ForkedChildLink> (new ForkedChildLink (handle, writeEnd, readEnd, writer));
-            for (auto fd : { writeEnd, readEnd, writer })
-                if (fd >= 0)
-                    close (fd);
+            // Two that both fit cannot be told apart: signalling the wrong one would end a
+            // process that is not ours to end.
+            if (found.handle >= 0)
+            {
+                close (found.handle);
+                close (handle);
+                return nullptr;
+            }
+            found = { handle, pid, writeEnds[0], readEnds[0] };
+            continue;
         }
         close (handle);
     }
+
+    if (found.handle < 0)
+        return nullptr;
+    const auto folder = "/proc/" + std::to_string (found.pid) + "/fd/";
+    const auto writeEnd = open ((folder + std::to_string (found.writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto readEnd = open ((folder + std::to_string (found.readEnd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto writer = open ((folder + std::to_string (found.readEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
+    {
+        std::unique_ptr<ForkedChildLink> link (new ForkedChildLink (found.handle, writeEnd, readEnd, writer));
+        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, pipeOf (folder, found.writeEnd), pipeOf (folder, found.readEnd));
+        return link;
+    }
+    for (auto fd : { writeEnd, readEnd, writer, found.handle })
+        if (fd >= 0)
+            close (fd);
     return nullptr;
+}
+
+void ForkedChildLink::closeWhatTheFrameworkLeftOpen()
+{
+    for (const auto& [fd, inode] : std::exchange (leftOpen, {}))
+    {
+        // Still the same pipe: the number was never free, so nobody else can have been given it.
+        struct stat info
+        {
+        };
+        if (fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && (unsigned long) info.st_ino == inode)
+            close (fd);
+    }
 }
 
 bool ForkedChildLink::signal (int signalNumber) const

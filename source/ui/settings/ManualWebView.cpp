@@ -286,6 +286,7 @@ private:
                 auto done = std::move (entry);
                 it = waiting.erase (it);
                 done.browser.reset();
+                done.link->closeWhatTheFrameworkLeftOpen();
                 done.link.reset(); // only now may its pipes read as ended
             }
             else if (giveUpOnTheRest || now - entry.since > answerBoundMs)
@@ -313,9 +314,10 @@ public:
     BrowserManualView()
     {
         const auto childrenBefore = ForkedChildLink::childProcessIds();
+        const auto pipesBefore = ForkedChildLink::openPipes();
         browser = std::make_unique<Browser> (*this);
         if (browser->hasBrowserChild())
-            childLink = ForkedChildLink::findNewChild (childrenBefore);
+            childLink = ForkedChildLink::findNewChild (childrenBefore, &pipesBefore);
         addAndMakeVisible (*browser);
     }
 

@@ -15,11 +15,18 @@
 #include "ui/foundation/LocaleManager.h"
 #include "ui/widgets/WidgetTestSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace WidgetTest;
 
@@ -62,6 +69,19 @@ juce::Array<int> childProcessIds()
             ids.add (entry.getFileName().getIntValue());
     }
     return ids;
+}
+
+/** This process's open files, the listing's own among them. */
+int openFileCount()
+{
+    int count = 0;
+    if (auto* dir = opendir ("/proc/self/fd"))
+    {
+        while (auto* entry = readdir (dir))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir (dir);
+    }
+    return count;
 }
 
 juce::String page (const juce::String& title)
@@ -187,10 +207,15 @@ void openAndCloseTheManualWindowTwentyTimes()
     // Closed at once, a little later, while a search runs and while another language loads. The
     // framework's idle browser thread spins on a core, so a few closed views at most are let
     // overlap, or the children would starve each other on a small machine.
+    // Files are counted once the first view has come and gone, so that what the display
+    // connection and the framework open only once is in both counts.
+    int openFilesAfterTheFirst = -1;
     for (int i = 0; i < 20; ++i)
     {
-        ASSERT_TRUE (pumpUntil ([]
-            { return ManualWebView::retiredViewsPending() < 3; }, 120000));
+        ASSERT_TRUE (pumpUntil ([i]
+            { return ManualWebView::retiredViewsPending() < (i == 1 ? 1 : 3); }, 120000));
+        if (i == 1)
+            openFilesAfterTheFirst = openFileCount();
         auto window = std::make_unique<UserManualWindow>();
         window->setVisible (true);
         auto* dialog = window->getDialog();
@@ -206,6 +231,8 @@ void openAndCloseTheManualWindowTwentyTimes()
     EXPECT_TRUE (pumpUntil ([]
         { return ManualWebView::retiredViewsPending() == 0; }, 150000))
         << ManualWebView::retiredViewsPending() << " views were never deleted";
+    // Each closed view's pipes, process handle and window go with it.
+    EXPECT_EQ (openFileCount(), openFilesAfterTheFirst);
 }
 
 // Guards against the program's exit hanging on a view closed just before it.
@@ -343,6 +370,126 @@ void endPluginInstancesWithTheirManualsOpen()
         { return ManualWebView::retiredViewsPending() == 0; }, 120000))
         << ManualWebView::retiredViewsPending() << " views were never deleted";
 }
+
+/** Another program of the host's on a pipe each way (a scanner, say), as a host thread starts it. */
+struct HostsScanner
+{
+    pid_t pid = -1;
+    int toIt = -1, fromIt = -1;
+
+    HostsScanner()
+    {
+        int down[2], up[2];
+        if (pipe2 (down, O_CLOEXEC) != 0)
+            return;
+        if (pipe2 (up, O_CLOEXEC) != 0)
+        {
+            close (down[0]);
+            close (down[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, down[0], 0);
+        posix_spawn_file_actions_adddup2 (&actions, up[1], 1);
+        char* const arguments[] = { (char*) "cat", nullptr };
+        if (posix_spawn (&pid, "/bin/cat", &actions, nullptr, arguments, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        close (down[0]);
+        close (up[1]);
+        toIt = down[1];
+        fromIt = up[0];
+    }
+
+    ~HostsScanner()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        close (toIt);
+        close (fromIt);
+    }
+
+    bool isRunning() const { return pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
+};
+
+// Guards against three instances' manuals, ended in each order, taking another's manual along,
+// and against another program of the host's, started on a pipe as the manuals open, being taken
+// for a browser child and ended with them.
+void endThreeInstancesInEveryOrder()
+{
+    TempFolder data;
+    ScopedDataRootOverride root { data.folder };
+    LocaleManager::getInstance().loadEmbeddedLanguage ("en");
+    const auto file = UserManual::manualFileForLanguage ("en");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    // Refused, the reporter's address leaves the manual's page in place for the next search.
+    ASSERT_TRUE (file.replaceWithText ("<html>\n<head><title>m</title></head>\n<body><div class=\"docs-content\"><p>Gain</p></div>\n"
+                                       "<script>window.juceSearchManual = function (t) { window.location.href = 'about:report?t=' + encodeURIComponent(t); };</script>\n"
+                                       "</body>\n</html>",
+        false, false, "\n"));
+
+    std::array<int, 3> order { 0, 1, 2 };
+    int searches = 0;
+    do
+    {
+        juce::ChildProcess hostsHelper;
+        ASSERT_TRUE (hostsHelper.start (juce::StringArray { "/bin/sleep", "600" }));
+        // A host thread starts scanners while the manuals open, some just as a browser child starts.
+        std::vector<std::unique_ptr<HostsScanner>> scanners;
+        std::atomic<bool> opening { true };
+        std::thread host ([&]
+            {
+                while (opening.load() && scanners.size() < 150)
+                {
+                    scanners.push_back (std::make_unique<HostsScanner>());
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                } });
+        std::array<std::unique_ptr<Instance>, 3> instances;
+        for (auto& instance : instances)
+        {
+            instance = std::make_unique<Instance>();
+            EXPECT_NE (instance->openManual(), nullptr);
+        }
+        opening = false;
+        host.join();
+        for (auto& instance : instances)
+            ASSERT_NE (instance->popup().getManualWindow(), nullptr);
+        ASSERT_TRUE (pumpUntil ([&]
+            {
+                for (auto& instance : instances)
+                    if (! instance->finished.joinIntoString (" ").contains ("_temp.html"))
+                        return false;
+                return true; },
+            60000));
+
+        for (auto ended : order)
+        {
+            instances[(size_t) ended]->end();
+            instances[(size_t) ended].reset();
+            for (auto& instance : instances)
+            {
+                if (instance == nullptr)
+                    continue;
+                const auto term = "left " + juce::String (++searches);
+                instance->popup().getManualWindow()->getDialog()->search (term);
+                ASSERT_TRUE (pumpUntil ([&]
+                    { return instance->requested.joinIntoString (" ").contains ("about:report?t=left%20" + juce::String (searches)); }, 30000))
+                    << order[0] << order[1] << order[2] << ": " << instance->requested.joinIntoString (" ");
+            }
+        }
+        EXPECT_TRUE (pumpUntil ([]
+            { return ManualWebView::retiredViewsPending() == 0; }, 120000))
+            << ManualWebView::retiredViewsPending() << " views were never deleted";
+        EXPECT_TRUE (hostsHelper.isRunning()) << "the host's other program was ended with the manuals";
+        for (const auto& scanner : scanners)
+            EXPECT_TRUE (scanner->isRunning()) << "a scanner of the host's was ended with the manuals";
+        hostsHelper.kill();
+    } while (std::next_permutation (order.begin(), order.end()));
+}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the tests below.
@@ -362,6 +509,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         closeAfterTheBrowserChildDied();
     else if (scenario == "instances")
         endPluginInstancesWithTheirManualsOpen();
+    else if (scenario == "instance-orders")
+        endThreeInstancesInEveryOrder();
     else
         FAIL() << "unknown scenario " << scenario;
 }
@@ -391,4 +540,9 @@ TEST (ManualWebViewClose, TheProgramEndsSoonAfterClosingAViewWhoseBrowserChildDi
 TEST (ManualWebViewClose, EndingPluginInstancesWithTheirManualsOpenNeverHangs)
 {
     expectScenarioPasses ("instances", 270000);
+}
+
+TEST (ManualWebViewClose, ThreeInstancesEndedInEveryOrderLeaveTheOthersAndTheHostsProgramsAlone)
+{
+    expectScenarioPasses ("instance-orders", 400000);
 }

@@ -1,0 +1,248 @@
+#include "platform/ForkedChildLink.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace
+{
+/** A child of this process talking to it over a pipe each way: stdin and stdout of `cat` (as a
+    host's scanner or helper is started), or, forked without a new program, one that reads until
+    it is ended (as the framework's browser child of a plug-in is). */
+struct PipedChild
+{
+    pid_t pid = -1;
+    int toChild = -1, fromChild = -1;
+
+    static PipedChild start (bool runCat)
+    {
+        int down[2], up[2];
+        PipedChild child;
+        if (pipe2 (down, O_CLOEXEC) != 0 || pipe2 (up, O_CLOEXEC) != 0)
+            return child;
+        child.pid = fork();
+        if (child.pid == 0)
+        {
+            if (runCat)
+            {
+                dup2 (down[0], 0);
+                dup2 (up[1], 1);
+                execl ("/bin/cat", "cat", (char*) nullptr);
+                _exit (127);
+            }
+            close (down[1]);
+            close (up[0]);
+            char byte = 0;
+            // Ended by a signal, or once no writer of its pipe is left.
+            for (;;)
+            {
+                const auto got = read (down[0], &byte, 1);
+                if (got == 0 || (got < 0 && errno != EINTR))
+                    _exit (0);
+            }
+        }
+        close (down[0]);
+        close (up[1]);
+        child.toChild = down[1];
+        child.fromChild = up[0];
+        return child;
+    }
+
+    bool hasEnded (int waitMilliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMilliseconds;
+        for (;;)
+        {
+            int status = 0;
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return true;
+            }
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+            juce::Thread::sleep (5);
+        }
+    }
+
+    PipedChild() = default;
+    PipedChild (PipedChild&& other) noexcept
+        : pid (std::exchange (other.pid, -1)), toChild (std::exchange (other.toChild, -1)), fromChild (std::exchange (other.fromChild, -1))
+    {
+    }
+    ~PipedChild() { end(); }
+
+    void end()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+        for (auto* fd : { &toChild, &fromChild })
+            if (*fd >= 0)
+                close (std::exchange (*fd, -1));
+    }
+};
+} // namespace
+
+// A host's child with a pipe each way, started on another thread just before the browser child,
+// looks the same through its pipes; taken for the browser child, it would be signalled to death.
+TEST (ForkedChildLink, AnotherProgramStartedJustBeforeTheForkedChildIsNeverTaken)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    auto hosts = PipedChild::start (true);
+    auto ours = PipedChild::start (false);
+    ASSERT_GT (hosts.pid, 0);
+    ASSERT_GT (ours.pid, 0);
+
+    auto link = ForkedChildLink::findNewChild (before);
+    ASSERT_NE (link, nullptr);
+    EXPECT_TRUE (link->signal (SIGKILL));
+    EXPECT_TRUE (ours.hasEnded (20000));
+    EXPECT_FALSE (hosts.hasEnded (0));
+
+    link.reset();
+    ours.end();
+    hosts.end();
+}
+
+// Two forked children with a pipe each way cannot be told apart: neither is taken.
+TEST (ForkedChildLink, TwoForkedChildrenThatLookAlikeAreNeitherTaken)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    auto first = PipedChild::start (false);
+    auto second = PipedChild::start (false);
+    ASSERT_GT (first.pid, 0);
+    ASSERT_GT (second.pid, 0);
+
+    EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
+    EXPECT_FALSE (first.hasEnded (0));
+    EXPECT_FALSE (second.hasEnded (0));
+
+    first.end();
+    second.end();
+}
+
+// With only the other program there, nothing is taken.
+TEST (ForkedChildLink, AnotherProgramAloneIsNotTaken)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    auto hosts = PipedChild::start (true);
+    ASSERT_GT (hosts.pid, 0);
+
+    EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
+    EXPECT_FALSE (hosts.hasEnded (0));
+    hosts.end();
+}
+
+// The link reaches the child by its process handle, so once the child has ended its id means
+// nothing to the link any more.
+TEST (ForkedChildLink, AChildKilledFromOutsideReadsAsEndedAndTakesNoMoreSignals)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    auto ours = PipedChild::start (false);
+    ASSERT_GT (ours.pid, 0);
+    auto link = ForkedChildLink::findNewChild (before);
+    ASSERT_NE (link, nullptr);
+    EXPECT_FALSE (link->hasEnded());
+
+    kill (ours.pid, SIGKILL);
+    EXPECT_TRUE (ours.hasEnded (20000)); // reaped: its id is free for reuse
+    EXPECT_TRUE (link->hasEnded());
+    EXPECT_FALSE (link->signal (SIGTERM));
+    // The held ends keep the pipes open: a write into either still goes through.
+    const char byte = 1;
+    EXPECT_TRUE (link->writeToTheChild (&byte, 1));
+    EXPECT_TRUE (link->writeAsTheChild (&byte, 1));
+    link.reset();
+    ours.end();
+}
+
+namespace
+{
+bool isOpenFile (int fd)
+{
+    return fcntl (fd, F_GETFD) != -1;
+}
+} // namespace
+
+// The framework opens this process's ends of both pipes and a wake-up pipe for each browser and
+// closes none of them: they go once its side is deleted, but only a pipe that is surely its.
+TEST (ForkedChildLink, EndsLeftOpenBesideTheChildAreClosedOnlyWhenTheyAreSurelyItsOwn)
+{
+    for (const int pipesOpenedBeside : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (pipesOpenedBeside);
+        const auto before = ForkedChildLink::childProcessIds();
+        const auto pipesBefore = ForkedChildLink::openPipes();
+        auto ours = PipedChild::start (false);
+        ASSERT_GT (ours.pid, 0);
+        std::vector<std::array<int, 2>> beside ((size_t) pipesOpenedBeside);
+        for (auto& ends : beside)
+            ASSERT_EQ (pipe2 (ends.data(), O_CLOEXEC), 0);
+
+        auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+        ASSERT_NE (link, nullptr);
+        link->closeWhatTheFrameworkLeftOpen();
+        EXPECT_FALSE (isOpenFile (ours.toChild));
+        EXPECT_FALSE (isOpenFile (ours.fromChild));
+        ours.toChild = ours.fromChild = -1;
+        for (auto& ends : beside)
+            for (auto fd : ends)
+            {
+                // The one pipe opened beside is taken for the framework's; of two, neither is.
+                EXPECT_EQ (isOpenFile (fd), pipesOpenedBeside != 1);
+                if (isOpenFile (fd))
+                    close (fd);
+            }
+        link.reset();
+        ours.end();
+    }
+}
+
+// A host thread started a program on two new pipes just as the browser child was forked: the
+// child holds that program's ends of them too, and is still the one found.
+TEST (ForkedChildLink, AForkedChildHoldingAnotherProgramsPipesTooIsStillFound)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    int down[2], up[2];
+    ASSERT_EQ (pipe2 (down, O_CLOEXEC), 0);
+    ASSERT_EQ (pipe2 (up, O_CLOEXEC), 0);
+    auto ours = PipedChild::start (false); // forked with all four ends open
+    ASSERT_GT (ours.pid, 0);
+    const auto hosts = fork();
+    if (hosts == 0)
+    {
+        dup2 (down[0], 0);
+        dup2 (up[1], 1);
+        execl ("/bin/cat", "cat", (char*) nullptr);
+        _exit (127);
+    }
+    ASSERT_GT (hosts, 0);
+    close (down[0]);
+    close (up[1]);
+
+    auto link = ForkedChildLink::findNewChild (before);
+    ASSERT_NE (link, nullptr);
+    EXPECT_TRUE (link->signal (SIGKILL));
+    EXPECT_TRUE (ours.hasEnded (20000));
+    int status = 0;
+    EXPECT_EQ (waitpid (hosts, &status, WNOHANG), 0) << "the host's program was ended";
+
+    link.reset();
+    ours.end();
+    kill (hosts, SIGKILL);
+    waitpid (hosts, nullptr, 0);
+    close (down[1]);
+    close (up[0]);
+}
