@@ -1,5 +1,7 @@
 #include "ui/theme/backgrounds/SoftLayer.h"
 
+#include "ui/foundation/DirectImageDraw.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -91,132 +93,6 @@ private:
     juce::uint8* pixels = nullptr;
     int lineStride = 0;
 };
-
-/** The software renderer's current state behind a context, reached through the renderer's
-    protected state stack (a pointer to the member, formed in a class derived from it). */
-struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
-{
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-
-    static State* of (juce::Graphics& g)
-    {
-        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-        if (renderer == nullptr)
-            return nullptr;
-        constexpr auto stackOfRenderer = &RendererState::stack;
-        return (renderer->*stackOfRenderer).operator->();
-    }
-};
-
-using ClipRegions = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>;
-
-/** src over count pixels of dst, all premultiplied ARGB. */
-void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept;
-
-/** Puts the full-size picture into the renderer's ARGB target, row span by row span as the clip
-    gives them: an opaque picture is copied, a translucent one blended; edge pixels of a shaped
-    clip blend at their coverage as the framework's image draw does. */
-struct PictureFiller
-{
-    const juce::Image::BitmapData& from;
-    const juce::Image::BitmapData& to;
-    int left, top;
-    bool opaque;
-    juce::uint8* targetLine = nullptr;
-    const juce::uint8* pictureLine = nullptr;
-
-    void setEdgeTableYPos (int y) noexcept
-    {
-        targetLine = to.getLinePointer (y);
-        pictureLine = from.getLinePointer (y - top);
-    }
-
-    void handleEdgeTablePixel (int x, int level) const noexcept
-    {
-        auto* d = reinterpret_cast<juce::PixelARGB*> (targetLine + x * stride);
-        d->blend (*reinterpret_cast<const juce::PixelARGB*> (pictureLine + (x - left) * stride), (juce::uint32) level);
-    }
-
-    void handleEdgeTablePixelFull (int x) const noexcept { handleEdgeTableLineFull (x, 1); }
-
-    void handleEdgeTableLine (int x, int width, int level) const noexcept
-    {
-        if (level >= 0xfe)
-            return handleEdgeTableLineFull (x, width);
-        for (int i = 0; i < width; ++i)
-            handleEdgeTablePixel (x + i, level);
-    }
-
-    void handleEdgeTableLineFull (int x, int width) const noexcept
-    {
-        auto* d = targetLine + x * stride;
-        const auto* s = pictureLine + (x - left) * stride;
-        if (opaque)
-            std::memcpy (d, s, (size_t) width * stride);
-        else
-            overRow (d, s, width);
-    }
-
-    void handleEdgeTableRectangle (int x, int y, int width, int height, int level) noexcept
-    {
-        for (int row = y; row < y + height; ++row)
-        {
-            setEdgeTableYPos (row);
-            handleEdgeTableLine (x, width, level);
-        }
-    }
-
-    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
-    {
-        for (int row = y; row < y + height; ++row)
-        {
-            setEdgeTableYPos (row);
-            handleEdgeTableLineFull (x, width);
-        }
-    }
-};
-
-/** Draws the picture straight into the target of a software renderer whose current transform is
-    a whole-pixel move, at full opacity, into 4-byte ARGB pixels. False when it cannot (the
-    caller then draws through the framework). */
-bool drawIntoRendererTarget (juce::Graphics& g, const juce::Image& picture, bool opaque)
-{
-    auto* state = RendererState::of (g);
-    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated || state->fillType.colour.getAlpha() != 255
-        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
-        return false;
-
-    const auto area = juce::Rectangle<int> (picture.getWidth(), picture.getHeight()) + state->transform.offset;
-    const auto reachable = area.getIntersection (state->image.getBounds());
-    const juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
-    if (to.pixelStride != stride || to.pixelFormat != juce::Image::ARGB)
-        return false;
-
-    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
-    PictureFiller filler { from, to, area.getX(), area.getY(), opaque };
-
-    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state->clip.get()))
-    {
-        for (const auto& r : list->clip)
-        {
-            const auto part = r.getIntersection (reachable);
-            if (! part.isEmpty())
-                filler.handleEdgeTableRectangleFull (part.getX(), part.getY(), part.getWidth(), part.getHeight());
-        }
-        return true;
-    }
-
-    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state->clip.get()))
-    {
-        if (reachable.isEmpty())
-            return true;
-        auto table = shaped->edgeTable;
-        table.clipToRectangle (reachable);
-        table.iterate (filler);
-        return true;
-    }
-    return false;
-}
 
 /** dst = src + dst * (1 - alpha of src), both premultiplied, src given as its two lane words. */
 inline juce::uint32 over (juce::uint32 srcEven, juce::uint32 srcOdd, juce::uint32 d) noexcept
@@ -417,7 +293,7 @@ juce::Image& SoftLayer::scaleUpOnly()
 
 void SoftLayer::drawTo (juce::Graphics& g)
 {
-    if (width <= 0 || height <= 0 || drawIntoRendererTarget (g, large, opaque))
+    if (width <= 0 || height <= 0 || DirectImageDraw::drawAt (g, large, 0, 0, opaque))
         return;
     g.drawImageAt (opaque && rgbLeadsArgb() ? opaqueView : large, 0, 0);
 }
