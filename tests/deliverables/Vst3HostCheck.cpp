@@ -320,20 +320,7 @@ TEST (Vst3Host, ChosenMaterialUnderDriveRampsStaysUnderTheCeilingThroughTheWrapp
                             }
                             const auto n = std::min (blockSize > 0 ? blockSize : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
                             emptyBlocks += n == 0 ? 1 : 0;
-                            block.setSize (2, n, false, false, true);
-                            if (n > 0)
-                            {
-                                block.copyFrom (0, 0, in.left.data() + start, n);
-                                block.copyFrom (1, 0, in.right.data() + start, n);
-                            }
-                            plugin->processBlock (block, midi);
-                            for (int c = 0; c < 2; ++c)
-                                for (int i = 0; i < n; ++i)
-                                    if (std::abs (block.getSample (c, i)) > worst)
-                                    {
-                                        worst = std::abs (block.getSample (c, i));
-                                        worstAt = start + i;
-                                    }
+                            CeilingMaterial::playAndTrackPeak (*plugin, block, midi, in, start, n, worst, worstAt);
                             start += n;
                         }
                         EXPECT_LE (worst, level.ceiling) << "worst at frame " << worstAt;

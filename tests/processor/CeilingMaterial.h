@@ -2,6 +2,8 @@
 
 #include "support/StereoSignal.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,5 +65,25 @@ inline AudioRun::Signal makeMaterial (Material m, int frames, double rate)
         s.right[(size_t) i] = r;
     }
     return s;
+}
+/** Plays `n` frames of `in` from `start` (n may be 0) through `processor` in `block` and keeps
+    the loudest output sample and its frame. */
+inline void playAndTrackPeak (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi,
+    const AudioRun::Signal& in, int start, int n, float& worst, int& worstAt)
+{
+    block.setSize (2, n, false, false, true);
+    if (n > 0)
+    {
+        block.copyFrom (0, 0, in.left.data() + start, n);
+        block.copyFrom (1, 0, in.right.data() + start, n);
+    }
+    processor.processBlock (block, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            if (std::abs (block.getSample (c, i)) > worst)
+            {
+                worst = std::abs (block.getSample (c, i));
+                worstAt = start + i;
+            }
 }
 } // namespace CeilingMaterial

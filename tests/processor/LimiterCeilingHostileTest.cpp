@@ -76,20 +76,7 @@ TEST (LimiterCeilingHostile, ChosenMaterialUnderDriveRampsStaysUnderTheCeiling)
                         setPlain (*p, "drive", drive);
                         setPlain (*p, "input", b % 5 == 0 ? -0.5f * drive : 0.0f);
                         const auto n = std::min (blockSize > 0 ? blockSize : (rng() % 6 == 0 ? 0 : size (rng)), frames - start);
-                        block.setSize (2, n, false, false, true);
-                        if (n > 0)
-                        {
-                            block.copyFrom (0, 0, in.left.data() + start, n);
-                            block.copyFrom (1, 0, in.right.data() + start, n);
-                        }
-                        p->processBlock (block, midi);
-                        for (int c = 0; c < 2; ++c)
-                            for (int i = 0; i < n; ++i)
-                                if (std::abs (block.getSample (c, i)) > worst)
-                                {
-                                    worst = std::abs (block.getSample (c, i));
-                                    worstAt = start + i;
-                                }
+                        CeilingMaterial::playAndTrackPeak (*p, block, midi, in, start, n, worst, worstAt);
                         start += n;
                     }
                     EXPECT_LE (worst, ceiling) << hostileTypeNames[type] << (multiband ? " multiband, " : " full band, ")
