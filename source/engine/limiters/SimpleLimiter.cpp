@@ -235,6 +235,21 @@ inline int gainsOfEight (const double* s, float* gains) noexcept
     return open;
 }
 
+// The frame a stretch of pairs leaves over: one smoother step and both sides' gains; false
+// when a gain could not be settled.
+inline bool lastFrameGains (const PairSmoother& smoother, __m128d& state, __m128d wanted, float* gainL, float* gainR) noexcept
+{
+    const auto last = smoother.step (state, wanted);
+    int undecided;
+    const auto g = gainsOfTwo (last, undecided);
+    _mm_store_ss (gainL, g);
+    _mm_store_ss (gainR, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
+    if (undecided != 0 && ! settleGains (last, undecided, gainL, gainR))
+        return false;
+    state = last;
+    return true;
+}
+
 // The smoother over the wanted reductions of a stretch (frame i of a side takes the one of its
 // run, wanted[run[i]]) and the gains of its results in one loop, two frames at a time: the
 // exponentials of a pair are worked out while the smoother's chain from frame to frame waits on
@@ -263,17 +278,8 @@ bool smoothGains (double& sL, double& sR, const double* wantedL, const int* runL
                   && settleGains (state, undecidedSecond, gainsL + i + 1, gainsR + i + 1)))
             return false;
     }
-    if (i < count)
-    {
-        const auto last = smoother.step (state, wanted (i));
-        int undecided;
-        const auto g = gainsOfTwo (last, undecided);
-        _mm_store_ss (gainsL + i, g);
-        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
-            return false;
-        state = last;
-    }
+    if (i < count && ! lastFrameGains (smoother, state, wanted (i), gainsL + i, gainsR + i))
+        return false;
     sL = _mm_cvtsd_f64 (state);
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
@@ -359,17 +365,8 @@ __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, 
                   && settleGains (state, (undecided >> 4) & 5, gainsL + i + 1, gainsR + i + 1)))
             return false;
     }
-    if (i < count)
-    {
-        const auto last = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
-        int undecided;
-        const auto g = gainsOfTwo (last, undecided);
-        _mm_store_ss (gainsL + i, g);
-        _mm_store_ss (gainsR + i, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1)));
-        if (undecided != 0 && ! settleGains (last, undecided, gainsL + i, gainsR + i))
-            return false;
-        state = last;
-    }
+    if (i < count && ! lastFrameGains (smoother, state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]), gainsL + i, gainsR + i))
+        return false;
     sL = _mm_cvtsd_f64 (state);
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
