@@ -345,6 +345,16 @@ __attribute__ ((target ("avx2"))) inline int gainsOfEightWide (const double* s, 
     return open;
 }
 
+// PairSmoother::step with the choice in one blend, a step shorter on the chain from frame to
+// frame: the same value.
+__attribute__ ((target ("avx2"))) inline __m128d blendedStep (const PairSmoother& smoother, __m128d state, __m128d wanted) noexcept
+{
+    const auto releasing = _mm_cmplt_pd (state, wanted);
+    const auto attacked = _mm_add_pd (_mm_mul_pd (smoother.keepA, wanted), _mm_mul_pd (smoother.a, state));
+    const auto released = _mm_add_pd (_mm_mul_pd (smoother.keepR, wanted), _mm_mul_pd (smoother.r, state));
+    return _mm_blendv_pd (attacked, released, releasing);
+}
+
 // smoothGains with the exponentials of a pair of frames in one register.
 __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, const double* wantedL, const int* runL,
     const double* wantedR, const int* runR, float* gainsL, float* gainsR, int count, double attackCoef,
@@ -355,8 +365,8 @@ __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, 
     auto i = 0;
     for (; i + 2 <= count; i += 2)
     {
-        const auto first = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
-        state = smoother.step (first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
+        const auto first = blendedStep (smoother, state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
+        state = blendedStep (smoother, first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
         int undecided;
         const auto g = gainsOfFour (_mm256_set_m128d (state, first), undecided);
         const auto sides = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
