@@ -16,7 +16,8 @@ namespace
 {
 // Windows up to this long take their maxima from the ring by doubling spans: a few vector
 // passes per frame instead of the filter's segment runs, which at such windows are short. A
-// block of only a few windows does not repay the filter's catching up.
+// block of fewer windows does not repay the filter's catching up, and its passes are so short
+// that each waits on the stores of the one before.
 constexpr int doublingWindowLimit = 64;
 constexpr int doublingChunk = 256;
 
@@ -86,7 +87,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
         peaks[0] = simpleLookaheadPeak (c, lookahead);
 
         if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window && window <= doublingWindowLimit
-            && n > 4 * window)
+            && n > 16 * window)
         {
             // Frames 1 … n - 1 read the ring from window - 1 frames before frame 1 on, as
             // magnitudes with NaN as 0 (the filter's own reading). The filter then takes the
