@@ -647,6 +647,17 @@ void SimpleLimiterBlock::levelsDb (const float* levels, double* db, int count) n
         for (int k = 0; k < opened; ++k)
             db[open[k]] = SimpleLimiter::levelDb (levels[open[k]]);
     }
+    // The last one to three levels beside levels of 1.5, whose results are not kept: short
+    // blocks leave a few levels over at every call.
+    if (i < count)
+    {
+        float padded[4] = { 1.5f, 1.5f, 1.5f, 1.5f };
+        double paddedDb[4];
+        std::copy (levels + i, levels + count, padded);
+        levelsDb (padded, paddedDb, 4);
+        std::copy (paddedDb, paddedDb + (count - i), db + i);
+        i = count;
+    }
 #endif
     for (; i < count; ++i)
         db[i] = SimpleLimiter::levelDb (levels[i]);
@@ -897,8 +908,8 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
     double runWantedL[stretch + 1], runWantedR[stretch + 1];
     int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
-    float runLevels[stretch];
-    double runDb[stretch];
+    float runLevels[2 * stretch];
+    double runDb[2 * stretch];
 
     for (int start = 0; start < n; start += stretch)
     {
@@ -971,15 +982,17 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         // The wanted reduction of each run (run 0 goes on from before the stretch). A run under
         // the threshold gets 0 from the curve whatever its level: without a knee it skips the
         // logarithm, and the memo forgets a level it holds no logarithm for.
-        const auto wantedOfRuns = [&] (const float* levels, const int* first, int runs, double* wanted,
+        // The levels of both sides' runs first, so their logarithms go four at a time (a
+        // skipped run's is worked out too, and not read).
+        for (int r = 0; r < runsL; ++r)
+            runLevels[r] = levelsL[start + firstL[r]];
+        for (int r = 0; r < runsR; ++r)
+            runLevels[runsL + r] = levelsR[start + firstR[r]];
+        SimpleLimiterBlock::levelsDb (runLevels, runDb, runsL + runsR);
+        const auto wantedOfRuns = [&] (const float* runLevels, const double* runDb, int runs, double* wanted,
                                       SimpleLimiter::LevelDbMemo& memo)
         {
             wanted[0] = staticCurveReduction (memo.db, t, k);
-            // The levels of the runs first, so their logarithms go two at a time (a skipped
-            // run's is worked out too, and not read).
-            for (int r = 0; r < runs; ++r)
-                runLevels[r] = levels[first[r]];
-            SimpleLimiterBlock::levelsDb (runLevels, runDb, runs);
             auto skipped = false;
             for (int r = 0; r < runs; ++r)
             {
@@ -991,8 +1004,8 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
             else if (runs > 0)
                 memo.db = runDb[runs - 1];
         };
-        wantedOfRuns (levelsL + start, firstL, runsL, runWantedL, memoL);
-        wantedOfRuns (levelsR + start, firstR, runsR, runWantedR, memoR);
+        wantedOfRuns (runLevels, runDb, runsL, runWantedL, memoL);
+        wantedOfRuns (runLevels + runsL, runDb + runsL, runsR, runWantedR, memoR);
 #if defined(__SSE2__)
         auto* formGains = smoothGains;
     #if defined(KORVANE_SIMPLE_AVX2)
