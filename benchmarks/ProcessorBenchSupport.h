@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace ProcessorBench
 {
@@ -32,7 +35,10 @@ inline double threadCpuSeconds() noexcept
     With `timeEachCall`, every call is also timed on its own and the worst call after the first
     second is reported, in microseconds and as a multiple of the mean call: by the wall clock,
     and in a second run by the thread's own CPU clock, which leaves out time the thread waited
-    for a core (on a shared machine other programs put most of the wall-clock worst there). */
+    for a core (on a shared machine other programs put most of the wall-clock worst there). The
+    second run also gives the worst over the second's blocks of each block's median call (the
+    same noise plays every second) as a multiple of the mean, and the page faults after the
+    first second: a processor's own slow calls show there, a core's random stalls do not. */
 inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProcessor& p, double rate, int block, int seconds,
     bool timeEachCall = false)
 {
@@ -88,10 +94,18 @@ inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProc
         state.counters["worstCallMicroseconds"] = worstCallSeconds * 1.0e6;
         state.counters["worstCallOverMean"] = meanCallSeconds > 0.0 ? worstCallSeconds / meanCallSeconds : 0.0;
 
-        // A run of its own: the CPU clock is a system call, kept out of the mean.
+        // A run of its own: the CPU clock is a system call, kept out of the mean. Every second
+        // plays the same noise, so a block of it that is slow every time (the processor's own
+        // cost) shows in the median of its calls, where a core's own stalls (interrupts, the
+        // host taking the core) at random calls do not; page faults are counted beside.
         double worstCpuSeconds = 0.0;
+        std::vector<double> callSeconds ((size_t) std::max (0, seconds - 1) * (size_t) blocksPerSecond);
+        rusage before {}, after {};
+        getrusage (RUSAGE_THREAD, &before);
         for (int s = 0; s < seconds; ++s)
         {
+            if (s == 1)
+                getrusage (RUSAGE_THREAD, &before);
             second.makeCopyOf (noise, true);
             for (int b = 0; b < blocksPerSecond; ++b)
             {
@@ -99,14 +113,30 @@ inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProc
                 view.setDataToReferTo (channels, 2, block);
                 const auto callStart = threadCpuSeconds();
                 p.processBlock (view, midi);
-                const auto callSeconds = threadCpuSeconds() - callStart;
+                const auto callTime = threadCpuSeconds() - callStart;
                 if (s > 0)
-                    worstCpuSeconds = std::max (worstCpuSeconds, callSeconds);
+                {
+                    worstCpuSeconds = std::max (worstCpuSeconds, callTime);
+                    callSeconds[(size_t) (s - 1) * (size_t) blocksPerSecond + (size_t) b] = callTime;
+                }
             }
             benchmark::DoNotOptimize (second.getReadPointer (0)[0]);
         }
+        getrusage (RUSAGE_THREAD, &after);
         state.counters["worstCallCpuMicroseconds"] = worstCpuSeconds * 1.0e6;
         state.counters["worstCallCpuOverMean"] = meanCallSeconds > 0.0 ? worstCpuSeconds / meanCallSeconds : 0.0;
+
+        double worstBlockSeconds = 0.0;
+        std::vector<double> ofBlock ((size_t) std::max (0, seconds - 1));
+        for (int b = 0; b < blocksPerSecond && ! ofBlock.empty(); ++b)
+        {
+            for (size_t s = 0; s < ofBlock.size(); ++s)
+                ofBlock[s] = callSeconds[s * (size_t) blocksPerSecond + (size_t) b];
+            std::nth_element (ofBlock.begin(), ofBlock.begin() + (std::ptrdiff_t) (ofBlock.size() / 2), ofBlock.end());
+            worstBlockSeconds = std::max (worstBlockSeconds, ofBlock[ofBlock.size() / 2]);
+        }
+        state.counters["worstBlockMedianCpuOverMean"] = meanCallSeconds > 0.0 ? worstBlockSeconds / meanCallSeconds : 0.0;
+        state.counters["pageFaultsAfterFirstSecond"] = (double) ((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
     }
 }
 } // namespace ProcessorBench

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -84,3 +85,39 @@ BENCHMARK (processorRealTimeWithShadows)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->UseRealTime();
+
+namespace
+{
+// The core's own share of the worst call: a fixed arithmetic loop of about one 512-frame call's
+// mean, timed by the thread's CPU clock as often as 60 s of such calls, reported as the worst
+// after the first 1/60 over the mean. What the core adds at random (interrupts, the host taking
+// it away) shows here as it does in the processor's worst call.
+void coreCallNoise (benchmark::State& state)
+{
+    const auto steps = (int) state.range (0);
+    constexpr int calls = 60 * (48000 / 512);
+    std::vector<float> values (1024, 1.0f);
+    double worst = 0.0, total = 0.0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < calls; ++c)
+        {
+            const auto start = ProcessorBench::threadCpuSeconds();
+            auto x = 0.0f;
+            for (int k = 0; k < steps; ++k)
+                x = x * 0.999f + values[(size_t) (k & 1023)];
+            benchmark::DoNotOptimize (x);
+            const auto t = ProcessorBench::threadCpuSeconds() - start;
+            total += t;
+            if (c >= calls / 60)
+                worst = std::max (worst, t);
+        }
+    }
+    const auto mean = total / (double) calls;
+    state.counters["meanMicrosecondsPerCall"] = mean * 1.0e6;
+    state.counters["worstCallCpuMicroseconds"] = worst * 1.0e6;
+    state.counters["worstCallCpuOverMean"] = mean > 0.0 ? worst / mean : 0.0;
+}
+} // namespace
+
+BENCHMARK (coreCallNoise)->Arg (4000)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();

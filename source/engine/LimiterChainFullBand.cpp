@@ -1,6 +1,8 @@
 #include "engine/LimiterChain.h"
 #include "engine/LimiterChainBlockOps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -9,6 +11,60 @@
 
 // The block-at-a-time forms of the full-band passes: the YSRA PASS1 pass when nothing follows
 // limiter 1, and the SIMPLE lookahead maxima.
+
+namespace
+{
+// Windows up to this long take their maxima from the ring by doubling spans: a few vector
+// passes per frame instead of the filter's segment runs, which at such windows are short. A
+// block of fewer windows does not repay the filter's catching up, and its passes are so short
+// that each waits on the stores of the one before.
+constexpr int doublingWindowLimit = 64;
+constexpr int doublingChunk = 256;
+
+// |x| with NaN as 0, as the filter reads a sample.
+void magnitudesOf (const float* x, float* out, int count) noexcept
+{
+    auto i = 0;
+    #if defined(__SSE2__)
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto raw = _mm_loadu_ps (x + i);
+        _mm_storeu_ps (out + i, _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)));
+    }
+    #endif
+    for (; i < count; ++i)
+        out[i] = std::isnan (x[i]) ? 0.0f : std::abs (x[i]);
+}
+
+// out[i] = the largest of a[i … i + window - 1] for i < count, where a holds magnitudes (+0 or
+// more, no NaN): maxima over spans of 1, 2, 4, … within `span`, then the two spans that cover
+// the window. A maximum is exact whatever the grouping. `a` (count + window - 1 values) is
+// overwritten.
+void windowMaxima (float* a, float* out, int count, int window) noexcept
+{
+    auto span = 1;
+    for (auto valid = count + window - 1; 2 * span <= window; span *= 2)
+    {
+        valid -= span;
+        auto i = 0;
+    #if defined(__SSE2__)
+        for (; i + 4 <= valid; i += 4)
+            _mm_storeu_ps (a + i, _mm_max_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (a + i + span)));
+    #endif
+        for (; i < valid; ++i)
+            a[i] = std::max (a[i], a[i + span]);
+    }
+    const auto rest = window - span;
+    auto i = 0;
+    #if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, _mm_max_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (a + i + rest)));
+    #endif
+    for (; i < count; ++i)
+        out[i] = std::max (a[i], a[i + rest]);
+}
+} // namespace
 
 bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 {
@@ -29,6 +85,41 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
         auto* peaks = simpleFullBandPeaks.getWritePointer (c);
         auto& filter = simpleFullBandMax[(size_t) c];
         peaks[0] = simpleLookaheadPeak (c, lookahead);
+
+        if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window && window <= doublingWindowLimit
+            && n > 16 * window)
+        {
+            // Frames 1 … n - 1 read the ring from window - 1 frames before frame 1 on, as
+            // magnitudes with NaN as 0 (the filter's own reading). The filter then takes the
+            // last window frames, all its maximum depends on.
+            const auto* data = ring.buffer.getReadPointer (c);
+            float magnitudes[doublingChunk + doublingWindowLimit];
+            for (int done = 1; done < n; done += doublingChunk)
+            {
+                const auto count = std::min (doublingChunk, n - done);
+                auto pos = (start + done - (window - 1)) % len;
+                if (pos < 0)
+                    pos += len;
+                for (int j = 0, total = count + window - 1; j < total;)
+                {
+                    const auto piece = std::min (total - j, len - pos);
+                    magnitudesOf (data + pos, magnitudes + j, piece);
+                    j += piece;
+                    pos = pos + piece == len ? 0 : pos + piece;
+                }
+                windowMaxima (magnitudes, peaks + done, count, window);
+            }
+            float pushed[doublingWindowLimit];
+            auto pos = (start + n - window) % len;
+            for (int done = 0; done < window;)
+            {
+                const auto count = std::min (window - done, len - pos);
+                filter.processBlock (data + pos, pushed, count);
+                done += count;
+                pos = pos + count == len ? 0 : pos + count;
+            }
+            continue;
+        }
 
         if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
         {

@@ -754,12 +754,14 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                                      && std::min (v.lookahead1[1], std::max (1, activeLength - 1)) > 1;
         if (! multiband && v.type1 == 1 && (simplePeaksFormed || ! simpleLookahead))
         {
+            // The gain as a local: the stores could reach it through `v` otherwise.
+            const auto inputGain = v.inputGain;
             for (int c = 0; c < 2; ++c)
             {
                 const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
                 auto* levels = engine.blockScratch.getWritePointer (c);
                 for (int i = 0; i < n; ++i)
-                    levels[i] = v.inputGain * source[i];
+                    levels[i] = inputGain * source[i];
             }
             if (! simplePeaksFormed)
                 simpleFullBandWindow.fill (0);

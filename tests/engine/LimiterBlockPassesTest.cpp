@@ -395,6 +395,66 @@ TEST (LimiterBlockPasses, SimpleReductionGainsOfPairsAreThePowerRoundedToFloat)
     }
 }
 
+// The logarithm of SIMPLE's levels by its table and series must be the library's, bit for bit:
+// for every float of [0.5, 2) (all that its part from the table and series depends on), and
+// through the level in dB at every exponent, both signs, the floor of 2^-52 and the values
+// that are not finite, in runs of odd lengths; with the wider vectors and without.
+TEST (LimiterBlockPasses, SimpleLevelLogarithmsAreTheLibrarysForEveryMantissa)
+{
+    for (const bool wide : { true, false })
+    {
+        const SimpleVectorWidth width (wide);
+        uint32_t from, to;
+        const auto half = 0.5f, two = 2.0f;
+        std::memcpy (&from, &half, sizeof (from));
+        std::memcpy (&to, &two, sizeof (to));
+        std::vector<float> x (4096);
+        std::vector<double> logs (4096);
+        for (auto u = from; u < to; u += 4096)
+        {
+            const auto n = (int) std::min<uint32_t> (4096, to - u);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto bits = u + (uint32_t) i;
+                std::memcpy (&x[(size_t) i], &bits, sizeof (float));
+            }
+            SimpleLimiterBlock::naturalLogs (x.data(), logs.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = std::log ((double) x[(size_t) i]);
+                ASSERT_EQ (std::memcmp (&logs[(size_t) i], &expected, sizeof (double)), 0) << x[(size_t) i] << ", wide " << wide;
+            }
+        }
+
+        std::mt19937 rng (5);
+        std::vector<float> levels { 0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, std::ldexp (1.0f, -52), std::nextafter (std::ldexp (1.0f, -52), 0.0f),
+            std::nextafter (std::ldexp (1.0f, -52), 1.0f), std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+            std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() };
+        for (uint32_t exponent = 0; exponent < 255; ++exponent)
+            for (int i = 0; i < 2048; ++i)
+            {
+                const auto mantissa = i == 0 ? 0u : i == 1 ? 0x7fffffu : (uint32_t) (rng() & 0x7fffffu);
+                const auto bits = (uint32_t) (i & 1) << 31 | exponent << 23 | mantissa;
+                float v;
+                std::memcpy (&v, &bits, sizeof (v));
+                levels.push_back (v);
+            }
+        std::vector<double> db (levels.size());
+        for (size_t start = 0; start < levels.size();)
+        {
+            const auto n = std::min<size_t> (1 + start % 127, levels.size() - start);
+            SimpleLimiterBlock::levelsDb (levels.data() + start, db.data() + start, (int) n);
+            start += n;
+        }
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const auto expected = SimpleLimiter::levelDb (levels[i]);
+            ASSERT_EQ (std::memcmp (&db[i], &expected, sizeof (double)), 0) << levels[i] << ", wide " << wide;
+        }
+    }
+}
+
 namespace
 {
 /** Two engines' full-band state at any rate, prepared alike. */

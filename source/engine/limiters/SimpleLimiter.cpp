@@ -1,9 +1,11 @@
 #include "engine/limiters/SimpleLimiter.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/SimpleLogarithms.h"
 #include "engine/limiters/SimplePowersOfTwo.h"
 
 #include "engine/GainMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -343,6 +345,16 @@ __attribute__ ((target ("avx2"))) inline int gainsOfEightWide (const double* s, 
     return open;
 }
 
+// PairSmoother::step with the choice in one blend, a step shorter on the chain from frame to
+// frame: the same value.
+__attribute__ ((target ("avx2"))) inline __m128d blendedStep (const PairSmoother& smoother, __m128d state, __m128d wanted) noexcept
+{
+    const auto releasing = _mm_cmplt_pd (state, wanted);
+    const auto attacked = _mm_add_pd (_mm_mul_pd (smoother.keepA, wanted), _mm_mul_pd (smoother.a, state));
+    const auto released = _mm_add_pd (_mm_mul_pd (smoother.keepR, wanted), _mm_mul_pd (smoother.r, state));
+    return _mm_blendv_pd (attacked, released, releasing);
+}
+
 // smoothGains with the exponentials of a pair of frames in one register.
 __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, const double* wantedL, const int* runL,
     const double* wantedR, const int* runR, float* gainsL, float* gainsR, int count, double attackCoef,
@@ -353,8 +365,8 @@ __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, 
     auto i = 0;
     for (; i + 2 <= count; i += 2)
     {
-        const auto first = smoother.step (state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
-        state = smoother.step (first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
+        const auto first = blendedStep (smoother, state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]));
+        state = blendedStep (smoother, first, _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]));
         int undecided;
         const auto g = gainsOfFour (_mm256_set_m128d (state, first), undecided);
         const auto sides = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
@@ -374,6 +386,282 @@ __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, 
 #endif
 } // namespace
 #endif
+
+#if defined(__SSE2__)
+namespace
+{
+// The natural logarithms of two x in [0.5, 2) with 24 significant bits, each with its stretch's
+// entry: −ln(invc) + ln(1 + r), r = x·invc − 1 exact, |r| ≤ 2^-7, ln(1 + r) = r + p, p = r²·q(r)
+// by its series to r^9 (what is left off lies under 2^-66 of the result). The sum is carried as
+// s + t, s the rounded −ln(invc) + r (its rounding error in t), so the double it rounds to comes
+// with delta, how far the sum lies from it. The sum lies within 2^-49·|p| (p's rounding) and
+// 2^-60 of the result (the table, t's additions: 0.008 ulp) of the logarithm, the library's
+// logarithm within 0.52 ulp of it: when delta and p's part stay under 0.47 ulp, the double is
+// the one nearest the logarithm and so the library's. Otherwise (and at a power of two, whose
+// ulp below is half the one above, and at x = 1) the lane's bit in `undecided` (bit 0, bit 1)
+// is set.
+inline __m128d naturalLogsOfTwo (__m128d x, const SimpleLimiterTables::LogStretch& e0, const SimpleLimiterTables::LogStretch& e1,
+    int& undecided) noexcept
+{
+    const auto high = _mm_setr_pd (e0.logHigh, e1.logHigh);
+    const auto r = _mm_sub_pd (_mm_mul_pd (x, _mm_setr_pd (e0.invc, e1.invc)), _mm_set1_pd (1.0));
+    // q in pairs of terms (a shorter chain than one term after another).
+    const auto r2 = _mm_mul_pd (r, r);
+    const auto r4 = _mm_mul_pd (r2, r2);
+    const auto pair = [r] (double c0, double c1) { return _mm_add_pd (_mm_set1_pd (c0), _mm_mul_pd (r, _mm_set1_pd (c1))); };
+    const auto low4 = _mm_add_pd (pair (-1.0 / 2.0, 1.0 / 3.0), _mm_mul_pd (r2, pair (-1.0 / 4.0, 1.0 / 5.0)));
+    const auto high4 = _mm_add_pd (pair (-1.0 / 6.0, 1.0 / 7.0), _mm_mul_pd (r2, pair (-1.0 / 8.0, 1.0 / 9.0)));
+    const auto p = _mm_mul_pd (r2, _mm_add_pd (low4, _mm_mul_pd (r4, high4)));
+
+    // s + e = high + r exactly.
+    const auto s = _mm_add_pd (high, r);
+    const auto b = _mm_sub_pd (s, high);
+    const auto e = _mm_add_pd (_mm_sub_pd (high, _mm_sub_pd (s, b)), _mm_sub_pd (r, b));
+    const auto t = _mm_add_pd (e, _mm_add_pd (_mm_setr_pd (e0.logLow, e1.logLow), p));
+    const auto result = _mm_add_pd (s, t);
+    const auto delta = _mm_add_pd (_mm_sub_pd (s, result), t); // s − result is exact: |t| ≤ |s|/256
+
+    const auto magnitude = _mm_and_si128 (_mm_castpd_si128 (result), _mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto exponent = _mm_and_si128 (magnitude, _mm_set1_epi64x (0x7ff0000000000000ll));
+    // The ulp from the exponent; for result 0 a negative number, which no |delta| is under.
+    const auto ulp = _mm_castsi128_pd (_mm_sub_epi64 (exponent, _mm_set1_epi64x (52ll << 52)));
+    const auto magnitudeBits = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+    const auto bound = _mm_add_pd (_mm_and_pd (delta, magnitudeBits), _mm_mul_pd (_mm_and_pd (p, magnitudeBits), _mm_set1_pd (0x1p-49)));
+    const auto settled = _mm_cmplt_pd (bound, _mm_mul_pd (ulp, _mm_set1_pd (0.47)));
+    const auto halves = _mm_cmpeq_epi32 (magnitude, exponent);
+    const auto powerOfTwo = _mm_and_si128 (halves, _mm_shuffle_epi32 (halves, _MM_SHUFFLE (2, 3, 0, 1)));
+    undecided = _mm_movemask_pd (_mm_or_pd (_mm_andnot_pd (settled, _mm_castsi128_pd (_mm_set1_epi32 (-1))),
+        _mm_castsi128_pd (powerOfTwo)));
+    return result;
+}
+
+// A finite float level's part of the library's log10: max(|v|, 2^-52) = x·2^y with x in [1, 2)
+// for y ≥ 0 and in [0.5, 1) below (as the library splits it), x's stretch and y. False for a
+// level that is not finite.
+struct LevelParts
+{
+    float x;
+    int y;
+    const SimpleLimiterTables::LogStretch* stretch;
+};
+
+inline bool levelParts (float v, LevelParts& parts) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &v, sizeof (u));
+    u &= 0x7fffffffu;
+    if (u >= 0x7f800000u)
+        return false;
+    u = std::max (u, 0x25800000u); // 2^-52: magnitudes of floats order as their bits
+    const auto biased = (int) (u >> 23);
+    const auto below = biased < 127 ? 1 : 0;
+    const auto xBits = (u & 0x7fffffu) | ((uint32_t) (127 - below) << 23);
+    std::memcpy (&parts.x, &xBits, sizeof (parts.x));
+    parts.y = biased - 127 + below;
+    parts.stretch = SimpleLimiterTables::logStretches + (below << 7 | (int) (u >> 16 & 127u));
+    return true;
+}
+
+// The library's log10 of x·2^y from ln x, in its own order of operations.
+inline __m128d log10FromParts (__m128d naturalLog, __m128d y) noexcept
+{
+    const auto z = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (3.69423907715893078616e-13)),
+        _mm_mul_pd (_mm_set1_pd (4.34294481903251816668e-01), naturalLog));
+    return _mm_add_pd (z, _mm_mul_pd (y, _mm_set1_pd (3.01029995663611771306e-01)));
+}
+
+    #if defined(KORVANE_SIMPLE_AVX2)
+// naturalLogsOfTwo four lanes at a time; `undecided` has bits 0 … 3.
+__attribute__ ((target ("avx2"))) inline __m256d naturalLogsOfFour (__m256d x, const SimpleLimiterTables::LogStretch& e0,
+    const SimpleLimiterTables::LogStretch& e1, const SimpleLimiterTables::LogStretch& e2, const SimpleLimiterTables::LogStretch& e3,
+    int& undecided) noexcept
+{
+    const auto high = _mm256_setr_pd (e0.logHigh, e1.logHigh, e2.logHigh, e3.logHigh);
+    const auto r = _mm256_sub_pd (_mm256_mul_pd (x, _mm256_setr_pd (e0.invc, e1.invc, e2.invc, e3.invc)), _mm256_set1_pd (1.0));
+    const auto r2 = _mm256_mul_pd (r, r);
+    const auto r4 = _mm256_mul_pd (r2, r2);
+    // (A lambda here would not take the function's target.)
+    #define KORVANE_LOG_PAIR(c0, c1) _mm256_add_pd (_mm256_set1_pd (c0), _mm256_mul_pd (r, _mm256_set1_pd (c1)))
+    const auto low4 = _mm256_add_pd (KORVANE_LOG_PAIR (-1.0 / 2.0, 1.0 / 3.0), _mm256_mul_pd (r2, KORVANE_LOG_PAIR (-1.0 / 4.0, 1.0 / 5.0)));
+    const auto high4 = _mm256_add_pd (KORVANE_LOG_PAIR (-1.0 / 6.0, 1.0 / 7.0), _mm256_mul_pd (r2, KORVANE_LOG_PAIR (-1.0 / 8.0, 1.0 / 9.0)));
+    #undef KORVANE_LOG_PAIR
+    const auto p = _mm256_mul_pd (r2, _mm256_add_pd (low4, _mm256_mul_pd (r4, high4)));
+
+    const auto s = _mm256_add_pd (high, r);
+    const auto b = _mm256_sub_pd (s, high);
+    const auto e = _mm256_add_pd (_mm256_sub_pd (high, _mm256_sub_pd (s, b)), _mm256_sub_pd (r, b));
+    const auto t = _mm256_add_pd (e, _mm256_add_pd (_mm256_setr_pd (e0.logLow, e1.logLow, e2.logLow, e3.logLow), p));
+    const auto result = _mm256_add_pd (s, t);
+    const auto delta = _mm256_add_pd (_mm256_sub_pd (s, result), t);
+
+    const auto magnitude = _mm256_and_si256 (_mm256_castpd_si256 (result), _mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto exponent = _mm256_and_si256 (magnitude, _mm256_set1_epi64x (0x7ff0000000000000ll));
+    const auto ulp = _mm256_castsi256_pd (_mm256_sub_epi64 (exponent, _mm256_set1_epi64x (52ll << 52)));
+    const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto bound = _mm256_add_pd (_mm256_and_pd (delta, magnitudeBits),
+        _mm256_mul_pd (_mm256_and_pd (p, magnitudeBits), _mm256_set1_pd (0x1p-49)));
+    const auto settled = _mm256_cmp_pd (bound, _mm256_mul_pd (ulp, _mm256_set1_pd (0.47)), _CMP_LT_OQ);
+    const auto powerOfTwo = _mm256_cmpeq_epi64 (magnitude, exponent);
+
+    const auto open = _mm256_or_pd (_mm256_andnot_pd (settled, _mm256_castsi256_pd (_mm256_set1_epi32 (-1))),
+        _mm256_castsi256_pd (powerOfTwo));
+    undecided = _mm256_movemask_pd (open);
+    return result;
+}
+
+// naturalLogsOfFour of four levels' parts into out[0 … 3].
+__attribute__ ((target ("avx2"))) void naturalLogsOfFour4 (const LevelParts* p, double* out, int& undecided) noexcept
+{
+    const auto x = _mm256_setr_pd (p[0].x, p[1].x, p[2].x, p[3].x);
+    _mm256_storeu_pd (out, naturalLogsOfFour (x, *p[0].stretch, *p[1].stretch, *p[2].stretch, *p[3].stretch, undecided));
+}
+
+// levelParts, naturalLogsOfTwo and log10FromParts four levels at a time, the same operations
+// lane by lane: 20·log10 of each into db[0 … 3]. Returns the lanes (bit k for lane k) left to
+// the library: those undecided and those not finite.
+__attribute__ ((target ("avx2"))) int levelsDbOfFour (const float* levels, double* db) noexcept
+{
+    auto u = _mm_and_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (levels)), _mm_set1_epi32 (0x7fffffff));
+    const auto notFinite = _mm_cmpgt_epi32 (u, _mm_set1_epi32 (0x7f7fffff));
+    u = _mm_max_epi32 (u, _mm_set1_epi32 (0x25800000));
+    const auto biased = _mm_srli_epi32 (u, 23);
+    const auto below = _mm_cmplt_epi32 (biased, _mm_set1_epi32 (127)); // all ones below 1
+    const auto xBits = _mm_or_si128 (_mm_and_si128 (u, _mm_set1_epi32 (0x7fffff)),
+        _mm_add_epi32 (_mm_set1_epi32 (127 << 23), _mm_slli_epi32 (below, 23)));
+    const auto x = _mm256_cvtps_pd (_mm_castsi128_ps (xBits));
+    const auto y = _mm256_cvtepi32_pd (_mm_sub_epi32 (_mm_sub_epi32 (biased, _mm_set1_epi32 (127)), below));
+    alignas (16) int j[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j),
+        _mm_or_si128 (_mm_and_si128 (below, _mm_set1_epi32 (128)), _mm_and_si128 (_mm_srli_epi32 (u, 16), _mm_set1_epi32 (127))));
+    const auto& e0 = SimpleLimiterTables::logStretches[j[0]];
+    const auto& e1 = SimpleLimiterTables::logStretches[j[1]];
+    const auto& e2 = SimpleLimiterTables::logStretches[j[2]];
+    const auto& e3 = SimpleLimiterTables::logStretches[j[3]];
+
+    int undecided;
+    const auto result = naturalLogsOfFour (x, e0, e1, e2, e3, undecided);
+    const auto z = _mm256_add_pd (_mm256_mul_pd (y, _mm256_set1_pd (3.69423907715893078616e-13)),
+        _mm256_mul_pd (_mm256_set1_pd (4.34294481903251816668e-01), result));
+    const auto tens = _mm256_add_pd (z, _mm256_mul_pd (y, _mm256_set1_pd (3.01029995663611771306e-01)));
+    _mm256_storeu_pd (db, _mm256_mul_pd (_mm256_set1_pd (20.0), tens));
+    return undecided | _mm_movemask_ps (_mm_castsi128_ps (notFinite));
+}
+    #endif
+} // namespace
+#endif
+
+void SimpleLimiterBlock::naturalLogs (const float* x, double* out, int count) noexcept
+{
+    auto i = 0;
+#if defined(KORVANE_SIMPLE_AVX2)
+    const auto inRange = [] (float v) { return v >= 0.5f && v < 2.0f; };
+    for (; wideVectors && i + 4 <= count; i += 4)
+    {
+        LevelParts p[4];
+        if (! (inRange (x[i]) && inRange (x[i + 1]) && inRange (x[i + 2]) && inRange (x[i + 3]) && levelParts (x[i], p[0])
+                && levelParts (x[i + 1], p[1]) && levelParts (x[i + 2], p[2]) && levelParts (x[i + 3], p[3])))
+        {
+            for (int k = 0; k < 4; ++k)
+                out[i + k] = std::log ((double) x[i + k]);
+            continue;
+        }
+        int undecided;
+        naturalLogsOfFour4 (p, out + i, undecided);
+        for (int k = 0; k < 4; ++k)
+            if ((undecided >> k & 1) != 0)
+                out[i + k] = std::log ((double) x[i + k]);
+    }
+#endif
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2)
+    {
+        LevelParts p0, p1;
+        if (! (x[i] >= 0.5f && x[i] < 2.0f && x[i + 1] >= 0.5f && x[i + 1] < 2.0f && levelParts (x[i], p0) && levelParts (x[i + 1], p1)))
+        {
+            out[i] = std::log ((double) x[i]);
+            out[i + 1] = std::log ((double) x[i + 1]);
+            continue;
+        }
+        int undecided;
+        _mm_storeu_pd (out + i, naturalLogsOfTwo (_mm_setr_pd (p0.x, p1.x), *p0.stretch, *p1.stretch, undecided));
+        if ((undecided & 1) != 0)
+            out[i] = std::log ((double) x[i]);
+        if ((undecided & 2) != 0)
+            out[i + 1] = std::log ((double) x[i + 1]);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = std::log ((double) x[i]);
+}
+
+void SimpleLimiterBlock::levelsDb (const float* levels, double* db, int count) noexcept
+{
+    auto i = 0;
+#if defined(__SSE2__)
+    // The library's lanes after the pass, from a list kept without a branch: one level in
+    // some tens goes there, at no place a branch could foresee.
+    constexpr int chunk = 128;
+    int open[chunk];
+    #if defined(KORVANE_SIMPLE_AVX2)
+    if (wideVectors)
+    {
+        while (i + 4 <= count)
+        {
+            const auto end = i + std::min (chunk, count - i) / 4 * 4;
+            auto opened = 0;
+            for (; i < end; i += 4)
+            {
+                const auto undecided = levelsDbOfFour (levels + i, db + i);
+                for (int k = 0; k < 4; ++k)
+                {
+                    open[opened] = i + k;
+                    opened += undecided >> k & 1;
+                }
+            }
+            for (int k = 0; k < opened; ++k)
+                db[open[k]] = SimpleLimiter::levelDb (levels[open[k]]);
+        }
+    }
+    #endif
+    while (i + 2 <= count)
+    {
+        const auto end = i + std::min (chunk, count - i) / 2 * 2;
+        auto opened = 0;
+        for (; i < end; i += 2)
+        {
+            LevelParts p0, p1;
+            if (! (levelParts (levels[i], p0) && levelParts (levels[i + 1], p1)))
+            {
+                db[i] = SimpleLimiter::levelDb (levels[i]);
+                db[i + 1] = SimpleLimiter::levelDb (levels[i + 1]);
+                continue;
+            }
+            int undecided;
+            const auto logs = naturalLogsOfTwo (_mm_setr_pd (p0.x, p1.x), *p0.stretch, *p1.stretch, undecided);
+            _mm_storeu_pd (db + i, _mm_mul_pd (_mm_set1_pd (20.0), log10FromParts (logs, _mm_setr_pd (p0.y, p1.y))));
+            open[opened] = i;
+            opened += undecided & 1;
+            open[opened] = i + 1;
+            opened += undecided >> 1 & 1;
+        }
+        for (int k = 0; k < opened; ++k)
+            db[open[k]] = SimpleLimiter::levelDb (levels[open[k]]);
+    }
+    // The last one to three levels beside levels of 1.5, whose results are not kept: short
+    // blocks leave a few levels over at every call.
+    if (i < count)
+    {
+        float padded[4] = { 1.5f, 1.5f, 1.5f, 1.5f };
+        double paddedDb[4];
+        std::copy (levels + i, levels + count, padded);
+        levelsDb (padded, paddedDb, 4);
+        std::copy (paddedDb, paddedDb + (count - i), db + i);
+        i = count;
+    }
+#endif
+    for (; i < count; ++i)
+        db[i] = SimpleLimiter::levelDb (levels[i]);
+}
 
 bool SimpleLimiterBlock::useWideVectors (bool wanted) noexcept
 {
@@ -620,6 +908,8 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     double wantedL[stretch], wantedR[stretch], smoothL[stretch], smoothR[stretch];
     double runWantedL[stretch + 1], runWantedR[stretch + 1];
     int runL[stretch], runR[stretch], firstL[stretch + 4], firstR[stretch + 4];
+    float runLevels[2 * stretch];
+    double runDb[2 * stretch];
 
     for (int start = 0; start < n; start += stretch)
     {
@@ -692,27 +982,30 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         // The wanted reduction of each run (run 0 goes on from before the stretch). A run under
         // the threshold gets 0 from the curve whatever its level: without a knee it skips the
         // logarithm, and the memo forgets a level it holds no logarithm for.
-        const auto wantedOfRuns = [&] (const float* levels, const int* first, int runs, double* wanted,
+        // The levels of both sides' runs first, so their logarithms go four at a time (a
+        // skipped run's is worked out too, and not read).
+        for (int r = 0; r < runsL; ++r)
+            runLevels[r] = levelsL[start + firstL[r]];
+        for (int r = 0; r < runsR; ++r)
+            runLevels[runsL + r] = levelsR[start + firstR[r]];
+        SimpleLimiterBlock::levelsDb (runLevels, runDb, runsL + runsR);
+        const auto wantedOfRuns = [&] (const float* runLevels, const double* runDb, int runs, double* wanted,
                                       SimpleLimiter::LevelDbMemo& memo)
         {
             wanted[0] = staticCurveReduction (memo.db, t, k);
             auto skipped = false;
-            auto db = memo.db;
             for (int r = 0; r < runs; ++r)
             {
-                const auto v = levels[first[r]];
-                skipped = std::abs ((double) v) <= quietBelow;
-                if (! skipped)
-                    db = levelDb (v);
-                wanted[r + 1] = skipped ? 0.0 : staticCurveReduction (db, t, k);
+                skipped = std::abs ((double) runLevels[r]) <= quietBelow;
+                wanted[r + 1] = skipped ? 0.0 : staticCurveReduction (runDb[r], t, k);
             }
             if (runs > 0 && skipped)
                 memo.value = std::numeric_limits<float>::quiet_NaN();
-            else
-                memo.db = db;
+            else if (runs > 0)
+                memo.db = runDb[runs - 1];
         };
-        wantedOfRuns (levelsL + start, firstL, runsL, runWantedL, memoL);
-        wantedOfRuns (levelsR + start, firstR, runsR, runWantedR, memoR);
+        wantedOfRuns (runLevels, runDb, runsL, runWantedL, memoL);
+        wantedOfRuns (runLevels + runsL, runDb + runsL, runsR, runWantedR, memoR);
 #if defined(__SSE2__)
         auto* formGains = smoothGains;
     #if defined(KORVANE_SIMPLE_AVX2)

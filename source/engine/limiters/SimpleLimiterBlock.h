@@ -10,6 +10,14 @@ namespace SimpleLimiterBlock
     time by an exponential where it decides, by the power near a float rounding boundary. */
 void reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept;
 
+/** SimpleLimiter::levelDb of count levels, the same doubles: two at a time by a table and a
+    series where they decide, by the library near a double rounding boundary. */
+void levelsDb (const float* levels, double* db, int count) noexcept;
+
+/** std::log of count floats, the same doubles; those in [0.5, 2) (the part of levelsDb's
+    logarithm that depends on the level's mantissa) by levelsDb's own form. For tests. */
+void naturalLogs (const float* x, double* out, int count) noexcept;
+
 /** Whether SIMPLE's full-band pass and band detector may use the processor's wider vectors (by
     default where it has them); the gains are the same either way. For tests that cover both
     forms; not while audio runs. Returns whether they are used. */
