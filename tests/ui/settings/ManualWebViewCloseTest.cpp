@@ -481,9 +481,10 @@ void endThreeInstancesInEveryOrder()
                     << order[0] << order[1] << order[2] << ": " << instance->requested.joinIntoString (" ");
             }
         }
-        EXPECT_TRUE (pumpUntil ([]
+        // A view kept for good stays counted: every later order would wait for it in vain.
+        ASSERT_TRUE (pumpUntil ([]
             { return ManualWebView::retiredViewsPending() == 0; }, 120000))
-            << ManualWebView::retiredViewsPending() << " views were never deleted";
+            << order[0] << order[1] << order[2] << ": " << ManualWebView::retiredViewsPending() << " views were never deleted";
         EXPECT_TRUE (hostsHelper.isRunning()) << "the host's other program was ended with the manuals";
         for (const auto& scanner : scanners)
             EXPECT_TRUE (scanner->isRunning()) << "a scanner of the host's was ended with the manuals";
