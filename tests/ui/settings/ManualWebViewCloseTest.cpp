@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -271,6 +272,26 @@ void closeAfterTheBrowserChildDied()
     shown.view.reset();
 }
 
+// Guards against a browser child forked while WebKit's allocator thread here holds its lock: the
+// child then hangs before it sends its window, and the framework waits for that for ever.
+void webKitsAllocatorLockStaysFree()
+{
+    ShownView shown; // loads WebKit here and forks the first browser child
+    auto* library = dlopen ("libjavascriptcoregtk-4.0.so.18", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        library = dlopen ("libjavascriptcoregtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    auto* allocatorLock = library != nullptr ? static_cast<const volatile char*> (dlsym (library, "pas_heap_lock")) : nullptr;
+    if (allocatorLock == nullptr)
+        GTEST_SKIP() << "this WebKit has no allocator lock of that name";
+    // Its thread takes the lock within a fraction of a second while it runs.
+    long held = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < end)
+        held += *allocatorLock != 0 ? 1 : 0;
+    EXPECT_EQ (held, 0) << "WebKit's allocator lock was held after the browser child was forked";
+    dlclose (library);
+}
+
 /** A plug-in instance as a host holds it: processor and editor, its manual window open. */
 struct Instance
 {
@@ -510,6 +531,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         closeAfterTheBrowserChildDied();
     else if (scenario == "instances")
         endPluginInstancesWithTheirManualsOpen();
+    else if (scenario == "allocator")
+        webKitsAllocatorLockStaysFree();
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
     else
@@ -541,6 +564,11 @@ TEST (ManualWebViewClose, TheProgramEndsSoonAfterClosingAViewWhoseBrowserChildDi
 TEST (ManualWebViewClose, EndingPluginInstancesWithTheirManualsOpenNeverHangs)
 {
     expectScenarioPasses ("instances", 270000);
+}
+
+TEST (ManualWebViewClose, WebKitsAllocatorLockIsNeverHeldHereOnceABrowserChildIsForked)
+{
+    expectScenarioPasses ("allocator");
 }
 
 TEST (ManualWebViewClose, ThreeInstancesEndedInEveryOrderLeaveTheOthersAndTheHostsProgramsAlone)
