@@ -128,13 +128,17 @@ ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
     return result;
 }
 
-void expectScenarioPasses (const juce::String& scenario, int boundMs = 120000)
+void expectScenarioPassed (const juce::String& scenario, const ScenarioResult& result)
 {
-    const auto result = runScenario (scenario, boundMs);
     ASSERT_TRUE (result.finished) << scenario << ": the child process hung and was ended";
     EXPECT_EQ (result.exitCode, 0u) << result.report;
     EXPECT_TRUE (result.report.contains ("\"result\": \"COMPLETED\"")) << result.report;
     EXPECT_FALSE (result.report.contains ("\"failure\":")) << result.report;
+}
+
+void expectScenarioPasses (const juce::String& scenario, int boundMs = 120000)
+{
+    expectScenarioPassed (scenario, runScenario (scenario, boundMs));
 }
 
 /** A real view on screen, showing a page of its own. */
@@ -568,7 +572,10 @@ TEST (ManualWebViewClose, EndingPluginInstancesWithTheirManualsOpenNeverHangs)
 
 TEST (ManualWebViewClose, WebKitsAllocatorLockIsNeverHeldHereOnceABrowserChildIsForked)
 {
-    expectScenarioPasses ("allocator");
+    const auto result = runScenario ("allocator");
+    if (result.report.contains ("\"result\": \"SKIPPED\""))
+        GTEST_SKIP() << "this WebKit has no allocator lock of that name";
+    expectScenarioPassed ("allocator", result);
 }
 
 TEST (ManualWebViewClose, ThreeInstancesEndedInEveryOrderLeaveTheOthersAndTheHostsProgramsAlone)
