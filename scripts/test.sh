@@ -23,7 +23,7 @@ built=$(date +%s)
 set +e
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" \
-          --label-exclude "tsan|webview_orders" --timeout 600
+          --label-exclude "tsan" --timeout 600
 status=$?
 set -e
 done_at=$(date +%s)

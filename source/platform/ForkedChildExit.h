@@ -10,6 +10,9 @@
     leave (a loaded machine) with SIGTERM, and its wait ends only on an exit. Held only around that
     construction, so the host's own forked children keep their normal exit.
 
+    Before the first such fork, the allocator thread that loading WebKit starts here is stopped
+    for good: forked while it held its lock, the child would hang before sending its window.
+
     The stand-alone program starts its browser child as the program itself, anew, with the
     framework's child argument: there SIGTERM is handled the same way from before main.
 */

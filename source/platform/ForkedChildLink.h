@@ -23,9 +23,10 @@ public:
     static std::vector<int> childProcessIds();
 
     /** Finds the child, not among `childrenBefore`, that writes to a pipe this process only reads
-        and reads a pipe this process only writes, and runs as the framework's browser child (this
-        program forked, or started anew with the browser child's arguments), and opens its ends
-        of both. Null unless exactly one child fits, with exactly one such pipe each way. */
+        and reads a pipe this process only writes, holding one end of each, and runs as the
+        framework's browser child (this program forked, or started anew with the browser child's
+        arguments), and opens its ends of both. Other processes may hold those ends too. Null
+        unless exactly one child fits, with exactly one such pipe each way. */
     static std::unique_ptr<ForkedChildLink> findNewChild (const std::vector<int>& childrenBefore, const std::vector<unsigned long>* pipesBefore = nullptr);
 
     /** The pipes this process has open now. */

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <utility>
 
 namespace
@@ -22,12 +23,16 @@ struct PipedChild
     pid_t pid = -1;
     int toChild = -1, fromChild = -1;
 
-    static PipedChild start (bool runCat)
+    /** `whileAllEndsAreOpen` runs once both pipes are made, before the child is started;
+        `pipeFlags` as for pipe2 (the framework's browser pipes are made without O_CLOEXEC). */
+    static PipedChild start (bool runCat, const std::function<void()>& whileAllEndsAreOpen = {}, int pipeFlags = O_CLOEXEC)
     {
         int down[2], up[2];
         PipedChild child;
-        if (pipe2 (down, O_CLOEXEC) != 0 || pipe2 (up, O_CLOEXEC) != 0)
+        if (pipe2 (down, pipeFlags) != 0 || pipe2 (up, pipeFlags) != 0)
             return child;
+        if (whileAllEndsAreOpen)
+            whileAllEndsAreOpen();
         child.pid = fork();
         if (child.pid == 0)
         {
@@ -40,7 +45,11 @@ struct PipedChild
             }
             close (down[1]);
             close (up[0]);
+            // Says it is ready once this process's ends are closed, as the framework's child
+            // sends its window only then.
             char byte = 0;
+            if (write (up[1], &byte, 1) != 1)
+                _exit (1);
             // Ended by a signal, or once no writer of its pipe is left.
             for (;;)
             {
@@ -53,6 +62,10 @@ struct PipedChild
         close (up[1]);
         child.toChild = down[1];
         child.fromChild = up[0];
+        char ready = 0;
+        while (! runCat && child.pid > 0 && read (child.fromChild, &ready, 1) < 0 && errno == EINTR)
+        {
+        }
         return child;
     }
 
@@ -77,6 +90,14 @@ struct PipedChild
     PipedChild (PipedChild&& other) noexcept
         : pid (std::exchange (other.pid, -1)), toChild (std::exchange (other.toChild, -1)), fromChild (std::exchange (other.fromChild, -1))
     {
+    }
+    PipedChild& operator= (PipedChild&& other) noexcept
+    {
+        end();
+        pid = std::exchange (other.pid, -1);
+        toChild = std::exchange (other.toChild, -1);
+        fromChild = std::exchange (other.fromChild, -1);
+        return *this;
     }
     ~PipedChild() { end(); }
 
@@ -245,4 +266,29 @@ TEST (ForkedChildLink, AForkedChildHoldingAnotherProgramsPipesTooIsStillFound)
     waitpid (hosts, nullptr, 0);
     close (down[1]);
     close (up[0]);
+}
+
+// A host thread started a program just as the framework made the browser child's pipes, which
+// are not closed on exec: that program holds both ends of both for good, beside the child's own.
+// The child is still the one found, and the program is left alone.
+TEST (ForkedChildLink, AForkedChildWhosePipesAnotherProgramInheritedIsStillFound)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    PipedChild hosts;
+    auto ours = PipedChild::start (
+        false, [&]
+        { hosts = PipedChild::start (true); },
+        0);
+    ASSERT_GT (hosts.pid, 0);
+    ASSERT_GT (ours.pid, 0);
+
+    auto link = ForkedChildLink::findNewChild (before);
+    ASSERT_NE (link, nullptr);
+    EXPECT_TRUE (link->signal (SIGKILL));
+    EXPECT_TRUE (ours.hasEnded (20000));
+    EXPECT_FALSE (hosts.hasEnded (0)) << "the host's program was ended";
+
+    link.reset();
+    ours.end();
+    hosts.end();
 }

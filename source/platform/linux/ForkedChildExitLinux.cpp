@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -29,6 +30,42 @@ void leaveAtOnceOnSignal()
     action.sa_handler = leaveOnSignal;
     sigemptyset (&action.sa_mask);
     sigaction (SIGTERM, &action, nullptr);
+}
+
+/** WebKit's allocator, loaded into this process by the framework for its browser, runs a thread
+    of its own that now and then holds the allocator's lock. A child forked while it does has
+    the lock held for good, and hangs at its first allocation, before it sends its window: the
+    framework waits for that window without a limit. WebKit never runs in this process (only in
+    the children), so that thread is stopped for good before the first fork it could spoil; the
+    children then run without it too (it only hands freed memory back to the system). */
+void stopWebKitsAllocatorThread()
+{
+    static std::mutex lock;
+    static bool stopped = false;
+    const std::lock_guard<std::mutex> guard (lock);
+    if (stopped)
+        return;
+    for (const auto* library : { "libjavascriptcoregtk-4.0.so.18", "libjavascriptcoregtk-4.1.so.0" })
+    {
+        // Only a library already loaded: none is loaded here for this.
+        if (auto* handle = dlopen (library, RTLD_LAZY | RTLD_NOLOAD))
+        {
+            if (auto* suspend = reinterpret_cast<void (*)()> (dlsym (handle, "pas_scavenger_suspend")))
+            {
+                suspend(); // returns once the thread has ended
+                stopped = true;
+            }
+            dlclose (handle);
+            if (stopped)
+                return;
+        }
+    }
+}
+
+void beforeFork()
+{
+    if (armedCount.load() > 0)
+        stopWebKitsAllocatorThread();
 }
 
 void inForkedChild()
@@ -72,7 +109,7 @@ ScopedForkedChildrenExitAtOnce::ScopedForkedChildrenExitAtOnce()
 {
     static std::once_flag once;
     std::call_once (once, []
-        { pthread_atfork (nullptr, nullptr, inForkedChild); });
+        { pthread_atfork (beforeFork, nullptr, inForkedChild); });
     armedCount.fetch_add (1);
 }
 

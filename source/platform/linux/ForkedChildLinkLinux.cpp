@@ -222,25 +222,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
     } found;
 
-    // A child forked while another thread of this process had both ends of a new pipe open
-    // holds the far end too, beside the program it is for: only far ends no other child holds
-    // count.
-    const auto children = childProcessIds();
-    std::map<std::pair<unsigned long, int>, int> holders;
-    for (auto pid : children)
-    {
-        const auto folder = "/proc/" + std::to_string (pid) + "/fd";
-        std::vector<std::pair<unsigned long, int>> held;
-        for (auto fd : numericEntries (folder))
-            if (const auto inode = pipeOf (folder, fd); inode != 0 && ours.count (inode) != 0)
-                held.emplace_back (inode, accessModeInChild (pid, fd));
-        std::sort (held.begin(), held.end());
-        held.erase (std::unique (held.begin(), held.end()), held.end());
-        for (const auto& end : held)
-            ++holders[end];
-    }
-
-    for (auto pid : children)
+    for (auto pid : childProcessIds())
     {
         if (std::find (childrenBefore.begin(), childrenBefore.end(), pid) != childrenBefore.end())
             continue;
@@ -250,21 +232,37 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
             continue;
 
         const auto folder = "/proc/" + std::to_string (pid) + "/fd";
-        std::vector<int> writeEnds, readEnds;
+        std::vector<OwnEnd> childsEnds;
+        std::map<unsigned long, Ends> childHolds;
         for (auto fd : numericEntries (folder))
         {
             const auto inode = pipeOf (folder, fd);
-            const auto pipe = ours.find (inode);
-            if (inode == 0 || pipe == ours.end())
+            if (inode == 0 || ours.count (inode) == 0)
                 continue;
             const auto mode = accessModeInChild (pid, fd);
-            if (holders[{ inode, mode }] > 1)
+            if (mode < 0)
+                continue;
+            auto& ends = childHolds[inode];
+            ends.reads = ends.reads || mode != O_WRONLY;
+            ends.writes = ends.writes || mode != O_RDONLY;
+            childsEnds.push_back ({ fd, mode, inode });
+        }
+
+        std::vector<int> writeEnds, readEnds;
+        for (const auto& end : childsEnds)
+        {
+            const auto& here = ours.at (end.inode);
+            // A pipe another thread had just made when the child was forked (or started), both
+            // of its ends open, is held whole by the child: not the child's. The child's own
+            // pipes may be held by others too, by a program started while they were being
+            // made, since the framework does not close them on exec.
+            if (childHolds[end.inode].reads && childHolds[end.inode].writes)
                 continue;
             // Pipes this process holds both ends of were only inherited by the child.
-            if (mode == O_WRONLY && pipe->second.reads && ! pipe->second.writes)
-                writeEnds.push_back (fd);
-            else if (mode == O_RDONLY && pipe->second.writes && ! pipe->second.reads)
-                readEnds.push_back (fd);
+            if (end.mode == O_WRONLY && here.reads && ! here.writes)
+                writeEnds.push_back (end.fd);
+            else if (end.mode == O_RDONLY && here.writes && ! here.reads)
+                readEnds.push_back (end.fd);
         }
 
         if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0], writeEnds[0]))

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -127,13 +128,17 @@ ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
     return result;
 }
 
-void expectScenarioPasses (const juce::String& scenario, int boundMs = 120000)
+void expectScenarioPassed (const juce::String& scenario, const ScenarioResult& result)
 {
-    const auto result = runScenario (scenario, boundMs);
     ASSERT_TRUE (result.finished) << scenario << ": the child process hung and was ended";
     EXPECT_EQ (result.exitCode, 0u) << result.report;
     EXPECT_TRUE (result.report.contains ("\"result\": \"COMPLETED\"")) << result.report;
     EXPECT_FALSE (result.report.contains ("\"failure\":")) << result.report;
+}
+
+void expectScenarioPasses (const juce::String& scenario, int boundMs = 120000)
+{
+    expectScenarioPassed (scenario, runScenario (scenario, boundMs));
 }
 
 /** A real view on screen, showing a page of its own. */
@@ -269,6 +274,26 @@ void closeAfterTheBrowserChildDied()
                     return false;
             return true; }));
     shown.view.reset();
+}
+
+// Guards against a browser child forked while WebKit's allocator thread here holds its lock: the
+// child then hangs before it sends its window, and the framework waits for that for ever.
+void webKitsAllocatorLockStaysFree()
+{
+    ShownView shown; // loads WebKit here and forks the first browser child
+    auto* library = dlopen ("libjavascriptcoregtk-4.0.so.18", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        library = dlopen ("libjavascriptcoregtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    auto* allocatorLock = library != nullptr ? static_cast<const volatile char*> (dlsym (library, "pas_heap_lock")) : nullptr;
+    if (allocatorLock == nullptr)
+        GTEST_SKIP() << "this WebKit has no allocator lock of that name";
+    // Its thread takes the lock within a fraction of a second while it runs.
+    long held = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < end)
+        held += *allocatorLock != 0 ? 1 : 0;
+    EXPECT_EQ (held, 0) << "WebKit's allocator lock was held after the browser child was forked";
+    dlclose (library);
 }
 
 /** A plug-in instance as a host holds it: processor and editor, its manual window open. */
@@ -481,9 +506,10 @@ void endThreeInstancesInEveryOrder()
                     << order[0] << order[1] << order[2] << ": " << instance->requested.joinIntoString (" ");
             }
         }
-        EXPECT_TRUE (pumpUntil ([]
+        // A view kept for good stays counted: every later order would wait for it in vain.
+        ASSERT_TRUE (pumpUntil ([]
             { return ManualWebView::retiredViewsPending() == 0; }, 120000))
-            << ManualWebView::retiredViewsPending() << " views were never deleted";
+            << order[0] << order[1] << order[2] << ": " << ManualWebView::retiredViewsPending() << " views were never deleted";
         EXPECT_TRUE (hostsHelper.isRunning()) << "the host's other program was ended with the manuals";
         for (const auto& scanner : scanners)
             EXPECT_TRUE (scanner->isRunning()) << "a scanner of the host's was ended with the manuals";
@@ -509,6 +535,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         closeAfterTheBrowserChildDied();
     else if (scenario == "instances")
         endPluginInstancesWithTheirManualsOpen();
+    else if (scenario == "allocator")
+        webKitsAllocatorLockStaysFree();
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
     else
@@ -540,6 +568,14 @@ TEST (ManualWebViewClose, TheProgramEndsSoonAfterClosingAViewWhoseBrowserChildDi
 TEST (ManualWebViewClose, EndingPluginInstancesWithTheirManualsOpenNeverHangs)
 {
     expectScenarioPasses ("instances", 270000);
+}
+
+TEST (ManualWebViewClose, WebKitsAllocatorLockIsNeverHeldHereOnceABrowserChildIsForked)
+{
+    const auto result = runScenario ("allocator");
+    if (result.report.contains ("\"result\": \"SKIPPED\""))
+        GTEST_SKIP() << "this WebKit has no allocator lock of that name";
+    expectScenarioPassed ("allocator", result);
 }
 
 TEST (ManualWebViewClose, ThreeInstancesEndedInEveryOrderLeaveTheOthersAndTheHostsProgramsAlone)
