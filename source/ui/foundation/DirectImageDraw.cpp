@@ -1,5 +1,6 @@
 #include "ui/foundation/DirectImageDraw.h"
 
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -148,26 +149,26 @@ struct PictureFiller
 };
 } // namespace
 
-bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
+namespace
 {
-    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
-        return false;
-    auto* state = RendererState::of (g);
-    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated || state->fillType.colour.getAlpha() != 255
-        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+/** The picture with its top-left at (x, y) of the target's own pixels. */
+bool drawAtDevicePixel (RendererState::State& state, const juce::Image& picture, int x, int y, bool opaque)
+{
+    if (state.clip == nullptr || state.fillType.colour.getAlpha() != 255 || ! state.image.isValid()
+        || state.image.getFormat() != juce::Image::ARGB)
         return false;
 
-    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()) + state->transform.offset;
-    const auto reachable = area.getIntersection (state->image.getBounds());
+    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight());
+    const auto reachable = area.getIntersection (state.image.getBounds());
     if (reachable.isEmpty())
         return true;
-    const juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
     if (to.pixelStride != stride || to.pixelFormat != juce::Image::ARGB || from.pixelStride != stride)
         return false;
     PictureFiller filler { from, to, area.getX(), area.getY(), opaque };
 
-    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state->clip.get()))
+    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state.clip.get()))
     {
         for (const auto& r : list->clip)
         {
@@ -178,7 +179,7 @@ bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int
         return true;
     }
 
-    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state->clip.get()))
+    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state.clip.get()))
     {
         auto table = shaped->edgeTable;
         table.clipToRectangle (reachable);
@@ -186,6 +187,46 @@ bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int
         return true;
     }
     return false;
+}
+} // namespace
+
+bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
+{
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* state = RendererState::of (g);
+    if (state == nullptr || ! state->transform.isOnlyTranslated)
+        return false;
+    return drawAtDevicePixel (*state, picture, x + state->transform.offset.x, y + state->transform.offset.y, opaque);
+}
+
+bool DirectImageDraw::drawTransformed (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform, bool opaque)
+{
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* state = RendererState::of (g);
+    if (state == nullptr)
+        return false;
+
+    // The framework's own test for drawing an image as a plain copy: the whole transform one
+    // pixel per pixel within its tolerance, the offset rounded as it rounds it.
+    const auto t = state->transform.getTransformWith (transform);
+    constexpr auto tolerance = 0.002f;
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+            && std::abs (t.mat11 - 1.0f) < tolerance))
+        return false;
+    auto tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+    if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+    return drawAtDevicePixel (*state, picture, (tx + 128) >> 8, (ty + 128) >> 8, opaque);
+}
+
+bool DirectImageDraw::drawWithin (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, bool opaque)
+{
+    if (! picture.isValid())
+        return false;
+    return drawTransformed (g, picture, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit).getTransformToFit (picture.getBounds().toFloat(), area),
+        opaque);
 }
 
 void DirectCachedComponentImage::paint (juce::Graphics& g)

@@ -485,6 +485,16 @@ TEST_F (Spectrogram, ScreenshotsInTrue3DAndClassic)
             if (size.x == 400)
                 EXPECT_GT (slicePixels (image), 3000) << "slices drawn, " << name;
         }
+
+        // On a 2x display the layers are kept at physical size and drawn back one to one.
+        juce::Image twice (juce::Image::ARGB, 2 * s.getWidth(), 2 * s.getHeight(), true);
+        {
+            juce::Graphics g (twice);
+            g.fillAll (DisplayColours::windowBackground);
+            g.drawImageAt (s.createComponentSnapshot (s.getLocalBounds(), true, 2.0f), 0, 0);
+        }
+        savePng (twice, name + "-" + juce::String (s.getWidth()) + "-2x", "displays");
+        EXPECT_GT (slicePixels (twice), 4 * 3000) << "slices drawn at 2x, " << name;
     }
 }
 
