@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -33,9 +36,58 @@ inline juce::uint32 over (juce::uint32 src, juce::uint32 dst) noexcept
     return juce::clampPixelComponents (rb) | (juce::clampPixelComponents (ag) << 8);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_DIRECT_DRAW_AVX2 1
+/** overRow's arithmetic eight pixels at a time, for processors that have the wider registers
+    (the build targets the base instruction set): the pixels of a whole frame's layers go
+    through here. Returns how many pixels it did; the rest are left to the caller. */
+__attribute__ ((target ("avx2"))) int overRowWide (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    int n = 0;
+    const auto zero = _mm256_setzero_si256();
+    const auto full = _mm256_set1_epi16 (256);
+    const auto opaque = _mm256_set1_epi32 (255);
+    for (; n + 8 <= count; n += 8)
+    {
+        const auto s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + n * stride));
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (s, zero)) == -1)
+            continue;
+        auto* at = reinterpret_cast<__m256i*> (dst + n * stride);
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_srli_epi32 (s, 24), opaque)) == -1)
+        {
+            _mm256_storeu_si256 (at, s);
+            continue;
+        }
+        // Unpacking and packing stay within each half, so the pixels come back in order.
+        const auto srcLow = _mm256_unpacklo_epi8 (s, zero), srcHigh = _mm256_unpackhi_epi8 (s, zero);
+        const auto keepLow = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (srcLow, 0xff), 0xff));
+        const auto keepHigh = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+        const auto d = _mm256_loadu_si256 (at);
+        const auto low = _mm256_add_epi16 (srcLow, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high = _mm256_add_epi16 (srcHigh, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm256_storeu_si256 (at, _mm256_packus_epi16 (low, high));
+    }
+    return n;
+}
+
+bool hasWideRegisters() noexcept
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
 {
     int n = 0;
+#if KORVANE_DIRECT_DRAW_AVX2
+    if (count >= 8 && hasWideRegisters())
+        n = overRowWide (dst, src, count);
+#endif
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
     const auto full = _mm_set1_epi16 (256);

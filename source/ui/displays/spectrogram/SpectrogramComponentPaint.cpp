@@ -552,7 +552,37 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             levelsOf (levels);
             auto* const out = slicePoints.data();
             const auto* const xs = columnX3D.data();
-            for (size_t k = 0; k < columnCount; ++k)
+            size_t k = 0;
+#if defined(__SSE2__)
+            {
+                const auto set = [] (float v)
+                { return _mm_set1_ps (v); };
+                const auto cosYaw = set (t.cosYaw), sinYaw = set (t.sinYaw), cosPitch = set (t.cosPitch), sinPitch = set (t.sinPitch);
+                const auto cosRoll = set (t.cosRoll), sinRoll = set (t.sinRoll), floorY = set (t.floorY), centreX = set (t.centreX);
+                const auto centreY = set (t.centreY), centreZ = set (t.centreZ), camera = set (t.cameraDistance), closest = set (nearest);
+                const auto scaleBy = set (t.scale), offsetX = set (t.offsetX), offsetY = set (t.offsetY);
+                const auto zSinYaw = set (pzSinYaw), zCosYaw = set (pzCosYaw), sign = set (-0.0f);
+                for (; k + 4 <= columnCount; k += 4)
+                {
+                    const auto px = _mm_loadu_ps (xs + k);
+                    const auto py = _mm_sub_ps (_mm_sub_ps (floorY, levelsToY (view, _mm_loadu_ps (levels + k), t.plotHeight)), centreY);
+                    const auto X = _mm_sub_ps (_mm_mul_ps (px, cosYaw), zSinYaw);
+                    const auto V = _mm_add_ps (_mm_mul_ps (px, sinYaw), zCosYaw);
+                    const auto Wd = _mm_sub_ps (_mm_mul_ps (V, cosPitch), _mm_mul_ps (py, sinPitch));
+                    const auto Hv = _mm_add_ps (_mm_mul_ps (V, sinPitch), _mm_mul_ps (py, cosPitch));
+                    const auto Xr = _mm_sub_ps (_mm_mul_ps (X, cosRoll), _mm_mul_ps (Hv, sinRoll));
+                    const auto Yr = _mm_add_ps (_mm_mul_ps (Hv, cosRoll), _mm_mul_ps (X, sinRoll));
+                    const auto d = _mm_add_ps (_mm_add_ps (camera, Wd), centreZ);
+                    const auto kk = _mm_div_ps (camera, select (_mm_cmplt_ps (d, closest), closest, d));
+                    const auto x = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (scaleBy, kk), _mm_add_ps (Xr, centreX)), offsetX);
+                    const auto y = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (scaleBy, _mm_xor_ps (kk, sign)), _mm_add_ps (Yr, centreY)), offsetY);
+                    auto* const to = reinterpret_cast<float*> (out + k);
+                    _mm_storeu_ps (to, _mm_unpacklo_ps (x, y));
+                    _mm_storeu_ps (to + 4, _mm_unpackhi_ps (x, y));
+                }
+            }
+#endif
+            for (; k < columnCount; ++k)
             {
                 const auto px = xs[k];
                 const auto py = (t.floorY - levelToYInline (view, levels[k], t.plotHeight)) - t.centreY;
