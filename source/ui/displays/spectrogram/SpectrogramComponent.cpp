@@ -254,7 +254,11 @@ void SpectrogramComponent::setActive (bool shouldBeActive)
         history.clear (analysis.getPointCount(), view.minDb);
         repaint();
     }
-    updateTimer();
+    // Hosts call this on every tick. An active view whose timer runs needs nothing: asking
+    // whether it shows costs a round trip to the window system, and the showing watcher
+    // reports every change (a minimised window's included).
+    if (! (active && isTimerRunning()))
+        updateTimer();
 }
 
 void SpectrogramComponent::pushSample (float left, float right) noexcept

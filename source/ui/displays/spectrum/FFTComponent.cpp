@@ -145,7 +145,11 @@ void FFTComponent::setActive (bool shouldBeActive)
     }
     if (active)
         intervalMs = 16;
-    updateTimer();
+    // Hosts call this on every tick. An active view whose timer runs at its rate needs
+    // nothing: asking whether it shows costs a round trip to the window system, and the
+    // showing watcher reports every change (a minimised window's included).
+    if (! (active && isTimerRunning() && getTimerInterval() == intervalMs))
+        updateTimer();
 }
 
 void FFTComponent::pushSample (float left, float right) noexcept
