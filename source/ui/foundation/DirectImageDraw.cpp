@@ -313,10 +313,8 @@ void DirectCachedComponentImage::paint (juce::Graphics& g)
 
     validArea = compBounds;
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    if (imageBounds == compBounds && DirectImageDraw::drawAt (g, image, 0, 0))
-        return;
-    g.drawImageTransformed (image,
-        juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
-            (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
-        false);
+    const auto toLogical = juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
+        (float) compBounds.getHeight() / (float) imageBounds.getHeight());
+    if (! DirectImageDraw::drawTransformed (g, image, toLogical))
+        g.drawImageTransformed (image, toLogical, false);
 }
