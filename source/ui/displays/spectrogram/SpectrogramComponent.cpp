@@ -449,8 +449,10 @@ void SpectrogramComponent::timerCallback()
 {
     // Rows come a hop apart, often less than once a tick: the same rows paint the same
     // picture, and everything else that changes it repaints when it changes.
+    // Only the slices move, and they are drawn within their area: the frame, axes, labels and
+    // what lies under them stay as the last paint left them.
     if (history.getVersion() != paintedHistoryVersion)
-        repaint();
+        repaint (intersectWithBounds (sliceArea()));
 }
 
 void SpectrogramComponent::buttonClicked (juce::Button* b)

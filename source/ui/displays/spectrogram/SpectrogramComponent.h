@@ -139,6 +139,8 @@ private:
     void drawAxesAndLabels (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawSlices (juce::Graphics&, const SpectrogramViewTransform&, const std::vector<std::vector<float>>& rows);
     juce::Rectangle<int> intersectWithBounds (juce::Rectangle<float>) const;
+    /** Where the slices are drawn (the paint clips them to it), logical pixels. */
+    juce::Rectangle<float> sliceArea() const noexcept;
 
     SpectrumAnalysis analysis;
     SpectrogramHistory history;
@@ -167,7 +169,7 @@ private:
     juce::Rectangle<int> sliceLayerInk; // where sliceLayer may hold slices; transparent elsewhere
     ThinLineRaster sliceRaster;
     std::vector<std::uint8_t> slicePlane; // the slices' accumulated alpha, sliceRaster's size
-    PlaneComposer sliceComposer;          // slicePlane into sliceLayer
+    PlaneComposer sliceComposer; // slicePlane into sliceLayer
     std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;

@@ -112,6 +112,12 @@ juce::Path quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float
 }
 } // namespace
 
+juce::Rectangle<float> SpectrogramComponent::sliceArea() const noexcept
+{
+    const auto w = getWidth(), h = getHeight();
+    return { 4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35) };
+}
+
 juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<float> r) const
 {
     return r.getSmallestIntegerContainer().getIntersection (getLocalBounds());
@@ -124,7 +130,7 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));
     const auto timeDepth = SpectrogramViewTransform::timeDepthFor (visibleRows, timeDepthScale);
-    const juce::Rectangle<float> area (4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35));
+    const auto area = sliceArea();
     const auto t = SpectrogramViewTransform::compute (view, area, plotW, plotH, timeDepth);
 
     // Grid, frame, axes and labels change only with the view, size and theme, while the slices
