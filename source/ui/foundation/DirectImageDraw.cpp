@@ -1,9 +1,13 @@
 #include "ui/foundation/DirectImageDraw.h"
 
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
 #endif
 
 namespace
@@ -32,9 +36,58 @@ inline juce::uint32 over (juce::uint32 src, juce::uint32 dst) noexcept
     return juce::clampPixelComponents (rb) | (juce::clampPixelComponents (ag) << 8);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_DIRECT_DRAW_AVX2 1
+/** overRow's arithmetic eight pixels at a time, for processors that have the wider registers
+    (the build targets the base instruction set): the pixels of a whole frame's layers go
+    through here. Returns how many pixels it did; the rest are left to the caller. */
+__attribute__ ((target ("avx2"))) int overRowWide (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    int n = 0;
+    const auto zero = _mm256_setzero_si256();
+    const auto full = _mm256_set1_epi16 (256);
+    const auto opaque = _mm256_set1_epi32 (255);
+    for (; n + 8 <= count; n += 8)
+    {
+        const auto s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + n * stride));
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (s, zero)) == -1)
+            continue;
+        auto* at = reinterpret_cast<__m256i*> (dst + n * stride);
+        if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_srli_epi32 (s, 24), opaque)) == -1)
+        {
+            _mm256_storeu_si256 (at, s);
+            continue;
+        }
+        // Unpacking and packing stay within each half, so the pixels come back in order.
+        const auto srcLow = _mm256_unpacklo_epi8 (s, zero), srcHigh = _mm256_unpackhi_epi8 (s, zero);
+        const auto keepLow = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (srcLow, 0xff), 0xff));
+        const auto keepHigh = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (srcHigh, 0xff), 0xff));
+        const auto d = _mm256_loadu_si256 (at);
+        const auto low = _mm256_add_epi16 (srcLow, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), keepLow), 8));
+        const auto high = _mm256_add_epi16 (srcHigh, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), keepHigh), 8));
+        _mm256_storeu_si256 (at, _mm256_packus_epi16 (low, high));
+    }
+    return n;
+}
+
+bool hasWideRegisters() noexcept
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
 {
     int n = 0;
+#if KORVANE_DIRECT_DRAW_AVX2
+    if (count >= 8 && hasWideRegisters())
+        n = overRowWide (dst, src, count);
+#endif
 #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
     const auto full = _mm_set1_epi16 (256);
@@ -148,26 +201,26 @@ struct PictureFiller
 };
 } // namespace
 
-bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
+namespace
 {
-    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
-        return false;
-    auto* state = RendererState::of (g);
-    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated || state->fillType.colour.getAlpha() != 255
-        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+/** The picture with its top-left at (x, y) of the target's own pixels. */
+bool drawAtDevicePixel (RendererState::State& state, const juce::Image& picture, int x, int y, bool opaque)
+{
+    if (state.clip == nullptr || state.fillType.colour.getAlpha() != 255 || ! state.image.isValid()
+        || state.image.getFormat() != juce::Image::ARGB)
         return false;
 
-    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()) + state->transform.offset;
-    const auto reachable = area.getIntersection (state->image.getBounds());
+    const auto area = juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight());
+    const auto reachable = area.getIntersection (state.image.getBounds());
     if (reachable.isEmpty())
         return true;
-    const juce::Image::BitmapData to (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
     if (to.pixelStride != stride || to.pixelFormat != juce::Image::ARGB || from.pixelStride != stride)
         return false;
     PictureFiller filler { from, to, area.getX(), area.getY(), opaque };
 
-    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state->clip.get()))
+    if (auto* list = dynamic_cast<ClipRegions::RectangleListRegion*> (state.clip.get()))
     {
         for (const auto& r : list->clip)
         {
@@ -178,7 +231,7 @@ bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int
         return true;
     }
 
-    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state->clip.get()))
+    if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state.clip.get()))
     {
         auto table = shaped->edgeTable;
         table.clipToRectangle (reachable);
@@ -186,6 +239,46 @@ bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int
         return true;
     }
     return false;
+}
+} // namespace
+
+bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
+{
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* state = RendererState::of (g);
+    if (state == nullptr || ! state->transform.isOnlyTranslated)
+        return false;
+    return drawAtDevicePixel (*state, picture, x + state->transform.offset.x, y + state->transform.offset.y, opaque);
+}
+
+bool DirectImageDraw::drawTransformed (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform, bool opaque)
+{
+    if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)
+        return false;
+    auto* state = RendererState::of (g);
+    if (state == nullptr)
+        return false;
+
+    // The framework's own test for drawing an image as a plain copy: the whole transform one
+    // pixel per pixel within its tolerance, the offset rounded as it rounds it.
+    const auto t = state->transform.getTransformWith (transform);
+    constexpr auto tolerance = 0.002f;
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance && std::abs (t.mat00 - 1.0f) < tolerance
+            && std::abs (t.mat11 - 1.0f) < tolerance))
+        return false;
+    auto tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+    if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+    return drawAtDevicePixel (*state, picture, (tx + 128) >> 8, (ty + 128) >> 8, opaque);
+}
+
+bool DirectImageDraw::drawWithin (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, bool opaque)
+{
+    if (! picture.isValid())
+        return false;
+    return drawTransformed (g, picture, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit).getTransformToFit (picture.getBounds().toFloat(), area),
+        opaque);
 }
 
 void DirectCachedComponentImage::paint (juce::Graphics& g)
@@ -220,10 +313,8 @@ void DirectCachedComponentImage::paint (juce::Graphics& g)
 
     validArea = compBounds;
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    if (imageBounds == compBounds && DirectImageDraw::drawAt (g, image, 0, 0))
-        return;
-    g.drawImageTransformed (image,
-        juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
-            (float) compBounds.getHeight() / (float) imageBounds.getHeight()),
-        false);
+    const auto toLogical = juce::AffineTransform::scale ((float) compBounds.getWidth() / (float) imageBounds.getWidth(),
+        (float) compBounds.getHeight() / (float) imageBounds.getHeight());
+    if (! DirectImageDraw::drawTransformed (g, image, toLogical))
+        g.drawImageTransformed (image, toLogical, false);
 }

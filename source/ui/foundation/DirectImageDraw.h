@@ -13,6 +13,14 @@ namespace DirectImageDraw
     opacity. An `opaque` picture (every pixel's alpha 255) is copied. False, having drawn
     nothing, when it cannot: the caller then draws through the framework. */
 bool drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque = false);
+
+/** As `g.drawImageTransformed (picture, transform)` when the context's transform with this one
+    leaves the picture one pixel per target pixel, as the framework judges it (a layer kept at
+    physical size drawn at 2x, say): the same pixels, or false with nothing drawn. */
+bool drawTransformed (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform, bool opaque = false);
+
+/** As `g.drawImage (picture, area)` (stretched to fit), through drawTransformed. */
+bool drawWithin (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, bool opaque = false);
 } // namespace DirectImageDraw
 
 /** What setBufferedToImage (true) gives a component, the kept image drawn with

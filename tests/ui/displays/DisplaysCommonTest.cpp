@@ -5,11 +5,14 @@
 #include "ui/displays/common/ControlPanelPaint.h"
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/common/MiniSliderLnF.h"
+#include "ui/displays/common/PlaneComposer.h"
 #include "ui/displays/common/RelativeDragSlider.h"
+#include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/common/TypedValueCommit.h"
 #include "ui/foundation/SliderAndComboAttachments.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace WidgetTest;
@@ -349,8 +352,30 @@ TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
         g.setColour (juce::Colour (0x60ffa020u));
         g.fillRect (250.5f, 170.25f, 12.0f, 6.5f);
     };
-    for (const auto scale : { 1.0f, 2.0f })
+    // The inked parts go straight into the target's pixels where they land one to one, so the
+    // clip (none, odd rectangles, a shape with partly covered edge pixels) and an odd origin
+    // are part of the comparison.
+    const auto clipTo = [] (juce::Graphics& g, int clip)
     {
+        g.setOrigin ({ 3, 1 });
+        if (clip == 1)
+        {
+            juce::RectangleList<int> parts;
+            parts.add ({ 33, 19, 27, 9 });
+            parts.add ({ 240, 165, 17, 13 });
+            g.reduceClipRegion (parts);
+        }
+        else if (clip == 2)
+        {
+            juce::Path shape;
+            shape.addEllipse (25.3f, 15.1f, 247.7f, 166.5f);
+            g.reduceClipRegion (shape);
+        }
+    };
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        const auto scale = pass < 3 ? 1.0f : 2.0f;
+        const auto clip = pass % 3;
         const auto w = juce::roundToInt (300.0f * scale), h = juce::roundToInt (200.0f * scale);
         const auto ground = [&]
         {
@@ -372,6 +397,7 @@ TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
             }
             juce::Graphics g (whole);
             g.addTransform (juce::AffineTransform::scale (scale));
+            clipTo (g, clip);
             g.drawImage (art, juce::Rectangle<float> (0.0f, 0.0f, 300.0f, 200.0f));
         }
 
@@ -380,6 +406,7 @@ TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
         {
             juce::Graphics g (inked);
             g.addTransform (juce::AffineTransform::scale (scale));
+            clipTo (g, clip);
             layer.draw (g, 0, 0, 300, 200, 1, painter);
         }
         const auto ink = layer.getInkBounds();
@@ -396,7 +423,7 @@ TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
         EXPECT_LT (drawnArea, w * h / 4) << scale << ": only the inked tiles";
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                ASSERT_EQ (inked.getPixelAt (x, y).getARGB(), whole.getPixelAt (x, y).getARGB()) << scale << ": " << x << "," << y;
+                ASSERT_EQ (inked.getPixelAt (x, y).getARGB(), whole.getPixelAt (x, y).getARGB()) << scale << ", clip " << clip << ": " << x << "," << y;
     }
 
     // Nothing inked: nothing drawn, the layer kept.
@@ -418,4 +445,96 @@ TEST (DisplaysCommon, ColourHashesWrapAndJoin)
     EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0x80FFFFFFu), 0.5f).getAlpha(), 64);
     EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0xFFFFFFFFu), 2.0f).getAlpha(), 255);
     EXPECT_EQ (DisplayColours::withAlphaScaled (juce::Colour (0xFFFFFFFFu), -1.0f).getAlpha(), 0);
+}
+
+namespace
+{
+/** A sparse alpha plane: runs of lines' alphas (a few full) over mostly empty rows. */
+void scatterAlphas (std::vector<std::uint8_t>& plane, int width, juce::Rectangle<int> within, juce::Random& random)
+{
+    for (int run = 0; run < 60; ++run)
+    {
+        const auto y = within.getY() + random.nextInt (within.getHeight());
+        const auto x = within.getX() + random.nextInt (within.getWidth());
+        const auto length = 1 + random.nextInt (40);
+        for (int i = x; i < juce::jmin (x + length, within.getRight()); ++i)
+            plane[(size_t) (y * width + i)] = (std::uint8_t) (random.nextInt (4) == 0 ? 255 : random.nextInt (256));
+    }
+}
+
+bool planeLayersMatch (const juce::Image& a, const juce::Image& b, juce::String& where)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+            {
+                where << x << "," << y;
+                return false;
+            }
+    return true;
+}
+} // namespace
+
+// The planes' compose that skips empty pixels and clears only what the last frames inked must
+// leave the layer and planes exactly as the line drawer's own compose does, frame after frame:
+// odd region edges, regions that shrink (the old lines cleared), grow, and miss an old span.
+TEST (DisplaysCommon, PlaneComposeMatchesTheLineDrawersComposeFrameAfterFrame)
+{
+    constexpr int w = 203, h = 57;
+    const juce::Rectangle<int> frames[] = { { 3, 2, 190, 50 }, { 17, 9, 61, 20 }, { 0, 0, 203, 57 }, { 101, 30, 33, 11 }, { 5, 4, 150, 40 } };
+    for (const auto gradient : { false, true })
+    {
+        juce::Image reference (juce::Image::ARGB, w, h, true), composed (juce::Image::ARGB, w, h, true);
+        std::vector<std::uint8_t> referenceBack ((size_t) (w * h)), referenceFront ((size_t) (w * h));
+        PlaneComposer composer;
+        juce::Random random (gradient ? 31 : 29);
+        juce::Rectangle<int> lastInk;
+        const auto table = ThinLineRaster::makeGradientTable (juce::ColourGradient (juce::Colour (0xff3050e0u), 0.0f, 0.0f, juce::Colour (0xffe040a0u), 200.0f, 50.0f, false));
+        for (size_t frame = 0; frame < std::size (frames); ++frame)
+        {
+            const auto ink = frames[frame];
+            std::fill (referenceBack.begin(), referenceBack.end(), (std::uint8_t) 0);
+            std::fill (referenceFront.begin(), referenceFront.end(), (std::uint8_t) 0);
+            scatterAlphas (referenceBack, w, ink, random);
+            scatterAlphas (referenceFront, w, ink, random);
+            auto back = referenceBack, front = referenceFront;
+            // As the views call it: this frame's reach with the last one's, which it clears;
+            // once only this frame's, so that the last frame's lines outside it stay.
+            const auto region = frame == 3 ? ink : ink.getUnion (lastInk);
+            {
+                juce::Image::BitmapData r (reference, juce::Image::BitmapData::readWrite), c (composed, juce::Image::BitmapData::readWrite);
+                if (gradient)
+                {
+                    ThinLineRaster::composeGradient (referenceBack.data(), r, table, { 4.5f, 2.0f }, { 190.0f, 51.5f }, region);
+                    composer.composeGradient (back.data(), c, table, { 4.5f, 2.0f }, { 190.0f, 51.5f }, region);
+                }
+                else
+                {
+                    ThinLineRaster::composeColours (referenceBack.data(), juce::Colour (0xff20c0a0u), referenceFront.data(), juce::Colour (0x80ff6030u), r, region);
+                    composer.composeColours (back.data(), juce::Colour (0xff20c0a0u), front.data(), juce::Colour (0x80ff6030u), c, region);
+                }
+            }
+            lastInk = ink;
+            juce::String where;
+            ASSERT_TRUE (planeLayersMatch (reference, composed, where)) << (gradient ? "gradient" : "colours") << ", ink " << ink.toString() << ": at " << where;
+            EXPECT_EQ (back, referenceBack) << "the planes cleared where composed, " << ink.toString();
+            if (! gradient)
+                EXPECT_EQ (front, referenceFront) << ink.toString();
+        }
+
+        // Something else drew into the layer: after invalidate() every empty pixel of the region is cleared.
+        reference.clear (reference.getBounds(), juce::Colours::red);
+        composed.clear (composed.getBounds(), juce::Colours::red);
+        composer.invalidate();
+        std::fill (referenceBack.begin(), referenceBack.end(), (std::uint8_t) 0);
+        std::fill (referenceFront.begin(), referenceFront.end(), (std::uint8_t) 0);
+        auto back = referenceBack, front = referenceFront;
+        {
+            juce::Image::BitmapData r (reference, juce::Image::BitmapData::readWrite), c (composed, juce::Image::BitmapData::readWrite);
+            ThinLineRaster::composeColours (referenceBack.data(), juce::Colours::white, referenceFront.data(), juce::Colours::white, r, { 9, 3, 70, 30 });
+            composer.composeColours (back.data(), juce::Colours::white, front.data(), juce::Colours::white, c, { 9, 3, 70, 30 });
+        }
+        juce::String where;
+        EXPECT_TRUE (planeLayersMatch (reference, composed, where)) << "after invalidate, at " << where;
+    }
 }

@@ -162,13 +162,66 @@ struct SpectrogramRepaintCounter : juce::CachedComponentImage
 {
     explicit SpectrogramRepaintCounter (juce::Component& c) : owner (c) {}
     void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override { ++asked; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++asked; return true; }
+    bool invalidateAll() override
+    {
+        ++asked;
+        area = owner.getLocalBounds();
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        ++asked;
+        area = r;
+        return true;
+    }
     void releaseResources() override {}
     juce::Component& owner;
     int asked = 0;
+    juce::Rectangle<int> area; // the last area asked for
 };
 } // namespace
+
+// A new row repaints only the slices' area: the picture that leaves must be the one a whole
+// paint makes, in both projections, over a ground that is not plain and at 1x and 2x.
+TEST_F (Spectrogram, RepaintingOnlyTheSlicesLeavesTheWholePicture)
+{
+    for (const auto projection : { true, false })
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            SpectrogramComponent s;
+            s.setSize (532, 400);
+            s.setProjection3D (projection);
+            const auto paintInto = [&] (juce::Image& image, juce::Rectangle<int> region)
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (region);
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xff101830u), 0.0f, 0.0f, juce::Colour (0xff402010u), 532.0f, 400.0f, false));
+                g.fillAll();
+                s.paintEntireComponent (g, true);
+            };
+            const auto w = juce::roundToInt (532 * scale), h = juce::roundToInt (400 * scale);
+            feedSine (s, 1000.0, 44100.0, 0.5f, 768 * 40);
+            const auto differing = [w, h] (const juce::Image& a, const juce::Image& b)
+            {
+                int n = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+                return n;
+            };
+            juce::Image kept (juce::Image::ARGB, w, h, true);
+            paintInto (kept, s.getLocalBounds());
+            const auto before = kept.createCopy();
+            feedSine (s, 4000.0, 44100.0, 0.7f, 768 * 20);
+            paintInto (kept, { 4, 35, 524, 335 });
+            juce::Image whole (juce::Image::ARGB, w, h, true);
+            paintInto (whole, s.getLocalBounds());
+            const auto name = juce::String (projection ? "True 3D " : "Classic ") + juce::String (scale);
+            EXPECT_GT (differing (before, whole), 500) << name << ": the slices moved";
+            EXPECT_EQ (differing (kept, whole), 0) << name;
+        }
+}
 
 TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
 {
@@ -195,6 +248,7 @@ TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
     ASSERT_GT (s.getHistory().getCount(), rows);
     s.timerCallback();
     EXPECT_EQ (counter->asked, 1) << "a new row";
+    EXPECT_EQ (counter->area, juce::Rectangle<int> (4, 35, 524, 335)) << "only the slices' area";
     paint();
     s.timerCallback();
     EXPECT_EQ (counter->asked, 1);
@@ -485,6 +539,16 @@ TEST_F (Spectrogram, ScreenshotsInTrue3DAndClassic)
             if (size.x == 400)
                 EXPECT_GT (slicePixels (image), 3000) << "slices drawn, " << name;
         }
+
+        // On a 2x display the layers are kept at physical size and drawn back one to one.
+        juce::Image twice (juce::Image::ARGB, 2 * s.getWidth(), 2 * s.getHeight(), true);
+        {
+            juce::Graphics g (twice);
+            g.fillAll (DisplayColours::windowBackground);
+            g.drawImageAt (s.createComponentSnapshot (s.getLocalBounds(), true, 2.0f), 0, 0);
+        }
+        savePng (twice, name + "-" + juce::String (s.getWidth()) + "-2x", "displays");
+        EXPECT_GT (slicePixels (twice), 4 * 3000) << "slices drawn at 2x, " << name;
     }
 }
 

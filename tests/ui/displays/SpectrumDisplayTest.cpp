@@ -97,6 +97,51 @@ TEST (FftLayoutMetrics, FollowTheSizeWithinTheirLimits)
     }
 }
 
+// A new frame repaints only the plot: the picture that leaves must be the one a whole paint
+// makes, over a ground that is not plain and at 1x and 2x.
+TEST_F (SpectrumDisplay, RepaintingOnlyThePlotLeavesTheWholePicture)
+{
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        FFTComponent fft;
+        fft.setSize (532, 400);
+        fft.setVisible (true);
+        fft.setSampleRate (48000.0);
+        for (const auto c : { 0, 3 })
+            fft.getChannelButton (c).setToggleState (true, juce::sendNotificationSync);
+        const auto m = fft.getLayoutMetrics();
+        const juce::Rectangle<int> plot (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom);
+        const auto paintInto = [&] (juce::Image& image, juce::Rectangle<int> region)
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (region);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff101830u), 0.0f, 0.0f, juce::Colour (0xff402010u), 532.0f, 400.0f, false));
+            g.fillAll();
+            fft.paintEntireComponent (g, true);
+        };
+        const auto w = juce::roundToInt (532 * scale), h = juce::roundToInt (400 * scale);
+        feedSine (fft, 1000.0, 48000.0, 0.5f, 8192);
+        const auto differing = [w, h] (const juce::Image& a, const juce::Image& b)
+        {
+            int n = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+            return n;
+        };
+        juce::Image kept (juce::Image::ARGB, w, h, true);
+        paintInto (kept, fft.getLocalBounds());
+        const auto before = kept.createCopy();
+        feedSine (fft, 3000.0, 48000.0, 0.7f, 8192);
+        paintInto (kept, plot.expanded (2));
+        juce::Image whole (juce::Image::ARGB, w, h, true);
+        paintInto (whole, fft.getLocalBounds());
+        EXPECT_GT (differing (before, whole), 500) << scale << ": the traces moved";
+        EXPECT_EQ (differing (kept, whole), 0) << scale;
+    }
+}
+
 TEST_F (SpectrumDisplay, InactiveDropsPairsAndSwitchingClearsOnlyOnChange)
 {
     FFTComponent fft;
@@ -127,11 +172,22 @@ struct AnalyserRepaintCounter : juce::CachedComponentImage
 {
     explicit AnalyserRepaintCounter (juce::Component& c) : owner (c) {}
     void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override { ++asked; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++asked; return true; }
+    bool invalidateAll() override
+    {
+        ++asked;
+        area = owner.getLocalBounds();
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        ++asked;
+        area = r;
+        return true;
+    }
     void releaseResources() override {}
     juce::Component& owner;
     int asked = 0;
+    juce::Rectangle<int> area; // the last area asked for
 };
 } // namespace
 
@@ -159,6 +215,9 @@ TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
     ASSERT_GT (fft.getAnalysis().getFramesAnalysed(), frames);
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 1) << "a new frame";
+    const auto m = fft.getLayoutMetrics();
+    EXPECT_EQ (counter->area, juce::Rectangle<int> (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom).expanded (2))
+        << "only the plot, where the traces move";
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 2) << "still not painted: asked again";
     paint();

@@ -209,6 +209,8 @@ TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
         }
     }
     polarSample.getDisplay().setVisible (true);
+    // The sparkles' directions from a fixed seed, so that two runs' pictures can be compared.
+    polarSample.getDisplay().setRandomSource ([seeded = std::make_shared<juce::Random> (19)] { return seeded->nextFloat(); });
     for (const auto* theme : { "dark", "bright" })
     {
         if (juce::String (theme) == "bright")
@@ -240,6 +242,15 @@ TEST_F (StereoContainers, ScreenshotsWithAStereoMix)
         view.timerCallback();
         const auto party = StereoDisplayTests::snapshotOn (polarSample, Theme::Colours::backgroundDeep);
         StereoDisplayTests::savePng (party, juce::String ("container-polar-sample-party-") + theme + "-800x600");
+        // On a 2x display the link layer is kept at physical size and drawn back one to one.
+        juce::Image partyTwice (juce::Image::ARGB, 1600, 1200, true);
+        {
+            juce::Graphics g (partyTwice);
+            g.fillAll (juce::Colour (Theme::Colours::backgroundDeep).withAlpha (1.0f));
+            g.drawImageAt (polarSample.createComponentSnapshot (polarSample.getLocalBounds(), true, 2.0f), 0, 0);
+        }
+        StereoDisplayTests::savePng (partyTwice, juce::String ("container-polar-sample-party-") + theme + "-800x600-2x");
+        EXPECT_GT (StereoDisplayTests::countTrace (partyTwice, view.getBounds() * 2), 4 * 200) << theme << " at 2x";
         view.setThreeDMode (1);
         for (int t = 0; t < 30; ++t)
             view.timerCallback();

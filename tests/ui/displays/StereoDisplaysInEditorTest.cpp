@@ -1,6 +1,8 @@
 #include "../editor/EditorTestSupport.h"
 #include "StereoDisplayTestSupport.h"
 
+#include "ui/displays/spectrogram/HostedSpectrogram.h"
+#include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/displays/stereo/PolarPerspectiveControlPanel.h"
 #include "ui/displays/stereo/SharedPolarLevelContainer.h"
 #include "ui/displays/stereo/SharedPolarSampleContainer.h"
@@ -717,4 +719,51 @@ TEST_F (StereoDisplaysInEditor, AMinimisedWindowStopsItsStereoTimers)
     processor->processBlock (block, midi);
     window->tick();
     EXPECT_TRUE (container->getDisplay().isTickTimerRunning());
+}
+
+// The spectrum and spectrogram views skip asking whether they show on each host tick (a round
+// trip to the window system): their timers must still stop when the window is minimised and
+// run again when it is restored, and many ticks leave them running.
+TEST_F (StereoDisplaysInEditor, AMinimisedWindowStopsItsSpectrumAndSpectrogramTimers)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto* fftWindow = processor->openFFTWindow();
+    auto* spectrogramWindow = processor->openSpectrogramWindow();
+    auto* hostedSpectrum = dynamic_cast<HostedSpectrum*> (fftWindow->getGraph());
+    auto* hostedSpectrogram = dynamic_cast<HostedSpectrogram*> (spectrogramWindow->getGraph());
+    ASSERT_NE (hostedSpectrum, nullptr);
+    ASSERT_NE (hostedSpectrogram, nullptr);
+    auto& analyser = hostedSpectrum->getSpectrumContainer().getAnalyser();
+    auto& spectrogram = hostedSpectrogram->getSpectrogramContainer().getSpectrogram();
+    pump (20);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 512; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            block.setSample (ch, i, 0.4f * (float) std::sin (0.1 * i + ch));
+    const auto tickBoth = [&]
+    {
+        processor->processBlock (block, midi);
+        fftWindow->tick();
+        spectrogramWindow->tick();
+    };
+    for (int t = 0; t < 5; ++t)
+        tickBoth();
+    ASSERT_TRUE (analyser.isShowing());
+    ASSERT_TRUE (spectrogram.isShowing());
+    EXPECT_EQ (analyser.getRepaintIntervalMs(), 16);
+    EXPECT_EQ (spectrogram.getRepaintIntervalMs(), SpectrogramComponent::repaintIntervalMs);
+
+    for (auto* window : { (juce::Component*) fftWindow, (juce::Component*) spectrogramWindow })
+        ASSERT_TRUE (markMinimised (*window, true));
+    ASSERT_FALSE (analyser.isShowing());
+    EXPECT_EQ (analyser.getRepaintIntervalMs(), 0);
+    EXPECT_EQ (spectrogram.getRepaintIntervalMs(), 0);
+
+    for (auto* window : { (juce::Component*) fftWindow, (juce::Component*) spectrogramWindow })
+        ASSERT_TRUE (markMinimised (*window, false));
+    ASSERT_TRUE (analyser.isShowing());
+    tickBoth();
+    EXPECT_EQ (analyser.getRepaintIntervalMs(), 16);
+    EXPECT_EQ (spectrogram.getRepaintIntervalMs(), SpectrogramComponent::repaintIntervalMs);
 }

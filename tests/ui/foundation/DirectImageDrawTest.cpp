@@ -114,3 +114,85 @@ TEST (DirectImageDraw, DeclinesWhatItCannotDrawPixelForPixel)
     juce::String where;
     EXPECT_TRUE (directDrawSamePixels (before, target, where)) << "nothing drawn, yet changed at " << where;
 }
+
+// A layer kept at physical size and drawn back at its logical size (a 2x display, a scaled
+// snapshot) or any transform the framework takes for a plain copy must come out as the
+// framework's own draw, whatever the clip; anything else is declined with nothing drawn.
+TEST (DirectImageDraw, TransformedDrawMatchesTheFrameworkWhereItIsACopy)
+{
+    const auto background = directDrawPicture (181, 143, 17);
+
+    struct Case
+    {
+        const char* name;
+        float contextScale, pictureScale;
+        juce::Point<int> origin;
+        juce::Rectangle<float> area; // logical; the picture is area * pictureScale, rounded
+        int clip; // 0 none, 1 rectangles, 2 rounded shape, 3 odd single rectangle
+        bool copy; // whether the direct draw takes it
+    };
+    const Case cases[] = {
+        { "1x, whole pixels", 1.0f, 1.0f, {}, { 13.0f, 7.0f, 97.0f, 61.0f }, 0, true },
+        { "1x, a hair off whole pixels", 1.0f, 1.0f, { 3, 2 }, { 13.05f, 7.1f, 97.0f, 61.0f }, 1, true },
+        { "2x, odd origin, rectangles", 2.0f, 2.0f, { 3, -1 }, { 5.5f, 8.0f, 41.5f, 30.5f }, 1, true },
+        { "2x, rounded shape", 2.0f, 2.0f, {}, { 2.0f, 3.0f, 60.0f, 50.0f }, 2, true },
+        { "2x, odd clip rectangle", 2.0f, 2.0f, { 1, 1 }, { 0.0f, 0.0f, 77.0f, 61.0f }, 3, true },
+        { "2x, past the target's edges", 2.0f, 2.0f, {}, { 60.0f, 40.0f, 50.0f, 40.0f }, 1, true },
+        { "1x, half a pixel off", 1.0f, 1.0f, {}, { 10.5f, 20.0f, 50.0f, 30.0f }, 0, false },
+        { "1x, a hair short of whole pixels", 1.0f, 1.0f, {}, { 10.0f, 19.96f, 50.0f, 30.0f }, 1, false },
+        { "1.5x from a 2x picture", 1.5f, 2.0f, {}, { 10.0f, 10.0f, 40.0f, 30.0f }, 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto picture = directDrawPicture (juce::roundToInt (c.area.getWidth() * c.pictureScale), juce::roundToInt (c.area.getHeight() * c.pictureScale), 23);
+        juce::Image viaFramework = background.createCopy(), viaDirect = background.createCopy();
+        auto drawInto = [&] (juce::Image& target, bool direct)
+        {
+            juce::Graphics g (target);
+            g.setOrigin (c.origin);
+            g.addTransform (juce::AffineTransform::scale (c.contextScale));
+            if (c.clip == 1)
+            {
+                juce::RectangleList<int> parts;
+                parts.add ({ 0, 0, 35, 21 });
+                parts.add ({ 20, 25, 45, 17 });
+                parts.add ({ 60, 3, 9, 50 });
+                g.reduceClipRegion (parts);
+            }
+            else if (c.clip == 2)
+            {
+                juce::Path shape;
+                shape.addRoundedRectangle (juce::Rectangle<float> (6.3f, 4.9f, 50.7f, 33.2f), 7.0f);
+                g.reduceClipRegion (shape);
+            }
+            else if (c.clip == 3)
+                g.reduceClipRegion (juce::Rectangle<int> (7, 3, 31, 19));
+            if (direct)
+                return DirectImageDraw::drawWithin (g, picture, c.area);
+            g.drawImage (picture, c.area);
+            return true;
+        };
+        drawInto (viaFramework, false);
+        juce::String where;
+        if (c.copy)
+        {
+            ASSERT_TRUE (drawInto (viaDirect, true)) << c.name;
+            EXPECT_TRUE (directDrawSamePixels (viaFramework, viaDirect, where)) << c.name << ": first difference at " << where;
+        }
+        else
+        {
+            EXPECT_FALSE (drawInto (viaDirect, true)) << c.name;
+            EXPECT_TRUE (directDrawSamePixels (background, viaDirect, where)) << c.name << ": declined, yet changed at " << where;
+            EXPECT_FALSE (directDrawSamePixels (background, viaFramework, where)) << c.name << ": the framework drew nothing";
+        }
+    }
+
+    // A rotation is never a copy.
+    auto target = background.createCopy();
+    const auto picture = directDrawPicture (20, 20, 5);
+    juce::Graphics g (target);
+    EXPECT_FALSE (DirectImageDraw::drawTransformed (g, picture, juce::AffineTransform::rotation (0.3f, 10.0f, 10.0f)));
+    juce::String where;
+    EXPECT_TRUE (directDrawSamePixels (background, target, where)) << "rotation declined, yet changed at " << where;
+}

@@ -29,16 +29,16 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
     // Transparent pixels leave what is under them as it is: only the inked tiles are drawn,
     // which for a frame, a grid or labels around a plot is a good deal less than the whole.
     const auto sx = (float) width / (float) image.getWidth(), sy = (float) height / (float) image.getHeight();
-    // At one pixel per point the parts go straight into the target's pixels: the framework's
-    // image draw builds an edge table and blends pixel by pixel, under a live view every frame.
-    const auto unscaled = image.getWidth() == width && image.getHeight() == height;
+    // Where a part lands one pixel per target pixel (at 1x, or at 2x from a layer kept at
+    // physical size) it goes straight into the target's pixels: the framework's image draw
+    // builds an edge table and blends pixel by pixel, under a live view every frame.
     for (size_t i = 0; i < inkRuns.size(); ++i)
     {
         const auto& r = inkRuns[i];
-        if (unscaled && DirectImageDraw::drawAt (g, inkParts[i], x + r.getX(), y + r.getY()))
-            continue;
-        g.drawImage (inkParts[i], juce::Rectangle<float> ((float) x + (float) r.getX() * sx, (float) y + (float) r.getY() * sy,
-                                      (float) r.getWidth() * sx, (float) r.getHeight() * sy));
+        const juce::Rectangle<float> area ((float) x + (float) r.getX() * sx, (float) y + (float) r.getY() * sy, (float) r.getWidth() * sx,
+            (float) r.getHeight() * sy);
+        if (! DirectImageDraw::drawWithin (g, inkParts[i], area))
+            g.drawImage (inkParts[i], area);
     }
 }
 

@@ -254,7 +254,11 @@ void SpectrogramComponent::setActive (bool shouldBeActive)
         history.clear (analysis.getPointCount(), view.minDb);
         repaint();
     }
-    updateTimer();
+    // Hosts call this on every tick. An active view whose timer runs needs nothing: asking
+    // whether it shows costs a round trip to the window system, and the showing watcher
+    // reports every change (a minimised window's included).
+    if (! (active && isTimerRunning()))
+        updateTimer();
 }
 
 void SpectrogramComponent::pushSample (float left, float right) noexcept
@@ -445,8 +449,10 @@ void SpectrogramComponent::timerCallback()
 {
     // Rows come a hop apart, often less than once a tick: the same rows paint the same
     // picture, and everything else that changes it repaints when it changes.
+    // Only the slices move, and they are drawn within their area: the frame, axes, labels and
+    // what lies under them stay as the last paint left them.
     if (history.getVersion() != paintedHistoryVersion)
-        repaint();
+        repaint (intersectWithBounds (sliceArea()));
 }
 
 void SpectrogramComponent::buttonClicked (juce::Button* b)

@@ -4,6 +4,7 @@
 #include "analysis/SpectrumAnalysis.h"
 #include "analysis/StereoPairFifo.h"
 #include "ui/displays/common/CachedPixelLayer.h"
+#include "ui/displays/common/PlaneComposer.h"
 #include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/spectrogram/SpectrogramHistory.h"
 #include "ui/displays/spectrogram/SpectrogramViewTransform.h"
@@ -138,6 +139,8 @@ private:
     void drawAxesAndLabels (juce::Graphics&, const SpectrogramViewTransform&) const;
     void drawSlices (juce::Graphics&, const SpectrogramViewTransform&, const std::vector<std::vector<float>>& rows);
     juce::Rectangle<int> intersectWithBounds (juce::Rectangle<float>) const;
+    /** Where the slices are drawn (the paint clips them to it), logical pixels. */
+    juce::Rectangle<float> sliceArea() const noexcept;
 
     SpectrumAnalysis analysis;
     SpectrogramHistory history;
@@ -166,6 +169,7 @@ private:
     juce::Rectangle<int> sliceLayerInk; // where sliceLayer may hold slices; transparent elsewhere
     ThinLineRaster sliceRaster;
     std::vector<std::uint8_t> slicePlane; // the slices' accumulated alpha, sliceRaster's size
+    PlaneComposer sliceComposer; // slicePlane into sliceLayer
     std::vector<juce::Point<float>> slicePoints;
 
     std::array<std::unique_ptr<HorizontalButton>, SpectrumAnalysis::numChannels> buttons;

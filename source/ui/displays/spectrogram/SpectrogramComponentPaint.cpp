@@ -1,9 +1,14 @@
 #include "ui/displays/spectrogram/SpectrogramComponent.h"
 
 #include "ui/displays/common/DisplayColours.h"
+#include "ui/foundation/DirectImageDraw.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+    #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -72,6 +77,29 @@ inline float levelToYInline (const SpectrogramViewSettings& v, float levelDb, in
     return (1.0f - n) * (float) height;
 }
 
+#if defined(__SSE2__)
+inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+}
+
+// levelToYInline for four levels, with the same operations in the same order (std::clamp's
+// comparisons, a finite test that NaN and infinities fail), so the points come out the same.
+inline __m128 levelsToY (const SpectrogramViewSettings& v, __m128 level, int height) noexcept
+{
+    const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    const auto lo = _mm_set1_ps (v.minDb), hi = _mm_set1_ps (v.maxDb);
+    auto c = select (_mm_cmplt_ps (hi, level), hi, level);
+    c = select (_mm_cmplt_ps (level, lo), lo, c);
+    c = select (_mm_cmpeq_ps (_mm_sub_ps (level, level), zero), c, lo);
+    const auto n = _mm_div_ps (_mm_mul_ps (_mm_set1_ps (v.heightScale), _mm_sub_ps (c, lo)), _mm_set1_ps (v.maxDb - v.minDb));
+    auto m = select (_mm_cmplt_ps (one, n), one, n);
+    m = select (_mm_cmplt_ps (n, zero), zero, m);
+    m = select (_mm_cmpeq_ps (_mm_sub_ps (n, n), zero), m, zero);
+    return _mm_mul_ps (_mm_sub_ps (one, m), _mm_set1_ps ((float) height));
+}
+#endif
+
 juce::Path quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3)
 {
     juce::Path p;
@@ -83,6 +111,12 @@ juce::Path quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float
     return p;
 }
 } // namespace
+
+juce::Rectangle<float> SpectrogramComponent::sliceArea() const noexcept
+{
+    const auto w = getWidth(), h = getHeight();
+    return { 4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35) };
+}
 
 juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<float> r) const
 {
@@ -96,7 +130,7 @@ void SpectrogramComponent::paint (juce::Graphics& g)
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));
     const auto timeDepth = SpectrogramViewTransform::timeDepthFor (visibleRows, timeDepthScale);
-    const juce::Rectangle<float> area (4.0f, 35.0f, (float) (juce::jmax (w - 4, 5) - 4), (float) (juce::jmax (h - 30, 36) - 35));
+    const auto area = sliceArea();
     const auto t = SpectrogramViewTransform::compute (view, area, plotW, plotH, timeDepth);
 
     // Grid, frame, axes and labels change only with the view, size and theme, while the slices
@@ -386,6 +420,7 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     {
         sliceLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
         sliceLayerInk = {};
+        sliceComposer.invalidate();
     }
     if (sliceRaster.getWidth() != layerWidth || sliceRaster.getHeight() != layerHeight)
     {
@@ -418,7 +453,10 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     bool drawnAny = false;
     juce::Point<float> lastAnchor;
     if (! alphaOnly)
+    {
         sliceLayer.clear (sliceLayer.getBounds());
+        sliceComposer.invalidate(); // the slices are blended straight into the layer
+    }
     juce::Image::BitmapData pixels (sliceLayer, juce::Image::BitmapData::readWrite);
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -440,27 +478,68 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
                 level = juce::jmax (level, row[(size_t) b]);
             return level;
         };
+        // Every column but the last spans step bins: a fixed-length loop for the usual widths.
+        const auto levelsOf = [&] (float* levels)
+        {
+            const auto* const bin = row.data();
+            size_t k = 0;
+            if (step == 1)
+                for (; k + 1 < columnCount; ++k)
+                    levels[k] = bin[k];
+            else if (step == 2)
+                for (; k + 1 < columnCount; ++k)
+                    levels[k] = juce::jmax (bin[2 * k], bin[2 * k + 1]);
+            for (; k < columnCount; ++k)
+                levels[k] = levelAt (k);
+        };
         if (! t.projection3D)
         {
             // Classic shifts the whole slice by one vector: the transform's projection with the
-            // per-slice and per-column parts worked out once.
+            // per-slice and per-column parts worked out once, in the same order as 3D's below:
+            // levels, then every point with no branch (four at a time), then the unfinite dropped.
             const auto z = s.time - t.timeOrigin;
             const auto shiftX = t.sinYaw * view.depth * z, shiftY = t.sinPitch * view.depth * z;
             const auto ox = (float) clip.getX(), oy = (float) clip.getY();
+            sliceLevels.resize (columnCount);
             slicePoints.resize (columnCount);
+            auto* const levels = sliceLevels.data();
+            levelsOf (levels);
             auto* const out = slicePoints.data();
+            const auto* const xs = columnX.data();
+            size_t k = 0;
+#if defined(__SSE2__)
+            {
+                const auto sX = _mm_set1_ps (shiftX), sY = _mm_set1_ps (shiftY), floorY = _mm_set1_ps (t.floorY);
+                const auto scaleBy = _mm_set1_ps (t.scale), offsetX = _mm_set1_ps (t.offsetX), offsetY = _mm_set1_ps (t.offsetY);
+                for (; k + 4 <= columnCount; k += 4)
+                {
+                    const auto px = _mm_sub_ps (_mm_loadu_ps (xs + k), sX);
+                    const auto py = _mm_sub_ps (_mm_sub_ps (levelsToY (view, _mm_loadu_ps (levels + k), t.plotHeight), floorY), sY);
+                    const auto x = _mm_add_ps (_mm_mul_ps (scaleBy, px), offsetX);
+                    const auto y = _mm_add_ps (_mm_mul_ps (scaleBy, py), offsetY);
+                    auto* const to = reinterpret_cast<float*> (out + k);
+                    _mm_storeu_ps (to, _mm_unpacklo_ps (x, y));
+                    _mm_storeu_ps (to + 4, _mm_unpackhi_ps (x, y));
+                }
+            }
+#endif
+            for (; k < columnCount; ++k)
+            {
+                const auto px = xs[k] - shiftX;
+                const auto py = (levelToYInline (view, levels[k], t.plotHeight) - t.floorY) - shiftY;
+                out[k].x = t.scale * px + t.offsetX;
+                out[k].y = t.scale * py + t.offsetY;
+            }
             size_t kept = 0;
             for (size_t k = 0; k < columnCount; ++k)
             {
-                const auto level = levelAt (k);
-                const auto px = columnX[k] - shiftX;
-                const auto py = (levelToYInline (view, level, t.plotHeight) - t.floorY) - shiftY;
-                const auto x = t.scale * px + t.offsetX, y = t.scale * py + t.offsetY;
-                if (! (std::isfinite (x) && std::isfinite (y)))
+                const auto p = out[k];
+                if (! finitePoint (p))
                     continue;
+                const auto level = levels[k];
                 peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-                out[kept].x = (x - ox) * sx;
-                out[kept].y = (y - oy) * sy;
+                out[kept].x = (p.x - ox) * sx;
+                out[kept].y = (p.y - oy) * sy;
                 ++kept;
             }
             slicePoints.resize (kept);
@@ -476,11 +555,40 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             sliceLevels.resize (columnCount);
             slicePoints.resize (columnCount);
             auto* const levels = sliceLevels.data();
-            for (size_t k = 0; k < columnCount; ++k)
-                levels[k] = levelAt (k);
+            levelsOf (levels);
             auto* const out = slicePoints.data();
             const auto* const xs = columnX3D.data();
-            for (size_t k = 0; k < columnCount; ++k)
+            size_t k = 0;
+#if defined(__SSE2__)
+            {
+                const auto set = [] (float v)
+                { return _mm_set1_ps (v); };
+                const auto cosYaw = set (t.cosYaw), sinYaw = set (t.sinYaw), cosPitch = set (t.cosPitch), sinPitch = set (t.sinPitch);
+                const auto cosRoll = set (t.cosRoll), sinRoll = set (t.sinRoll), floorY = set (t.floorY), centreX = set (t.centreX);
+                const auto centreY = set (t.centreY), centreZ = set (t.centreZ), camera = set (t.cameraDistance), closest = set (nearest);
+                const auto scaleBy = set (t.scale), offsetX = set (t.offsetX), offsetY = set (t.offsetY);
+                const auto zSinYaw = set (pzSinYaw), zCosYaw = set (pzCosYaw), sign = set (-0.0f);
+                for (; k + 4 <= columnCount; k += 4)
+                {
+                    const auto px = _mm_loadu_ps (xs + k);
+                    const auto py = _mm_sub_ps (_mm_sub_ps (floorY, levelsToY (view, _mm_loadu_ps (levels + k), t.plotHeight)), centreY);
+                    const auto X = _mm_sub_ps (_mm_mul_ps (px, cosYaw), zSinYaw);
+                    const auto V = _mm_add_ps (_mm_mul_ps (px, sinYaw), zCosYaw);
+                    const auto Wd = _mm_sub_ps (_mm_mul_ps (V, cosPitch), _mm_mul_ps (py, sinPitch));
+                    const auto Hv = _mm_add_ps (_mm_mul_ps (V, sinPitch), _mm_mul_ps (py, cosPitch));
+                    const auto Xr = _mm_sub_ps (_mm_mul_ps (X, cosRoll), _mm_mul_ps (Hv, sinRoll));
+                    const auto Yr = _mm_add_ps (_mm_mul_ps (Hv, cosRoll), _mm_mul_ps (X, sinRoll));
+                    const auto d = _mm_add_ps (_mm_add_ps (camera, Wd), centreZ);
+                    const auto kk = _mm_div_ps (camera, select (_mm_cmplt_ps (d, closest), closest, d));
+                    const auto x = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (scaleBy, kk), _mm_add_ps (Xr, centreX)), offsetX);
+                    const auto y = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (scaleBy, _mm_xor_ps (kk, sign)), _mm_add_ps (Yr, centreY)), offsetY);
+                    auto* const to = reinterpret_cast<float*> (out + k);
+                    _mm_storeu_ps (to, _mm_unpacklo_ps (x, y));
+                    _mm_storeu_ps (to + 4, _mm_unpackhi_ps (x, y));
+                }
+            }
+#endif
+            for (; k < columnCount; ++k)
             {
                 const auto px = xs[k];
                 const auto py = (t.floorY - levelToYInline (view, levels[k], t.plotHeight)) - t.centreY;
@@ -529,7 +637,7 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     if (alphaOnly)
     {
         // What the last frame left outside this one's reach is cleared by the same pass.
-        ThinLineRaster::composeGradient (slicePlane.data(), pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }),
+        sliceComposer.composeGradient (slicePlane.data(), pixels, table, toLayer ({ x0, y0 }), toLayer ({ x1, y1 }),
             ink.getUnion (sliceLayerInk));
         sliceLayerInk = ink;
     }
@@ -541,7 +649,9 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
     if (ink.isEmpty())
         return;
     // Only the part the slices reached is drawn: the rest of the layer is transparent.
-    g.drawImage (ink == sliceLayer.getBounds() ? sliceLayer : sliceLayer.getClippedImage (ink),
-        juce::Rectangle<float> ((float) clip.getX() + (float) ink.getX() / sx, (float) clip.getY() + (float) ink.getY() / sy,
-            (float) ink.getWidth() / sx, (float) ink.getHeight() / sy));
+    const auto part = ink == sliceLayer.getBounds() ? sliceLayer : sliceLayer.getClippedImage (ink);
+    const juce::Rectangle<float> at ((float) clip.getX() + (float) ink.getX() / sx, (float) clip.getY() + (float) ink.getY() / sy,
+        (float) ink.getWidth() / sx, (float) ink.getHeight() / sy);
+    if (! DirectImageDraw::drawWithin (g, part, at))
+        g.drawImage (part, at);
 }

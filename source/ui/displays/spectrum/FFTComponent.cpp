@@ -145,7 +145,11 @@ void FFTComponent::setActive (bool shouldBeActive)
     }
     if (active)
         intervalMs = 16;
-    updateTimer();
+    // Hosts call this on every tick. An active view whose timer runs at its rate needs
+    // nothing: asking whether it shows costs a round trip to the window system, and the
+    // showing watcher reports every change (a minimised window's included).
+    if (! (active && isTimerRunning() && getTimerInterval() == intervalMs))
+        updateTimer();
 }
 
 void FFTComponent::pushSample (float left, float right) noexcept
@@ -224,8 +228,16 @@ void FFTComponent::timerCallback()
 {
     // Levels change only when a frame is analysed, a hop apart (at 48 kHz about every second
     // tick): the same levels paint the same picture, and whatever else changes it repaints.
+    // Only the traces move, and they are clipped to the plot: the grid, labels and what lies
+    // under them outside it stay as the last paint left them. A margin keeps the repaint's
+    // edge off the plot's, where the framework's clipping would round edge pixels otherwise.
     if (analysis.getFramesAnalysed() != paintedFrames)
-        repaint();
+    {
+        const auto m = getLayoutMetrics();
+        repaint (juce::Rectangle<int> (m.plotLeft, m.plotTop, getWidth() - m.plotRight - m.plotLeft, getHeight() - m.plotTop - m.plotBottom)
+                     .expanded (2)
+                     .getIntersection (getLocalBounds()));
+    }
 }
 
 void FFTComponent::buttonClicked (juce::Button*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/displays/common/CachedPixelLayer.h"
+#include "ui/displays/common/PlaneComposer.h"
 #include "ui/displays/common/ThinLineRaster.h"
 #include "ui/displays/stereo/PerspectiveCamera.h"
 #include "ui/foundation/LocaleManager.h"
@@ -161,6 +162,7 @@ private:
     juce::Rectangle<int> linkLayerInk; // where linkLayer may hold links; transparent elsewhere
     ThinLineRaster linkRaster;
     std::array<std::vector<std::uint8_t>, 2> linkPlanes; // each colour group's alpha, linkRaster's size
+    PlaneComposer linkComposer; // the planes into linkLayer
     std::array<juce::Path, 32> glowPaths, sparklePaths;
 
     PillButtonLookAndFeel pillLook;

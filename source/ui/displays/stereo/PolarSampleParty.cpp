@@ -1,6 +1,7 @@
 #include "ui/displays/stereo/PolarSampleComponent.h"
 
 #include "ui/displays/stereo/StereoColours.h"
+#include "ui/foundation/DirectImageDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,7 @@ void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
     {
         linkLayer = juce::Image (juce::Image::ARGB, layerWidth, layerHeight, true);
         linkLayerInk = {};
+        linkComposer.invalidate();
     }
     if (linkRaster.getWidth() != layerWidth || linkRaster.getHeight() != layerHeight)
     {
@@ -162,12 +164,14 @@ void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
     {
         juce::Image::BitmapData pixels (linkLayer, juce::Image::BitmapData::readWrite);
         // The union with the last frame's reach clears what it left outside this one's.
-        ThinLineRaster::composeColours (linkPlanes[0].data(), StereoColours::scopeTrace.get(), linkPlanes[1].data(), StereoColours::scopeAccent.get(),
+        linkComposer.composeColours (linkPlanes[0].data(), StereoColours::scopeTrace.get(), linkPlanes[1].data(), StereoColours::scopeAccent.get(),
             pixels, ink.getUnion (linkLayerInk));
     }
     linkLayerInk = ink;
     if (ink.isEmpty())
         return;
-    g.drawImage (ink == linkLayer.getBounds() ? linkLayer : linkLayer.getClippedImage (ink),
-        juce::Rectangle<float> (ox + (float) ink.getX() / sx, oy + (float) ink.getY() / sy, (float) ink.getWidth() / sx, (float) ink.getHeight() / sy));
+    const auto part = ink == linkLayer.getBounds() ? linkLayer : linkLayer.getClippedImage (ink);
+    const juce::Rectangle<float> at (ox + (float) ink.getX() / sx, oy + (float) ink.getY() / sy, (float) ink.getWidth() / sx, (float) ink.getHeight() / sy);
+    if (! DirectImageDraw::drawWithin (g, part, at))
+        g.drawImage (part, at);
 }

@@ -112,9 +112,11 @@ void RoundedPanelBase::paint (juce::Graphics& g)
             cardImageKey = std::move (key);
         }
 
-        // Under a display that repaints every frame: straight into the target where it can.
-        if (! (scale == 1.0f && DirectImageDraw::drawAt (g, cardImage, 0, 0)))
-            g.drawImageTransformed (cardImage, juce::AffineTransform::scale (1.0f / scale));
+        // Under a display that repaints every frame: straight into the target where it can
+        // (one pixel per target pixel, at 1x or 2x alike).
+        const auto toLogical = juce::AffineTransform::scale (1.0f / scale);
+        if (! DirectImageDraw::drawTransformed (g, cardImage, toLogical))
+            g.drawImageTransformed (cardImage, toLogical);
     }
 
     paintContent (g);
