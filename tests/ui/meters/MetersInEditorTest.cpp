@@ -168,6 +168,48 @@ struct PaintProbe : juce::Component
     std::vector<juce::Rectangle<int>> areas;
     int paints = 0;
 };
+
+/** Set on a window's top component: records every area anything in the window asks to have
+    repainted, as the requests travel up to the peer. Paints the window's own way (the peer
+    paints its top component directly), so it sees the product's requests and none of the
+    display server's own exposures. */
+struct RepaintRequestProbe : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return record ({ 0, 0, 1 << 16, 1 << 16 }); }
+    bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
+    void releaseResources() override {}
+
+    bool record (juce::Rectangle<int> area)
+    {
+        requested = requested.getUnion (area);
+        areas.push_back (area);
+        return true;
+    }
+
+    void clear()
+    {
+        requested = {};
+        areas.clear();
+    }
+
+    juce::Rectangle<int> requested;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+/** Whether a panel's levels are the ones of silence: every input and output figure at the
+    floor, no gain reduction. */
+bool showsSilence (const MeterLevelCache& levels)
+{
+    for (const auto group : { Levels::input, Levels::output, Levels::drive })
+        for (int entry = 0; entry < Levels::valuesPerGroup; ++entry)
+        {
+            const auto v = levels.get (group, (Levels::Entry) entry);
+            if (group == Levels::drive ? std::abs (v) > 1.0e-3f : v != -100.0f)
+                return false;
+        }
+    return true;
+}
 } // namespace
 
 // Guards against meters costing a tenth of a core in the editor: with the window on the display
@@ -215,12 +257,17 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
     playSine (1000.0, -30.0f, 100);
     MeterTest::pump (200);
 
-    // Silence: once the meters are at rest, a second of frames paints nothing of the row.
+    // Silence, in host blocks until the metering thread has published it and the meters have
+    // come to rest on it: then a second of frames asks for no repaint of the row.
     EXPECT_TRUE (MeterTest::pumpUntil ([&]
-        { return ! anyMoving(); },
+        {
+            playSine (1000.0, -200.0f, 16);
+            return showsSilence (row->getLevels()) && ! anyMoving(); },
         20000));
+    auto* requests = new RepaintRequestProbe();
+    editor->setCachedComponentImage (requests);
     flush();
-    probe.clear();
+    requests->clear();
     const auto frames = [&] (int ms)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -231,7 +278,11 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
         }
     };
     frames (1000);
-    EXPECT_EQ (probe.paints, 0) << "still meters painted " << probe.painted.toString();
+    const auto rowArea = editor->getLocalArea (row, row->getLocalBounds());
+    for (const auto& area : requests->areas)
+        EXPECT_FALSE (area.intersects (rowArea)) << "still meters asked for a repaint of " << area.toString();
+    editor->setCachedComponentImage (nullptr);
+    probe.clear();
 
     // A tone: the row repaints, but only below the section headers and inside the bars and
     // readouts. Something else may repaint the panel whole once (an exposure, a reset after
@@ -269,51 +320,6 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
     row->removeChildComponent (&probe);
 }
 
-namespace
-{
-/** Set on a window's top component: records every area anything in the window asks to have
-    repainted, as the requests travel up to the peer. Paints the window's own way (the peer
-    paints its top component directly), so it sees the product's requests and none of the
-    display server's own exposures. */
-struct RepaintRequestProbe : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return record ({ 0, 0, 1 << 16, 1 << 16 }); }
-    bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
-    void releaseResources() override {}
-
-    bool record (juce::Rectangle<int> area)
-    {
-        requested = requested.getUnion (area);
-        areas.push_back (area);
-        return true;
-    }
-
-    void clear()
-    {
-        requested = {};
-        areas.clear();
-    }
-
-    juce::Rectangle<int> requested;
-    std::vector<juce::Rectangle<int>> areas;
-};
-
-/** Whether a panel's levels are the ones of silence: every input and output figure at the
-    floor, no gain reduction. */
-bool showsSilence (const MeterLevelCache& levels)
-{
-    for (const auto group : { Levels::input, Levels::output, Levels::drive })
-        for (int entry = 0; entry < Levels::valuesPerGroup; ++entry)
-        {
-            const auto v = levels.get (group, (Levels::Entry) entry);
-            if (group == Levels::drive ? std::abs (v) > 1.0e-3f : v != -100.0f)
-                return false;
-        }
-    return true;
-}
-} // namespace
-
 // Guards against an idle instance that keeps drawing: with the window on the display, the
 // editor's timers running and the meters at rest, nothing anywhere in the window asks to be
 // repainted.
@@ -329,6 +335,7 @@ TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
     ASSERT_NE (peer, nullptr);
     auto* requests = new RepaintRequestProbe();
     editor->setCachedComponentImage (requests);
+    requests->clear();
     auto* row = e.getMeterRow();
     ASSERT_TRUE (row->isShowing());
 
