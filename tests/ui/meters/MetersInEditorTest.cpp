@@ -169,10 +169,9 @@ struct PaintProbe : juce::Component
     int paints = 0;
 };
 
-/** Set on a window's top component: records every area anything in the window asks to have
-    repainted, as the requests travel up to the peer. Paints the window's own way (the peer
-    paints its top component directly), so it sees the product's requests and none of the
-    display server's own exposures. */
+/** Records every area anything in a window asks to have repainted, as the requests travel up
+    to the peer: the product's own requests, and none of the display server's exposures. For a
+    window's top component only, which the peer paints directly, never through this image. */
 struct RepaintRequestProbe : juce::CachedComponentImage
 {
     void paint (juce::Graphics&) override {}
