@@ -168,6 +168,47 @@ struct PaintProbe : juce::Component
     std::vector<juce::Rectangle<int>> areas;
     int paints = 0;
 };
+
+/** Records every area anything in a window asks to have repainted, as the requests travel up
+    to the peer: the product's own requests, and none of the display server's exposures. For a
+    window's top component only, which the peer paints directly, never through this image. */
+struct RepaintRequestProbe : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return record ({ 0, 0, 1 << 16, 1 << 16 }); }
+    bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
+    void releaseResources() override {}
+
+    bool record (juce::Rectangle<int> area)
+    {
+        requested = requested.getUnion (area);
+        areas.push_back (area);
+        return true;
+    }
+
+    void clear()
+    {
+        requested = {};
+        areas.clear();
+    }
+
+    juce::Rectangle<int> requested;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+/** Whether a panel's levels are the ones of silence: every input and output figure at the
+    floor, no gain reduction. */
+bool showsSilence (const MeterLevelCache& levels)
+{
+    for (const auto group : { Levels::input, Levels::output, Levels::drive })
+        for (int entry = 0; entry < Levels::valuesPerGroup; ++entry)
+        {
+            const auto v = levels.get (group, (Levels::Entry) entry);
+            if (group == Levels::drive ? std::abs (v) > 1.0e-3f : v != -100.0f)
+                return false;
+        }
+    return true;
+}
 } // namespace
 
 // Guards against meters costing a tenth of a core in the editor: with the window on the display
@@ -215,12 +256,17 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
     playSine (1000.0, -30.0f, 100);
     MeterTest::pump (200);
 
-    // Silence: once the meters are at rest, a second of frames paints nothing of the row.
+    // Silence, in host blocks until the metering thread has published it and the meters have
+    // come to rest on it: then a second of frames asks for no repaint of the row.
     EXPECT_TRUE (MeterTest::pumpUntil ([&]
-        { return ! anyMoving(); },
+        {
+            playSine (1000.0, -200.0f, 16);
+            return showsSilence (row->getLevels()) && ! anyMoving(); },
         20000));
+    auto* requests = new RepaintRequestProbe();
+    editor->setCachedComponentImage (requests);
     flush();
-    probe.clear();
+    requests->clear();
     const auto frames = [&] (int ms)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -231,7 +277,11 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
         }
     };
     frames (1000);
-    EXPECT_EQ (probe.paints, 0) << "still meters painted " << probe.painted.toString();
+    const auto rowArea = editor->getLocalArea (row, row->getLocalBounds());
+    for (const auto& area : requests->areas)
+        EXPECT_FALSE (area.intersects (rowArea)) << "still meters asked for a repaint of " << area.toString();
+    editor->setCachedComponentImage (nullptr);
+    probe.clear();
 
     // A tone: the row repaints, but only below the section headers and inside the bars and
     // readouts. Something else may repaint the panel whole once (an exposure, a reset after
@@ -270,7 +320,8 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
 }
 
 // Guards against an idle instance that keeps drawing: with the window on the display, the
-// editor's timers running and the meters at rest, nothing anywhere in the window is repainted.
+// editor's timers running and the meters at rest, nothing anywhere in the window asks to be
+// repainted.
 TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
 {
     editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
@@ -279,53 +330,54 @@ TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
     editor->setBounds (0, 0, 960, 780);
     editor->addToDesktop (0);
     editor->setVisible (true);
-
-    // On top of everything: any repaint of the window reaches it.
-    PaintProbe probe;
-    editor->addAndMakeVisible (probe);
-    probe.setBounds (editor->getLocalBounds());
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
+    auto* requests = new RepaintRequestProbe();
+    editor->setCachedComponentImage (requests);
+    requests->clear();
+    auto* row = e.getMeterRow();
+    ASSERT_TRUE (row->isShowing());
 
-    // The probe sees the meters move while a tone plays.
+    const auto anyMoving = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            if (row->getSection (i).getMeter().isMoving())
+                return true;
+        return false;
+    };
+
+    // A tone the meters follow and come to rest on, while its last levels are still the
+    // published ones: the silence after it has to reach the meters before the window is idle.
     playSine (1000.0, -20.0f, 200);
     EXPECT_TRUE (MeterTest::pumpUntil ([&]
         {
             peer->performAnyPendingRepaintsNow();
-            return probe.paints > 0; },
-        5000));
-    const auto anyMoving = [&]
-    {
-        for (auto* panel : { static_cast<MeterPanelBase*> (e.getMeterRow()), static_cast<MeterPanelBase*> (e.getMeterContainer()) })
-            for (int i = 0; i < 3; ++i)
-            {
-                auto& section = panel == e.getMeterRow() ? static_cast<MeterSectionBase&> (e.getMeterRow()->getSection (i))
-                                                         : static_cast<MeterSectionBase&> (e.getMeterContainer()->getSection (i));
-                if (panel->isVisible() && section.getMeter().isMoving())
-                    return true;
-            }
-        return false;
-    };
-    // Silence in host blocks until the meters have come to rest, then a little more.
+            return ! requests->areas.empty() && row->getLevels().get (Levels::input, Levels::leftPeak) > -30.0f && ! anyMoving(); },
+        20000))
+        << "the meters rose to the tone and came to rest on it";
+
+    // Silence in host blocks until the metering thread has published silence and the meters
+    // have come to rest on it. Whatever it publishes later of the silence left in its ring
+    // is silence again, so nothing moves once the host stops sending audio.
     EXPECT_TRUE (MeterTest::pumpUntil ([&]
         {
             playSine (1000.0, -200.0f, 16);
             peer->performAnyPendingRepaintsNow();
-            return ! anyMoving(); },
-        20000));
-    MeterTest::pump (300);
+            return showsSilence (row->getLevels()) && ! anyMoving(); },
+        20000))
+        << "the meters fell to silence";
     peer->performAnyPendingRepaintsNow();
-    MeterTest::pump (50);
 
-    probe.clear();
+    requests->clear();
     const auto end = juce::Time::getMillisecondCounter() + 1500;
     while (juce::Time::getMillisecondCounter() < end)
     {
         MeterTest::pump (16);
         peer->performAnyPendingRepaintsNow();
     }
-    EXPECT_EQ (probe.paints, 0) << "an idle window painted " << probe.painted.toString();
-    editor->removeChildComponent (&probe);
+    EXPECT_TRUE (requests->areas.empty()) << requests->areas.size() << " repaints of an idle window asked for, over "
+                                          << requests->requested.toString();
+    editor->setCachedComponentImage (nullptr);
 }
 
 // Guards against a meter shown again with what it showed when it was hidden: the row, hidden
