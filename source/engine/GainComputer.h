@@ -169,6 +169,8 @@ private:
     void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     /** The four band levels, their sum and the band thresholds of one split frame. */
     void measureSplit (const float bands[8], float levels[4], float& levelSum, float thresholds[4]) const noexcept;
+    /** measureSplit's thresholds of `count` split frames, four frames at a time. */
+    void measureSplits (const float (*bands)[8], int count, float (*thresholds)[4]) const noexcept;
     /** The same through the buffers of any shape. */
     void splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
