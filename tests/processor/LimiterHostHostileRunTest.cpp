@@ -1,6 +1,7 @@
 #include "analysis/KWeightingFilter.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 #include "support/AudioRunHelpers.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,7 @@ struct VectorWidth
     static void set (bool wide)
     {
         SimpleLimiterBlock::useWideVectors (wide);
+        StandardLimiterBlock::useWideVectors (wide);
         ShadowRmsWindow::useWideVectors (wide);
         KWeightingFilter::useWideVectors (wide);
     }
