@@ -1,8 +1,8 @@
 // The band passes a block at a time against the same passes frame by frame, on one prepared
 // engine shape each: every gain and every carried value must be the frame-by-frame pass's to the
 // bit, across blocks of 1 to 128 frames, lookaheads shorter and longer than a block, link on and
-// off, and samples and thresholds that are NaN, infinite, huge or subnormal. STANDARD runs with
-// and without the wider vectors.
+// off, and samples and thresholds that are NaN, infinite, huge or subnormal. STANDARD and ENHANCED
+// run with and without the wider vectors.
 #include "engine/LimiterChain.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
@@ -61,13 +61,20 @@ struct BandMaterial
             return pick == 4 ? 1.0e-40f : (pick == 5 ? 0.0f : usual);
         switch (pick)
         {
-            case 0: return std::numeric_limits<float>::quiet_NaN();
-            case 1: return std::numeric_limits<float>::infinity();
-            case 2: return -std::numeric_limits<float>::infinity();
-            case 3: return 1.0e30f;
-            case 4: return 1.0e-40f;
-            case 5: return 0.0f;
-            default: return usual;
+            case 0:
+                return std::numeric_limits<float>::quiet_NaN();
+            case 1:
+                return std::numeric_limits<float>::infinity();
+            case 2:
+                return -std::numeric_limits<float>::infinity();
+            case 3:
+                return 1.0e30f;
+            case 4:
+                return 1.0e-40f;
+            case 5:
+                return 0.0f;
+            default:
+                return usual;
         }
     }
 
@@ -86,6 +93,16 @@ struct BandMaterial
 
 constexpr int mostBandFrames = 128;
 
+/** Both band passes back to their default vectors however a test ends. */
+struct DefaultBandVectors
+{
+    ~DefaultBandVectors()
+    {
+        StandardLimiterBlock::useWideVectors (true);
+        EnhancedLimiterBlock::useWideVectors (true);
+    }
+};
+
 StageTimings bandTimings (const EngineSettings& settings)
 {
     StageTimings timings;
@@ -96,6 +113,7 @@ StageTimings bandTimings (const EngineSettings& settings)
 
 TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 {
+    const DefaultBandVectors restore;
     for (const auto wide : { true, false })
         for (const auto mode : { 0, 1 })
             for (const auto link : { 0.0f, 0.7f })
@@ -148,59 +166,62 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
                         ASSERT_TRUE (sameRing (a.engine->standardBandRing1.buffer, b.engine->standardBandRing1.buffer)) << block;
                     }
                 }
-    StandardLimiterBlock::useWideVectors (true);
 }
 
 TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
 {
-    for (const auto link : { 0.0f, 0.7f })
-        for (const auto averageSize : { 0, 1, 30, 200 })
-            for (const auto lookahead : { 1, 30, 200 })
-            {
-                SCOPED_TRACE (testing::Message() << "link " << link << " average " << averageSize << " lookahead " << lookahead);
-                BandEngine a, b;
-                const auto timings = bandTimings (a.settings);
-                EnhancedLimiter::Settings s;
-                s.link = link;
-                s.lookahead = lookahead;
-                s.averageSize = averageSize;
-                s.averageWeight = 0.45f;
-                BandMaterial material;
-                std::uniform_int_distribution<int> length (1, mostBandFrames);
-                const EnhancedLimiter::Pass pa { a.engine->enhancedBandRing1, a.engine->enhancedMultiband1, a.engine->slidingMaxPool,
-                    a.chain->enhancedBandState1, a.engine->enhancedBandWarmup1 };
-                const EnhancedLimiter::Pass pb { b.engine->enhancedBandRing1, b.engine->enhancedMultiband1, b.engine->slidingMaxPool,
-                    b.chain->enhancedBandState1, b.engine->enhancedBandWarmup1 };
-
-                for (int block = 0; block < 60; ++block)
+    const DefaultBandVectors restore;
+    for (const auto wide : { true, false })
+        for (const auto link : { 0.0f, 0.7f })
+            for (const auto averageSize : { 0, 1, 30, 200 })
+                for (const auto lookahead : { 1, 30, 200 })
                 {
-                    const auto count = block < 2 ? 8 : length (material.rng);
-                    float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
-                    material.hostile = block >= 50;
-                        material.fill (samples, thresholds, count);
-                    EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, count, timings, true, pa, s, 48000.0);
-                    for (int i = 0; i < count; ++i)
+                    SCOPED_TRACE (testing::Message() << "wide " << wide << " link " << link << " average " << averageSize << " lookahead "
+                                                     << lookahead);
+                    EnhancedLimiterBlock::useWideVectors (wide);
+                    BandEngine a, b;
+                    const auto timings = bandTimings (a.settings);
+                    EnhancedLimiter::Settings s;
+                    s.link = link;
+                    s.lookahead = lookahead;
+                    s.averageSize = averageSize;
+                    s.averageWeight = 0.45f;
+                    BandMaterial material;
+                    std::uniform_int_distribution<int> length (1, mostBandFrames);
+                    const EnhancedLimiter::Pass pa { a.engine->enhancedBandRing1, a.engine->enhancedMultiband1, a.engine->slidingMaxPool,
+                        a.chain->enhancedBandState1, a.engine->enhancedBandWarmup1 };
+                    const EnhancedLimiter::Pass pb { b.engine->enhancedBandRing1, b.engine->enhancedMultiband1, b.engine->slidingMaxPool,
+                        b.chain->enhancedBandState1, b.engine->enhancedBandWarmup1 };
+
+                    for (int block = 0; block < 60; ++block)
                     {
-                        GainComputerFrame frame;
-                        std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
-                        const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
-                        LimiterStageResult r;
-                        EnhancedLimiter::processLimiter1Type3 (r, frame, t, timings, true, pb, s, 48000.0);
-                        for (size_t k = 0; k < 8; ++k)
-                            ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
-                                << "block " << block << " frame " << i << " channel " << k;
+                        const auto count = block < 2 ? 8 : length (material.rng);
+                        float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
+                        material.hostile = block >= 50;
+                        material.fill (samples, thresholds, count);
+                        EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, count, timings, true, pa, s, 48000.0);
+                        for (int i = 0; i < count; ++i)
+                        {
+                            GainComputerFrame frame;
+                            std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
+                            const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
+                            LimiterStageResult r;
+                            EnhancedLimiter::processLimiter1Type3 (r, frame, t, timings, true, pb, s, 48000.0);
+                            for (size_t k = 0; k < 8; ++k)
+                                ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
+                                    << "block " << block << " frame " << i << " channel " << k;
+                        }
+                        const auto& x = a.chain->enhancedBandState1;
+                        const auto& y = b.chain->enhancedBandState1;
+                        ASSERT_TRUE (sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels)) << block;
+                        ASSERT_TRUE (sameBitsAll (x.runningSum, y.runningSum)) << block;
+                        ASSERT_EQ (x.averagePos, y.averagePos);
+                        ASSERT_TRUE (sameRing (a.engine->enhancedMultiband1.runningAverage, b.engine->enhancedMultiband1.runningAverage)) << block;
+                        ASSERT_TRUE (sameRing (a.engine->enhancedBandRing1.buffer, b.engine->enhancedBandRing1.buffer)) << block;
+                        ASSERT_EQ (a.engine->enhancedBandRing1.writePos, b.engine->enhancedBandRing1.writePos);
+                        ASSERT_EQ (a.engine->enhancedBandRing1.readPos, b.engine->enhancedBandRing1.readPos);
                     }
-                    const auto& x = a.chain->enhancedBandState1;
-                    const auto& y = b.chain->enhancedBandState1;
-                    ASSERT_TRUE (sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels)) << block;
-                    ASSERT_TRUE (sameBitsAll (x.runningSum, y.runningSum)) << block;
-                    ASSERT_EQ (x.averagePos, y.averagePos);
-                    ASSERT_TRUE (sameRing (a.engine->enhancedMultiband1.runningAverage, b.engine->enhancedMultiband1.runningAverage)) << block;
-                    ASSERT_TRUE (sameRing (a.engine->enhancedBandRing1.buffer, b.engine->enhancedBandRing1.buffer)) << block;
-                    ASSERT_EQ (a.engine->enhancedBandRing1.writePos, b.engine->enhancedBandRing1.writePos);
-                    ASSERT_EQ (a.engine->enhancedBandRing1.readPos, b.engine->enhancedBandRing1.readPos);
                 }
-            }
 }
 
 TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
@@ -235,7 +256,7 @@ TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
                     const auto count = block < 2 ? 8 : length (material.rng);
                     float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
                     material.hostile = block >= 50;
-                        material.fill (samples, thresholds, count);
+                    material.fill (samples, thresholds, count);
                     YsraPass1Limiter::processBands (blockGains, samples, thresholds, count, timings, true,
                         a.engine->ysraPass1BandPeakHolds1, ca);
                     for (int i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include "analysis/KWeightingFilter.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 #include "support/AudioRunHelpers.h"
@@ -232,6 +233,7 @@ struct VectorWidth
     {
         SimpleLimiterBlock::useWideVectors (wide);
         StandardLimiterBlock::useWideVectors (wide);
+        EnhancedLimiterBlock::useWideVectors (wide);
         ShadowRmsWindow::useWideVectors (wide);
         KWeightingFilter::useWideVectors (wide);
     }

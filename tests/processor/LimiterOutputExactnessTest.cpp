@@ -1,4 +1,5 @@
 #include "CeilingSignals.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
@@ -335,7 +336,7 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
 
 // Guards the narrow forms, which a processor without AVX2 runs: every case SIMPLE's passes
 // take part in (its own type, and every multiband type through the full-band guard) and every
-// multiband case (STANDARD's band pass) gives the recorded output with the wider vectors off.
+// multiband case (STANDARD's and ENHANCED's band passes) gives the recorded output with the wider vectors off.
 TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecordedOutput)
 {
     struct Narrow
@@ -344,11 +345,13 @@ TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecorded
         {
             SimpleLimiterBlock::useWideVectors (false);
             StandardLimiterBlock::useWideVectors (false);
+            EnhancedLimiterBlock::useWideVectors (false);
         }
         ~Narrow()
         {
             SimpleLimiterBlock::useWideVectors (true);
             StandardLimiterBlock::useWideVectors (true);
+            EnhancedLimiterBlock::useWideVectors (true);
         }
     } narrow;
     for (const auto& c : allCases())

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 // Vectorising the short per-channel loops here makes the compiler hand values between steps
 // through memory in mixed widths, and such stores do not forward to the loads that follow:
@@ -536,6 +539,79 @@ Quad loadQuad (const float* p) noexcept
 
 void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_ENHANCED_AVX2 1
+
+// Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
+const bool bandsHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool bandsWideVectors = bandsHaveAvx2;
+
+/** The register part of bandFramesInRegisters with the eight channels in one register (the sums
+    in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
+    candidates (1 − c)·level + c·envelope formed before the choice picks one. */
+__attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8],
+    int count, bool averaging, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link,
+    const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
+{
+    auto sumLow = _mm256_loadu_pd (st.runningSum.data()), sumHigh = _mm256_loadu_pd (st.runningSum.data() + 4);
+    const auto length = _mm256_set1_pd ((double) averageLength);
+    const auto a = _mm256_setr_ps (attack[0], attack[0], attack[1], attack[1], attack[2], attack[2], attack[3], attack[3]);
+    const auto r = _mm256_setr_ps (release[0], release[0], release[1], release[1], release[2], release[2], release[3], release[3]);
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto keepA = _mm256_sub_ps (one, a), keepR = _mm256_sub_ps (one, r);
+    const auto w = _mm256_set1_ps (weight), k = _mm256_set1_ps (keep), amount = _mm256_set1_ps (link);
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto largest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    auto envelope = _mm256_loadu_ps (st.envelope.data());
+    auto linked = _mm256_setzero_ps();
+
+    for (int f = 0; f < count; ++f)
+    {
+        auto level = _mm256_loadu_ps (levelRows[f]);
+        if (averaging)
+        {
+            const auto in = _mm256_loadu_ps (levelRows[f]), out = _mm256_loadu_ps (oldestRows[f]);
+            sumLow = _mm256_add_pd (_mm256_sub_pd (sumLow, _mm256_cvtps_pd (_mm256_castps256_ps128 (out))),
+                _mm256_cvtps_pd (_mm256_castps256_ps128 (in)));
+            sumHigh = _mm256_add_pd (_mm256_sub_pd (sumHigh, _mm256_cvtps_pd (_mm256_extractf128_ps (out, 1))),
+                _mm256_cvtps_pd (_mm256_extractf128_ps (in, 1)));
+            const auto average = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_div_pd (sumHigh, length)),
+                _mm256_cvtpd_ps (_mm256_div_pd (sumLow, length)));
+            const auto pulled = _mm256_add_ps (_mm256_mul_ps (k, level), _mm256_mul_ps (w, average));
+            level = _mm256_blendv_ps (level, pulled, _mm256_cmp_ps (level, pulled, _CMP_LT_OQ));
+        }
+        if (link > 0.0f)
+        {
+            const auto scaled = _mm256_mul_ps (amount, _mm256_permute_ps (level, 0xb1));
+            level = _mm256_blendv_ps (level, scaled, _mm256_cmp_ps (level, scaled, _CMP_LT_OQ));
+        }
+        linked = level;
+
+        const auto rising = _mm256_cmp_ps (envelope, level, _CMP_LT_OQ);
+        const auto attacked = _mm256_add_ps (_mm256_mul_ps (keepA, level), _mm256_mul_ps (a, envelope));
+        const auto released = _mm256_add_ps (_mm256_mul_ps (keepR, level), _mm256_mul_ps (r, envelope));
+        const auto next = _mm256_blendv_ps (released, attacked, rising);
+        // |next| <= largest is false for NaN and infinities alike.
+        const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
+        envelope = _mm256_and_ps (next, finite);
+        const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
+        _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+    }
+
+    if (averaging)
+    {
+        _mm256_storeu_pd (st.runningSum.data(), sumLow);
+        _mm256_storeu_pd (st.runningSum.data() + 4, sumHigh);
+    }
+    _mm256_storeu_ps (st.envelope.data(), envelope);
+    _mm256_storeu_ps (st.levels.data(), linked);
+}
+#endif
+
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
     sums, the link and the envelopes of all eight channels in registers from the first frame to
@@ -587,6 +663,14 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
         DetectorRingOps::bandRows<most> (oldest, count, oldestRows);
     }
     DetectorRingOps::bandRows<most> (levels, count, levelRows);
+
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+    {
+        bandRowsWide (levelRows, oldestRows, count, averaging, averageLength, weight, keep, st, link, attack, release, gains);
+        return;
+    }
+#endif
 
     __m128d sum[4];
     for (int p = 0; p < 4; ++p)
@@ -1029,4 +1113,15 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         ring.readPos[k] = readPos;
         ring.writePos[k] = writePos;
     }
+}
+
+bool EnhancedLimiterBlock::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_ENHANCED_AVX2)
+    bandsWideVectors = wanted && bandsHaveAvx2;
+    return bandsWideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
 }
