@@ -3,6 +3,7 @@
 #include "engine/LimiterEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -189,7 +190,14 @@ inline void bandMagnitudeColumns (const float (*bandSamples)[8], int count, floa
     as one write after another would leave it. Returns the position after the last. */
 inline int writeRun (float* ring, int length, int at, const float* values, int count) noexcept
 {
-    for (int done = 0; done < count;)
+    // Of more values than the ring holds only the last `length` stay.
+    auto done = 0;
+    if (count > length)
+    {
+        done = count - length;
+        at = (int) (((int64_t) at + done) % length);
+    }
+    while (done < count)
     {
         const auto run = std::min (count - done, length - at);
         std::copy (values + done, values + done + run, ring + at);
