@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 GainComputer::GainComputer (std::array<MultibandCrossover, 4>& c, juce::AudioBuffer<float>& input, BandBuffers& bands) noexcept
     : crossovers (c)
@@ -117,9 +122,9 @@ void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, co
     }
 
     p.crossover->processFrames (inL, inR, gain, count, samples);
+    measureSplits (samples, count, thresholds);
     float levels[4], levelSum = 0.0f;
-    for (int i = 0; i < count; ++i)
-        measureSplit (samples[i], levels, levelSum, thresholds[i]);
+    measureSplit (samples[count - 1], levels, levelSum, thresholds[count - 1]);
 
     // What the last frame leaves behind.
     const auto last = count - 1;
@@ -136,6 +141,62 @@ void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, co
     std::copy (thresholds[last], thresholds[last] + 4, frame.bandThresholds.begin());
     std::copy (thresholds[last], thresholds[last] + 4, bandThresholds.begin());
     frame.toneWeights = state.toneWeights;
+}
+
+void GainComputer::measureSplits (const float (*bands)[8], int count, float (*thresholds)[4]) const noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Lanes are frames here: each lane takes measureSplit's operations in its order.
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const auto cast = [] (__m128 v)
+    {
+        Lanes x;
+        std::memcpy (&x, &v, sizeof (x));
+        return x;
+    };
+    const auto& base = framePath.thresholdBase;
+    const Lanes floor { 1e-6f, 1e-6f, 1e-6f, 1e-6f };
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128 c[8];
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bands[i] + half), r1 = _mm_loadu_ps (bands[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bands[i + 2] + half), r3 = _mm_loadu_ps (bands[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            c[half] = r0;
+            c[half + 1] = r1;
+            c[half + 2] = r2;
+            c[half + 3] = r3;
+        }
+        Lanes levels[4];
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto l = cast (c[2 * b]), r = cast (c[2 * b + 1]);
+            const Lanes meanSquare = (l * l + r * r) * 0.5f;
+            Lanes root;
+            const auto s = _mm_sqrt_ps (_mm_loadu_ps (reinterpret_cast<const float*> (&meanSquare)));
+            std::memcpy (&root, &s, sizeof (root));
+            levels[b] = floor < root ? root : floor;
+        }
+        const auto sum = ((levels[0] + levels[1]) + levels[2]) + levels[3];
+        const auto spread = sum > 1e-6f;
+        __m128 t[4];
+        for (int b = 0; b < 4; ++b)
+        {
+            const Lanes share = spread ? levels[b] / sum : Lanes { 0.25f, 0.25f, 0.25f, 0.25f };
+            const Lanes threshold = base[(size_t) b] * (0.8f + 0.4f * share);
+            std::memcpy (&t[b], &threshold, sizeof (threshold));
+        }
+        _MM_TRANSPOSE4_PS (t[0], t[1], t[2], t[3]);
+        for (int j = 0; j < 4; ++j)
+            _mm_storeu_ps (thresholds[i + j], t[j]);
+    }
+#endif
+    float levels[4], levelSum = 0.0f;
+    for (; i < count; ++i)
+        measureSplit (bands[i], levels, levelSum, thresholds[i]);
 }
 
 void GainComputer::splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept

@@ -169,6 +169,8 @@ private:
     void splitAndMeasure (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     /** The four band levels, their sum and the band thresholds of one split frame. */
     void measureSplit (const float bands[8], float levels[4], float& levelSum, float thresholds[4]) const noexcept;
+    /** measureSplit's thresholds of `count` split frames, four frames at a time. */
+    void measureSplits (const float (*bands)[8], int count, float (*thresholds)[4]) const noexcept;
     /** The same through the buffers of any shape. */
     void splitAndMeasureBuffers (GainComputerFrame& frame, const float inputPair[2], int type) noexcept;
     void splitBands (const float inputPair[2], int type) noexcept;
@@ -382,6 +384,24 @@ inline void GainComputer::combineClampedBandGainQuad (const float (*gains)[8], i
     };
     const auto& w = state.bandWeights;
 
+    // Channel k of the four frames, columns[k] = { gains[0][k], ..., gains[3][k] }.
+    Lanes columns[8];
+#if defined(__SSE__)
+    for (int half = 0; half < 8; half += 4)
+    {
+        auto r0 = _mm_loadu_ps (gains[0] + half), r1 = _mm_loadu_ps (gains[1] + half);
+        auto r2 = _mm_loadu_ps (gains[2] + half), r3 = _mm_loadu_ps (gains[3] + half);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        std::memcpy (&columns[half], &r0, sizeof (Lanes));
+        std::memcpy (&columns[half + 1], &r1, sizeof (Lanes));
+        std::memcpy (&columns[half + 2], &r2, sizeof (Lanes));
+        std::memcpy (&columns[half + 3], &r3, sizeof (Lanes));
+    }
+#else
+    for (int k = 0; k < 8; ++k)
+        columns[k] = Lanes { gains[0][k], gains[1][k], gains[2][k], gains[3][k] };
+#endif
+
     for (int side = 0; side < 2; ++side)
     {
         // Lanes: the four frames; bands added and compared in order, as the pair form does.
@@ -389,7 +409,7 @@ inline void GainComputer::combineClampedBandGainQuad (const float (*gains)[8], i
         for (int b = 0; b < 4; ++b)
         {
             const auto k = 2 * b + side;
-            const auto g = clampLanes (Lanes { gains[0][k], gains[1][k], gains[2][k], gains[3][k] });
+            const auto g = clampLanes (columns[k]);
             const auto wg = splat (w[(size_t) b]) * g;
             weighted = weighted + wg;
             weightedSquares = weightedSquares + wg * g;

@@ -195,7 +195,11 @@ private:
     /** processFrameMultiband after the split: bandFrame holds the frame's band samples, with
         the thresholds the gain computer published for it and the band mode after its step. */
     void processSplitFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2],
-        const std::array<float, 4>& thresholds, int bandMode, float g[2]) noexcept;
+        const std::array<float, 4>& thresholds, int bandMode, float g[2], const float* simpleWindowMax = nullptr) noexcept;
+    /** SIMPLE's band ring writes and lookahead maxima of a run of split frames a channel at a
+        time, windowMax[i] being frame i's eight; false (nothing done) where the frames must take
+        them one by one. */
+    bool simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
     void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], int frame) noexcept;

@@ -452,8 +452,46 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     processSplitFrameMultiband (v, s, d, gc.getBandThresholds(), gc.getBandMode(), g);
 }
 
+bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept
+{
+    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step:
+    // all channels at one valid write position and every sliding maximum at the window.
+    constexpr int most = 128;
+    auto& ring = engine.simpleBandLookahead1;
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (count < 1 || count > most || w < 1 || ring.buffer.getNumChannels() < 8)
+        return false;
+    const auto p = ring.writePos[0];
+    if (p < 0 || p >= w)
+        return false;
+    const auto n = std::max (1, std::min (w, lookahead + 1));
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const auto* f = simpleBandFilters1[k];
+        if (ring.writePos[k] != p || f == nullptr || f->getWindow() != n || f->getMaxLength() < n)
+            return false;
+    }
+
+    alignas (16) float columns[8][most], maxima[8][most];
+    DetectorRingOps::bandMagnitudeColumns<most> (samples, count, columns);
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    for (size_t k = 0; k < 8; ++k)
+    {
+        DetectorRingOps::writeRun (data[k], w, p, columns[k], count);
+        simpleBandFilters1[k]->processBlock (columns[k], maxima[k], count);
+    }
+    const auto last = (int) (((int64_t) p + count - 1) % w);
+    auto readFrom = last - DetectorRingOps::clampLookahead (lookahead, w);
+    if (readFrom < 0)
+        readFrom += w;
+    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
+    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
+    DetectorRingOps::bandRows<most> (maxima, count, windowMax);
+    return true;
+}
+
 void LimiterChain::processSplitFrameMultiband (const BlockValues& v, const EngineSettings& s, const float d[2],
-    const std::array<float, 4>& thresholds, int bandMode, float g[2]) noexcept
+    const std::array<float, 4>& thresholds, int bandMode, float g[2], const float* simpleWindowMax) noexcept
 {
     const auto fs = engine.sampleRate;
     auto& frame = bandFrame;
@@ -470,7 +508,9 @@ void LimiterChain::processSplitFrameMultiband (const BlockValues& v, const Engin
             float magnitudes[8], windowMax[8];
             for (size_t k = 0; k < 8; ++k)
                 magnitudes[k] = std::abs (frame.bandSamples[k]);
-            if (! DetectorRingOps::writeAndWindowMax8 (ring, simpleBandFilters1.data(), magnitudes, la, la + 1, windowMax))
+            if (simpleWindowMax != nullptr)
+                std::copy (simpleWindowMax, simpleWindowMax + 8, windowMax);
+            else if (! DetectorRingOps::writeAndWindowMax8 (ring, simpleBandFilters1.data(), magnitudes, la, la + 1, windowMax))
             {
                 for (int k = 0; k < 8; ++k)
                 {
@@ -836,13 +876,16 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                 // The split and the band thresholds for a run of frames ahead (the bands feed
                 // nothing back into them), then the detector frame by frame.
                 constexpr int chunk = 128;
-                float samples[chunk][8], thresholds[chunk][4];
+                float samples[chunk][8], thresholds[chunk][4], windowMax[chunk][8];
                 int modes[chunk];
                 for (int start = 0; start < n; start += chunk)
                 {
                     const auto count = std::min (chunk, n - start);
                     engine.gainComputer.prepareFrames (bandFrame, in[0] + start, in[1] + start, v.inputGain, count, v.type1, samples,
                         thresholds, modes);
+                    // SIMPLE's band detector feeds nothing back into its ring: the writes and
+                    // maxima of the run go first.
+                    const auto ahead = v.type1 == 1 && simpleBandWindowsAhead (samples, count, v.lookahead1[1], windowMax);
                     for (int j = 0; j < count; ++j)
                     {
                         const auto i = start + j;
@@ -850,7 +893,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                         float g[2] = { 1.0f, 1.0f };
                         std::copy (samples[j], samples[j] + 8, bandFrame.bandSamples.begin());
                         const std::array<float, 4> t { thresholds[j][0], thresholds[j][1], thresholds[j][2], thresholds[j][3] };
-                        processSplitFrameMultiband (v, s, d, t, modes[j], g);
+                        processSplitFrameMultiband (v, s, d, t, modes[j], g, ahead ? windowMax[j] : nullptr);
                         traceL[i] = g[0];
                         traceR[i] = g[1];
                         if (++w >= activeLength)

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 /** The engine's four band outputs, one float buffer per band (two channels). */
 struct BandBuffers
@@ -251,6 +253,16 @@ inline void MultibandCrossover::processFrames (const float* inL, const float* in
         const auto l = gain * inL[i], r = gain * inR[i];
         const auto aL = a1L.process (ca1, a2L.process (ca2, Lanes { l, l, l, l }));
         const auto aR = a1R.process (ca1, a2R.process (ca2, Lanes { r, r, r, r }));
+#if defined(__GNUC__) && ! defined(__clang__)
+        // The lanes moved by shuffles and the frame stored as two vectors.
+        using Order = int32_t __attribute__ ((vector_size (16)));
+        const auto highs = __builtin_shuffle (aL, aR, Order { 1, 2, 5, 6 });
+        const auto b = b1.process (cb1, b2.process (cb2, highs));
+        const auto first = __builtin_shuffle (__builtin_shuffle (aL, aR, Order { 0, 4, 0, 4 }), b, Order { 0, 1, 4, 6 });
+        const auto second = __builtin_shuffle (b, __builtin_shuffle (aL, aR, Order { 3, 7, 3, 7 }), Order { 1, 3, 4, 5 });
+        std::memcpy (out[i], &first, sizeof (first));
+        std::memcpy (out[i] + 4, &second, sizeof (second));
+#else
         const Lanes highs = { aL[1], aL[2], aR[1], aR[2] };
         const auto b = b1.process (cb1, b2.process (cb2, highs));
 
@@ -263,6 +275,7 @@ inline void MultibandCrossover::processFrames (const float* inL, const float* in
         o[5] = b[3];
         o[6] = aL[3];
         o[7] = aR[3];
+#endif
     }
 
     filters.a2Memory[0] = a2L;

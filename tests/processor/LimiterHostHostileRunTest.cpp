@@ -1,6 +1,8 @@
 #include "analysis/KWeightingFilter.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 #include "support/AudioRunHelpers.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +232,8 @@ struct VectorWidth
     static void set (bool wide)
     {
         SimpleLimiterBlock::useWideVectors (wide);
+        StandardLimiterBlock::useWideVectors (wide);
+        EnhancedLimiterBlock::useWideVectors (wide);
         ShadowRmsWindow::useWideVectors (wide);
         KWeightingFilter::useWideVectors (wide);
     }

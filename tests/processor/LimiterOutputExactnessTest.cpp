@@ -1,5 +1,7 @@
 #include "CeilingSignals.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -333,14 +335,24 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
 }
 
 // Guards the narrow forms, which a processor without AVX2 runs: every case SIMPLE's passes
-// take part in (its own type, and every multiband type through the full-band guard) gives the
-// recorded output with the wider vectors turned off.
+// take part in (its own type, and every multiband type through the full-band guard) and every
+// multiband case (STANDARD's and ENHANCED's band passes) gives the recorded output with the wider vectors off.
 TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecordedOutput)
 {
     struct Narrow
     {
-        Narrow() { SimpleLimiterBlock::useWideVectors (false); }
-        ~Narrow() { SimpleLimiterBlock::useWideVectors (true); }
+        Narrow()
+        {
+            SimpleLimiterBlock::useWideVectors (false);
+            StandardLimiterBlock::useWideVectors (false);
+            EnhancedLimiterBlock::useWideVectors (false);
+        }
+        ~Narrow()
+        {
+            SimpleLimiterBlock::useWideVectors (true);
+            StandardLimiterBlock::useWideVectors (true);
+            EnhancedLimiterBlock::useWideVectors (true);
+        }
     } narrow;
     for (const auto& c : allCases())
     {

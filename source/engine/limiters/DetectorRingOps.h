@@ -3,8 +3,11 @@
 #include "engine/LimiterEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#elif defined(__SSE__)
     #include <xmmintrin.h>
 #endif
 
@@ -157,6 +160,74 @@ inline void bandColumns (const float (*bandSamples)[8], int count, float (*colum
     for (; i < count; ++i)
         for (int k = 0; k < 8; ++k)
             columns[k][i] = bandSamples[i][k];
+}
+
+/** bandColumns of the magnitudes: columns[k][i] = |bandSamples[i][k]|, as std::abs forms them. */
+template <int maxFrames>
+inline void bandMagnitudeColumns (const float (*bandSamples)[8], int count, float (*columns)[maxFrames]) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (columns[half] + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (columns[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (columns[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (columns[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
+        }
+#endif
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            columns[k][i] = std::abs (bandSamples[i][k]);
+}
+
+/** Writes values[0..count) into a ring of `length` from position `at` on, wrapping at its end,
+    as one write after another would leave it. Returns the position after the last. */
+inline int writeRun (float* ring, int length, int at, const float* values, int count) noexcept
+{
+    // Of more values than the ring holds only the last `length` stay.
+    auto done = 0;
+    if (count > length)
+    {
+        done = count - length;
+        at = (int) (((int64_t) at + done) % length);
+    }
+    while (done < count)
+    {
+        const auto run = std::min (count - done, length - at);
+        std::copy (values + done, values + done + run, ring + at);
+        done += run;
+        at = at + run == length ? 0 : at + run;
+    }
+    return at;
+}
+
+/** bandColumns the other way: rows[i][k] = columns[k][i], the columns 16-byte aligned. */
+template <int maxFrames>
+inline void bandRows (const float (*columns)[maxFrames], int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_load_ps (columns[half] + i), r1 = _mm_load_ps (columns[half + 1] + i);
+            auto r2 = _mm_load_ps (columns[half + 2] + i), r3 = _mm_load_ps (columns[half + 3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+#endif
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = columns[k][i];
 }
 
 /** As above, with the channel's filter looked up in the pool. */

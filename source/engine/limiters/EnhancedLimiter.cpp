@@ -5,11 +5,15 @@
 #include "engine/limiters/InterleavedGains.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
 #endif
 
 // Vectorising the short per-channel loops here makes the compiler hand values between steps
@@ -521,6 +525,214 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
     }
     return true;
 }
+
+#if defined(__SSE2__)
+using Quad = float __attribute__ ((vector_size (16)));
+using QuadMask = int32_t __attribute__ ((vector_size (16)));
+
+Quad loadQuad (const float* p) noexcept
+{
+    Quad v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_ENHANCED_AVX2 1
+
+// Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
+const bool bandsHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool bandsWideVectors = bandsHaveAvx2;
+
+/** The register part of bandFramesInRegisters with the eight channels in one register (the sums
+    in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
+    candidates (1 − c)·level + c·envelope formed before the choice picks one. */
+__attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8],
+    int count, bool averaging, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link,
+    const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
+{
+    auto sumLow = _mm256_loadu_pd (st.runningSum.data()), sumHigh = _mm256_loadu_pd (st.runningSum.data() + 4);
+    const auto length = _mm256_set1_pd ((double) averageLength);
+    const auto a = _mm256_setr_ps (attack[0], attack[0], attack[1], attack[1], attack[2], attack[2], attack[3], attack[3]);
+    const auto r = _mm256_setr_ps (release[0], release[0], release[1], release[1], release[2], release[2], release[3], release[3]);
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto keepA = _mm256_sub_ps (one, a), keepR = _mm256_sub_ps (one, r);
+    const auto w = _mm256_set1_ps (weight), k = _mm256_set1_ps (keep), amount = _mm256_set1_ps (link);
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto largest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    auto envelope = _mm256_loadu_ps (st.envelope.data());
+    auto linked = _mm256_setzero_ps();
+
+    for (int f = 0; f < count; ++f)
+    {
+        auto level = _mm256_loadu_ps (levelRows[f]);
+        if (averaging)
+        {
+            const auto in = _mm256_loadu_ps (levelRows[f]), out = _mm256_loadu_ps (oldestRows[f]);
+            sumLow = _mm256_add_pd (_mm256_sub_pd (sumLow, _mm256_cvtps_pd (_mm256_castps256_ps128 (out))),
+                _mm256_cvtps_pd (_mm256_castps256_ps128 (in)));
+            sumHigh = _mm256_add_pd (_mm256_sub_pd (sumHigh, _mm256_cvtps_pd (_mm256_extractf128_ps (out, 1))),
+                _mm256_cvtps_pd (_mm256_extractf128_ps (in, 1)));
+            const auto average = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_div_pd (sumHigh, length)),
+                _mm256_cvtpd_ps (_mm256_div_pd (sumLow, length)));
+            const auto pulled = _mm256_add_ps (_mm256_mul_ps (k, level), _mm256_mul_ps (w, average));
+            level = _mm256_blendv_ps (level, pulled, _mm256_cmp_ps (level, pulled, _CMP_LT_OQ));
+        }
+        if (link > 0.0f)
+        {
+            const auto scaled = _mm256_mul_ps (amount, _mm256_permute_ps (level, 0xb1));
+            level = _mm256_blendv_ps (level, scaled, _mm256_cmp_ps (level, scaled, _CMP_LT_OQ));
+        }
+        linked = level;
+
+        const auto rising = _mm256_cmp_ps (envelope, level, _CMP_LT_OQ);
+        const auto attacked = _mm256_add_ps (_mm256_mul_ps (keepA, level), _mm256_mul_ps (a, envelope));
+        const auto released = _mm256_add_ps (_mm256_mul_ps (keepR, level), _mm256_mul_ps (r, envelope));
+        const auto next = _mm256_blendv_ps (released, attacked, rising);
+        // |next| <= largest is false for NaN and infinities alike.
+        const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
+        envelope = _mm256_and_ps (next, finite);
+        const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
+        _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+    }
+
+    if (averaging)
+    {
+        _mm256_storeu_pd (st.runningSum.data(), sumLow);
+        _mm256_storeu_pd (st.runningSum.data() + 4, sumHigh);
+    }
+    _mm256_storeu_ps (st.envelope.data(), envelope);
+    _mm256_storeu_ps (st.levels.data(), linked);
+}
+#endif
+
+/** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
+    channel k: the levels and the average ring's writes a channel at a time, then the running
+    sums, the link and the envelopes of all eight channels in registers from the first frame to
+    the last. Each lane takes the per-frame pass's operations in its order, so the gains and
+    the state are its own. */
+void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFrames], const float (*bandThresholds)[4],
+    int count, float* const* averageData, int averageLength, float weight, float keep, int& position,
+    EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
+{
+    constexpr int most = EnhancedLimiterBlock::maxBandFrames;
+    alignas (16) float levels[8][most], oldest[8][most];
+    alignas (16) float levelRows[most][8], oldestRows[most][8];
+
+    // Each channel's quotient as the scalar form divides, four frames at a time.
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        auto t0 = _mm_loadu_ps (bandThresholds[i]), t1 = _mm_loadu_ps (bandThresholds[i + 1]);
+        auto t2 = _mm_loadu_ps (bandThresholds[i + 2]), t3 = _mm_loadu_ps (bandThresholds[i + 3]);
+        _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
+        const __m128 band[4] = { t0, t1, t2, t3 };
+        for (int k = 0; k < 8; ++k)
+            _mm_store_ps (levels[k] + i, _mm_div_ps (_mm_load_ps (peaks[k] + i), band[k / 2]));
+    }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2];
+
+    const auto averaging = averageData != nullptr;
+    if (averaging)
+    {
+        // The ring a channel at a time: frame j takes out what the ring held, or from the
+        // ring's length on what frame j − length put in; then every frame's level goes in.
+        const auto fromRing = std::min (count, averageLength);
+        for (int k = 0; k < 8; ++k)
+        {
+            auto* d = averageData[k];
+            for (int j = 0, pos = position; j < fromRing;)
+            {
+                const auto run = std::min (fromRing - j, averageLength - pos);
+                std::copy (d + pos, d + pos + run, oldest[k] + j);
+                j += run;
+                pos = pos + run == averageLength ? 0 : pos + run;
+            }
+            std::copy (levels[k], levels[k] + (count - fromRing), oldest[k] + fromRing);
+            DetectorRingOps::writeRun (d, averageLength, position, levels[k], count);
+        }
+        position = (int) (((int64_t) position + count) % averageLength);
+        DetectorRingOps::bandRows<most> (oldest, count, oldestRows);
+    }
+    DetectorRingOps::bandRows<most> (levels, count, levelRows);
+
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+    {
+        bandRowsWide (levelRows, oldestRows, count, averaging, averageLength, weight, keep, st, link, attack, release, gains);
+        return;
+    }
+#endif
+
+    __m128d sum[4];
+    for (int p = 0; p < 4; ++p)
+        sum[p] = _mm_loadu_pd (st.runningSum.data() + 2 * p);
+    const auto length = _mm_set1_pd ((double) averageLength);
+    const Quad attackLanes[2] = { { attack[0], attack[0], attack[1], attack[1] }, { attack[2], attack[2], attack[3], attack[3] } };
+    const Quad releaseLanes[2] = { { release[0], release[0], release[1], release[1] },
+        { release[2], release[2], release[3], release[3] } };
+    const Quad keepAttack[2] = { 1.0f - attackLanes[0], 1.0f - attackLanes[1] };
+    const Quad keepRelease[2] = { 1.0f - releaseLanes[0], 1.0f - releaseLanes[1] };
+    Quad envelope[2] = { loadQuad (st.envelope.data()), loadQuad (st.envelope.data() + 4) };
+    Quad linked[2] {};
+    const Quad one = Quad {} + 1.0f;
+
+    for (int f = 0; f < count; ++f)
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            auto level = loadQuad (levelRows[f] + 4 * h);
+            if (averaging)
+            {
+                const auto in = _mm_loadu_ps (levelRows[f] + 4 * h), out = _mm_loadu_ps (oldestRows[f] + 4 * h);
+                auto& low = sum[2 * h];
+                auto& high = sum[2 * h + 1];
+                low = _mm_add_pd (_mm_sub_pd (low, _mm_cvtps_pd (out)), _mm_cvtps_pd (in));
+                high = _mm_add_pd (_mm_sub_pd (high, _mm_cvtps_pd (_mm_movehl_ps (out, out))), _mm_cvtps_pd (_mm_movehl_ps (in, in)));
+                const auto average4 = _mm_movelh_ps (_mm_cvtpd_ps (_mm_div_pd (low, length)), _mm_cvtpd_ps (_mm_div_pd (high, length)));
+                Quad average;
+                std::memcpy (&average, &average4, sizeof (average));
+                const auto pulled = keep * level + weight * average;
+                level = level < pulled ? pulled : level;
+            }
+            if (link > 0.0f)
+            {
+#if defined(__clang__)
+                const Quad swapped = __builtin_shufflevector (level, level, 1, 0, 3, 2);
+#else
+                const Quad swapped = __builtin_shuffle (level, QuadMask { 1, 0, 3, 2 });
+#endif
+                const auto scaled = link * swapped;
+                level = level < scaled ? scaled : level;
+            }
+            linked[h] = level;
+
+            const auto rising = envelope[h] < level;
+            const auto c = rising ? attackLanes[h] : releaseLanes[h];
+            const auto next = (rising ? keepAttack[h] : keepRelease[h]) * level + c * envelope[h];
+            const auto finite = (next - next) == 0.0f;
+            envelope[h] = finite ? next : Quad {};
+            storeQuad (gains[f] + 4 * h, (finite & (next > 1.0f)) ? 1.0f / next : one);
+        }
+    }
+
+    if (averaging)
+        for (int p = 0; p < 4; ++p)
+            _mm_storeu_pd (st.runningSum.data() + 2 * p, sum[p]);
+    storeQuad (st.envelope.data(), envelope[0]);
+    storeQuad (st.envelope.data() + 4, envelope[1]);
+    storeQuad (st.levels.data(), linked[0]);
+    storeQuad (st.levels.data() + 4, linked[1]);
+}
+#endif
 } // namespace
 
 void EnhancedLimiter::State::reset() noexcept
@@ -835,24 +1047,23 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     if (position < 0 || position >= averageLength)
         position = 0;
 
-    float peaks[8][maxBandFrames], columns[8][maxBandFrames];
-    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
+    alignas (16) float peaks[8][maxBandFrames];
+    float columns[8][maxBandFrames];
+    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     for (int k = 0; k < 8; ++k)
     {
-        auto* d = data[k];
-        const auto* column = columns[k];
-        auto at = wp;
-        for (int i = 0; i < count; ++i)
-        {
-            const auto x = column[i];
-            d[at] = std::abs (x);
-            at = at + 1 == w ? 0 : at + 1;
-        }
-        first[k].processBlock (column, peaks[k], count);
+        DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
+        first[k].processBlock (columns[k], peaks[k], count);
     }
     const auto writePos = (wp + count) % w;
 
+#if defined(__SSE2__)
+    if (averageLength > 0)
+        bandFramesInRegisters (peaks, bandThresholds, count, averageData, averageLength, weight, keep, position, st, s.link, attack,
+            release, gains);
+    else
+#endif
     for (int i = 0; i < count; ++i)
     {
         // The eight quotients four at a time (each lane divides as the scalar form does).
@@ -902,4 +1113,15 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         ring.readPos[k] = readPos;
         ring.writePos[k] = writePos;
     }
+}
+
+bool EnhancedLimiterBlock::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_ENHANCED_AVX2)
+    bandsWideVectors = wanted && bandsHaveAvx2;
+    return bandsWideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
 }

@@ -25,4 +25,9 @@ constexpr int maxBandFrames = 128;
 void processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
     const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& pass, const EnhancedLimiter::Settings& settings,
     double sampleRate) noexcept;
+
+/** Whether the band pass may use the processor's wider vectors (by default where it has them);
+    the gains are the same either way. For tests that cover both forms; not while audio runs.
+    Returns whether they are used. */
+bool useWideVectors (bool wanted) noexcept;
 } // namespace EnhancedLimiterBlock

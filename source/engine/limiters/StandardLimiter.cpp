@@ -11,6 +11,9 @@
 #include <limits>
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -403,6 +406,215 @@ bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, co
     st.levels[1] = levels[2 * count - 1];
     return true;
 }
+
+Lanes loadRow (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof (Lanes));
+    return v;
+}
+
+/** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
+Lanes linkLanes (Lanes v, float s) noexcept
+{
+#if defined(__clang__)
+    const Lanes swapped = __builtin_shufflevector (v, v, 1, 0, 3, 2);
+#else
+    const Lanes swapped = __builtin_shuffle (v, LaneMask { 1, 0, 3, 2 });
+#endif
+    const auto scaled = s * swapped;
+    return v < scaled ? scaled : v;
+}
+
+/** The per-frame band steps (levels, link, crest trackers, envelopes, smoothers and gains) of
+    `count` frames with fixed coefficients, every carried value of the eight channels in
+    registers from the first frame to the last. Each lane takes the operations of the
+    per-frame pass in its order, guards included, so the gains and the state are its own.
+    Frame i's window maxima are detected[i], its crest sources crest[i]. */
+void plainBandFrames (StandardLimiter::State& st, const float (*detected)[8], const float (*crest)[8],
+    const float (*bandThresholds)[4], int count, float link, float crestCoef, float (*gains)[8]) noexcept
+{
+    auto& f = st.smoothers;
+    const Lanes attack[2] = { load (st.attackCoef, 0), load (st.attackCoef, 4) };
+    const Lanes release[2] = { load (st.releaseCoef, 0), load (st.releaseCoef, 4) };
+    const Lanes b0[2] = { load (f.b0, 0), load (f.b0, 4) }, b1[2] = { load (f.b1, 0), load (f.b1, 4) };
+    const Lanes b2[2] = { load (f.b2, 0), load (f.b2, 4) }, a1[2] = { load (f.a1, 0), load (f.a1, 4) };
+    const Lanes a2[2] = { load (f.a2, 0), load (f.a2, 4) };
+    Lanes envelope[2] = { load (st.envelope, 0), load (st.envelope, 4) };
+    Lanes x1[2] = { load (f.x1, 0), load (f.x1, 4) }, x2[2] = { load (f.x2, 0), load (f.x2, 4) };
+    Lanes y1[2] = { load (f.y1, 0), load (f.y1, 4) }, y2[2] = { load (f.y2, 0), load (f.y2, 4) };
+    Lanes peak[2] = { load (st.peakSquared, 0), load (st.peakSquared, 4) };
+    Lanes mean[2] = { load (st.meanSquared, 0), load (st.meanSquared, 4) };
+    Lanes levels[2] = { load (st.levels, 0), load (st.levels, 4) };
+    const auto alpha = crestCoef, beta = 1.0f - crestCoef;
+    const Lanes zero {}, one = zero + 1.0f;
+
+    for (int i = 0; i < count; ++i)
+    {
+        float thresholds[4];
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto t = bandThresholds[i][b];
+            thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
+        }
+        const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
+            { thresholds[2], thresholds[2], thresholds[3], thresholds[3] } };
+
+        for (size_t h = 0; h < 2; ++h)
+        {
+            auto level = loadRow (detected[i] + 4 * h) / bandPairThresholds[h];
+            level = select (finiteNonNegative (level), level, zero);
+            auto source = loadRow (crest[i] + 4 * h);
+            if (link > 0.0f)
+            {
+                level = linkLanes (level, link);
+                level = select (finiteNonNegative (level), level, zero);
+                source = linkLanes (source, link);
+            }
+            levels[h] = level;
+
+            source = select (isFinite (source), source, zero);
+            auto q = source * source;
+            q = select (finiteNonNegative (q), q, zero);
+            const auto decayed = alpha * peak[h] + beta * q;
+            const auto newPeak = select (q < decayed, decayed, q);
+            const auto newMean = alpha * mean[h] + beta * q;
+            peak[h] = select (finiteNonNegative (newPeak), newPeak, zero);
+            mean[h] = select (finiteNonNegative (newMean), newMean, zero);
+
+            const auto c = select (level > envelope[h], attack[h], release[h]);
+            const auto e = level + (envelope[h] - level) * c;
+            const auto in = select (finiteNonNegative (e), e, zero);
+            envelope[h] = select (isFinite (e), e, zero);
+
+            const auto y = b0[h] * in + b1[h] * x1[h] + b2[h] * x2[h] - a1[h] * y1[h] - a2[h] * y2[h];
+            const auto keep = finiteNonNegative (y);
+            x2[h] = select (keep, x1[h], zero);
+            x1[h] = select (keep, in, zero);
+            y2[h] = select (keep, y1[h], zero);
+            y1[h] = select (keep, y, zero);
+            const auto g = select (keep & (y > 1.0f), 1.0f / y, one);
+            std::memcpy (gains[i] + 4 * h, &g, sizeof (g));
+        }
+    }
+
+    for (size_t h = 0; h < 2; ++h)
+    {
+        const auto k = 4 * h;
+        store (st.envelope, k, envelope[h]);
+        store (f.x1, k, x1[h]);
+        store (f.x2, k, x2[h]);
+        store (f.y1, k, y1[h]);
+        store (f.y2, k, y2[h]);
+        store (st.peakSquared, k, peak[h]);
+        store (st.meanSquared, k, mean[h]);
+        store (st.levels, k, levels[h]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_BAND_AVX2 1
+
+// Whether this processor runs AVX2: plainBandFrames' eight lanes in one register instead of two.
+const bool haveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool wideVectors = haveAvx2;
+
+// The lane helpers of the wide form, compiled for AVX2 as it is.
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 selectWide (__m256 mask, __m256 a, __m256 b) noexcept
+{
+    return _mm256_blendv_ps (b, a, mask);
+}
+
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 finiteNonNegativeWide (__m256 largest, __m256 v) noexcept
+{
+    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, largest, _CMP_LE_OQ));
+}
+
+// max (v, s · partner) as linkPair takes it: (v < scaled ? scaled : v).
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 linkWide (__m256 amount, __m256 v) noexcept
+{
+    const auto scaled = _mm256_mul_ps (amount, _mm256_permute_ps (v, 0xb1));
+    return selectWide (_mm256_cmp_ps (v, scaled, _CMP_LT_OQ), scaled, v);
+}
+
+/** plainBandFrames with the eight channels in one register, lane by lane the same operations
+    (no fused multiply-adds: each product is rounded before its sum, as in the narrow form). */
+__attribute__ ((target ("avx2,no-fma"))) void plainBandFramesWide (StandardLimiter::State& st, const float (*detected)[8],
+    const float (*crest)[8], const float (*bandThresholds)[4], int count, float link, float crestCoef, float (*gains)[8]) noexcept
+{
+    auto& f = st.smoothers;
+    const auto attack = _mm256_loadu_ps (st.attackCoef.data()), release = _mm256_loadu_ps (st.releaseCoef.data());
+    const auto b0 = _mm256_loadu_ps (f.b0.data()), b1 = _mm256_loadu_ps (f.b1.data()), b2 = _mm256_loadu_ps (f.b2.data());
+    const auto a1 = _mm256_loadu_ps (f.a1.data()), a2 = _mm256_loadu_ps (f.a2.data());
+    auto envelope = _mm256_loadu_ps (st.envelope.data());
+    auto x1 = _mm256_loadu_ps (f.x1.data()), x2 = _mm256_loadu_ps (f.x2.data());
+    auto y1 = _mm256_loadu_ps (f.y1.data()), y2 = _mm256_loadu_ps (f.y2.data());
+    auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
+    auto levels = _mm256_loadu_ps (st.levels.data());
+    const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
+    const auto amount = _mm256_set1_ps (link);
+    const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+    for (int i = 0; i < count; ++i)
+    {
+        // (! finite or t <= 1e-6) ? 1e-6 : t, each band's threshold over both its channels.
+        const auto t = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (bandThresholds[i])), pairs);
+        const auto usable = _mm256_and_ps (_mm256_cmp_ps (t, smallest, _CMP_GT_OQ), _mm256_cmp_ps (t, largest, _CMP_LE_OQ));
+        const auto thresholds = selectWide (usable, t, smallest);
+
+        auto level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
+        level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+        auto source = _mm256_loadu_ps (crest[i]);
+        if (link > 0.0f)
+        {
+            level = linkWide (amount, level);
+            level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+            source = linkWide (amount, source);
+        }
+        levels = level;
+
+        source = selectWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source, zero);
+        auto q = _mm256_mul_ps (source, source);
+        q = selectWide (finiteNonNegativeWide (largest, q), q, zero);
+        const auto decayed = _mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q));
+        const auto newPeak = selectWide (_mm256_cmp_ps (q, decayed, _CMP_LT_OQ), decayed, q);
+        const auto newMean = _mm256_add_ps (_mm256_mul_ps (alpha, mean), _mm256_mul_ps (beta, q));
+        peak = selectWide (finiteNonNegativeWide (largest, newPeak), newPeak, zero);
+        mean = selectWide (finiteNonNegativeWide (largest, newMean), newMean, zero);
+
+        const auto c = selectWide (_mm256_cmp_ps (level, envelope, _CMP_GT_OQ), attack, release);
+        const auto e = _mm256_add_ps (level, _mm256_mul_ps (_mm256_sub_ps (envelope, level), c));
+        const auto in = selectWide (finiteNonNegativeWide (largest, e), e, zero);
+        envelope = selectWide (_mm256_cmp_ps (_mm256_sub_ps (e, e), zero, _CMP_EQ_OQ), e, zero);
+
+        const auto y = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (b0, in), _mm256_mul_ps (b1, x1)),
+                                                         _mm256_mul_ps (b2, x2)),
+                                          _mm256_mul_ps (a1, y1)),
+            _mm256_mul_ps (a2, y2));
+        const auto keep = finiteNonNegativeWide (largest, y);
+        x2 = selectWide (keep, x1, zero);
+        x1 = selectWide (keep, in, zero);
+        y2 = selectWide (keep, y1, zero);
+        y1 = selectWide (keep, y, zero);
+        const auto limiting = _mm256_and_ps (keep, _mm256_cmp_ps (y, one, _CMP_GT_OQ));
+        _mm256_storeu_ps (gains[i], selectWide (limiting, _mm256_div_ps (one, y), one));
+    }
+
+    _mm256_storeu_ps (st.envelope.data(), envelope);
+    _mm256_storeu_ps (f.x1.data(), x1);
+    _mm256_storeu_ps (f.x2.data(), x2);
+    _mm256_storeu_ps (f.y1.data(), y1);
+    _mm256_storeu_ps (f.y2.data(), y2);
+    _mm256_storeu_ps (st.peakSquared.data(), peak);
+    _mm256_storeu_ps (st.meanSquared.data(), mean);
+    _mm256_storeu_ps (st.levels.data(), levels);
+}
+#endif
 } // namespace
 
 void StandardLimiter::Smoothers::clearState() noexcept
@@ -723,28 +935,48 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     // The detector, a channel at a time: the delayed magnitude is read before the frame's own
     // is written, as the per-frame pass does.
-    float delayed[8][maxBandFrames], detected[8][maxBandFrames], columns[8][maxBandFrames];
-    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
+    // Frame i reads L = readLookahead frames behind its write: a position this run wrote
+    // (frame i − L's magnitude) from frame L on, what the ring held before that.
+    alignas (16) float delayed[maxBandFrames][8], detected[8][maxBandFrames], columns[8][maxBandFrames];
+    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
+    const auto fromRing = std::min (count, rp.readLookahead);
     for (int k = 0; k < 8; ++k)
     {
-        auto* data = rp.data[k];
-        const auto* column = columns[k];
-        auto r = rp.readIndex, w = rp.writeIndex;
-        for (int i = 0; i < count; ++i)
+        const auto* data = rp.data[k];
+        for (int i = 0, r = rp.readIndex; i < fromRing; ++i)
         {
-            const auto x = column[i];
-            delayed[k][i] = data[r];
-            data[w] = std::abs (x);
+            delayed[i][k] = data[r];
             r = r + 1 == length ? 0 : r + 1;
-            w = w + 1 == length ? 0 : w + 1;
         }
+    }
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto* column = columns[k];
+        for (int i = fromRing; i < count; ++i)
+            delayed[i][k] = column[i - rp.readLookahead];
+        DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, column, count);
         rp.filters[k].processBlock (column, detected[k], count);
     }
     for (size_t k = 0; k < 8; ++k)
     {
         ring.readPos[k] = (rp.readIndex + count) % length;
         ring.writePos[k] = (rp.writeIndex + count) % length;
+    }
+
+    if (! automatic)
+    {
+        // The window maxima turned into frames (the columns are free again by now).
+        auto* rows = reinterpret_cast<float (*)[8]> (&columns[0][0]);
+        DetectorRingOps::bandRows<maxBandFrames> (detected, count, rows);
+        const auto* crest = s.autoEnvMode == 0 ? bandSamples : delayed;
+#if defined(KORVANE_BAND_AVX2)
+        if (wideVectors)
+            plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        else
+#endif
+            plainBandFrames (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        return;
     }
 
     for (int i = 0; i < count; ++i)
@@ -760,7 +992,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         for (size_t k = 0; k < 8; k += 4)
         {
             store (frameDetected, k, Lanes { detected[k][i], detected[k + 1][i], detected[k + 2][i], detected[k + 3][i] });
-            store (frameDelayed, k, Lanes { delayed[k][i], delayed[k + 1][i], delayed[k + 2][i], delayed[k + 3][i] });
+            store (frameDelayed, k, loadRow (delayed[i] + k));
         }
 
         const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
@@ -801,4 +1033,15 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             envelopeGain (st, r, k);
         std::copy (r.gains.begin(), r.gains.end(), gains[i]);
     }
+}
+
+bool StandardLimiterBlock::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_BAND_AVX2)
+    wideVectors = wanted && haveAvx2;
+    return wideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
 }

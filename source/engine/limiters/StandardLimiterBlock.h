@@ -27,4 +27,9 @@ void processBands (float (*gains)[8], const float (*bandSamples)[8], const float
     LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, StandardLimiter::State& state, int& warmupCount,
     const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds,
     const StandardLimiter::Settings& settings, double sampleRate) noexcept;
+
+/** Whether the band pass may use the processor's wider vectors (by default where it has them);
+    the gains are the same either way. For tests that cover both forms; not while audio runs.
+    Returns whether they are used. */
+bool useWideVectors (bool wanted) noexcept;
 } // namespace StandardLimiterBlock

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE__)
+    #include <xmmintrin.h>
+#endif
+
 using namespace YsraPass1Detail;
 
 void YsraPass1Limiter::State::reset() noexcept
@@ -100,6 +104,87 @@ void envelopeLanes (std::array<EnvelopeRecord, 8>& records, size_t first, Lanes 
 
     const auto limiting = (next > 1.0f) & (next <= std::numeric_limits<float>::max());
     storeLanes (gains, limiting ? 1.0f / next : splat (1.0f));
+}
+
+/** Frame i's level of channel k, levels[k][i] = guardLevel (detected[k][i] / threshold of band
+    k/2), the division by the threshold as the product with its inverse: four frames at a time. */
+void bandLevels (const float (*detected)[YsraPass1Limiter::maxBandFrames], const float (*thresholds)[4], int count,
+    float (*levels)[YsraPass1Limiter::maxBandFrames]) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= count; i += 4)
+    {
+        auto t0 = _mm_loadu_ps (thresholds[i]), t1 = _mm_loadu_ps (thresholds[i + 1]);
+        auto t2 = _mm_loadu_ps (thresholds[i + 2]), t3 = _mm_loadu_ps (thresholds[i + 3]);
+        _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
+        const __m128 inverse[4] = { _mm_div_ps (_mm_set1_ps (1.0f), t0), _mm_div_ps (_mm_set1_ps (1.0f), t1),
+            _mm_div_ps (_mm_set1_ps (1.0f), t2), _mm_div_ps (_mm_set1_ps (1.0f), t3) };
+        for (size_t k = 0; k < 8; ++k)
+        {
+            Lanes x;
+            const auto product = _mm_mul_ps (_mm_load_ps (detected[k] + i), inverse[k / 2]);
+            std::memcpy (&x, &product, sizeof (x));
+            storeLanes (levels[k] + i, guardLevels (x));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        for (size_t k = 0; k < 8; ++k)
+            levels[k][i] = guardLevel (detected[k][i] * (1.0f / thresholds[i][k / 2]));
+}
+
+/** linkPair on each band's two columns, four frames at a time, as linkLanes forms it. */
+void linkColumns (float (*levels)[YsraPass1Limiter::maxBandFrames], int count, float s) noexcept
+{
+    for (size_t b = 0; b < 4; ++b)
+    {
+        auto* l = levels[2 * b];
+        auto* r = levels[2 * b + 1];
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto left = loadLanes (l + i), right = loadLanes (r + i);
+            const auto toLeft = s * right, toRight = s * left;
+            storeLanes (l + i, left < toLeft ? toLeft : left);
+            storeLanes (r + i, right < toRight ? toRight : right);
+        }
+        for (; i < count; ++i)
+        {
+            const auto left = l[i], right = r[i];
+            const auto toLeft = s * right, toRight = s * left;
+            l[i] = left < toLeft ? toLeft : left;
+            r[i] = right < toRight ? toRight : right;
+        }
+    }
+}
+
+/** envelopeLanes over frames whose levels rows[i] holds, the eight values in registers from the
+    first frame to the last; rows[i] becomes frame i's gains. */
+void envelopeRows (std::array<EnvelopeRecord, 8>& records, float (*rows)[8], int count) noexcept
+{
+    const auto* e = records.data();
+    auto low = Lanes { e[0].value, e[1].value, e[2].value, e[3].value };
+    auto high = Lanes { e[4].value, e[5].value, e[6].value, e[7].value };
+    const Lanes attackLow { e[0].attackCoef, e[1].attackCoef, e[2].attackCoef, e[3].attackCoef };
+    const Lanes attackHigh { e[4].attackCoef, e[5].attackCoef, e[6].attackCoef, e[7].attackCoef };
+    const Lanes releaseLow { e[0].releaseCoef, e[1].releaseCoef, e[2].releaseCoef, e[3].releaseCoef };
+    const Lanes releaseHigh { e[4].releaseCoef, e[5].releaseCoef, e[6].releaseCoef, e[7].releaseCoef };
+    for (int i = 0; i < count; ++i)
+    {
+        const auto levelLow = loadLanes (rows[i]), levelHigh = loadLanes (rows[i] + 4);
+        low = levelLow + (low - levelLow) * (levelLow > low ? attackLow : releaseLow);
+        high = levelHigh + (high - levelHigh) * (levelHigh > high ? attackHigh : releaseHigh);
+        const auto limitingLow = (low > 1.0f) & (low <= std::numeric_limits<float>::max());
+        const auto limitingHigh = (high > 1.0f) & (high <= std::numeric_limits<float>::max());
+        storeLanes (rows[i], limitingLow ? 1.0f / low : splat (1.0f));
+        storeLanes (rows[i] + 4, limitingHigh ? 1.0f / high : splat (1.0f));
+    }
+    for (size_t k = 0; k < 4; ++k)
+    {
+        records[k].value = low[k];
+        records[k + 4].value = high[k];
+    }
 }
 } // namespace
 
@@ -212,10 +297,7 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     // The magnitudes a channel at a time, then the ring and the maxima a channel at a time.
     alignas (16) float detected[8][maxBandFrames];
     alignas (16) float columns[8][maxBandFrames];
-    DetectorRingOps::bandColumns<maxBandFrames> (bandSamples, count, columns);
-    for (auto& column : columns)
-        for (int i = 0; i < count; ++i)
-            column[i] = std::abs (column[i]);
+    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
 
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     const auto beforeWrap = std::min (count, w - p);
@@ -233,26 +315,20 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
     ring.writePos.fill (last + 1 == w ? 0 : last + 1);
 
+    // The levels a channel at a time along the frames, then the envelopes with their values
+    // held in registers across the frames: each value sees the same operations in the same
+    // order as in the frame-by-frame pass.
     auto& st = cx.state;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto* t = bandThresholds[i];
-        const Lanes inverseLow = 1.0f / Lanes { t[0], t[0], t[1], t[1] };
-        const Lanes inverseHigh = 1.0f / Lanes { t[2], t[2], t[3], t[3] };
-        const Lanes low { detected[0][i], detected[1][i], detected[2][i], detected[3][i] };
-        const Lanes high { detected[4][i], detected[5][i], detected[6][i], detected[7][i] };
-        storeLanes (st.levels.data(), guardLevels (low * inverseLow));
-        storeLanes (st.levels.data() + 4, guardLevels (high * inverseHigh));
-        if (cx.maxFilterOn)
-            for (size_t k = 0; k < 8; ++k)
-                st.levels[k] = lowPassLevel (st.detectorFilters[k], st.levels[k]);
-
-        for (size_t half = 0; half < 2; ++half)
-        {
-            auto levels = loadLanes (st.levels.data() + 4 * half);
-            if (cx.link > 0.0f)
-                levels = linkLanes (levels, cx.link);
-            envelopeLanes (st.envelope, 4 * half, levels, gains[i] + 4 * half);
-        }
-    }
+    alignas (16) float levels[8][maxBandFrames];
+    bandLevels (detected, bandThresholds, count, levels);
+    if (cx.maxFilterOn)
+        for (size_t k = 0; k < 8; ++k)
+            for (int i = 0; i < count; ++i)
+                levels[k][i] = lowPassLevel (st.detectorFilters[k], levels[k][i]);
+    for (size_t k = 0; k < 8; ++k)
+        st.levels[k] = levels[k][count - 1];
+    if (cx.link > 0.0f)
+        linkColumns (levels, count, cx.link);
+    DetectorRingOps::bandRows<maxBandFrames> (levels, count, gains);
+    envelopeRows (st.envelope, gains, count);
 }

@@ -1,0 +1,283 @@
+// The band passes a block at a time against the same passes frame by frame, on one prepared
+// engine shape each: every gain and every carried value must be the frame-by-frame pass's to the
+// bit, across blocks of 1 to 128 frames, lookaheads shorter and longer than a block, link on and
+// off, and samples and thresholds that are NaN, infinite, huge or subnormal. STANDARD and ENHANCED
+// run with and without the wider vectors.
+#include "engine/LimiterChain.h"
+#include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/StandardLimiterBlock.h"
+#include "engine/limiters/YsraPass1Limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace
+{
+template <typename T, size_t N>
+bool sameBitsAll (const std::array<T, N>& a, const std::array<T, N>& b)
+{
+    return std::memcmp (a.data(), b.data(), sizeof (T) * N) == 0;
+}
+
+bool sameRing (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+struct BandEngine
+{
+    std::unique_ptr<LimiterEngine> engine = std::make_unique<LimiterEngine>();
+    std::unique_ptr<LimiterChain> chain = std::make_unique<LimiterChain> (*engine);
+    EngineSettings settings;
+
+    BandEngine()
+    {
+        settings.tone.store (true);
+        chain->prepare (48000.0, 512, 2, settings);
+    }
+};
+
+/** Band samples and thresholds of a run of frames, now and then 0 or subnormal, and once hostile
+    also not finite or huge (which leave a running sum not finite for good, so they come last). */
+struct BandMaterial
+{
+    std::mt19937 rng { 23 };
+    std::uniform_real_distribution<float> sample { -1.5f, 1.5f }, share { 0.3f, 1.2f };
+    std::uniform_int_distribution<int> odd { 0, 400 };
+    bool hostile = false;
+
+    float oddValue (float usual)
+    {
+        const auto pick = odd (rng);
+        if (! hostile)
+            return pick == 4 ? 1.0e-40f : (pick == 5 ? 0.0f : usual);
+        switch (pick)
+        {
+            case 0:
+                return std::numeric_limits<float>::quiet_NaN();
+            case 1:
+                return std::numeric_limits<float>::infinity();
+            case 2:
+                return -std::numeric_limits<float>::infinity();
+            case 3:
+                return 1.0e30f;
+            case 4:
+                return 1.0e-40f;
+            case 5:
+                return 0.0f;
+            default:
+                return usual;
+        }
+    }
+
+    void fill (float (*samples)[8], float (*thresholds)[4], int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (int k = 0; k < 8; ++k)
+                samples[i][k] = oddValue (sample (rng));
+            const float base[4] = { 0.6f, 0.8f, 0.7f, 0.5f };
+            for (int b = 0; b < 4; ++b)
+                thresholds[i][b] = hostile ? oddValue (base[b] * share (rng)) : base[b] * share (rng);
+        }
+    }
+};
+
+constexpr int mostBandFrames = 128;
+
+/** Both band passes back to their default vectors however a test ends. */
+struct DefaultBandVectors
+{
+    ~DefaultBandVectors()
+    {
+        StandardLimiterBlock::useWideVectors (true);
+        EnhancedLimiterBlock::useWideVectors (true);
+    }
+};
+
+StageTimings bandTimings (const EngineSettings& settings)
+{
+    StageTimings timings;
+    GainComputer::computeStageTimings (timings, 0.5f, 30.0f, 0.4f, 0.6f, settings, 48000.0);
+    return timings;
+}
+} // namespace
+
+TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
+{
+    const DefaultBandVectors restore;
+    for (const auto wide : { true, false })
+        for (const auto mode : { 0, 1 })
+            for (const auto link : { 0.0f, 0.7f })
+                for (const auto lookahead : { 1, 9, 58, 200, 100000 })
+                {
+                    SCOPED_TRACE (testing::Message() << "wide " << wide << " mode " << mode << " link " << link << " lookahead "
+                                                     << lookahead);
+                    StandardLimiterBlock::useWideVectors (wide);
+                    BandEngine a, b;
+                    const auto timings = bandTimings (a.settings);
+                    StandardLimiter::Settings s;
+                    s.link = link;
+                    s.lookahead = lookahead;
+                    s.autoEnvMode = mode;
+                    s.crestCoef = 0.97f;
+                    BandMaterial material;
+                    std::uniform_int_distribution<int> length (1, mostBandFrames);
+
+                    for (int block = 0; block < 60; ++block)
+                    {
+                        const auto count = block < 2 ? 8 : length (material.rng);
+                        float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
+                        material.hostile = block >= 50;
+                        material.fill (samples, thresholds, count);
+                        StandardLimiterBlock::processBands (blockGains, samples, thresholds, count, a.engine->standardBandRing1,
+                            a.engine->slidingMaxPool, a.chain->standardBandState1, a.engine->standardBandWarmup1, timings, true,
+                            a.engine->standardBandPeakHolds1, s, 48000.0);
+                        for (int i = 0; i < count; ++i)
+                        {
+                            GainComputerFrame frame;
+                            std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
+                            const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
+                            LimiterStageResult r;
+                            StandardLimiter::processLimiter1Type2 (r, frame, t, b.engine->standardBandRing1, b.engine->slidingMaxPool,
+                                b.chain->standardBandState1, b.engine->standardBandWarmup1, timings, true,
+                                b.engine->standardBandPeakHolds1, s, 48000.0);
+                            for (size_t k = 0; k < 8; ++k)
+                                ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
+                                    << "block " << block << " frame " << i << " channel " << k;
+                        }
+                        const auto& x = a.chain->standardBandState1;
+                        const auto& y = b.chain->standardBandState1;
+                        ASSERT_TRUE (sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels)) << block;
+                        ASSERT_TRUE (sameBitsAll (x.peakSquared, y.peakSquared) && sameBitsAll (x.meanSquared, y.meanSquared)) << block;
+                        ASSERT_TRUE (sameBitsAll (x.smoothers.x1, y.smoothers.x1) && sameBitsAll (x.smoothers.x2, y.smoothers.x2)
+                                     && sameBitsAll (x.smoothers.y1, y.smoothers.y1) && sameBitsAll (x.smoothers.y2, y.smoothers.y2))
+                            << block;
+                        ASSERT_EQ (a.engine->standardBandRing1.writePos, b.engine->standardBandRing1.writePos);
+                        ASSERT_EQ (a.engine->standardBandRing1.readPos, b.engine->standardBandRing1.readPos);
+                        ASSERT_TRUE (sameRing (a.engine->standardBandRing1.buffer, b.engine->standardBandRing1.buffer)) << block;
+                    }
+                }
+}
+
+TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
+{
+    const DefaultBandVectors restore;
+    for (const auto wide : { true, false })
+        for (const auto link : { 0.0f, 0.7f })
+            for (const auto averageSize : { 0, 1, 30, 200 })
+                for (const auto lookahead : { 1, 30, 200 })
+                {
+                    SCOPED_TRACE (testing::Message() << "wide " << wide << " link " << link << " average " << averageSize << " lookahead "
+                                                     << lookahead);
+                    EnhancedLimiterBlock::useWideVectors (wide);
+                    BandEngine a, b;
+                    const auto timings = bandTimings (a.settings);
+                    EnhancedLimiter::Settings s;
+                    s.link = link;
+                    s.lookahead = lookahead;
+                    s.averageSize = averageSize;
+                    s.averageWeight = 0.45f;
+                    BandMaterial material;
+                    std::uniform_int_distribution<int> length (1, mostBandFrames);
+                    const EnhancedLimiter::Pass pa { a.engine->enhancedBandRing1, a.engine->enhancedMultiband1, a.engine->slidingMaxPool,
+                        a.chain->enhancedBandState1, a.engine->enhancedBandWarmup1 };
+                    const EnhancedLimiter::Pass pb { b.engine->enhancedBandRing1, b.engine->enhancedMultiband1, b.engine->slidingMaxPool,
+                        b.chain->enhancedBandState1, b.engine->enhancedBandWarmup1 };
+
+                    for (int block = 0; block < 60; ++block)
+                    {
+                        const auto count = block < 2 ? 8 : length (material.rng);
+                        float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
+                        material.hostile = block >= 50;
+                        material.fill (samples, thresholds, count);
+                        EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, count, timings, true, pa, s, 48000.0);
+                        for (int i = 0; i < count; ++i)
+                        {
+                            GainComputerFrame frame;
+                            std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
+                            const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
+                            LimiterStageResult r;
+                            EnhancedLimiter::processLimiter1Type3 (r, frame, t, timings, true, pb, s, 48000.0);
+                            for (size_t k = 0; k < 8; ++k)
+                                ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
+                                    << "block " << block << " frame " << i << " channel " << k;
+                        }
+                        const auto& x = a.chain->enhancedBandState1;
+                        const auto& y = b.chain->enhancedBandState1;
+                        ASSERT_TRUE (sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels)) << block;
+                        ASSERT_TRUE (sameBitsAll (x.runningSum, y.runningSum)) << block;
+                        ASSERT_EQ (x.averagePos, y.averagePos);
+                        ASSERT_TRUE (sameRing (a.engine->enhancedMultiband1.runningAverage, b.engine->enhancedMultiband1.runningAverage)) << block;
+                        ASSERT_TRUE (sameRing (a.engine->enhancedBandRing1.buffer, b.engine->enhancedBandRing1.buffer)) << block;
+                        ASSERT_EQ (a.engine->enhancedBandRing1.writePos, b.engine->enhancedBandRing1.writePos);
+                        ASSERT_EQ (a.engine->enhancedBandRing1.readPos, b.engine->enhancedBandRing1.readPos);
+                    }
+                }
+}
+
+TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
+{
+    for (const auto maxFilter : { false, true })
+        for (const auto link : { 0.0f, 0.7f })
+            for (const auto lookahead : { 1, 33, 200 })
+            {
+                SCOPED_TRACE (testing::Message() << "low-pass " << maxFilter << " link " << link << " lookahead " << lookahead);
+                BandEngine a, b;
+                const auto timings = bandTimings (a.settings);
+                for (auto* p : { &a, &b })
+                {
+                    p->chain->ysraPass1State1.setDetectorLowPass (48000.0, 9000.0f, 6.0f);
+                    p->chain->ysraPass1State1.setBandEnvelopeTimes (48000.0, timings, true);
+                }
+                std::array<SlidingMaxFilter*, 8> filtersA {}, filtersB {};
+                for (int k = 0; k < 8; ++k)
+                {
+                    filtersA[(size_t) k] = a.engine->slidingMaxPool.findFilter (a.engine->ysraPass1BandRing1.owner(), k);
+                    filtersB[(size_t) k] = b.engine->slidingMaxPool.findFilter (b.engine->ysraPass1BandRing1.owner(), k);
+                }
+                const YsraPass1Limiter::Context ca { a.engine->ysraPass1BandRing1, a.engine->slidingMaxPool, a.chain->ysraPass1State1,
+                    a.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, false, filtersA.data(), true };
+                const YsraPass1Limiter::Context cb { b.engine->ysraPass1BandRing1, b.engine->slidingMaxPool, b.chain->ysraPass1State1,
+                    b.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, false, filtersB.data(), true };
+                BandMaterial material;
+                std::uniform_int_distribution<int> length (1, mostBandFrames);
+
+                for (int block = 0; block < 60; ++block)
+                {
+                    const auto count = block < 2 ? 8 : length (material.rng);
+                    float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
+                    material.hostile = block >= 50;
+                    material.fill (samples, thresholds, count);
+                    YsraPass1Limiter::processBands (blockGains, samples, thresholds, count, timings, true,
+                        a.engine->ysraPass1BandPeakHolds1, ca);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        GainComputerFrame frame;
+                        std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
+                        const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
+                        LimiterStageResult r;
+                        YsraPass1Limiter::processLimiter1Type0 (r, frame, t, timings, true, b.engine->ysraPass1BandPeakHolds1, cb);
+                        for (size_t k = 0; k < 8; ++k)
+                            ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
+                                << "block " << block << " frame " << i << " channel " << k;
+                    }
+                    const auto& x = a.chain->ysraPass1State1;
+                    const auto& y = b.chain->ysraPass1State1;
+                    ASSERT_TRUE (sameBitsAll (x.levels, y.levels)) << block;
+                    for (size_t k = 0; k < 8; ++k)
+                        ASSERT_EQ (std::memcmp (&x.envelope[k].value, &y.envelope[k].value, sizeof (float)), 0) << block;
+                    ASSERT_TRUE (sameRing (a.engine->ysraPass1BandRing1.buffer, b.engine->ysraPass1BandRing1.buffer)) << block;
+                    ASSERT_EQ (a.engine->ysraPass1BandRing1.writePos, b.engine->ysraPass1BandRing1.writePos);
+                    ASSERT_EQ (a.engine->ysraPass1BandRing1.readPos, b.engine->ysraPass1BandRing1.readPos);
+                }
+            }
+}
