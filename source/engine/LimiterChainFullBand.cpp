@@ -118,36 +118,42 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
                 const auto linked = link > 0.0f;
                 const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
                 const auto release = _mm_setr_ps (envL.releaseCoef, envR.releaseCoef, 0.0f, 0.0f);
-                auto e = _mm_setr_ps (envL.value, envR.value, 0.0f, 0.0f);
-                auto lastLevel = _mm_setzero_ps();
-                envelopesDone = WindowedPeakHold::pushBlockPairEach (holds[0], gainL, gainL, holds[1], gainR, gainR, n,
-                    [&] (int i, __m128 held) noexcept
+                // The envelopes and the last frame's guarded levels, carried from frame to frame.
+                struct Carried
+                {
+                    __m128 envelopes, levels;
+                } carried { _mm_setr_ps (envL.value, envR.value, 0.0f, 0.0f), _mm_setzero_ps() };
+                envelopesDone = WindowedPeakHold::pushBlockPairEach (holds[0], gainL, gainL, holds[1], gainR, gainR, n, carried,
+                    [=] (int i, __m128 held, Carried c) noexcept
                     {
                         auto level = _mm_mul_ps (held, inverse);
                         const auto usable = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (level, magnitudeBits), limit),
                             _mm_cmpge_ps (level, _mm_setzero_ps()));
                         level = _mm_and_ps (usable, level);
-                        lastLevel = level;
+                        c.levels = level;
                         if (linked)
                         {
                             const auto other = _mm_mul_ps (linkFactor, _mm_shuffle_ps (level, level, _MM_SHUFFLE (3, 2, 0, 1)));
                             const auto below = _mm_cmplt_ps (level, other);
                             level = _mm_or_ps (_mm_and_ps (below, other), _mm_andnot_ps (below, level));
                         }
+                        const auto e = c.envelopes;
                         const auto rising = _mm_cmplt_ps (e, level);
                         const auto toward = _mm_sub_ps (e, level);
                         const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
                             _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-                        e = _mm_add_ps (level, scaled);
-                        _mm_store_ss (gainL + i, e);
-                        _mm_store_ss (gainR + i, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+                        c.envelopes = _mm_add_ps (level, scaled);
+                        _mm_store_ss (gainL + i, c.envelopes);
+                        _mm_store_ss (gainR + i, _mm_shuffle_ps (c.envelopes, c.envelopes, _MM_SHUFFLE (1, 1, 1, 1)));
+                        return c;
                     });
                 if (envelopesDone)
                 {
+                    const auto e = carried.envelopes, l = carried.levels;
                     envL.value = _mm_cvtss_f32 (e);
                     envR.value = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
-                    levelL = _mm_cvtss_f32 (lastLevel);
-                    levelR = _mm_cvtss_f32 (_mm_shuffle_ps (lastLevel, lastLevel, _MM_SHUFFLE (1, 1, 1, 1)));
+                    levelL = _mm_cvtss_f32 (l);
+                    levelR = _mm_cvtss_f32 (_mm_shuffle_ps (l, l, _MM_SHUFFLE (1, 1, 1, 1)));
                 }
             }
         }

@@ -75,7 +75,8 @@ void WindowedPeakHold::pushBlockPair (WindowedPeakHold& a, const float* inA, flo
     const float* inB, float* outB, int count) noexcept
 {
 #if defined(__SSE2__)
-    if (pushBlockPairEach (a, inA, outA, b, inB, outB, count, [] (int, __m128) noexcept {}))
+    auto nothing = 0;
+    if (pushBlockPairEach (a, inA, outA, b, inB, outB, count, nothing, [] (int, __m128, int s) noexcept { return s; }))
         return;
 #endif
     a.filter.processBlock (inA, outA, count);

@@ -48,13 +48,15 @@ public:
 
 #if defined(__SSE2__)
     /** pushBlockPair's one-register form, handing each frame's two held values (a's in lane 0,
-        b's in lane 1) to perFrame (frame, values) as soon as they are formed, so that a caller's
-        own frame-to-frame step runs in the same loop, in the rule's latency; outA and outB get
-        the values before perFrame sees them. Returns false, having done nothing, where that form
-        does not apply (unequal holds, counts out of its range, no frames). */
-    template <typename PerFrame>
+        b's in lane 1) to perFrame as soon as they are formed, so that a caller's own
+        frame-to-frame step runs in the same loop, in the rule's latency: state = perFrame (frame,
+        values, state) for each frame in order. The state goes by value, so that it can stay in
+        registers; outA and outB get the values before perFrame sees them. Returns false, having
+        done nothing, where that form does not apply (unequal holds, counts out of its range, no
+        frames). */
+    template <typename State, typename PerFrame>
     static bool pushBlockPairEach (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
-        const float* inB, float* outB, int count, PerFrame&& perFrame) noexcept;
+        const float* inB, float* outB, int count, State& state, PerFrame perFrame) noexcept;
 #endif
 
     int getWindowSamples() const noexcept { return window; }
@@ -73,9 +75,9 @@ private:
 };
 
 #if defined(__SSE2__)
-template <typename PerFrame>
+template <typename State, typename PerFrame>
 bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
-    const float* inB, float* outB, int count, PerFrame&& perFrame) noexcept
+    const float* inB, float* outB, int count, State& state, PerFrame perFrame) noexcept
 {
     // The rule without a branch, a in lane 0 and b in lane 1. With c the count before a frame,
     // the output is the frame's maximum while c < 2, else the larger of it and the held peak
@@ -93,6 +95,7 @@ bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA,
     auto d = _mm_setr_ps ((float) a.holdCounter, (float) b.holdCounter, 0.0f, 0.0f);
     auto frame = _mm_setzero_ps();
     const auto one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f), afterHold = _mm_set1_ps ((float) a.hold + 1.0f);
+    auto carried = state;
     for (int i = 0; i < count; ++i)
     {
         const auto windowMax = _mm_unpacklo_ps (_mm_load_ss (outA + i), _mm_load_ss (outB + i));
@@ -103,8 +106,9 @@ bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA,
         frame = _mm_add_ps (frame, one);
         _mm_store_ss (outA + i, hv);
         _mm_store_ss (outB + i, _mm_shuffle_ps (hv, hv, _MM_SHUFFLE (1, 1, 1, 1)));
-        perFrame (i, hv);
+        carried = perFrame (i, hv, carried);
     }
+    state = carried;
     float h[4], ends[4];
     _mm_storeu_ps (h, hv);
     _mm_storeu_ps (ends, d);
