@@ -112,16 +112,15 @@ void FixedFirBank::clear() noexcept
 namespace
 {
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-    // A wider-vector copy for processors that have one; no fused multiply-add, so both copies
-    // give bit-identical results.
-    #define KORVANE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
-    #define KORVANE_VECTOR_CLONES
+    // A wider-vector copy for processors that have one, chosen at run time by a flag rather
+    // than by the loader, so tests can hold either copy to the other; no fused multiply-add, so
+    // both give bit-identical results.
+    #define KORVANE_FIR_AVX2 1
 #endif
 
 // y[j] = sum over r of c[r] · x[j + r], each output summed in tap order. Sixteen outputs at a time
 // stay in registers; the compiler vectorises across them.
-KORVANE_VECTOR_CLONES void phaseKernel (const double* c, const double* x, double* y, int m) noexcept
+__attribute__ ((always_inline)) inline void phaseKernelBody (const double* c, const double* x, double* y, int m) noexcept
 {
     constexpr int taps = FixedFirBank::inputTapsPerPhase;
     int j = 0;
@@ -148,7 +147,7 @@ KORVANE_VECTOR_CLONES void phaseKernel (const double* c, const double* x, double
 
 // Largest magnitude of the values and `peak`, ignoring not-a-number values. Four independent
 // lanes, so the comparison vectorises without changing which value wins.
-KORVANE_VECTOR_CLONES double peakMagnitude (const double* values, int m, double peak) noexcept
+__attribute__ ((always_inline)) inline double peakMagnitudeBody (const double* values, int m, double peak) noexcept
 {
     double lanes[4] { peak, peak, peak, peak };
     int j = 0;
@@ -167,7 +166,69 @@ KORVANE_VECTOR_CLONES double peakMagnitude (const double* values, int m, double 
         lanes[0] = lanes[k] > lanes[0] ? lanes[k] : lanes[0];
     return lanes[0];
 }
+
+[[gnu::noinline]] void phaseKernelPlain (const double* c, const double* x, double* y, int m) noexcept
+{
+    phaseKernelBody (c, x, y, m);
+}
+
+[[gnu::noinline]] double peakMagnitudePlain (const double* values, int m, double peak) noexcept
+{
+    return peakMagnitudeBody (values, m, peak);
+}
+
+#if defined(KORVANE_FIR_AVX2)
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void phaseKernelAvx2 (const double* c, const double* x, double* y,
+    int m) noexcept
+{
+    phaseKernelBody (c, x, y, m);
+}
+
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) double peakMagnitudeAvx2 (const double* values, int m, double peak) noexcept
+{
+    return peakMagnitudeBody (values, m, peak);
+}
+
+const bool firHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool firWide = firHasAvx2;
+#endif
+
+void phaseKernel (const double* c, const double* x, double* y, int m) noexcept
+{
+#if defined(KORVANE_FIR_AVX2)
+    if (firWide)
+    {
+        phaseKernelAvx2 (c, x, y, m);
+        return;
+    }
+#endif
+    phaseKernelPlain (c, x, y, m);
+}
+
+double peakMagnitude (const double* values, int m, double peak) noexcept
+{
+#if defined(KORVANE_FIR_AVX2)
+    if (firWide)
+        return peakMagnitudeAvx2 (values, m, peak);
+#endif
+    return peakMagnitudePlain (values, m, peak);
+}
 } // namespace
+
+bool FixedFirBank::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_FIR_AVX2)
+    firWide = wanted && firHasAvx2;
+    return firWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
 
 template <typename Sink>
 void FixedFirBank::run (const double* left, const double* right, int numFrames, double fs, Sink&& sink) noexcept

@@ -42,6 +42,11 @@ public:
     void interpolatePeaks (const double* left, const double* right, int numFrames, double sampleRateHz,
         double& peakLeft, double& peakRight) noexcept;
 
+    /** Whether the filter kernels may use the processor's wider vectors (by default where it
+        has them); the results are the same either way. For tests that cover both forms; not
+        while audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
 private:
     static constexpr int chunkFrames = 512;
 

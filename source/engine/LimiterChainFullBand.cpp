@@ -185,6 +185,8 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
     // Peak-hold frames (while hold mode is on, or for what is left of the warm-up): the held
     // window peaks of the driven magnitudes take the place of the window maxima.
     const auto holdFrames = v.holdMode ? n : (warmup < 16 ? std::min (n, 16 - warmup) : 0);
+    constexpr auto largest = std::numeric_limits<float>::max();
+    auto envelopesDone = false;
     if (holdFrames > 0)
     {
         for (int i = 0; i < holdFrames; ++i)
@@ -192,7 +194,63 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
             gainL[i] = std::abs (v.inputGain * xL[i]);
             gainR[i] = std::abs (v.inputGain * xR[i]);
         }
-        WindowedPeakHold::pushBlockPair (holds[0], gainL, gainL, holds[1], gainR, gainR, holdFrames);
+#if defined(__SSE2__)
+        if constexpr (! lowPass)
+        {
+            // Held over the whole block, each frame's held peaks go through the level guard,
+            // the link and the envelopes in the hold rule's own loop: the two frame-to-frame
+            // chains run side by side instead of one after the other. Lane by lane the same
+            // operations as the passes below.
+            if (holdFrames == n)
+            {
+                const auto inverse = _mm_set1_ps (inverseThreshold), limit = _mm_set1_ps (largest);
+                const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+                const auto linkFactor = _mm_set1_ps (link);
+                const auto linked = link > 0.0f;
+                const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
+                const auto release = _mm_setr_ps (envL.releaseCoef, envR.releaseCoef, 0.0f, 0.0f);
+                // The envelopes and the last frame's guarded levels, carried from frame to frame.
+                struct Carried
+                {
+                    __m128 envelopes, levels;
+                } carried { _mm_setr_ps (envL.value, envR.value, 0.0f, 0.0f), _mm_setzero_ps() };
+                envelopesDone = WindowedPeakHold::pushBlockPairEach (holds[0], gainL, gainL, holds[1], gainR, gainR, n, carried,
+                    [=] (int i, __m128 held, Carried c) noexcept
+                    {
+                        auto level = _mm_mul_ps (held, inverse);
+                        const auto usable = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (level, magnitudeBits), limit),
+                            _mm_cmpge_ps (level, _mm_setzero_ps()));
+                        level = _mm_and_ps (usable, level);
+                        c.levels = level;
+                        if (linked)
+                        {
+                            const auto other = _mm_mul_ps (linkFactor, _mm_shuffle_ps (level, level, _MM_SHUFFLE (3, 2, 0, 1)));
+                            const auto below = _mm_cmplt_ps (level, other);
+                            level = _mm_or_ps (_mm_and_ps (below, other), _mm_andnot_ps (below, level));
+                        }
+                        const auto e = c.envelopes;
+                        const auto rising = _mm_cmplt_ps (e, level);
+                        const auto toward = _mm_sub_ps (e, level);
+                        const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
+                            _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
+                        c.envelopes = _mm_add_ps (level, scaled);
+                        _mm_store_ss (gainL + i, c.envelopes);
+                        _mm_store_ss (gainR + i, _mm_shuffle_ps (c.envelopes, c.envelopes, _MM_SHUFFLE (1, 1, 1, 1)));
+                        return c;
+                    });
+                if (envelopesDone)
+                {
+                    const auto e = carried.envelopes, l = carried.levels;
+                    envL.value = _mm_cvtss_f32 (e);
+                    envR.value = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+                    levelL = _mm_cvtss_f32 (l);
+                    levelR = _mm_cvtss_f32 (_mm_shuffle_ps (l, l, _MM_SHUFFLE (1, 1, 1, 1)));
+                }
+            }
+        }
+#endif
+        if (! envelopesDone)
+            WindowedPeakHold::pushBlockPair (holds[0], gainL, gainL, holds[1], gainR, gainR, holdFrames);
     }
 
     if constexpr (lowPass)
@@ -200,12 +258,11 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         for (int i = 0; i < n; ++i)
             step (i, gainL[i] * inverseThreshold, gainR[i] * inverseThreshold);
     }
-    else if (n > 0)
+    else if (n > 0 && ! envelopesDone)
     {
         // Without the detector low-pass only the envelopes carry from frame to frame: the
         // level guard, the link and the gains run a vector at a time around them. A magnitude
         // compare stands for the finiteness test (false for NaN and infinity alike).
-        constexpr auto largest = std::numeric_limits<float>::max();
         for (int i = 0; i < n; ++i)
         {
             const auto l = gainL[i] * inverseThreshold;
@@ -267,7 +324,10 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         }
         envL.value = eL;
         envR.value = eR;
+    }
 
+    if constexpr (! lowPass)
+    {
         // Gain 1/envelope above 1, else 1 (= 1/1): the divisor is chosen first and divided
         // in a pass of its own, since a division under a condition does not vectorise.
         for (auto* gain : { gainL, gainR })

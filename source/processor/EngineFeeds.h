@@ -23,6 +23,15 @@ struct EngineLoudnessFeed
     virtual ~EngineLoudnessFeed() = default;
     virtual void feedInput (const juce::AudioBuffer<float>& input, int numFrames) noexcept = 0;
     virtual void feedOutput (const juce::AudioBuffer<float>& output, int numFrames) noexcept = 0;
+
+    /** feedInput then feedOutput, for a pass whose input stays as it was until its output is
+        there: a feed may measure both sides at once, with the same results. */
+    virtual void feedInputAndOutput (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+        int numFrames) noexcept
+    {
+        feedInput (input, numFrames);
+        feedOutput (output, numFrames);
+    }
 };
 
 /** Sudden-silence and full-scale tests of each processed block. */

@@ -149,6 +149,28 @@ void ProcessorFeeds::feedOutput (const juce::AudioBuffer<float>& output, int num
     }
 }
 
+void ProcessorFeeds::feedInputAndOutput (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+    int numFrames) noexcept
+{
+    const auto road = currentRoad();
+    const auto n = framesOf (input, numFrames);
+    if (road != LoudnessRoad::loudnessMeters || input.getNumChannels() < 1 || output.getNumChannels() < 1 || n < 1
+        || framesOf (output, numFrames) != n)
+    {
+        feedInput (input, numFrames);
+        feedOutput (output, numFrames);
+        return;
+    }
+
+    // The two light meters are independent: filtering both sides in one pass gives what the
+    // input's pass and then the output's give, with one side's recursion in the other's latency.
+    blockRoadTaken = false;
+    LoudnessMeter::processPair (targets.loudnessMeters[0], input.getReadPointer (0), rightOrLeft (input),
+        targets.loudnessMeters[1], output.getReadPointer (0), rightOrLeft (output), n);
+    targets.readouts.storeSide (0, targets.loudnessMeters[0].getReading());
+    targets.readouts.storeSide (1, targets.loudnessMeters[1].getReading());
+}
+
 //==============================================================================
 void ProcessorFeeds::analyseBlock (const juce::AudioBuffer<float>& block, int numFrames) noexcept
 {

@@ -72,6 +72,10 @@ public:
         loudness readings). Takes the road that feedInput took in this block. */
     void feedOutput (const juce::AudioBuffer<float>& output, int numFrames) noexcept override;
 
+    /** Both calls in one; on the light meters' road both sides are filtered in one pass. */
+    void feedInputAndOutput (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+        int numFrames) noexcept override;
+
     void analyseBlock (const juce::AudioBuffer<float>& block, int numFrames) noexcept override;
 
     /** The adaptive evaluation's state for the next feedBlock's trace records (audio thread).

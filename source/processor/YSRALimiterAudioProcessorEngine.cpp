@@ -45,11 +45,14 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
     inputCopy.setDataToReferTo (copyChannels, copyChannelCount, n);
     for (int c = 0; c < copyChannelCount; ++c)
         FrameCopy::copy (inputCopy.getWritePointer (c), buffer.getReadPointer (c), n);
-    if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
-        loudnessFeed->feedInput (inputCopy, n);
+    // The input copy stays as it is through the chain, so the loudness feed takes both sides
+    // after it, except on the bypass path, which has no output side.
+    const auto feedsLoudness = loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load());
 
     if (s.bypass.load())
     {
+        if (feedsLoudness)
+            loudnessFeed->feedInput (inputCopy, n);
         // The meters see the input on both sides with gain 1; nothing is limited.
         auto& trace = engine.blockScratch;
         for (int c = 0; c < trace.getNumChannels(); ++c)
@@ -77,8 +80,8 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
             lanes.commitPending.store (false);
         displayFeed->feedBlock (inputCopy, buffer, engine.blockScratch, n, stateCode);
     }
-    if (loudnessFeed != nullptr && (s.loudnessMeterEnabled.load() || s.inputLevelingEnabled.load()))
-        loudnessFeed->feedOutput (buffer, n);
+    if (feedsLoudness)
+        loudnessFeed->feedInputAndOutput (inputCopy, buffer, n);
 
     adaptiveEpilogue (s);
 

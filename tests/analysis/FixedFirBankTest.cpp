@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -223,4 +224,67 @@ TEST (FixedFirBank, PeaksAgreeWithTheInterpolatedRows)
     nanBank.interpolatePeaks (nans.data(), right.data(), 300, 192000.0, peakLeft, peakRight);
     EXPECT_TRUE (std::isnan (peakLeft));
     EXPECT_FALSE (std::isnan (peakRight));
+}
+
+TEST (FixedFirBank, NarrowAndWideKernelsGiveTheSameRowsAndPeaks)
+{
+    // Noise with a subnormal stretch, huge values, an infinity and not-a-number values, over
+    // calls of odd lengths (more than one chunk among them), at rates of several factors.
+    loudness_test::Noise noise;
+    const int n = 1400;
+    std::vector<double> left ((size_t) n), right ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) i] = noise.next();
+        right[(size_t) i] = 0.7 * noise.next();
+    }
+    for (int i = 300; i < 340; ++i)
+        left[(size_t) i] *= 1.0e-310;
+    left[20] = 1.0e300;
+    right[21] = -std::numeric_limits<double>::infinity();
+    right[900] = std::numeric_limits<double>::quiet_NaN();
+
+    struct Width
+    {
+        explicit Width (bool wide) { FixedFirBank::useWideVectors (wide); }
+        ~Width() { FixedFirBank::useWideVectors (true); }
+    };
+    const auto runAt = [&] (bool wide, double fs, std::vector<double>& rows, std::vector<double>& peaks)
+    {
+        const Width width (wide);
+        if (! wide)
+            EXPECT_FALSE (FixedFirBank::useWideVectors (false)) << "the narrow copy can be chosen";
+        FixedFirBank rowBank, peakBank;
+        DoubleArray out;
+        int done = 0;
+        for (const int length : { 1, 17, 600, 3, 0, 779 })
+        {
+            std::vector<double> l (left.begin() + done, left.begin() + done + length);
+            std::vector<double> r (right.begin() + done, right.begin() + done + length);
+            rowBank.interpolate (stereoBlock (l, r), out, fs);
+            rows.insert (rows.end(), out.data(), out.data() + out.getSize (0) * 2);
+            double pl = 0.0, pr = 0.0;
+            peakBank.interpolatePeaks (l.data(), r.data(), length, fs, pl, pr);
+            peaks.push_back (pl);
+            peaks.push_back (pr);
+            done += length;
+        }
+        EXPECT_EQ (done, n);
+    };
+    const auto sameBits = [] (double a, double b)
+    { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    for (const double fs : { 44100.0, 48000.0, 96000.0, 8000.0 })
+    {
+        SCOPED_TRACE (fs);
+        std::vector<double> narrowRows, narrowPeaks, wideRows, widePeaks;
+        runAt (false, fs, narrowRows, narrowPeaks);
+        runAt (true, fs, wideRows, widePeaks);
+        ASSERT_EQ (narrowRows.size(), wideRows.size());
+        ASSERT_EQ (narrowPeaks.size(), widePeaks.size());
+        for (size_t i = 0; i < narrowRows.size(); ++i)
+            ASSERT_TRUE (sameBits (narrowRows[i], wideRows[i])) << "row value " << i << ": " << narrowRows[i] << " / " << wideRows[i];
+        for (size_t i = 0; i < narrowPeaks.size(); ++i)
+            ASSERT_TRUE (sameBits (narrowPeaks[i], widePeaks[i])) << "peak " << i;
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -355,4 +356,50 @@ TEST (ProcessorFeeds, BlockHealthSeesOnlyTheFramesOfTheBlock)
     t.feeds.analyseBlock (block, 64);
     EXPECT_TRUE (t.health.spike.load());
     EXPECT_EQ (t.health.spikeCount.load(), 1);
+}
+
+// Guards the one-call form the engine pass uses after its chain: on every road it must leave
+// the meters, workers and readouts as the input call and then the output call do, also for a
+// mono side, an output shorter than the input and a road switched between blocks.
+TEST (ProcessorFeeds, BothSidesInOneCallFeedAsTheTwoCalls)
+{
+    constexpr int frames = 48000;
+    const auto in = sine (2, frames, 0.5f);
+    auto out = sine (2, frames, 0.125f);
+    out.setSample (1, 700, std::numeric_limits<float>::quiet_NaN());
+    const auto mono = sine (1, frames, 0.25f);
+
+    FeedTargets once, twice;
+    const int blocks[] = { 480, 1, 512, 1500, 37 };
+    int step = 0;
+    for (int start = 0; start < frames; ++step)
+    {
+        const auto n = std::min (blocks[step % 5], frames - start);
+        for (auto* t : { &once, &twice })
+        {
+            t->settings.loudnessMeterEnabled.store (step >= 40 && step < 44);
+            t->settings.inputLevelingEnabled.store (step < 50 || step > 52);
+        }
+        const auto& inBuffer = step % 7 == 3 ? mono : in;
+        juce::AudioBuffer<float> inBlock (const_cast<float* const*> (inBuffer.getArrayOfReadPointers()), inBuffer.getNumChannels(), start, n);
+        // Now and then an output view shorter than the input: the one call falls back to the two.
+        const auto outFrames = step % 11 == 5 ? n / 2 + 1 : n;
+        juce::AudioBuffer<float> outBlock (out.getArrayOfWritePointers(), 2, start, outFrames);
+        once.feeds.feedInputAndOutput (inBlock, outBlock, n);
+        twice.feeds.feedInput (inBlock, n);
+        twice.feeds.feedOutput (outBlock, n);
+        for (auto* t : { &once, &twice })
+            for (auto& w : t->workers)
+                while (w.process())
+                {
+                }
+        for (int side = 0; side < 2; ++side)
+            ASSERT_EQ (once.meters[(size_t) side].getReading(), twice.meters[(size_t) side].getReading())
+                << "side " << side << ", block " << step;
+        ASSERT_EQ (once.readouts.getAll(), twice.readouts.getAll()) << "block " << step;
+        ASSERT_EQ (once.workers[0].getQueuedFloats(), twice.workers[0].getQueuedFloats()) << "block " << step;
+        start += n;
+    }
+    EXPECT_GT (once.meters[0].getReading(), -20.0f) << "a real reading, not the floor";
+    EXPECT_GT (once.meters[1].getReading(), -40.0f);
 }

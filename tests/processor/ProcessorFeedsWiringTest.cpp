@@ -1,5 +1,6 @@
 #include "../support/AudioRunHelpers.h"
 
+#include "analysis/LoudnessMeter.h"
 #include "analysis/MeterWindowAnalyser.h"
 #include "support/WaitFor.h"
 
@@ -251,4 +252,37 @@ TEST (ProcessorFeedsWiring, ThreadedResetOfTheReadingsWhileBlocksRun)
 
     EXPECT_TRUE (p->getAnalysisWorker (0).hasWorkerThread());
     EXPECT_TRUE (std::isfinite (p->getLoudnessReadings().output.momentary.load()));
+}
+
+// Guards the engine pass's one call for both loudness sides, made after its chain: with input
+// leveling on, the input meter must read, block by block, what a meter of its own fed the host's
+// input blocks reads, also across the bypass (which feeds the input side alone), and the output
+// meter must read too.
+TEST (ProcessorFeedsWiring, TheLightInputMeterReadsTheHostsBlocksAfterTheChain)
+{
+    auto p = preparedProcessor();
+    setPlain (*p, "inputLevelingEnabled", 1.0f);
+    setPlain (*p, "drive", 12.0f);
+    const auto in = noise ((int) rate, 0.5f);
+    LoudnessMeter plain;
+    plain.prepare (rate);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, blockSize);
+    const int sizes[] = { 512, 1, 300, 17, 512, 64 };
+    int step = 0;
+    for (int start = 0; start < in.size(); ++step)
+    {
+        const auto n = std::min (sizes[step % 6], in.size() - start);
+        setPlain (*p, "bypass", step >= 30 && step < 36 ? 1.0f : 0.0f);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, in.left.data() + start, n);
+        block.copyFrom (1, 0, in.right.data() + start, n);
+        plain.process (in.left.data() + start, in.right.data() + start, n);
+        p->processBlock (block, midi);
+        ASSERT_EQ (p->getLoudnessMeter (0).getReading(), plain.getReading()) << "block " << step << " at " << start;
+        start += n;
+    }
+    EXPECT_GT (plain.getReading(), -20.0f) << "a real reading, not the floor";
+    EXPECT_GT (p->getLoudnessMeter (1).getReading(), -40.0f);
 }
