@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,24 @@ TEST (ForkedChildExit, OnlyChildrenForkedWhileHeldLeaveAtOnce)
         EXPECT_EQ (exitStatusOfAForkedChild(), 0);
     }
     EXPECT_EQ (exitStatusOfAForkedChild(), 3);
+}
+
+// Guards against a plug-in host's own children, forked on its threads while a view is being made
+// on another, losing their exit status and their death by SIGTERM.
+TEST (ForkedChildExit, ChildrenForkedOnAnotherThreadWhileHeldKeepTheirNormalExit)
+{
+    const ScopedForkedChildrenExitAtOnce held;
+    int status = -1;
+    bool reportsAnExit = true;
+    std::thread ([&]
+        {
+            status = exitStatusOfAForkedChild();
+            reportsAnExit = aTerminatedForkedChildReportsAnExit();
+        })
+        .join();
+    EXPECT_EQ (status, 3);
+    EXPECT_FALSE (reportsAnExit);
+    EXPECT_EQ (exitStatusOfAForkedChild(), 0) << "this thread's children still leave at once";
 }
 
 // Guards against closing a web view hanging for good when its browser child is slow to leave (a

@@ -1,6 +1,5 @@
 #include "platform/ForkedChildExit.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -12,7 +11,10 @@
 
 namespace
 {
-std::atomic<int> armedCount { 0 };
+// Per thread: the framework forks its browser child on the thread that makes the view, while a
+// host's other threads may fork children of their own meanwhile. A forked child runs on the copy
+// of the thread that forked it, so it reads that thread's count.
+thread_local int armedCount = 0;
 
 void leaveAtOnce()
 {
@@ -64,13 +66,13 @@ void stopWebKitsAllocatorThread()
 
 void beforeFork()
 {
-    if (armedCount.load() > 0)
+    if (armedCount > 0)
         stopWebKitsAllocatorThread();
 }
 
 void inForkedChild()
 {
-    if (armedCount.load() <= 0)
+    if (armedCount <= 0)
         return;
     // Registered after every object of the parent: runs first at exit, and ends the process.
     std::atexit (leaveAtOnce);
@@ -110,10 +112,10 @@ ScopedForkedChildrenExitAtOnce::ScopedForkedChildrenExitAtOnce()
     static std::once_flag once;
     std::call_once (once, []
         { pthread_atfork (beforeFork, nullptr, inForkedChild); });
-    armedCount.fetch_add (1);
+    ++armedCount;
 }
 
 ScopedForkedChildrenExitAtOnce::~ScopedForkedChildrenExitAtOnce()
 {
-    armedCount.fetch_sub (1);
+    --armedCount;
 }
