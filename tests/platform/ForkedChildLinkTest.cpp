@@ -311,8 +311,7 @@ TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
             {
                 hosts = PipedChild::start (false);
                 started.set_value();
-                done.get_future().wait();
-            });
+                done.get_future().wait(); });
         started.get_future().wait();
         PipedChild ours;
         if (oursForkedToo)

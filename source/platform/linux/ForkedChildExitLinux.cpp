@@ -16,9 +16,13 @@ namespace
 // of the thread that forked it, so it reads that thread's count.
 thread_local int armedCount = 0;
 
-void leaveAtOnce()
+// Set only in a child forked while held; the parent's copy stays false.
+bool forkedWhileHeld = false;
+
+void leaveAtOnceIfForkedWhileHeld()
 {
-    std::_Exit (0);
+    if (forkedWhileHeld)
+        std::_Exit (0);
 }
 
 void leaveOnSignal (int)
@@ -66,16 +70,21 @@ void stopWebKitsAllocatorThread()
 
 void beforeFork()
 {
-    if (armedCount > 0)
-        stopWebKitsAllocatorThread();
+    if (armedCount <= 0)
+        return;
+    stopWebKitsAllocatorThread();
+    // Registered here, after every object of the parent, so that it runs first at the child's
+    // exit; in the parent it does nothing. Not in the child: a child forked while another thread
+    // was registering a clean-up finds that lock held for good, and would hang there.
+    std::atexit (leaveAtOnceIfForkedWhileHeld);
 }
 
+/** In the child of a process with other threads: only what a signal handler may do. */
 void inForkedChild()
 {
     if (armedCount <= 0)
         return;
-    // Registered after every object of the parent: runs first at exit, and ends the process.
-    std::atexit (leaveAtOnce);
+    forkedWhileHeld = true;
     // The framework ends a child slow to leave with SIGTERM, then waits until its status reads as
     // an exit: killed by the signal, it never does, and the wait spins for good.
     leaveAtOnceOnSignal();
