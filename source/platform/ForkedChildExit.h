@@ -1,6 +1,6 @@
 #pragma once
 
-/** While one of these exists, a child process that this process forks without starting another
+/** While one of these exists, a child process that its thread forks without starting another
     program leaves at its exit at once, without running the parent's clean-up of its singletons
     and threads, and on SIGTERM it leaves the same way, with an exit status.
 
@@ -8,7 +8,7 @@
     stand-alone program; there the copied clean-up takes long enough that the framework, closing
     the view, ends the child by force and then waits for it for ever. It ends a child slow to
     leave (a loaded machine) with SIGTERM, and its wait ends only on an exit. Held only around that
-    construction, so the host's own forked children keep their normal exit.
+    construction, on its thread, so the host's own forked children keep their normal exit.
 
     Before the first such fork, the allocator thread that loading WebKit starts here is stopped
     for good: forked while it held its lock, the child would hang before sending its window.

@@ -22,7 +22,8 @@ public:
     /** The ids of this process's children now. */
     static std::vector<int> childProcessIds();
 
-    /** Finds the child, not among `childrenBefore`, that writes to a pipe this process only reads
+    /** Finds the child, not among `childrenBefore` and forked by the calling thread (where the
+        system lists a thread's children), that writes to a pipe this process only reads
         and reads a pipe this process only writes, holding one end of each, and runs as the
         framework's browser child (this program forked, or started anew with the browser child's
         arguments), and opens its ends of both. Other processes may hold those ends too. Null

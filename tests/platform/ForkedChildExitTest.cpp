@@ -4,10 +4,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -62,6 +64,75 @@ TEST (ForkedChildExit, OnlyChildrenForkedWhileHeldLeaveAtOnce)
         EXPECT_EQ (exitStatusOfAForkedChild(), 0);
     }
     EXPECT_EQ (exitStatusOfAForkedChild(), 3);
+}
+
+// Guards against a plug-in host's own children, forked on its threads while a view is being made
+// on another, losing their exit status and their death by SIGTERM.
+TEST (ForkedChildExit, ChildrenForkedOnAnotherThreadWhileHeldKeepTheirNormalExit)
+{
+    const ScopedForkedChildrenExitAtOnce held;
+    int status = -1;
+    bool reportsAnExit = true;
+    std::thread ([&]
+        {
+            status = exitStatusOfAForkedChild();
+            reportsAnExit = aTerminatedForkedChildReportsAnExit(); })
+        .join();
+    EXPECT_EQ (status, 3);
+    EXPECT_FALSE (reportsAnExit);
+    EXPECT_EQ (exitStatusOfAForkedChild(), 0) << "this thread's children still leave at once";
+}
+
+namespace
+{
+void doNothingAtExit()
+{
+}
+} // namespace
+
+// Guards against the browser child hanging for good before it sends its window, and the view's
+// constructor with it: forked while another thread was registering a clean-up at exit (as a host
+// thread does the first time it reaches a static object, or loading a library), the child found
+// that lock held for good.
+TEST (ForkedChildExit, ChildrenForkedWhileAnotherThreadRegistersCleanUpsAlwaysStart)
+{
+    constexpr int forks = 400;
+    std::atomic<bool> forking { true };
+    std::thread registering ([&]
+        {
+            for (int i = 0; i < 1000000 && forking.load(); ++i)
+                std::atexit (doNothingAtExit); });
+    int ended = 0;
+    {
+        const ScopedForkedChildrenExitAtOnce held;
+        for (; ended < forks; ++ended)
+        {
+            const auto pid = fork();
+            // Reaped only if it got past the fork to its own code (an exit through the clean-ups
+            // would meet that lock too: there the framework's SIGTERM ends it).
+            if (pid == 0)
+                _exit (0);
+            if (pid < 0)
+                break;
+            int status = 0;
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+            auto reaped = waitpid (pid, &status, WNOHANG);
+            while (reaped == 0 && juce::Time::getMillisecondCounter() < deadline)
+            {
+                juce::Thread::sleep (1);
+                reaped = waitpid (pid, &status, WNOHANG);
+            }
+            if (reaped != pid)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+                break;
+            }
+        }
+    }
+    forking = false;
+    registering.join();
+    EXPECT_EQ (ended, forks) << "a child hung at its start";
 }
 
 // Guards against closing a web view hanging for good when its browser child is slow to leave (a

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
 
 namespace
@@ -291,4 +293,45 @@ TEST (ForkedChildLink, AForkedChildWhosePipesAnotherProgramInheritedIsStillFound
     link.reset();
     ours.end();
     hosts.end();
+}
+
+// A host thread forked a helper of its own (no new program, a pipe each way) while the view was
+// being made: it looks like the browser child in everything but the thread that forked it. Alone
+// it would be taken and signalled to death; beside the browser child, neither would be taken.
+TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
+{
+    for (const bool oursForkedToo : { false, true })
+    {
+        SCOPED_TRACE (oursForkedToo);
+        const auto before = ForkedChildLink::childProcessIds();
+        PipedChild hosts;
+        std::promise<void> started, done;
+        // The host's thread lives on: a thread that ends hands its children to another.
+        std::thread hostThread ([&]
+            {
+                hosts = PipedChild::start (false);
+                started.set_value();
+                done.get_future().wait(); });
+        started.get_future().wait();
+        PipedChild ours;
+        if (oursForkedToo)
+            ours = PipedChild::start (false);
+        EXPECT_GT (hosts.pid, 0);
+        EXPECT_EQ (ours.pid > 0, oursForkedToo);
+
+        auto link = hosts.pid > 0 && (ours.pid > 0) == oursForkedToo ? ForkedChildLink::findNewChild (before) : nullptr;
+        EXPECT_EQ (link != nullptr, oursForkedToo);
+        if (link != nullptr && oursForkedToo)
+        {
+            EXPECT_TRUE (link->signal (SIGKILL));
+            EXPECT_TRUE (ours.hasEnded (20000));
+        }
+        EXPECT_FALSE (hosts.hasEnded (0)) << "the host's helper was ended";
+
+        link.reset();
+        done.set_value();
+        hostThread.join();
+        ours.end();
+        hosts.end();
+    }
 }

@@ -1,6 +1,5 @@
 #include "platform/ForkedChildExit.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -12,11 +11,18 @@
 
 namespace
 {
-std::atomic<int> armedCount { 0 };
+// Per thread: the framework forks its browser child on the thread that makes the view, while a
+// host's other threads may fork children of their own meanwhile. A forked child runs on the copy
+// of the thread that forked it, so it reads that thread's count.
+thread_local int armedCount = 0;
 
-void leaveAtOnce()
+// Set only in a child forked while held; the parent's copy stays false.
+bool forkedWhileHeld = false;
+
+void leaveAtOnceIfForkedWhileHeld()
 {
-    std::_Exit (0);
+    if (forkedWhileHeld)
+        std::_Exit (0);
 }
 
 void leaveOnSignal (int)
@@ -64,16 +70,21 @@ void stopWebKitsAllocatorThread()
 
 void beforeFork()
 {
-    if (armedCount.load() > 0)
-        stopWebKitsAllocatorThread();
+    if (armedCount <= 0)
+        return;
+    stopWebKitsAllocatorThread();
+    // Registered here, after every object of the parent, so that it runs first at the child's
+    // exit; in the parent it does nothing. Not in the child: a child forked while another thread
+    // was registering a clean-up finds that lock held for good, and would hang there.
+    std::atexit (leaveAtOnceIfForkedWhileHeld);
 }
 
+/** In the child of a process with other threads: only what a signal handler may do. */
 void inForkedChild()
 {
-    if (armedCount.load() <= 0)
+    if (armedCount <= 0)
         return;
-    // Registered after every object of the parent: runs first at exit, and ends the process.
-    std::atexit (leaveAtOnce);
+    forkedWhileHeld = true;
     // The framework ends a child slow to leave with SIGTERM, then waits until its status reads as
     // an exit: killed by the signal, it never does, and the wait spins for good.
     leaveAtOnceOnSignal();
@@ -110,10 +121,10 @@ ScopedForkedChildrenExitAtOnce::ScopedForkedChildrenExitAtOnce()
     static std::once_flag once;
     std::call_once (once, []
         { pthread_atfork (beforeFork, nullptr, inForkedChild); });
-    armedCount.fetch_add (1);
+    ++armedCount;
 }
 
 ScopedForkedChildrenExitAtOnce::~ScopedForkedChildrenExitAtOnce()
 {
-    armedCount.fetch_sub (1);
+    --armedCount;
 }

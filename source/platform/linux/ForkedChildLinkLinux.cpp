@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -149,6 +150,27 @@ std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector
     return ends;
 }
 
+/** The children that this thread forked (or that were handed to it when the thread that forked
+    them ended), or nothing where the system does not list them. Children ending meanwhile can
+    hide others from one reading, so two are joined. */
+std::optional<std::vector<int>> childrenOfThisThread()
+{
+    const auto path = "/proc/self/task/" + std::to_string ((long) syscall (SYS_gettid)) + "/children";
+    std::vector<int> children;
+    for (int reading = 0; reading < 2; ++reading)
+    {
+        auto* file = std::fopen (path.c_str(), "r");
+        if (file == nullptr)
+            return std::nullopt;
+        int pid = 0;
+        while (std::fscanf (file, "%d", &pid) == 1)
+            if (std::find (children.begin(), children.end(), pid) == children.end())
+                children.push_back (pid);
+        std::fclose (file);
+    }
+    return children;
+}
+
 int openProcessHandle (int pid)
 {
 #ifdef SYS_pidfd_open
@@ -222,9 +244,15 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
     } found;
 
+    // The framework forks the child on the thread that makes the browser, this one: a look-alike
+    // that a host thread forked meanwhile (its own helper, no new program, a pipe each way) is
+    // another thread's child.
+    const auto forkedHere = childrenOfThisThread();
     for (auto pid : childProcessIds())
     {
         if (std::find (childrenBefore.begin(), childrenBefore.end(), pid) != childrenBefore.end())
+            continue;
+        if (forkedHere && std::find (forkedHere->begin(), forkedHere->end(), pid) == forkedHere->end())
             continue;
         // Taken first: from here on the id cannot come to mean another process.
         const auto handle = openProcessHandle (pid);
