@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 // Larger than any panel; keeps the loop bounds in int range for absurd coordinates.
@@ -57,14 +61,12 @@ void ThinLineRaster::reach (bool xMajor, int first, int last, int minorLow, int 
     dirtyBottom = std::max (dirtyBottom, xMajor ? minorHigh : last);
 }
 
-template <bool xMajor, ThinLineRaster::Join join, bool reserved>
+template <bool xMajor, ThinLineRaster::Join join>
 forcedinline void ThinLineRaster::walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept
 {
     const auto minorLimit = xMajor ? height : width;
     // A column (or row) takes at most the span's width plus two pixels: room for the whole
-    // walk is made once, so the inner loop appends without checking. A polyline makes room
-    // for all its segments at once.
-    if constexpr (! reserved)
+    // walk is made once, so the inner loop appends without checking.
     {
         const auto needed = touchedCount + (size_t) (last - first + 1) * perStepFor (minorLimit, halfSpan);
         if (needed > touched.size())
@@ -186,11 +188,270 @@ void ThinLineRaster::addChecked (juce::Point<float> a, juce::Point<float> b, flo
     reach (xMajor, first, last, minorLow, minorHigh);
 
     if (xMajor)
-        join == Join::keepMax ? walk<true, Join::keepMax, false> (ma, na, slope, halfSpan, first, last)
-                              : walk<true, Join::addClipped, false> (ma, na, slope, halfSpan, first, last);
+        join == Join::keepMax ? walk<true, Join::keepMax> (ma, na, slope, halfSpan, first, last)
+                              : walk<true, Join::addClipped> (ma, na, slope, halfSpan, first, last);
     else
-        join == Join::keepMax ? walk<false, Join::keepMax, false> (ma, na, slope, halfSpan, first, last)
-                              : walk<false, Join::addClipped, false> (ma, na, slope, halfSpan, first, last);
+        join == Join::keepMax ? walk<false, Join::keepMax> (ma, na, slope, halfSpan, first, last)
+                              : walk<false, Join::addClipped> (ma, na, slope, halfSpan, first, last);
+}
+
+void ThinLineRaster::ColumnList::reserve (size_t n)
+{
+    if (along.size() >= n)
+        return;
+    n = std::max (n, 2 * along.size());
+    for (auto* v : { &along, &from, &v0, &v1, &v2 })
+        v->resize (n);
+    centre.resize (n);
+    halfSpan.resize (n);
+}
+
+namespace
+{
+// Four lanes of the compiler's vector types: the set-up's choices become masks and selects,
+// which its loop vectoriser will not make of a loop this size.
+typedef float Floats __attribute__ ((vector_size (16)));
+typedef int Ints __attribute__ ((vector_size (16)));
+
+inline Floats loadFloats (const float* p) noexcept
+{
+    Floats v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline Floats absOf (Floats v) noexcept { return (Floats) ((Ints) v & 0x7fffffff); }
+// The standard library's min and max, lane by lane (the first argument on a tie or NaN).
+inline Floats minOf (Floats a, Floats b) noexcept { return b < a ? b : a; }
+inline Floats maxOf (Floats a, Floats b) noexcept { return a < b ? b : a; }
+inline Ints minOf (Ints a, Ints b) noexcept { return b < a ? b : a; }
+inline Ints maxOf (Ints a, Ints b) noexcept { return a < b ? b : a; }
+
+// floorToInt, lane by lane.
+inline Ints floorOf (Floats v) noexcept
+{
+    const auto i = __builtin_convertvector (v, Ints);
+    return i + (v < __builtin_convertvector (i, Floats)); // a true lane is -1
+}
+
+inline Floats sqrtOf (Floats v) noexcept
+{
+#if defined(__SSE__)
+    return (Floats) _mm_sqrt_ps ((__m128) v);
+#else
+    for (int i = 0; i < 4; ++i)
+        v[i] = std::sqrt (v[i]);
+    return v;
+#endif
+}
+
+inline int lowestOf (Ints v) noexcept { return std::min (std::min (v[0], v[1]), std::min (v[2], v[3])); }
+inline int highestOf (Ints v) noexcept { return std::max (std::max (v[0], v[1]), std::max (v[2], v[3])); }
+} // namespace
+
+void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
+    float lineWidth) noexcept
+{
+    // Every segment's set-up (which axis it runs along, the centres it takes, its slope, span
+    // and reach), four at a time and without a branch, each quantity into its own array; a
+    // segment that draws nothing is marked, not left out, here. The arrays hold whole groups
+    // of four: the ends past count are NaN, so they draw nothing.
+    const auto margin = 1.5f * lineWidth + 1.0f;
+    const Floats limit = Floats {} + coordinateLimit, zero = Floats {}, one = zero + 1.0f, half = zero + 0.5f;
+    const Floats low = zero - margin, right = zero + ((float) width + margin), bottom = zero + ((float) height + margin);
+    const Floats halfWidth = zero + 0.5f * lineWidth;
+    const Ints w = Ints {} + width, h = Ints {} + height, none = Ints {};
+    const Ints big = none + std::numeric_limits<int>::max(), small = none + std::numeric_limits<int>::min();
+    // The dirty bounds of each axis's segments: x along, then y along.
+    Ints xFirst = big, xLast = small, xLow = big, xHigh = small;
+    Ints yFirst = big, yLast = small, yLow = big, yHigh = small;
+    for (size_t i = 0; i < count; i += 4)
+    {
+        const auto x0 = loadFloats (ax + i), y0 = loadFloats (ay + i), x1 = loadFloats (bx + i), y1 = loadFloats (by + i);
+        // Unusable ends are replaced, so no conversion below sees them; draws says skip.
+        const auto both = (absOf (x0) <= limit) & (absOf (y0) <= limit) & (absOf (x1) <= limit) & (absOf (y1) <= limit);
+        const auto pax = both ? x0 : zero, pay = both ? y0 : zero, pbx = both ? x1 : zero, pby = both ? y1 : zero;
+        const auto inside = ~(maxOf (pax, pbx) < low) & ~(maxOf (pay, pby) < low) & ~(minOf (pax, pbx) > right) & ~(minOf (pay, pby) > bottom);
+        const auto xMajor = absOf (pbx - pax) >= absOf (pby - pay);
+        const auto ma0 = xMajor ? pax : pay, mb0 = xMajor ? pbx : pby;
+        const auto na0 = xMajor ? pay : pax, nb0 = xMajor ? pby : pbx;
+        const auto flip = mb0 < ma0;
+        const auto ma = flip ? mb0 : ma0, mb = flip ? ma0 : mb0;
+        const auto na = flip ? nb0 : na0, nb = flip ? na0 : nb0;
+        const auto majorLimit = xMajor ? w : h;
+        const auto minorLimit = xMajor ? h : w;
+        const auto pointLike = ~(mb > ma);
+        const auto at = floorOf (ma);
+        const auto first = maxOf (none, pointLike ? at : -floorOf (half - ma));
+        const auto last = minOf (majorLimit - 1, pointLike ? at : -floorOf (half - mb) - 1);
+        // |slope| <= 1 along the major axis, so the span stays near the width. A point-like
+        // segment has equal ends: 0 / 1 for it.
+        const auto slope = (nb - na) / (pointLike ? one : mb - ma);
+        const auto halfSpan = halfWidth * sqrtOf (one + slope * slope);
+        const auto minorLow = maxOf (none, floorOf (minOf (na, nb) - halfSpan - one));
+        const auto minorHigh = minOf (minorLimit - 1, floorOf (maxOf (na, nb) + halfSpan + one));
+        const auto draws = both & inside & (first <= last) & (minorLow <= minorHigh);
+        std::memcpy (setUp.ma.data() + i, &ma, sizeof (ma));
+        std::memcpy (setUp.na.data() + i, &na, sizeof (na));
+        std::memcpy (setUp.slope.data() + i, &slope, sizeof (slope));
+        std::memcpy (setUp.halfSpan.data() + i, &halfSpan, sizeof (halfSpan));
+        std::memcpy (setUp.first.data() + i, &first, sizeof (first));
+        std::memcpy (setUp.last.data() + i, &last, sizeof (last));
+        const Ints axis = draws & (xMajor ? none + 1 : none + 2);
+        std::memcpy (setUp.axis.data() + i, &axis, sizeof (axis));
+        const auto alongX = draws & xMajor, alongY = draws & ~xMajor;
+        xFirst = minOf (xFirst, alongX ? first : big);
+        xLast = maxOf (xLast, alongX ? last : small);
+        xLow = minOf (xLow, alongX ? minorLow : big);
+        xHigh = maxOf (xHigh, alongX ? minorHigh : small);
+        yFirst = minOf (yFirst, alongY ? first : big);
+        yLast = maxOf (yLast, alongY ? last : small);
+        yLow = minOf (yLow, alongY ? minorLow : big);
+        yHigh = maxOf (yHigh, alongY ? minorHigh : small);
+    }
+    if (lowestOf (xFirst) <= highestOf (xLast))
+        reach (true, lowestOf (xFirst), highestOf (xLast), lowestOf (xLow), highestOf (xHigh));
+    if (lowestOf (yFirst) <= highestOf (yLast))
+        reach (false, lowestOf (yFirst), highestOf (yLast), lowestOf (yLow), highestOf (yHigh));
+}
+
+void ThinLineRaster::takeColumns (size_t count)
+{
+    // The segments that draw, column by column, into the list of their major axis. Dense
+    // polylines are mostly segments of one or two columns: those two are written always and
+    // kept as the segment says, so only longer segments loop.
+    columns[0].count = columns[1].count = 0;
+    const auto* const axis = setUp.axis.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto code = axis[i];
+        auto& list = columns[code == 2 ? 1 : 0];
+        const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
+        const auto at = list.count;
+        if (at + (size_t) std::max (taken, 2) > list.along.size())
+            list.reserve (at + (size_t) std::max (taken, 2));
+        const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
+        auto* __restrict along = list.along.data() + at;
+        auto* __restrict centre = list.centre.data() + at;
+        auto* __restrict span = list.halfSpan.data() + at;
+        along[0] = first;
+        along[1] = first + 1;
+        centre[0] = na + ((float) first + 0.5f - ma) * slope;
+        centre[1] = na + ((float) (first + 1) + 0.5f - ma) * slope;
+        span[0] = span[1] = halfSpan;
+        list.count += code == 0 ? 0 : (size_t) taken;
+        if (code != 0 && taken > 2)
+            for (int j = 2; j < taken; ++j)
+            {
+                along[j] = first + j;
+                centre[j] = na + ((float) (first + j) + 0.5f - ma) * slope;
+                span[j] = halfSpan;
+            }
+    }
+}
+
+template <bool xMajor, ThinLineRaster::Join join>
+void ThinLineRaster::drawColumns() noexcept
+{
+    auto& taken = columns[xMajor ? 0 : 1];
+    const auto n = taken.count;
+    const auto minorLimit = xMajor ? height : width;
+
+    // The pixels of a column whose span is at most two (three pixels at most), worked out
+    // four columns at a time; a column nearer the edge, or wider, is marked for the loop.
+    {
+        const auto* __restrict centre = taken.centre.data();
+        const auto* __restrict span = taken.halfSpan.data();
+        auto* __restrict from = taken.from.data();
+        auto* __restrict v0 = taken.v0.data();
+        auto* __restrict v1 = taken.v1.data();
+        auto* __restrict v2 = taken.v2.data();
+        for (size_t j = 0; j < n; ++j)
+        {
+            const auto top = centre[j] - span[j], bottom = centre[j] + span[j];
+            const auto f = floorToInt (top);
+            const auto k = (float) f;
+            v0[j] = (int) ((std::min (bottom, k + 1.0f) - top) * 255.0f + 0.5f);
+            v1[j] = std::max (0, (int) ((std::min (bottom, k + 2.0f) - std::max (top, k + 1.0f)) * 255.0f + 0.5f));
+            v2[j] = std::max (0, (int) ((bottom - std::max (top, k + 2.0f)) * 255.0f + 0.5f));
+            from[j] = (span[j] <= 1.0f) & (f >= 0) & (f + 3 <= minorLimit) ? f : -1;
+        }
+    }
+
+    if (touchedCount + 3 * n > touched.size())
+        touched.resize (std::max (touchedCount + 3 * n, 2 * touched.size()));
+    auto* const cells = coverage.data();
+    auto* list = touched.data();
+    auto count = touchedCount;
+    const auto stride = (size_t) width;
+    const auto put = [&] (int x, int y, int v) noexcept
+    {
+        auto& c = cells[(size_t) y * stride + (size_t) x];
+        const int old = c;
+        // Listed the first time it gains coverage: written always, kept only then.
+        list[count] = x | (y << 16);
+        count += (size_t) ((old == 0) & (v > 0));
+        if constexpr (join == Join::keepMax)
+            c = (std::uint8_t) std::max (old, v);
+        else
+            c = (std::uint8_t) std::min (255, old + v);
+    };
+    for (size_t j = 0; j < n; ++j)
+    {
+        const auto m = taken.along[j], f = taken.from[j];
+        if (f >= 0)
+        {
+            put (xMajor ? m : f, xMajor ? f : m, taken.v0[j]);
+            put (xMajor ? m : f + 1, xMajor ? f + 1 : m, taken.v1[j]);
+            put (xMajor ? m : f + 2, xMajor ? f + 2 : m, taken.v2[j]);
+            continue;
+        }
+        // Pixels past the span get nothing.
+        const auto halfSpan = taken.halfSpan[j];
+        const auto top = taken.centre[j] - halfSpan, bottom = taken.centre[j] + halfSpan;
+        const auto room = count + perStepFor (minorLimit, halfSpan) + 3 * (n - j);
+        if (room > touched.size())
+        {
+            touched.resize (std::max (room, 2 * touched.size()));
+            list = touched.data();
+        }
+        const auto to = std::min (minorLimit - 1, floorToInt (bottom));
+        for (int k = std::max (0, floorToInt (top)); k <= to; ++k)
+        {
+            const auto amount = std::min (bottom, (float) k + 1.0f) - std::max (top, (float) k);
+            put (xMajor ? m : k, xMajor ? k : m, std::max (0, (int) (amount * 255.0f + 0.5f)));
+        }
+    }
+    touchedCount = count;
+}
+
+void ThinLineRaster::prepareSetUp (size_t count)
+{
+    // Whole groups of four.
+    const auto n = (count + 3) & ~(size_t) 3;
+    if (setUp.ma.size() < n)
+    {
+        const auto size = std::max (n, 2 * setUp.ma.size());
+        for (auto* v : { &setUp.ma, &setUp.na, &setUp.slope, &setUp.halfSpan })
+            v->resize (size);
+        for (auto* v : { &setUp.first, &setUp.last, &setUp.axis })
+            v->resize (size);
+    }
+}
+
+void ThinLineRaster::drawSetUp (size_t count, Join join)
+{
+    takeColumns (count);
+    if (join == Join::keepMax)
+    {
+        drawColumns<true, Join::keepMax>();
+        drawColumns<false, Join::keepMax>();
+    }
+    else
+    {
+        drawColumns<true, Join::addClipped>();
+        drawColumns<false, Join::addClipped>();
+    }
 }
 
 void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, float lineWidth)
@@ -200,82 +461,52 @@ void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, f
 
     // Dense polylines (more points than pixels) are mostly segments between two pixel
     // centres, which draw nothing, and the direction changes at random: the set-up of each
-    // segment, not its pixels, is what costs. So a first pass sorts the segments that draw
-    // into two lists by their major axis without branching, and each list is walked in a
-    // tight loop. Under keepMax the order in which segments land does not matter.
-    const auto segments = (size_t) count - 1;
-    if (pending.size() < 2 * segments)
-        pending.resize (2 * segments);
-    auto* const xList = pending.data();
-    auto* const yList = pending.data() + segments;
-    size_t xCount = 0, yCount = 0;
-    const auto margin = 1.5f * lineWidth + 1.0f;
-    const auto right = (float) width + margin, bottom = (float) height + margin;
-    auto previousUsable = usable (points[0]);
-    // The set-up of every segment, its slope, span and reach included, is done here without
-    // a branch; so are the dirty bounds of each list and the room the walks need.
-    const auto halfWidth = 0.5f * lineWidth;
-    int xLow[2] = { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
-    int xHigh[2] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() };
-    int yLow[2] = { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() };
-    int yHigh[2] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() };
-    size_t room = 0;
-    for (size_t i = 1; i <= segments; ++i)
+    // segment, not its pixels, is what costs, so it runs over plain arrays without a branch.
+    // Under keepMax the order in which segments land does not matter.
+    // The set-up reads whole groups of four segments: the points past the last are NaN.
+    const auto n = (size_t) count, padded = ((n - 1 + 3) & ~(size_t) 3) + 1;
+    for (auto* e : { &ends[0], &ends[1] })
+        if (e->size() < padded)
+            e->resize (std::max (padded, 2 * e->size()));
+    auto* __restrict xs = ends[0].data();
+    auto* __restrict ys = ends[1].data();
+    for (size_t i = 0; i < n; ++i)
     {
-        const auto nowUsable = usable (points[i]);
-        // Unusable ends are replaced, so no conversion below sees them; draws says skip.
-        const auto both = previousUsable & nowUsable;
-        const auto a = both ? points[i - 1] : juce::Point<float>(), b = both ? points[i] : juce::Point<float>();
-        const auto inside = ! (std::max (a.x, b.x) < -margin) & ! (std::max (a.y, b.y) < -margin) & ! (std::min (a.x, b.x) > right)
-                            & ! (std::min (a.y, b.y) > bottom);
-        const auto xMajor = std::abs (b.x - a.x) >= std::abs (b.y - a.y);
-        const auto ma0 = xMajor ? a.x : a.y, mb0 = xMajor ? b.x : b.y;
-        const auto na0 = xMajor ? a.y : a.x, nb0 = xMajor ? b.y : b.x;
-        const auto flip = mb0 < ma0;
-        const auto ma = flip ? mb0 : ma0, mb = flip ? ma0 : mb0;
-        const auto na = flip ? nb0 : na0, nb = flip ? na0 : nb0;
-        const auto majorLimit = xMajor ? width : height;
-        const auto minorLimit = xMajor ? height : width;
-        const auto pointLike = ! (mb > ma);
-        const auto first = std::max (0, pointLike ? floorToInt (ma) : -floorToInt (0.5f - ma));
-        const auto last = std::min (majorLimit - 1, pointLike ? floorToInt (ma) : -floorToInt (0.5f - mb) - 1);
-        // |slope| <= 1 along the major axis, so the span stays near the width.
-        const auto slope = pointLike ? 0.0f : (nb - na) / (pointLike ? 1.0f : mb - ma);
-        const auto halfSpan = halfWidth * std::sqrt (1.0f + slope * slope);
-        const auto minorLow = std::max (0, floorToInt (std::min (na, nb) - halfSpan - 1.0f));
-        const auto minorHigh = std::min (minorLimit - 1, floorToInt (std::max (na, nb) + halfSpan + 1.0f));
-        const auto draws = both & inside & (first <= last) & (minorLow <= minorHigh);
-        previousUsable = nowUsable;
-
-        auto& slot = xMajor ? xList[xCount] : yList[yCount];
-        slot = { ma, na, slope, halfSpan, first, last };
-        xCount += (size_t) (draws & xMajor);
-        yCount += (size_t) (draws & ! xMajor);
-        const auto side = xMajor ? 0 : 1;
-        xLow[side] = std::min (xLow[side], draws ? first : std::numeric_limits<int>::max());
-        xHigh[side] = std::max (xHigh[side], draws ? last : std::numeric_limits<int>::min());
-        yLow[side] = std::min (yLow[side], draws ? minorLow : std::numeric_limits<int>::max());
-        yHigh[side] = std::max (yHigh[side], draws ? minorHigh : std::numeric_limits<int>::min());
-        room += draws ? (size_t) (last - first + 1) * perStepFor (minorLimit, halfSpan) : 0;
+        xs[i] = points[i].x;
+        ys[i] = points[i].y;
     }
-    if (xCount > 0)
-        reach (true, xLow[0], xHigh[0], yLow[0], yHigh[0]);
-    if (yCount > 0)
-        reach (false, xLow[1], xHigh[1], yLow[1], yHigh[1]);
-    if (touchedCount + room > touched.size())
-        touched.resize (std::max (touchedCount + room, 2 * touched.size()));
+    std::fill (xs + n, xs + padded, std::numeric_limits<float>::quiet_NaN());
+    std::fill (ys + n, ys + padded, std::numeric_limits<float>::quiet_NaN());
+    prepareSetUp (n - 1);
+    setUpSegments (xs, ys, xs + 1, ys + 1, n - 1, lineWidth);
+    drawSetUp (n - 1, Join::keepMax);
+}
 
-    const auto walkList = [this] (const PendingSegment* list, size_t n, auto xMajorTag)
+void ThinLineRaster::addSegments (const juce::Line<float>* lines, size_t count, float lineWidth, Join join, juce::Point<float> origin,
+    juce::Point<float> scale)
+{
+    if (width == 0 || height == 0 || ! (lineWidth > 0.0f) || count == 0)
+        return;
+    const auto padded = (count + 3) & ~(size_t) 3;
+    for (auto& e : ends)
+        if (e.size() < padded)
+            e.resize (std::max (padded, 2 * e.size()));
+    auto* __restrict ax = ends[0].data();
+    auto* __restrict ay = ends[1].data();
+    auto* __restrict bx = ends[2].data();
+    auto* __restrict by = ends[3].data();
+    for (size_t i = 0; i < count; ++i)
     {
-        constexpr bool xMajor = decltype (xMajorTag)::value;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const auto& q = list[i];
-            walk<xMajor, Join::keepMax, true> (q.ma, q.na, q.slope, q.halfSpan, q.first, q.last);
-        }
-    };
-    walkList (xList, xCount, std::true_type {});
-    walkList (yList, yCount, std::false_type {});
+        ax[i] = (lines[i].getStartX() - origin.x) * scale.x;
+        ay[i] = (lines[i].getStartY() - origin.y) * scale.y;
+        bx[i] = (lines[i].getEndX() - origin.x) * scale.x;
+        by[i] = (lines[i].getEndY() - origin.y) * scale.y;
+    }
+    for (auto& e : ends)
+        std::fill (e.data() + count, e.data() + padded, std::numeric_limits<float>::quiet_NaN());
+    prepareSetUp (count);
+    setUpSegments (ax, ay, bx, by, count, lineWidth);
+    drawSetUp (count, join);
 }
 
 juce::Rectangle<int> ThinLineRaster::takeDirtyBounds() noexcept

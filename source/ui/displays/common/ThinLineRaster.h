@@ -41,6 +41,11 @@ public:
     /** Consecutive points joined with keepMax; non-finite points break the line. */
     void addPolyline (const juce::Point<float>* points, int count, float lineWidth);
 
+    /** Many separate segments of one width: each as addSegment would draw it, after mapping
+        its ends to (p - origin) * scale. Unusable ends (non-finite, huge) skip the segment. */
+    void addSegments (const juce::Line<float>* lines, size_t count, float lineWidth, Join join, juce::Point<float> origin = {},
+        juce::Point<float> scale = { 1.0f, 1.0f });
+
     /** Blends the coverage over the image in colour (its alpha scales the coverage), then
         clears it. The image must be width x height. */
     void fill (juce::Image::BitmapData& dest, juce::Colour colour);
@@ -83,18 +88,38 @@ public:
     static std::vector<juce::PixelARGB> makeGradientTable (const juce::ColourGradient& gradient, int size = 256);
 
 private:
-    template <bool xMajor, Join join, bool reserved>
+    template <bool xMajor, Join join>
     void walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept;
     void addChecked (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join) noexcept;
     void reach (bool xMajor, int first, int last, int minorLow, int minorHigh) noexcept;
 
-    struct PendingSegment
+    void setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    void prepareSetUp (size_t count);
+    void takeColumns (size_t count);
+    void drawSetUp (size_t count, Join join);
+    template <bool xMajor, Join join>
+    void drawColumns() noexcept;
+
+    // Each segment's set-up, one plain array a quantity, so the pass vectorises.
+    struct SegmentSetUp
     {
-        float ma, na;          // the start along and across the major axis (the lower along)
-        float slope, halfSpan; // across per pixel along; half the span across a column
-        int first, last;       // the major axis's pixel centres it takes
-    };
-    std::vector<PendingSegment> pending;
+        std::vector<float> ma, na;          // the start along and across the major axis (the lower along)
+        std::vector<float> slope, halfSpan; // across per pixel along; half the span across a column
+        std::vector<int> first, last;       // the major axis's pixel centres it takes
+        std::vector<int> axis;              // 1 along x, 2 along y, 0 when it draws nothing
+    } setUp;
+    std::vector<float> ends[4]; // the segments' ends, a coordinate an array
+
+    // The columns (or rows) the segments take, by major axis: where along, the stroke's centre
+    // and half span across, then the first pixel across and the first three pixels' coverage.
+    struct ColumnList
+    {
+        std::vector<int> along;
+        std::vector<float> centre, halfSpan;
+        std::vector<int> from, v0, v1, v2;
+        size_t count = 0;
+        void reserve (size_t n);
+    } columns[2];
 
     std::vector<std::uint8_t> coverage;
     std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
