@@ -249,6 +249,11 @@ inline int lowestOf (Ints v) noexcept { return std::min (std::min (v[0], v[1]), 
 inline int highestOf (Ints v) noexcept { return std::max (std::max (v[0], v[1]), std::max (v[2], v[3])); }
 } // namespace
 
+// The choices are selects: the base instruction set spells each with three instructions,
+// later ones with one (and have integer min and max), so those get a copy of their own.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
     float lineWidth) noexcept
 {
@@ -291,6 +296,11 @@ void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const floa
         const auto minorLow = maxOf (none, floorOf (minOf (na, nb) - halfSpan - one));
         const auto minorHigh = minOf (minorLimit - 1, floorOf (maxOf (na, nb) + halfSpan + one));
         const auto draws = both & inside & (first <= last) & (minorLow <= minorHigh);
+        // Across at the first two centres, as a walk works it out.
+        const auto centre0 = na + ((__builtin_convertvector (first, Floats) + half) - ma) * slope;
+        const auto centre1 = na + ((__builtin_convertvector (first + 1, Floats) + half) - ma) * slope;
+        std::memcpy (setUp.centre0.data() + i, &centre0, sizeof (centre0));
+        std::memcpy (setUp.centre1.data() + i, &centre1, sizeof (centre1));
         std::memcpy (setUp.ma.data() + i, &ma, sizeof (ma));
         std::memcpy (setUp.na.data() + i, &na, sizeof (na));
         std::memcpy (setUp.slope.data() + i, &slope, sizeof (slope));
@@ -319,53 +329,74 @@ void ThinLineRaster::takeColumns (size_t count)
 {
     // The segments that draw, column by column, into the list of their major axis. Dense
     // polylines are mostly segments of one or two columns: those two are written always and
-    // kept as the segment says, so only longer segments loop.
-    columns[0].count = columns[1].count = 0;
-    const auto* const axis = setUp.axis.data();
-    for (size_t i = 0; i < count; ++i)
+    // kept as the segment says, one pass an axis with its count in a register; longer
+    // segments are listed the same way and loop after.
+    longer.resize (std::max (longer.size(), count));
+    for (int side = 0; side < 2; ++side)
     {
-        const auto code = axis[i];
-        auto& list = columns[code == 2 ? 1 : 0];
-        const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
-        const auto at = list.count;
-        if (at + (size_t) std::max (taken, 2) > list.along.size())
-            list.reserve (at + (size_t) std::max (taken, 2));
-        const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
-        auto* __restrict along = list.along.data() + at;
-        auto* __restrict centre = list.centre.data() + at;
-        auto* __restrict span = list.halfSpan.data() + at;
-        along[0] = first;
-        along[1] = first + 1;
-        centre[0] = na + ((float) first + 0.5f - ma) * slope;
-        centre[1] = na + ((float) (first + 1) + 0.5f - ma) * slope;
-        span[0] = span[1] = halfSpan;
-        list.count += code == 0 ? 0 : (size_t) taken;
-        if (code != 0 && taken > 2)
-            for (int j = 2; j < taken; ++j)
+        auto& list = columns[side];
+        list.reserve (2 * count + 2);
+        const auto code = side + 1;
+        const auto* __restrict axis = setUp.axis.data();
+        const auto* __restrict firsts = setUp.first.data();
+        const auto* __restrict lasts = setUp.last.data();
+        const auto* __restrict centres0 = setUp.centre0.data();
+        const auto* __restrict centres1 = setUp.centre1.data();
+        const auto* __restrict spans = setUp.halfSpan.data();
+        auto* __restrict along = list.along.data();
+        auto* __restrict centre = list.centre.data();
+        auto* __restrict span = list.halfSpan.data();
+        auto* __restrict longList = longer.data();
+        size_t at = 0, longCount = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto first = firsts[i], taken = lasts[i] - first + 1;
+            const auto mine = axis[i] == code;
+            along[at] = first;
+            along[at + 1] = first + 1;
+            centre[at] = centres0[i];
+            centre[at + 1] = centres1[i];
+            span[at] = span[at + 1] = spans[i];
+            at += mine & (taken <= 2) ? (size_t) taken : 0;
+            longList[longCount] = (int) i;
+            longCount += mine & (taken > 2) ? 1 : 0;
+        }
+        for (size_t k = 0; k < longCount; ++k)
+        {
+            const auto i = (size_t) longList[k];
+            const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
+            list.reserve (at + (size_t) taken);
+            const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
+            auto* __restrict to = list.along.data() + at;
+            auto* __restrict across = list.centre.data() + at;
+            auto* __restrict spanned = list.halfSpan.data() + at;
+            for (int j = 0; j < taken; ++j)
             {
-                along[j] = first + j;
-                centre[j] = na + ((float) (first + j) + 0.5f - ma) * slope;
-                span[j] = halfSpan;
+                to[j] = first + j;
+                across[j] = na + ((float) (first + j) + 0.5f - ma) * slope;
+                spanned[j] = halfSpan;
             }
+            at += (size_t) taken;
+        }
+        list.count = at;
     }
 }
 
-template <bool xMajor, ThinLineRaster::Join join>
-void ThinLineRaster::drawColumns() noexcept
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
+void ThinLineRaster::workOut (ColumnList& list, int minorLimit) noexcept
 {
-    auto& taken = columns[xMajor ? 0 : 1];
-    const auto n = taken.count;
-    const auto minorLimit = xMajor ? height : width;
-
     // The pixels of a column whose span is at most two (three pixels at most), worked out
     // four columns at a time; a column nearer the edge, or wider, is marked for the loop.
+    const auto n = list.count;
     {
-        const auto* __restrict centre = taken.centre.data();
-        const auto* __restrict span = taken.halfSpan.data();
-        auto* __restrict from = taken.from.data();
-        auto* __restrict v0 = taken.v0.data();
-        auto* __restrict v1 = taken.v1.data();
-        auto* __restrict v2 = taken.v2.data();
+        const auto* __restrict centre = list.centre.data();
+        const auto* __restrict span = list.halfSpan.data();
+        auto* __restrict from = list.from.data();
+        auto* __restrict v0 = list.v0.data();
+        auto* __restrict v1 = list.v1.data();
+        auto* __restrict v2 = list.v2.data();
         for (size_t j = 0; j < n; ++j)
         {
             const auto top = centre[j] - span[j], bottom = centre[j] + span[j];
@@ -377,6 +408,17 @@ void ThinLineRaster::drawColumns() noexcept
             from[j] = (span[j] <= 1.0f) & (f >= 0) & (f + 3 <= minorLimit) ? f : -1;
         }
     }
+}
+
+
+template <bool xMajor, ThinLineRaster::Join join>
+void ThinLineRaster::drawColumns() noexcept
+{
+    auto& taken = columns[xMajor ? 0 : 1];
+    const auto n = taken.count;
+    const auto minorLimit = xMajor ? height : width;
+
+    workOut (taken, minorLimit);
 
     if (touchedCount + 3 * n > touched.size())
         touched.resize (std::max (touchedCount + 3 * n, 2 * touched.size()));
@@ -432,7 +474,7 @@ void ThinLineRaster::prepareSetUp (size_t count)
     if (setUp.ma.size() < n)
     {
         const auto size = std::max (n, 2 * setUp.ma.size());
-        for (auto* v : { &setUp.ma, &setUp.na, &setUp.slope, &setUp.halfSpan })
+        for (auto* v : { &setUp.ma, &setUp.na, &setUp.slope, &setUp.halfSpan, &setUp.centre0, &setUp.centre1 })
             v->resize (size);
         for (auto* v : { &setUp.first, &setUp.last, &setUp.axis })
             v->resize (size);

@@ -107,8 +107,10 @@ private:
         std::vector<float> slope, halfSpan; // across per pixel along; half the span across a column
         std::vector<int> first, last;       // the major axis's pixel centres it takes
         std::vector<int> axis;              // 1 along x, 2 along y, 0 when it draws nothing
+        std::vector<float> centre0, centre1; // across at its first two centres
     } setUp;
     std::vector<float> ends[4]; // the segments' ends, a coordinate an array
+    std::vector<int> longer;    // the segments of more than two columns
 
     // The columns (or rows) the segments take, by major axis: where along, the stroke's centre
     // and half span across, then the first pixel across and the first three pixels' coverage.
@@ -120,6 +122,7 @@ private:
         size_t count = 0;
         void reserve (size_t n);
     } columns[2];
+    static void workOut (ColumnList& list, int minorLimit) noexcept;
 
     std::vector<std::uint8_t> coverage;
     std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
