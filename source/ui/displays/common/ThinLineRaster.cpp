@@ -351,15 +351,16 @@ void ThinLineRaster::takeColumns (size_t count)
         for (size_t i = 0; i < count; ++i)
         {
             const auto first = firsts[i], taken = lasts[i] - first + 1;
-            const auto mine = axis[i] == code;
             along[at] = first;
             along[at + 1] = first + 1;
             centre[at] = centres0[i];
             centre[at + 1] = centres1[i];
             span[at] = span[at + 1] = spans[i];
-            at += mine & (taken <= 2) ? (size_t) taken : 0;
+            // Masks, not choices: the compiler makes branches of those, and they are random.
+            const auto mine = (int) (axis[i] == code), isLong = (int) (taken > 2);
+            at += (size_t) (unsigned) (taken & -(mine & (isLong ^ 1)));
             longList[longCount] = (int) i;
-            longCount += mine & (taken > 2) ? 1 : 0;
+            longCount += (size_t) (unsigned) (mine & isLong);
         }
         for (size_t k = 0; k < longCount; ++k)
         {
