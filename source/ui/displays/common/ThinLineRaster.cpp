@@ -208,59 +208,94 @@ void ThinLineRaster::ColumnList::reserve (size_t n)
 
 namespace
 {
-// Four lanes of the compiler's vector types: the set-up's choices become masks and selects,
-// which its loop vectoriser will not make of a loop this size.
-typedef float Floats __attribute__ ((vector_size (16)));
-typedef int Ints __attribute__ ((vector_size (16)));
+// The compiler's vector types: the set-up's choices become masks and selects, which its loop
+// vectoriser will not make of a loop this size. Four lanes on the base instruction set, eight
+// where AVX2 is there (which also spells a select, integer min and max with one instruction).
+// Every helper is inlined, so no vector crosses a call: the note on the ABI of passing wide
+// vectors without AVX does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
-inline Floats loadFloats (const float* p) noexcept
+template <int lanes>
+struct Lanes
 {
-    Floats v;
+    typedef float Floats __attribute__ ((vector_size (4 * lanes)));
+    typedef int Ints __attribute__ ((vector_size (4 * lanes)));
+};
+
+// The set-up's arrays hold whole groups of the widest lanes.
+constexpr size_t wholeGroups (size_t n) noexcept { return (n + 7) & ~(size_t) 7; }
+
+template <typename V>
+forcedinline V loadLanes (const float* p) noexcept
+{
+    V v;
     std::memcpy (&v, p, sizeof (v));
     return v;
 }
 
-inline Floats absOf (Floats v) noexcept { return (Floats) ((Ints) v & 0x7fffffff); }
+template <typename F, typename I>
+forcedinline F absOf (F v) noexcept { return (F) ((I) v & 0x7fffffff); }
 // The standard library's min and max, lane by lane (the first argument on a tie or NaN).
-inline Floats minOf (Floats a, Floats b) noexcept { return b < a ? b : a; }
-inline Floats maxOf (Floats a, Floats b) noexcept { return a < b ? b : a; }
-inline Ints minOf (Ints a, Ints b) noexcept { return b < a ? b : a; }
-inline Ints maxOf (Ints a, Ints b) noexcept { return a < b ? b : a; }
+template <typename V>
+forcedinline V minOf (V a, V b) noexcept { return b < a ? b : a; }
+template <typename V>
+forcedinline V maxOf (V a, V b) noexcept { return a < b ? b : a; }
 
 // floorToInt, lane by lane.
-inline Ints floorOf (Floats v) noexcept
+template <typename F, typename I>
+forcedinline I floorOf (F v) noexcept
 {
-    const auto i = __builtin_convertvector (v, Ints);
-    return i + (v < __builtin_convertvector (i, Floats)); // a true lane is -1
+    const auto i = __builtin_convertvector (v, I);
+    return i + (v < __builtin_convertvector (i, F)); // a true lane is -1
 }
 
-inline Floats sqrtOf (Floats v) noexcept
+template <typename F>
+forcedinline F sqrtOf (F v) noexcept
 {
 #if defined(__SSE__)
-    return (Floats) _mm_sqrt_ps ((__m128) v);
+    __m128 parts[sizeof (F) / 16];
+    std::memcpy (parts, &v, sizeof (v));
+    for (auto& q : parts)
+        q = _mm_sqrt_ps (q);
+    std::memcpy (&v, parts, sizeof (v));
 #else
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < sizeof (F) / 4; ++i)
         v[i] = std::sqrt (v[i]);
-    return v;
 #endif
+    return v;
 }
 
-inline int lowestOf (Ints v) noexcept { return std::min (std::min (v[0], v[1]), std::min (v[2], v[3])); }
-inline int highestOf (Ints v) noexcept { return std::max (std::max (v[0], v[1]), std::max (v[2], v[3])); }
+template <typename I>
+forcedinline int lowestOf (I v) noexcept
+{
+    auto m = v[0];
+    for (size_t i = 1; i < sizeof (I) / 4; ++i)
+        m = std::min (m, v[i]);
+    return m;
+}
+
+template <typename I>
+forcedinline int highestOf (I v) noexcept
+{
+    auto m = v[0];
+    for (size_t i = 1; i < sizeof (I) / 4; ++i)
+        m = std::max (m, v[i]);
+    return m;
+}
 } // namespace
 
-// The choices are selects: the base instruction set spells each with three instructions,
-// later ones with one (and have integer min and max), so those get a copy of their own.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
-void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
+template <int lanes>
+forcedinline void ThinLineRaster::setUpLanes (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
     float lineWidth) noexcept
 {
+    using Floats = typename Lanes<lanes>::Floats;
+    using Ints = typename Lanes<lanes>::Ints;
     // Every segment's set-up (which axis it runs along, the centres it takes, its slope, span
-    // and reach), four at a time and without a branch, each quantity into its own array; a
+    // and reach), a group of lanes at a time and without a branch, each quantity into its own array; a
     // segment that draws nothing is marked, not left out, here. The arrays hold whole groups
-    // of four: the ends past count are NaN, so they draw nothing.
+    // of lanes: the ends past count are NaN, so they draw nothing.
     const auto margin = 1.5f * lineWidth + 1.0f;
     const Floats limit = Floats {} + coordinateLimit, zero = Floats {}, one = zero + 1.0f, half = zero + 0.5f;
     const Floats low = zero - margin, right = zero + ((float) width + margin), bottom = zero + ((float) height + margin);
@@ -270,14 +305,14 @@ void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const floa
     // The dirty bounds of each axis's segments: x along, then y along.
     Ints xFirst = big, xLast = small, xLow = big, xHigh = small;
     Ints yFirst = big, yLast = small, yLow = big, yHigh = small;
-    for (size_t i = 0; i < count; i += 4)
+    for (size_t i = 0; i < count; i += (size_t) lanes)
     {
-        const auto x0 = loadFloats (ax + i), y0 = loadFloats (ay + i), x1 = loadFloats (bx + i), y1 = loadFloats (by + i);
+        const auto x0 = loadLanes<Floats> (ax + i), y0 = loadLanes<Floats> (ay + i), x1 = loadLanes<Floats> (bx + i), y1 = loadLanes<Floats> (by + i);
         // Unusable ends are replaced, so no conversion below sees them; draws says skip.
-        const auto both = (absOf (x0) <= limit) & (absOf (y0) <= limit) & (absOf (x1) <= limit) & (absOf (y1) <= limit);
+        const auto both = (absOf<Floats, Ints> (x0) <= limit) & (absOf<Floats, Ints> (y0) <= limit) & (absOf<Floats, Ints> (x1) <= limit) & (absOf<Floats, Ints> (y1) <= limit);
         const auto pax = both ? x0 : zero, pay = both ? y0 : zero, pbx = both ? x1 : zero, pby = both ? y1 : zero;
         const auto inside = ~(maxOf (pax, pbx) < low) & ~(maxOf (pay, pby) < low) & ~(minOf (pax, pbx) > right) & ~(minOf (pay, pby) > bottom);
-        const auto xMajor = absOf (pbx - pax) >= absOf (pby - pay);
+        const auto xMajor = absOf<Floats, Ints> (pbx - pax) >= absOf<Floats, Ints> (pby - pay);
         const auto ma0 = xMajor ? pax : pay, mb0 = xMajor ? pbx : pby;
         const auto na0 = xMajor ? pay : pax, nb0 = xMajor ? pby : pbx;
         const auto flip = mb0 < ma0;
@@ -286,15 +321,15 @@ void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const floa
         const auto majorLimit = xMajor ? w : h;
         const auto minorLimit = xMajor ? h : w;
         const auto pointLike = ~(mb > ma);
-        const auto at = floorOf (ma);
-        const auto first = maxOf (none, pointLike ? at : -floorOf (half - ma));
-        const auto last = minOf (majorLimit - 1, pointLike ? at : -floorOf (half - mb) - 1);
+        const auto at = floorOf<Floats, Ints> (ma);
+        const auto first = maxOf (none, pointLike ? at : -floorOf<Floats, Ints> (half - ma));
+        const auto last = minOf (majorLimit - 1, pointLike ? at : -floorOf<Floats, Ints> (half - mb) - 1);
         // |slope| <= 1 along the major axis, so the span stays near the width. A point-like
         // segment has equal ends: 0 / 1 for it.
         const auto slope = (nb - na) / (pointLike ? one : mb - ma);
         const auto halfSpan = halfWidth * sqrtOf (one + slope * slope);
-        const auto minorLow = maxOf (none, floorOf (minOf (na, nb) - halfSpan - one));
-        const auto minorHigh = minOf (minorLimit - 1, floorOf (maxOf (na, nb) + halfSpan + one));
+        const auto minorLow = maxOf (none, floorOf<Floats, Ints> (minOf (na, nb) - halfSpan - one));
+        const auto minorHigh = minOf (minorLimit - 1, floorOf<Floats, Ints> (maxOf (na, nb) + halfSpan + one));
         const auto draws = both & inside & (first <= last) & (minorLow <= minorHigh);
         // Across at the first two centres, as a walk works it out.
         const auto centre0 = na + ((__builtin_convertvector (first, Floats) + half) - ma) * slope;
@@ -324,6 +359,30 @@ void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const floa
     if (lowestOf (yFirst) <= highestOf (yLast))
         reach (false, lowestOf (yFirst), highestOf (yLast), lowestOf (yLow), highestOf (yHigh));
 }
+
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+__attribute__ ((target ("avx2"))) void ThinLineRaster::setUpWide (const float* ax, const float* ay, const float* bx, const float* by,
+    size_t count, float lineWidth) noexcept
+{
+    setUpLanes<8> (ax, ay, bx, by, count, lineWidth);
+}
+
+void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
+    float lineWidth) noexcept
+{
+    static const bool wide = __builtin_cpu_supports ("avx2");
+    if (wide)
+        setUpWide (ax, ay, bx, by, count, lineWidth);
+    else
+        setUpLanes<4> (ax, ay, bx, by, count, lineWidth);
+}
+#else
+void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
+    float lineWidth) noexcept
+{
+    setUpLanes<4> (ax, ay, bx, by, count, lineWidth);
+}
+#endif
 
 void ThinLineRaster::takeColumns (size_t count)
 {
@@ -470,8 +529,7 @@ void ThinLineRaster::drawColumns() noexcept
 
 void ThinLineRaster::prepareSetUp (size_t count)
 {
-    // Whole groups of four.
-    const auto n = (count + 3) & ~(size_t) 3;
+    const auto n = wholeGroups (count);
     if (setUp.ma.size() < n)
     {
         const auto size = std::max (n, 2 * setUp.ma.size());
@@ -506,8 +564,8 @@ void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, f
     // centres, which draw nothing, and the direction changes at random: the set-up of each
     // segment, not its pixels, is what costs, so it runs over plain arrays without a branch.
     // Under keepMax the order in which segments land does not matter.
-    // The set-up reads whole groups of four segments: the points past the last are NaN.
-    const auto n = (size_t) count, padded = ((n - 1 + 3) & ~(size_t) 3) + 1;
+    // The set-up reads whole groups of segments: the points past the last are NaN.
+    const auto n = (size_t) count, padded = wholeGroups (n - 1) + 1;
     for (auto* e : { &ends[0], &ends[1] })
         if (e->size() < padded)
             e->resize (std::max (padded, 2 * e->size()));
@@ -530,7 +588,7 @@ void ThinLineRaster::addSegments (const juce::Line<float>* lines, size_t count, 
 {
     if (width == 0 || height == 0 || ! (lineWidth > 0.0f) || count == 0)
         return;
-    const auto padded = (count + 3) & ~(size_t) 3;
+    const auto padded = wholeGroups (count);
     for (auto& e : ends)
         if (e.size() < padded)
             e.resize (std::max (padded, 2 * e.size()));

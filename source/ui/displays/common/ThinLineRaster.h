@@ -94,6 +94,9 @@ private:
     void reach (bool xMajor, int first, int last, int minorLow, int minorHigh) noexcept;
 
     void setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    void setUpWide (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    template <int lanes>
+    void setUpLanes (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
     void prepareSetUp (size_t count);
     void takeColumns (size_t count);
     void drawSetUp (size_t count, Join join);
