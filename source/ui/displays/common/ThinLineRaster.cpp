@@ -387,58 +387,65 @@ void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const floa
 void ThinLineRaster::takeColumns (size_t count)
 {
     // The segments that draw, column by column, into the list of their major axis. Dense
-    // polylines are mostly segments of one or two columns: those two are written always and
-    // kept as the segment says, one pass an axis with its count in a register; longer
-    // segments are listed the same way and loop after.
+    // polylines are mostly segments of one or two columns: those two are written to both
+    // lists always and kept as the segment says, in one pass with the counts in registers;
+    // longer segments are listed the same way and loop after.
     longer.resize (std::max (longer.size(), count));
-    for (int side = 0; side < 2; ++side)
+    auto& xList = columns[0];
+    auto& yList = columns[1];
+    xList.reserve (2 * count + 2);
+    yList.reserve (2 * count + 2);
+    const auto* __restrict axis = setUp.axis.data();
+    const auto* __restrict firsts = setUp.first.data();
+    const auto* __restrict lasts = setUp.last.data();
+    const auto* __restrict centres0 = setUp.centre0.data();
+    const auto* __restrict centres1 = setUp.centre1.data();
+    const auto* __restrict spans = setUp.halfSpan.data();
+    auto* __restrict xAlong = xList.along.data();
+    auto* __restrict xCentre = xList.centre.data();
+    auto* __restrict xSpan = xList.halfSpan.data();
+    auto* __restrict yAlong = yList.along.data();
+    auto* __restrict yCentre = yList.centre.data();
+    auto* __restrict ySpan = yList.halfSpan.data();
+    auto* __restrict longList = longer.data();
+    size_t x = 0, y = 0, longCount = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        auto& list = columns[side];
-        list.reserve (2 * count + 2);
-        const auto code = side + 1;
-        const auto* __restrict axis = setUp.axis.data();
-        const auto* __restrict firsts = setUp.first.data();
-        const auto* __restrict lasts = setUp.last.data();
-        const auto* __restrict centres0 = setUp.centre0.data();
-        const auto* __restrict centres1 = setUp.centre1.data();
-        const auto* __restrict spans = setUp.halfSpan.data();
-        auto* __restrict along = list.along.data();
-        auto* __restrict centre = list.centre.data();
-        auto* __restrict span = list.halfSpan.data();
-        auto* __restrict longList = longer.data();
-        size_t at = 0, longCount = 0;
-        for (size_t i = 0; i < count; ++i)
+        const auto first = firsts[i], taken = lasts[i] - first + 1;
+        const auto c0 = centres0[i], c1 = centres1[i], h = spans[i];
+        xAlong[x] = yAlong[y] = first;
+        xAlong[x + 1] = yAlong[y + 1] = first + 1;
+        xCentre[x] = yCentre[y] = c0;
+        xCentre[x + 1] = yCentre[y + 1] = c1;
+        xSpan[x] = xSpan[x + 1] = ySpan[y] = ySpan[y + 1] = h;
+        // Masks, not choices: the compiler makes branches of those, and they are random.
+        const auto code = axis[i];
+        const auto alongX = (int) (code == 1), alongY = (int) (code == 2), isLong = (int) (taken > 2);
+        x += (size_t) (unsigned) (taken & -(alongX & (isLong ^ 1)));
+        y += (size_t) (unsigned) (taken & -(alongY & (isLong ^ 1)));
+        longList[longCount] = (int) i;
+        longCount += (size_t) (unsigned) ((alongX | alongY) & isLong);
+    }
+    xList.count = x;
+    yList.count = y;
+    for (size_t k = 0; k < longCount; ++k)
+    {
+        const auto i = (size_t) longList[k];
+        auto& list = columns[setUp.axis[i] == 2 ? 1 : 0];
+        const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
+        const auto at = list.count;
+        list.reserve (at + (size_t) taken);
+        const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
+        auto* __restrict to = list.along.data() + at;
+        auto* __restrict across = list.centre.data() + at;
+        auto* __restrict spanned = list.halfSpan.data() + at;
+        for (int j = 0; j < taken; ++j)
         {
-            const auto first = firsts[i], taken = lasts[i] - first + 1;
-            along[at] = first;
-            along[at + 1] = first + 1;
-            centre[at] = centres0[i];
-            centre[at + 1] = centres1[i];
-            span[at] = span[at + 1] = spans[i];
-            // Masks, not choices: the compiler makes branches of those, and they are random.
-            const auto mine = (int) (axis[i] == code), isLong = (int) (taken > 2);
-            at += (size_t) (unsigned) (taken & -(mine & (isLong ^ 1)));
-            longList[longCount] = (int) i;
-            longCount += (size_t) (unsigned) (mine & isLong);
+            to[j] = first + j;
+            across[j] = na + ((float) (first + j) + 0.5f - ma) * slope;
+            spanned[j] = halfSpan;
         }
-        for (size_t k = 0; k < longCount; ++k)
-        {
-            const auto i = (size_t) longList[k];
-            const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
-            list.reserve (at + (size_t) taken);
-            const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
-            auto* __restrict to = list.along.data() + at;
-            auto* __restrict across = list.centre.data() + at;
-            auto* __restrict spanned = list.halfSpan.data() + at;
-            for (int j = 0; j < taken; ++j)
-            {
-                to[j] = first + j;
-                across[j] = na + ((float) (first + j) + 0.5f - ma) * slope;
-                spanned[j] = halfSpan;
-            }
-            at += (size_t) taken;
-        }
-        list.count = at;
+        list.count = at + (size_t) taken;
     }
 }
 
