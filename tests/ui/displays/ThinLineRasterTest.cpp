@@ -18,6 +18,19 @@ int columnSum (const ThinLineRaster& r, int x)
         sum += r.coverageAt (x, y);
     return sum;
 }
+
+/** The set-up's vector width for a scope: the narrow form, or the wider one where the machine
+    has it (what it goes back to). */
+struct RasterVectorWidth
+{
+    explicit RasterVectorWidth (bool wide)
+    {
+        const auto used = ThinLineRaster::useWideVectors (wide);
+        if (! wide)
+            EXPECT_FALSE (used) << "the narrow form can be chosen";
+    }
+    ~RasterVectorWidth() { ThinLineRaster::useWideVectors (true); }
+};
 } // namespace
 
 TEST (ThinLineRaster, KnownLinesGiveKnownCoverage)
@@ -273,38 +286,44 @@ PixelDifference differenceBetween (const juce::Image& a, const juce::Image& b)
 
 TEST (ThinLineRaster, CoverageMatchesThePlainRasteriserExactly)
 {
-    juce::Random random (11);
-    for (int round = 0; round < 40; ++round)
+    // Both widths of the set-up: the narrow one is what machines without AVX2 run.
+    for (const bool wide : { false, true })
     {
-        const auto w = 20 + random.nextInt (180), h = 20 + random.nextInt (120);
-        ThinLineRaster fast;
-        fast.reset (w, h);
-        PlainThinRaster plain (w, h);
-        const auto join = round % 2 == 0 ? Join::keepMax : Join::addClipped;
-        for (int i = 0; i < 60; ++i)
+        SCOPED_TRACE (wide ? "wide vectors" : "narrow vectors");
+        const RasterVectorWidth width (wide);
+        juce::Random random (11);
+        for (int round = 0; round < 40; ++round)
         {
-            const juce::Point<float> a (random.nextFloat() * 1.4f * (float) w - 0.2f * (float) w, random.nextFloat() * 1.4f * (float) h - 0.2f * (float) h);
-            const auto b = random.nextInt (10) == 0 ? a : a + juce::Point<float> ((random.nextFloat() - 0.5f) * 80.0f, (random.nextFloat() - 0.5f) * 80.0f);
-            const auto lineWidth = 0.2f + 3.0f * random.nextFloat() * random.nextFloat();
-            fast.addSegment (a, b, lineWidth, join);
-            plain.add (a, b, lineWidth, join);
-        }
-        if (join == Join::keepMax)
-        {
-            // And a dense polyline, which takes the two-list path.
-            const auto points = randomWiggle (random, 3 * w / 2, (float) w, (float) h);
-            fast.addPolyline (points.data(), (int) points.size(), 0.45f);
-            for (size_t i = 1; i < points.size(); ++i)
-                plain.add (points[i - 1], points[i], 0.45f, Join::keepMax);
-        }
-        const auto dirty = fast.takeDirtyBounds();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+            const auto w = 20 + random.nextInt (180), h = 20 + random.nextInt (120);
+            ThinLineRaster fast;
+            fast.reset (w, h);
+            PlainThinRaster plain (w, h);
+            const auto join = round % 2 == 0 ? Join::keepMax : Join::addClipped;
+            for (int i = 0; i < 60; ++i)
             {
-                ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * w + x)]) << round << ": " << x << "," << y;
-                if (fast.coverageAt (x, y) > 0)
-                    ASSERT_TRUE (dirty.contains (x, y)) << round << ": " << x << "," << y << " outside " << dirty.toString();
+                const juce::Point<float> a (random.nextFloat() * 1.4f * (float) w - 0.2f * (float) w, random.nextFloat() * 1.4f * (float) h - 0.2f * (float) h);
+                const auto b = random.nextInt (10) == 0 ? a : a + juce::Point<float> ((random.nextFloat() - 0.5f) * 80.0f, (random.nextFloat() - 0.5f) * 80.0f);
+                const auto lineWidth = 0.2f + 3.0f * random.nextFloat() * random.nextFloat();
+                fast.addSegment (a, b, lineWidth, join);
+                plain.add (a, b, lineWidth, join);
             }
+            if (join == Join::keepMax)
+            {
+                // And a dense polyline, which takes the two-list path.
+                const auto points = randomWiggle (random, 3 * w / 2, (float) w, (float) h);
+                fast.addPolyline (points.data(), (int) points.size(), 0.45f);
+                for (size_t i = 1; i < points.size(); ++i)
+                    plain.add (points[i - 1], points[i], 0.45f, Join::keepMax);
+            }
+            const auto dirty = fast.takeDirtyBounds();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * w + x)]) << round << ": " << x << "," << y;
+                    if (fast.coverageAt (x, y) > 0)
+                        ASSERT_TRUE (dirty.contains (x, y)) << round << ": " << x << "," << y << " outside " << dirty.toString();
+                }
+        }
     }
 }
 
@@ -484,106 +503,118 @@ std::vector<juce::Line<float>> segmentsOfKind (juce::Random& random, int kind, i
 
 TEST (ThinLineRaster, BatchedSegmentsMatchThePlainRasteriserExactly)
 {
-    // Sizes down to one pixel and odd ones; every kind of segment; both joins; with and
-    // without the mapping the batch applies to its ends.
-    const juce::Point<int> sizes[] = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 3, 7 }, { 257, 13 }, { 61, 190 }, { 200, 120 } };
-    juce::Random random (23);
-    for (const auto size : sizes)
-        for (int kind = 0; kind < 6; ++kind)
-            for (const auto join : { Join::keepMax, Join::addClipped })
-                for (const auto mapped : { false, true })
-                {
-                    const auto w = size.x, h = size.y;
-                    const auto lines = segmentsOfKind (random, kind, w, h);
-                    const auto lineWidth = 0.2f + 3.0f * random.nextFloat() * random.nextFloat();
-                    const juce::Point<float> origin = mapped ? juce::Point<float> (3.25f, -7.5f) : juce::Point<float>();
-                    const juce::Point<float> scale = mapped ? juce::Point<float> (1.25f, 0.75f) : juce::Point<float> (1.0f, 1.0f);
-                    // Three batches of odd lengths, so the groups of four end anywhere.
-                    ThinLineRaster fast;
-                    fast.reset (w, h);
-                    fast.addSegments (lines.data(), 1, lineWidth, join, origin, scale);
-                    fast.addSegments (lines.data() + 1, 66, lineWidth, join, origin, scale);
-                    fast.addSegments (lines.data() + 67, lines.size() - 67, lineWidth, join, origin, scale);
-                    PlainThinRaster plain (w, h);
-                    for (const auto& l : lines)
-                        plain.add ((l.getStart() - origin) * scale, (l.getEnd() - origin) * scale, lineWidth, join);
+    // Both widths of the set-up: the narrow one is what machines without AVX2 run.
+    for (const bool wide : { false, true })
+    {
+        SCOPED_TRACE (wide ? "wide vectors" : "narrow vectors");
+        const RasterVectorWidth width (wide);
+        // Sizes down to one pixel and odd ones; every kind of segment; both joins; with and
+        // without the mapping the batch applies to its ends.
+        const juce::Point<int> sizes[] = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 3, 7 }, { 257, 13 }, { 61, 190 }, { 200, 120 } };
+        juce::Random random (23);
+        for (const auto size : sizes)
+            for (int kind = 0; kind < 6; ++kind)
+                for (const auto join : { Join::keepMax, Join::addClipped })
+                    for (const auto mapped : { false, true })
+                    {
+                        const auto w = size.x, h = size.y;
+                        const auto lines = segmentsOfKind (random, kind, w, h);
+                        const auto lineWidth = 0.2f + 3.0f * random.nextFloat() * random.nextFloat();
+                        const juce::Point<float> origin = mapped ? juce::Point<float> (3.25f, -7.5f) : juce::Point<float>();
+                        const juce::Point<float> scale = mapped ? juce::Point<float> (1.25f, 0.75f) : juce::Point<float> (1.0f, 1.0f);
+                        // Three batches of odd lengths, so the groups of four end anywhere.
+                        ThinLineRaster fast;
+                        fast.reset (w, h);
+                        fast.addSegments (lines.data(), 1, lineWidth, join, origin, scale);
+                        fast.addSegments (lines.data() + 1, 66, lineWidth, join, origin, scale);
+                        fast.addSegments (lines.data() + 67, lines.size() - 67, lineWidth, join, origin, scale);
+                        PlainThinRaster plain (w, h);
+                        for (const auto& l : lines)
+                            plain.add ((l.getStart() - origin) * scale, (l.getEnd() - origin) * scale, lineWidth, join);
 
-                    const auto where = [&] { return juce::String (w) + "x" + juce::String (h) + " kind " + juce::String (kind) + (mapped ? " mapped" : ""); };
-                    const auto dirty = fast.takeDirtyBounds();
-                    std::vector<std::uint8_t> plane ((size_t) (w * h), 0);
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x)
-                        {
-                            const auto expected = plain.coverage[(size_t) (y * w + x)];
-                            ASSERT_EQ (fast.coverageAt (x, y), expected) << where() << ": " << x << "," << y;
-                            if (expected > 0)
-                                ASSERT_TRUE (dirty.contains (x, y)) << where() << ": " << x << "," << y << " outside " << dirty.toString();
-                        }
-                    // Every covered pixel was listed once for the fill, which leaves no coverage.
-                    fast.fillAlpha (plane.data(), 200);
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x)
-                        {
-                            const auto c = plain.coverage[(size_t) (y * w + x)];
-                            ASSERT_EQ ((int) plane[(size_t) (y * w + x)], c > 0 ? (200 * (c + 1)) >> 8 : 0) << where() << ": " << x << "," << y;
-                            ASSERT_EQ (fast.coverageAt (x, y), 0) << where() << ": " << x << "," << y;
-                        }
-                }
+                        const auto where = [&] { return juce::String (w) + "x" + juce::String (h) + " kind " + juce::String (kind) + (mapped ? " mapped" : ""); };
+                        const auto dirty = fast.takeDirtyBounds();
+                        std::vector<std::uint8_t> plane ((size_t) (w * h), 0);
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x)
+                            {
+                                const auto expected = plain.coverage[(size_t) (y * w + x)];
+                                ASSERT_EQ (fast.coverageAt (x, y), expected) << where() << ": " << x << "," << y;
+                                if (expected > 0)
+                                    ASSERT_TRUE (dirty.contains (x, y)) << where() << ": " << x << "," << y << " outside " << dirty.toString();
+                            }
+                        // Every covered pixel was listed once for the fill, which leaves no coverage.
+                        fast.fillAlpha (plane.data(), 200);
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x)
+                            {
+                                const auto c = plain.coverage[(size_t) (y * w + x)];
+                                ASSERT_EQ ((int) plane[(size_t) (y * w + x)], c > 0 ? (200 * (c + 1)) >> 8 : 0) << where() << ": " << x << "," << y;
+                                ASSERT_EQ (fast.coverageAt (x, y), 0) << where() << ": " << x << "," << y;
+                            }
+                    }
+    }
 }
 
 TEST (ThinLineRaster, PolylinesWithBadOddAndHugePointsMatchThePlainRasteriser)
 {
-    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case
+    // Both widths of the set-up: the narrow one is what machines without AVX2 run.
+    for (const bool wide : { false, true })
     {
-        const char* name;
-        int w, h;
-        std::vector<juce::Point<float>> points;
-    };
-    juce::Random random (31);
-    std::vector<Case> cases = {
-        { "two points", 17, 9, { { 1.0f, 1.0f }, { 15.0f, 7.5f } } },
-        { "one pixel image", 1, 1, { { -2.0f, 0.3f }, { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 3.0f, -1.0f } } },
-        { "repeated points", 20, 20, { { 5.5f, 5.5f }, { 5.5f, 5.5f }, { 5.5f, 5.5f }, { 12.0f, 5.5f }, { 12.0f, 5.5f } } },
-        { "breaks at non-finite points", 40, 30,
-            { { 1.0f, 1.0f }, { 10.0f, 20.0f }, { nan, 5.0f }, { 20.0f, 5.0f }, { 30.0f, 25.0f }, { 31.0f, inf }, { -inf, 3.0f }, { 35.0f, 3.0f },
-                { 38.0f, 28.0f } } },
-        { "huge coordinates", 50, 40, { { -1.0e9f, 20.0f }, { 25.0f, 20.0f }, { 1.0e6f, 21.0f }, { 25.0f, -9.9e5f }, { 26.0f, 39.0f }, { 1.0e30f, 1.0e30f } } },
-        { "all off the image", 30, 30, { { -50.0f, -50.0f }, { -20.0f, -5.0f }, { -3.0f, -40.0f }, { 80.0f, -10.0f }, { 90.0f, 90.0f } } },
-    };
-    for (const auto [w, h] : { std::pair<int, int> { 3, 5 }, { 101, 7 }, { 7, 133 }, { 333, 211 } })
-    {
-        // Dense zig-zags in every direction, a point a third of a pixel apart.
-        Case c { "dense", w, h, {} };
-        juce::Point<float> p (random.nextFloat() * (float) w, random.nextFloat() * (float) h);
-        for (int i = 0; i < 3 * (w + h) + random.nextInt (4); ++i)
+        SCOPED_TRACE (wide ? "wide vectors" : "narrow vectors");
+        const RasterVectorWidth width (wide);
+        const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        struct Case
         {
-            p += juce::Point<float> (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f) * (random.nextInt (10) == 0 ? 30.0f : 0.7f);
-            c.points.push_back (p);
+            const char* name;
+            int w, h;
+            std::vector<juce::Point<float>> points;
+        };
+        juce::Random random (31);
+        std::vector<Case> cases = {
+            { "two points", 17, 9, { { 1.0f, 1.0f }, { 15.0f, 7.5f } } },
+            { "one pixel image", 1, 1, { { -2.0f, 0.3f }, { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 3.0f, -1.0f } } },
+            { "repeated points", 20, 20, { { 5.5f, 5.5f }, { 5.5f, 5.5f }, { 5.5f, 5.5f }, { 12.0f, 5.5f }, { 12.0f, 5.5f } } },
+            { "breaks at non-finite points", 40, 30,
+                { { 1.0f, 1.0f }, { 10.0f, 20.0f }, { nan, 5.0f }, { 20.0f, 5.0f }, { 30.0f, 25.0f }, { 31.0f, inf }, { -inf, 3.0f }, { 35.0f, 3.0f },
+                    { 38.0f, 28.0f } } },
+            { "huge coordinates", 50, 40, { { -1.0e9f, 20.0f }, { 25.0f, 20.0f }, { 1.0e6f, 21.0f }, { 25.0f, -9.9e5f }, { 26.0f, 39.0f }, { 1.0e30f, 1.0e30f } } },
+            { "all off the image", 30, 30, { { -50.0f, -50.0f }, { -20.0f, -5.0f }, { -3.0f, -40.0f }, { 80.0f, -10.0f }, { 90.0f, 90.0f } } },
+        };
+        for (const auto [w, h] : { std::pair<int, int> { 3, 5 }, { 101, 7 }, { 7, 133 }, { 333, 211 } })
+        {
+            // Dense zig-zags in every direction, a point a third of a pixel apart.
+            Case c { "dense", w, h, {} };
+            juce::Point<float> p (random.nextFloat() * (float) w, random.nextFloat() * (float) h);
+            for (int i = 0; i < 3 * (w + h) + random.nextInt (4); ++i)
+            {
+                p += juce::Point<float> (random.nextFloat() - 0.5f, random.nextFloat() - 0.5f) * (random.nextInt (10) == 0 ? 30.0f : 0.7f);
+                c.points.push_back (p);
+            }
+            cases.push_back (c);
         }
-        cases.push_back (c);
+        for (const auto& c : cases)
+            for (const auto lineWidth : { 0.3f, 0.45f, 1.0f, 2.6f })
+            {
+                ThinLineRaster fast;
+                fast.reset (c.w, c.h);
+                fast.addPolyline (c.points.data(), (int) c.points.size(), lineWidth);
+                PlainThinRaster plain (c.w, c.h);
+                for (size_t i = 1; i < c.points.size(); ++i)
+                    plain.add (c.points[i - 1], c.points[i], lineWidth, Join::keepMax);
+                const auto dirty = fast.takeDirtyBounds();
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                    {
+                        ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * c.w + x)]) << c.name << " " << lineWidth << ": " << x << "," << y;
+                        if (fast.coverageAt (x, y) > 0)
+                            ASSERT_TRUE (dirty.contains (x, y)) << c.name << ": " << x << "," << y;
+                    }
+                std::vector<std::uint8_t> plane ((size_t) (c.w * c.h), 0);
+                fast.fillAlpha (plane.data(), 255);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                        ASSERT_EQ (fast.coverageAt (x, y), 0) << c.name << ": " << x << "," << y << " was not listed";
+            }
     }
-    for (const auto& c : cases)
-        for (const auto lineWidth : { 0.3f, 0.45f, 1.0f, 2.6f })
-        {
-            ThinLineRaster fast;
-            fast.reset (c.w, c.h);
-            fast.addPolyline (c.points.data(), (int) c.points.size(), lineWidth);
-            PlainThinRaster plain (c.w, c.h);
-            for (size_t i = 1; i < c.points.size(); ++i)
-                plain.add (c.points[i - 1], c.points[i], lineWidth, Join::keepMax);
-            const auto dirty = fast.takeDirtyBounds();
-            for (int y = 0; y < c.h; ++y)
-                for (int x = 0; x < c.w; ++x)
-                {
-                    ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * c.w + x)]) << c.name << " " << lineWidth << ": " << x << "," << y;
-                    if (fast.coverageAt (x, y) > 0)
-                        ASSERT_TRUE (dirty.contains (x, y)) << c.name << ": " << x << "," << y;
-                }
-            std::vector<std::uint8_t> plane ((size_t) (c.w * c.h), 0);
-            fast.fillAlpha (plane.data(), 255);
-            for (int y = 0; y < c.h; ++y)
-                for (int x = 0; x < c.w; ++x)
-                    ASSERT_EQ (fast.coverageAt (x, y), 0) << c.name << ": " << x << "," << y << " was not listed";
-        }
 }

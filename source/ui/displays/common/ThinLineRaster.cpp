@@ -11,6 +11,10 @@
  #include <xmmintrin.h>
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+ #define KORVANE_THIN_LINE_AVX2 1
+#endif
+
 namespace
 {
 // Larger than any panel; keeps the loop bounds in int range for absurd coordinates.
@@ -35,6 +39,15 @@ inline int floorToInt (float v) noexcept
     const auto i = (int) v;
     return i - (v < (float) i ? 1 : 0);
 }
+
+#if defined(KORVANE_THIN_LINE_AVX2)
+const bool thinLineHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+bool thinLineWide = thinLineHasAvx2;
+#endif
 
 // The most pixels one column (or row) of a walk can list.
 inline size_t perStepFor (int minorLimit, float halfSpan) noexcept
@@ -360,29 +373,37 @@ forcedinline void ThinLineRaster::setUpLanes (const float* ax, const float* ay, 
         reach (false, lowestOf (yFirst), highestOf (yLast), lowestOf (yLow), highestOf (yHigh));
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+#if defined(KORVANE_THIN_LINE_AVX2)
 __attribute__ ((target ("avx2"))) void ThinLineRaster::setUpWide (const float* ax, const float* ay, const float* bx, const float* by,
     size_t count, float lineWidth) noexcept
 {
     setUpLanes<8> (ax, ay, bx, by, count, lineWidth);
 }
+#endif
 
 void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
     float lineWidth) noexcept
 {
-    static const bool wide = __builtin_cpu_supports ("avx2");
-    if (wide)
+#if defined(KORVANE_THIN_LINE_AVX2)
+    if (thinLineWide)
+    {
         setUpWide (ax, ay, bx, by, count, lineWidth);
-    else
-        setUpLanes<4> (ax, ay, bx, by, count, lineWidth);
-}
-#else
-void ThinLineRaster::setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count,
-    float lineWidth) noexcept
-{
+        return;
+    }
+#endif
     setUpLanes<4> (ax, ay, bx, by, count, lineWidth);
 }
+
+bool ThinLineRaster::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_THIN_LINE_AVX2)
+    thinLineWide = wanted && thinLineHasAvx2;
+    return thinLineWide;
+#else
+    (void) wanted;
+    return false;
 #endif
+}
 
 void ThinLineRaster::takeColumns (size_t count)
 {
@@ -449,10 +470,10 @@ void ThinLineRaster::takeColumns (size_t count)
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
-__attribute__ ((target_clones ("avx2", "default")))
-#endif
-void ThinLineRaster::workOut (ColumnList& list, int minorLimit) noexcept
+namespace
+{
+template <typename Columns>
+forcedinline void workOutColumns (Columns& list, int minorLimit) noexcept
 {
     // The pixels of a column whose span is at most two (three pixels at most), worked out
     // four columns at a time; a column nearer the edge, or wider, is marked for the loop.
@@ -476,7 +497,26 @@ void ThinLineRaster::workOut (ColumnList& list, int minorLimit) noexcept
         }
     }
 }
+} // namespace
 
+#if defined(KORVANE_THIN_LINE_AVX2)
+__attribute__ ((target ("avx2"))) void ThinLineRaster::workOutWide (ColumnList& list, int minorLimit) noexcept
+{
+    workOutColumns (list, minorLimit);
+}
+#endif
+
+void ThinLineRaster::workOut (ColumnList& list, int minorLimit) noexcept
+{
+#if defined(KORVANE_THIN_LINE_AVX2)
+    if (thinLineWide)
+    {
+        workOutWide (list, minorLimit);
+        return;
+    }
+#endif
+    workOutColumns (list, minorLimit);
+}
 
 template <bool xMajor, ThinLineRaster::Join join>
 void ThinLineRaster::drawColumns() noexcept

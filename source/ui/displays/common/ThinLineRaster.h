@@ -87,6 +87,11 @@ public:
     /** Unpremultiplied colours of a gradient at size evenly spaced positions. */
     static std::vector<juce::PixelARGB> makeGradientTable (const juce::ColourGradient& gradient, int size = 256);
 
+    /** Whether the segment set-up may use the processor's wider vectors (by default where it
+        has them); the coverage is the same either way. For tests that cover both forms; not
+        while any raster draws. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
 private:
     template <bool xMajor, Join join>
     void walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept;
@@ -126,6 +131,7 @@ private:
         void reserve (size_t n);
     } columns[2];
     static void workOut (ColumnList& list, int minorLimit) noexcept;
+    static void workOutWide (ColumnList& list, int minorLimit) noexcept;
 
     std::vector<std::uint8_t> coverage;
     std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
