@@ -224,11 +224,8 @@ namespace
 // The compiler's vector types: the set-up's choices become masks and selects, which its loop
 // vectoriser will not make of a loop this size. Four lanes on the base instruction set, eight
 // where AVX2 is there (which also spells a select, integer min and max with one instruction).
-// Every helper is inlined, so no vector crosses a call: the note on the ABI of passing wide
-// vectors without AVX does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+// Every helper is inlined, so no vector crosses a call: GCC's notes on the ABI of passing wide
+// vectors without AVX do not apply (the build turns them off for this file).
 
 template <int lanes>
 struct Lanes
