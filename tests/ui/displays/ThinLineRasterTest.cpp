@@ -618,3 +618,73 @@ TEST (ThinLineRaster, PolylinesWithBadOddAndHugePointsMatchThePlainRasteriser)
             }
     }
 }
+
+TEST (ThinLineRaster, ImagesTallerOrWiderThanAShortHoldEveryPixel)
+{
+    // Past 32767 rows a pixel's packed place no longer fits a signed short pair.
+    for (const bool wide : { false, true })
+        for (const auto tall : { true, false })
+        {
+            SCOPED_TRACE (juce::String (wide ? "wide vectors" : "narrow vectors") + (tall ? ", tall" : ", wide image"));
+            const RasterVectorWidth width (wide);
+            const auto w = tall ? 3 : 40000, h = tall ? 40000 : 3;
+            const auto along = [tall] (float m, float n) { return tall ? juce::Point<float> (n, m) : juce::Point<float> (m, n); };
+            const auto at = [&] (int m, int n) { return tall ? (size_t) m * (size_t) w + (size_t) n : (size_t) n * (size_t) w + (size_t) m; };
+            ThinLineRaster r;
+            r.reset (w, h);
+            const juce::Line<float> lines[] = { { along (0.0f, 1.5f), along (40000.0f, 1.5f) } };
+            const std::vector<juce::Point<float>> points = { along (0.0f, 0.5f), along (20000.0f, 0.5f), along (40000.0f, 0.5f) };
+            std::vector<std::uint8_t> plane ((size_t) w * (size_t) h, 0);
+            r.addSegments (lines, 1, 1.0f, Join::addClipped);
+            r.fillAlpha (plane.data(), 255);
+            r.addPolyline (points.data(), (int) points.size(), 1.0f);
+            juce::Image image (juce::Image::ARGB, w, h, true);
+            {
+                juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+                r.fill (pixels, juce::Colours::white);
+                r.addSegment (along (0.0f, 2.5f), along (40000.0f, 2.5f), 1.0f, Join::keepMax);
+                const std::vector<juce::PixelARGB> table (2, juce::PixelARGB (255, 10, 20, 30));
+                r.fillGradient (pixels, table, {}, along (40000.0f, 0.0f), 255);
+            }
+            for (const int m : { 0, 1, 32767, 32768, 39999 })
+            {
+                EXPECT_EQ (plane[at (m, 1)], 255) << m;
+                EXPECT_EQ (plane[at (m, 0)], 0) << m;
+                const auto pixel = [&] (int n) { return tall ? image.getPixelAt (n, m) : image.getPixelAt (m, n); };
+                EXPECT_EQ (pixel (0), juce::Colours::white) << m;
+                EXPECT_EQ (pixel (1).getAlpha(), 0) << m;
+                EXPECT_EQ (pixel (2), juce::Colour (10, 20, 30)) << m;
+            }
+        }
+}
+
+TEST (ThinLineRaster, StrokesWiderThanAnyImageCoverAllTheyReach)
+{
+    // A width past what the walk's whole pixels can count is drawn as one that still covers
+    // every pixel a line within the coordinates could reach; no width draws less than that.
+    const auto inf = std::numeric_limits<float>::infinity();
+    for (const bool wide : { false, true })
+        for (const auto lineWidth : { 1.0e7f, 3.0e9f, 1.0e30f, 3.0e38f, inf })
+            for (const auto y : { 5.0f, -9.0e5f, 9.0e5f })
+                for (int entry = 0; entry < 3; ++entry)
+                {
+                    SCOPED_TRACE (juce::String (wide ? "wide vectors" : "narrow vectors") + ", width " + juce::String (lineWidth) + ", at " + juce::String (y)
+                                  + ", entry " + juce::String (entry));
+                    const RasterVectorWidth width (wide);
+                    ThinLineRaster r;
+                    r.reset (20, 10);
+                    const juce::Point<float> a (2.0f, y), b (15.0f, y);
+                    const juce::Line<float> line (a, b);
+                    const juce::Point<float> points[] = { a, b };
+                    if (entry == 0)
+                        r.addSegment (a, b, lineWidth, Join::keepMax);
+                    else if (entry == 1)
+                        r.addSegments (&line, 1, lineWidth, Join::addClipped);
+                    else
+                        r.addPolyline (points, 2, lineWidth);
+                    for (int x = 0; x < 20; ++x)
+                        for (int row = 0; row < 10; ++row)
+                            ASSERT_EQ (r.coverageAt (x, row), x >= 2 && x <= 14 ? 255 : 0) << x << "," << row;
+                    EXPECT_EQ (r.takeDirtyBounds(), juce::Rectangle<int> (2, 0, 13, 10));
+                }
+}

@@ -26,6 +26,10 @@ bool usable (juce::Point<float> p) noexcept
     return std::abs (p.x) <= coordinateLimit && std::abs (p.y) <= coordinateLimit;
 }
 
+// A stroke this wide from anywhere within the limit covers every pixel of any image, and the
+// span across it stays in int range: any wider one is drawn as this one.
+constexpr float widthLimit = 4.0f * coordinateLimit;
+
 inline bool isZero8 (const std::uint8_t* p) noexcept
 {
     std::uint64_t v;
@@ -94,7 +98,7 @@ forcedinline void ThinLineRaster::walk (float ma, float na, float slope, float h
         auto& c = cells[(size_t) y * stride + (size_t) x];
         const int old = c;
         // Listed the first time it gains coverage: written always, kept only then.
-        list[count] = x | (y << 16);
+        list[count] = (std::uint32_t) x | ((std::uint32_t) y << 16);
         count += (size_t) ((old == 0) & (v > 0));
         if constexpr (join == Join::keepMax)
             c = (std::uint8_t) std::max (old, v);
@@ -157,7 +161,7 @@ void ThinLineRaster::addSegment (juce::Point<float> a, juce::Point<float> b, flo
 {
     if (width == 0 || height == 0 || ! usable (a) || ! usable (b) || ! (lineWidth > 0.0f))
         return;
-    addChecked (a, b, lineWidth, join);
+    addChecked (a, b, std::min (lineWidth, widthLimit), join);
 }
 
 void ThinLineRaster::addChecked (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join) noexcept
@@ -535,7 +539,7 @@ void ThinLineRaster::drawColumns() noexcept
         auto& c = cells[(size_t) y * stride + (size_t) x];
         const int old = c;
         // Listed the first time it gains coverage: written always, kept only then.
-        list[count] = x | (y << 16);
+        list[count] = (std::uint32_t) x | ((std::uint32_t) y << 16);
         count += (size_t) ((old == 0) & (v > 0));
         if constexpr (join == Join::keepMax)
             c = (std::uint8_t) std::max (old, v);
@@ -603,6 +607,7 @@ void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, f
 {
     if (width == 0 || height == 0 || ! (lineWidth > 0.0f) || count < 2)
         return;
+    lineWidth = std::min (lineWidth, widthLimit);
 
     // Dense polylines (more points than pixels) are mostly segments between two pixel
     // centres, which draw nothing, and the direction changes at random: the set-up of each
@@ -632,6 +637,7 @@ void ThinLineRaster::addSegments (const juce::Line<float>* lines, size_t count, 
 {
     if (width == 0 || height == 0 || ! (lineWidth > 0.0f) || count == 0)
         return;
+    lineWidth = std::min (lineWidth, widthLimit);
     const auto padded = wholeGroups (count);
     for (auto& e : ends)
         if (e.size() < padded)
@@ -688,7 +694,7 @@ void ThinLineRaster::fill (juce::Image::BitmapData& dest, juce::Colour colour)
     for (size_t i = 0; i < touchedCount; ++i)
     {
         const auto packed = touched[i];
-        const auto x = (size_t) (packed & 0xffff), y = (size_t) (packed >> 16);
+        const auto x = (size_t) (packed & 0xffffu), y = (size_t) (packed >> 16);
         auto& c = cells[y * (size_t) width + x];
         const auto p = byCoverage[c];
         c = 0;
@@ -728,7 +734,7 @@ void ThinLineRaster::fillGradient (juce::Image::BitmapData& dest, const std::vec
     for (size_t i = 0; i < touchedCount; ++i)
     {
         const auto packed = touched[i];
-        const auto x = packed & 0xffff, y = packed >> 16;
+        const auto x = packed & 0xffffu, y = packed >> 16;
         auto& c = cells[(size_t) y * (size_t) width + (size_t) x];
         const auto position = (float) x * ux + (float) y * uy + offset;
         auto p = entries[(size_t) juce::jlimit (0.0f, top, position)];
@@ -752,7 +758,7 @@ void ThinLineRaster::fillAlpha (std::uint8_t* plane, juce::uint8 alpha) noexcept
     for (size_t i = 0; i < touchedCount; ++i)
     {
         const auto packed = touched[i];
-        const auto index = (size_t) (packed >> 16) * stride + (size_t) (packed & 0xffff);
+        const auto index = (size_t) (packed >> 16) * stride + (size_t) (packed & 0xffffu);
         const int s = strength[cells[index]];
         cells[index] = 0;
         const int a = plane[index];

@@ -36,6 +36,7 @@ public:
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
 
+    /** A width past any image's reach (up to infinite) is drawn as one that covers all it can. */
     void addSegment (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join);
 
     /** Consecutive points joined with keepMax; non-finite points break the line. */
@@ -134,7 +135,7 @@ private:
     static void workOutWide (ColumnList& list, int minorLimit) noexcept;
 
     std::vector<std::uint8_t> coverage;
-    std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
+    std::vector<std::uint32_t> touched; // the first touchedCount entries are the pixels holding coverage, x | y << 16
     size_t touchedCount = 0;
     std::vector<juce::PixelARGB> scaledTable;
     std::array<juce::PixelARGB, 256> byCoverage;
