@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 using Join = ThinLineRaster::Join;
@@ -687,4 +691,41 @@ TEST (ThinLineRaster, StrokesWiderThanAnyImageCoverAllTheyReach)
                             ASSERT_EQ (r.coverageAt (x, row), x >= 2 && x <= 14 ? 255 : 0) << x << "," << row;
                     EXPECT_EQ (r.takeDirtyBounds(), juce::Rectangle<int> (2, 0, 13, 10));
                 }
+}
+
+TEST (ThinLineRaster, ManyLongSegmentsAreDrawnWithoutHoldingAllTheirColumns)
+{
+    // Thousands of lines across a wide image: ten million columns, which held at once took
+    // hundreds of megabytes. They land as the plain rasteriser draws them.
+    constexpr int w = 2000, h = 200;
+    juce::Random random (41);
+    std::vector<juce::Line<float>> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back ({ { -10.0f, random.nextFloat() * (float) h }, { (float) w + 10.0f, random.nextFloat() * (float) h } });
+    const auto heapInUse = []
+    {
+#if defined(__GLIBC__)
+        const auto m = mallinfo2();
+        return (double) m.uordblks + (double) m.hblkhd;
+#else
+        return 0.0;
+#endif
+    };
+    for (const bool wide : { false, true })
+        for (const auto join : { Join::keepMax, Join::addClipped })
+        {
+            SCOPED_TRACE (juce::String (wide ? "wide vectors" : "narrow vectors") + (join == Join::keepMax ? ", keepMax" : ", addClipped"));
+            const RasterVectorWidth width (wide);
+            ThinLineRaster fast;
+            fast.reset (w, h);
+            const auto before = heapInUse();
+            fast.addSegments (lines.data(), lines.size(), 0.3f, join);
+            EXPECT_LT (heapInUse() - before, 64.0e6) << "bytes kept for one batch";
+            PlainThinRaster plain (w, h);
+            for (const auto& l : lines)
+                plain.add (l.getStart(), l.getEnd(), 0.3f, join);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * w + x)]) << x << "," << y;
+        }
 }

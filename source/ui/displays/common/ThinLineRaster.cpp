@@ -53,6 +53,9 @@ const bool thinLineHasAvx2 = []
 bool thinLineWide = thinLineHasAvx2;
 #endif
 
+// The columns of long segments the lists take before they are drawn.
+constexpr size_t longColumnBatch = (size_t) 1 << 16;
+
 // The most pixels one column (or row) of a walk can list.
 inline size_t perStepFor (int minorLimit, float halfSpan) noexcept
 {
@@ -406,7 +409,7 @@ bool ThinLineRaster::useWideVectors (bool wanted) noexcept
 #endif
 }
 
-void ThinLineRaster::takeColumns (size_t count)
+void ThinLineRaster::takeColumns (size_t count, Join join)
 {
     // The segments that draw, column by column, into the list of their major axis. Dense
     // polylines are mostly segments of one or two columns: those two are written to both
@@ -453,8 +456,13 @@ void ThinLineRaster::takeColumns (size_t count)
     for (size_t k = 0; k < longCount; ++k)
     {
         const auto i = (size_t) longList[k];
-        auto& list = columns[setUp.axis[i] == 2 ? 1 : 0];
+        const auto axisIndex = setUp.axis[i] == 2 ? 1 : 0;
+        auto& list = columns[axisIndex];
         const auto first = setUp.first[i], taken = setUp.last[i] - first + 1;
+        // Many long segments are drawn a part at a time (both joins ignore the order), so the
+        // lists stay near the size of the segments' set-up rather than of all their columns.
+        if (list.count > 0 && list.count + (size_t) taken > longColumnBatch)
+            drawList (axisIndex, join);
         const auto at = list.count;
         list.reserve (at + (size_t) taken);
         const auto ma = setUp.ma[i], na = setUp.na[i], slope = setUp.slope[i], halfSpan = setUp.halfSpan[i];
@@ -588,19 +596,20 @@ void ThinLineRaster::prepareSetUp (size_t count)
     }
 }
 
+void ThinLineRaster::drawList (int axisIndex, Join join)
+{
+    if (axisIndex == 0)
+        join == Join::keepMax ? drawColumns<true, Join::keepMax>() : drawColumns<true, Join::addClipped>();
+    else
+        join == Join::keepMax ? drawColumns<false, Join::keepMax>() : drawColumns<false, Join::addClipped>();
+    columns[axisIndex].count = 0;
+}
+
 void ThinLineRaster::drawSetUp (size_t count, Join join)
 {
-    takeColumns (count);
-    if (join == Join::keepMax)
-    {
-        drawColumns<true, Join::keepMax>();
-        drawColumns<false, Join::keepMax>();
-    }
-    else
-    {
-        drawColumns<true, Join::addClipped>();
-        drawColumns<false, Join::addClipped>();
-    }
+    takeColumns (count, join);
+    drawList (0, join);
+    drawList (1, join);
 }
 
 void ThinLineRaster::addPolyline (const juce::Point<float>* points, int count, float lineWidth)

@@ -104,7 +104,8 @@ private:
     template <int lanes>
     void setUpLanes (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
     void prepareSetUp (size_t count);
-    void takeColumns (size_t count);
+    void takeColumns (size_t count, Join join);
+    void drawList (int axisIndex, Join join);
     void drawSetUp (size_t count, Join join);
     template <bool xMajor, Join join>
     void drawColumns() noexcept;
