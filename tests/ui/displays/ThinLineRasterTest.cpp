@@ -729,3 +729,33 @@ TEST (ThinLineRaster, ManyLongSegmentsAreDrawnWithoutHoldingAllTheirColumns)
                     ASSERT_EQ (fast.coverageAt (x, y), plain.coverage[(size_t) (y * w + x)]) << x << "," << y;
         }
 }
+
+TEST (ThinLineRaster, GradientsWithUnusableEndsStillTakeATableColour)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<juce::PixelARGB> table = { juce::PixelARGB (255, 255, 0, 0), juce::PixelARGB (255, 0, 0, 255) };
+    const std::pair<juce::Point<float>, juce::Point<float>> ends[] = { { { nan, 0.0f }, { 10.0f, 0.0f } }, { { 0.0f, 0.0f }, { inf, 5.0f } },
+        { { -inf, 0.0f }, { inf, 0.0f } }, { { 3.0e38f, -3.0e38f }, { -3.0e38f, 3.0e38f } } };
+    for (const auto& [start, end] : ends)
+    {
+        SCOPED_TRACE (start.toString() + " to " + end.toString());
+        ThinLineRaster r;
+        r.reset (12, 6);
+        juce::Image image (juce::Image::ARGB, 12, 6, true);
+        std::vector<std::uint8_t> plane (12 * 6, 0);
+        {
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+            r.addSegment ({ 0.0f, 2.5f }, { 12.0f, 2.5f }, 1.0f, Join::keepMax);
+            r.fillGradient (pixels, table, start, end, 255);
+            r.addSegment ({ 0.0f, 4.5f }, { 12.0f, 4.5f }, 1.0f, Join::keepMax);
+            r.fillAlpha (plane.data(), 255);
+            ThinLineRaster::composeGradient (plane.data(), pixels, table, start, end, { 0, 4, 12, 1 });
+        }
+        for (const int y : { 2, 4 })
+            for (int x = 0; x < 12; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                EXPECT_TRUE (c == juce::Colours::red || c == juce::Colours::blue) << x << "," << y << ": " << c.toString();
+            }
+    }
+}

@@ -53,6 +53,13 @@ const bool thinLineHasAvx2 = []
 bool thinLineWide = thinLineHasAvx2;
 #endif
 
+// A gradient table's entry at a position, clamped; a gradient with unusable ends gives NaN
+// positions, which take the first.
+inline size_t entryAt (float position, float top) noexcept
+{
+    return position > 0.0f ? (size_t) std::min (position, top) : 0;
+}
+
 // The columns of long segments the lists take before they are drawn.
 constexpr size_t longColumnBatch = (size_t) 1 << 16;
 
@@ -746,7 +753,7 @@ void ThinLineRaster::fillGradient (juce::Image::BitmapData& dest, const std::vec
         const auto x = packed & 0xffffu, y = packed >> 16;
         auto& c = cells[(size_t) y * (size_t) width + (size_t) x];
         const auto position = (float) x * ux + (float) y * uy + offset;
-        auto p = entries[(size_t) juce::jlimit (0.0f, top, position)];
+        auto p = entries[entryAt (position, top)];
         p.multiplyAlpha ((int) c);
         c = 0;
         reinterpret_cast<juce::PixelARGB*> (data + (size_t) y * lineStride + (size_t) x * sizeof (juce::PixelARGB))->blend (p);
@@ -816,7 +823,7 @@ void ThinLineRaster::composeGradient (std::uint8_t* plane, juce::Image::BitmapDa
                 continue;
             }
             alphas[x] = 0;
-            auto p = entries[(size_t) juce::jlimit (0.0f, top, (float) x * ux + rowStart)];
+            auto p = entries[entryAt ((float) x * ux + rowStart, top)];
             p.multiplyAlpha (a); // opaque: premultiplied by the plane's alpha alone
             out[x] = p;
         }
