@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -164,3 +166,60 @@ static void thinLineRasterLinks (benchmark::State& state)
     }
 }
 BENCHMARK (thinLineRasterLinks)->Unit (benchmark::kMillisecond);
+
+// The same links added as batches of 80 (one width each), as the party layer adds its buckets.
+static void thinLineRasterLinksBatched (benchmark::State& state)
+{
+    ThinLineRaster raster;
+    raster.reset (800, 400);
+    juce::Image image (juce::Image::ARGB, 800, 400, true);
+    juce::Random random (5);
+    std::vector<juce::Line<float>> lines;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const juce::Point<float> a (random.nextFloat() * 800.0f, random.nextFloat() * 400.0f);
+        const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi, length = 20.0f + 280.0f * random.nextFloat();
+        lines.push_back ({ a, a + juce::Point<float> (std::cos (angle), std::sin (angle)) * length });
+    }
+    for (auto _ : state)
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        for (size_t i = 0; i < lines.size(); i += 80)
+            raster.addSegments (lines.data() + i, 80, 0.35f + 0.85f * (float) (i / 80 % 8) / 7.0f, ThinLineRaster::Join::addClipped);
+        raster.fill (pixels, juce::Colours::white.withAlpha ((juce::uint8) 20));
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+    }
+}
+BENCHMARK (thinLineRasterLinksBatched)->Unit (benchmark::kMillisecond);
+
+// 360 dense polylines of 1024 points (under a pixel apart, steep peaks) over 900 x 560, each
+// filled into an alpha plane, as the spectrogram's Classic view draws its slices.
+static void thinLineRasterDensePolylines (benchmark::State& state)
+{
+    constexpr int w = 900, h = 560;
+    ThinLineRaster raster;
+    raster.reset (w, h);
+    std::vector<std::uint8_t> plane ((size_t) w * h, 0);
+    juce::Random random (8);
+    std::vector<std::vector<juce::Point<float>>> slices (360);
+    for (size_t s = 0; s < slices.size(); ++s)
+    {
+        auto y = 100.0f + random.nextFloat() * 300.0f;
+        for (int i = 0; i < 1024; ++i)
+        {
+            y = juce::jlimit (0.0f, (float) h, y + (random.nextFloat() - 0.5f) * (random.nextInt (8) == 0 ? 200.0f : 4.0f));
+            slices[s].push_back ({ (float) s * 0.3f + (float) i * 0.75f, y });
+        }
+    }
+    for (auto _ : state)
+    {
+        for (const auto& points : slices)
+        {
+            raster.addPolyline (points.data(), (int) points.size(), 0.45f);
+            raster.fillAlpha (plane.data(), 60);
+        }
+        std::fill (plane.begin(), plane.end(), (std::uint8_t) 0);
+        benchmark::DoNotOptimize (plane.data());
+    }
+}
+BENCHMARK (thinLineRasterDensePolylines)->Unit (benchmark::kMillisecond);

@@ -36,10 +36,16 @@ public:
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
 
+    /** A width past any image's reach (up to infinite) is drawn as one that covers all it can. */
     void addSegment (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join);
 
     /** Consecutive points joined with keepMax; non-finite points break the line. */
     void addPolyline (const juce::Point<float>* points, int count, float lineWidth);
+
+    /** Many separate segments of one width: each as addSegment would draw it, after mapping
+        its ends to (p - origin) * scale. Unusable ends (non-finite, huge) skip the segment. */
+    void addSegments (const juce::Line<float>* lines, size_t count, float lineWidth, Join join, juce::Point<float> origin = {},
+        juce::Point<float> scale = { 1.0f, 1.0f });
 
     /** Blends the coverage over the image in colour (its alpha scales the coverage), then
         clears it. The image must be width x height. */
@@ -82,22 +88,55 @@ public:
     /** Unpremultiplied colours of a gradient at size evenly spaced positions. */
     static std::vector<juce::PixelARGB> makeGradientTable (const juce::ColourGradient& gradient, int size = 256);
 
+    /** Whether the segment set-up may use the processor's wider vectors (by default where it
+        has them); the coverage is the same either way. For tests that cover both forms; not
+        while any raster draws. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
 private:
-    template <bool xMajor, Join join, bool reserved>
+    template <bool xMajor, Join join>
     void walk (float ma, float na, float slope, float halfSpan, int first, int last) noexcept;
     void addChecked (juce::Point<float> a, juce::Point<float> b, float lineWidth, Join join) noexcept;
     void reach (bool xMajor, int first, int last, int minorLow, int minorHigh) noexcept;
 
-    struct PendingSegment
+    void setUpSegments (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    void setUpWide (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    template <int lanes>
+    void setUpLanes (const float* ax, const float* ay, const float* bx, const float* by, size_t count, float lineWidth) noexcept;
+    void prepareSetUp (size_t count);
+    void takeColumns (size_t count, Join join);
+    void drawList (int axisIndex, Join join);
+    void drawSetUp (size_t count, Join join);
+    template <bool xMajor, Join join>
+    void drawColumns() noexcept;
+
+    // Each segment's set-up, one plain array a quantity, so the pass vectorises.
+    struct SegmentSetUp
     {
-        float ma, na;          // the start along and across the major axis (the lower along)
-        float slope, halfSpan; // across per pixel along; half the span across a column
-        int first, last;       // the major axis's pixel centres it takes
-    };
-    std::vector<PendingSegment> pending;
+        std::vector<float> ma, na;          // the start along and across the major axis (the lower along)
+        std::vector<float> slope, halfSpan; // across per pixel along; half the span across a column
+        std::vector<int> first, last;       // the major axis's pixel centres it takes
+        std::vector<int> axis;              // 1 along x, 2 along y, 0 when it draws nothing
+        std::vector<float> centre0, centre1; // across at its first two centres
+    } setUp;
+    std::vector<float> ends[4]; // the segments' ends, a coordinate an array
+    std::vector<int> longer;    // the segments of more than two columns
+
+    // The columns (or rows) the segments take, by major axis: where along, the stroke's centre
+    // and half span across, then the first pixel across and the first three pixels' coverage.
+    struct ColumnList
+    {
+        std::vector<int> along;
+        std::vector<float> centre, halfSpan;
+        std::vector<int> from, v0, v1, v2;
+        size_t count = 0;
+        void reserve (size_t n);
+    } columns[2];
+    static void workOut (ColumnList& list, int minorLimit) noexcept;
+    static void workOutWide (ColumnList& list, int minorLimit) noexcept;
 
     std::vector<std::uint8_t> coverage;
-    std::vector<int> touched; // the first touchedCount entries are the pixels holding coverage
+    std::vector<std::uint32_t> touched; // the first touchedCount entries are the pixels holding coverage, x | y << 16
     size_t touchedCount = 0;
     std::vector<juce::PixelARGB> scaledTable;
     std::array<juce::PixelARGB, 256> byCoverage;

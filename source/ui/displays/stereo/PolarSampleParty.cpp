@@ -155,9 +155,7 @@ void PolarSampleComponent::paintLinks (juce::Graphics& g, float r)
             continue;
         const auto group = index / 128, alpha = (index / 8) % 16, t = index % 8;
         const auto width = (((float) t + 0.5f) / 8.0f * 0.9f + 0.3f) * 0.5f * (sx + sy);
-        for (const auto& l : bucket)
-            linkRaster.addSegment ({ (l.getStartX() - ox) * sx, (l.getStartY() - oy) * sy }, { (l.getEndX() - ox) * sx, (l.getEndY() - oy) * sy },
-                width, ThinLineRaster::Join::addClipped);
+        linkRaster.addSegments (bucket.data(), bucket.size(), width, ThinLineRaster::Join::addClipped, { ox, oy }, { sx, sy });
         linkRaster.fillAlpha (linkPlanes[(size_t) group].data(), StereoColours::alphaByte (((float) alpha + 0.5f) / 16.0f * 0.55f));
     }
     const auto ink = linkRaster.takeDirtyBounds();
