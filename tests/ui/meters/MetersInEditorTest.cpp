@@ -286,14 +286,6 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
     // A tone: the row repaints, but only below the section headers and inside the bars and
     // readouts. Something else may repaint the panel whole once (an exposure, a reset after
     // the engine restarted); a frame of the meters never does.
-    playSine (1000.0, -6.0f, 300);
-    EXPECT_TRUE (MeterTest::pumpUntil ([&]
-        {
-            peer->performAnyPendingRepaintsNow();
-            return probe.paints > 0; },
-        5000));
-    frames (300);
-
     juce::Rectangle<int> levels, titles;
     for (int i = 0; i < 3; ++i)
     {
@@ -306,12 +298,26 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
         }
         titles = titles.getUnion (row->getLocalArea (&section, section.getTitleLabel().getBounds()));
     }
+    const auto within = [&] (juce::Rectangle<int> area) { return levels.contains (area) && ! area.intersects (titles); };
+    const auto framesWithin = [&] { return std::count_if (probe.areas.begin(), probe.areas.end(), within); };
+
+    // On a loaded machine frames come late and a meter can settle in two of them, so the level
+    // keeps changing until three frames of moving meters have been painted.
+    auto toneDb = -6.0f;
+    EXPECT_TRUE (MeterTest::pumpUntil ([&]
+        {
+            playSine (1000.0, toneDb, 60);
+            toneDb = toneDb < -10.0f ? -6.0f : -18.0f;
+            peer->performAnyPendingRepaintsNow();
+            return framesWithin() >= 3; },
+        20000));
+    frames (300);
+
     int inside = 0, outside = 0;
     for (const auto& area : probe.areas)
     {
-        const auto within = levels.contains (area) && ! area.intersects (titles);
-        (within ? inside : outside) += 1;
-        if (! within)
+        (within (area) ? inside : outside) += 1;
+        if (! within (area))
             std::cerr << "painted outside the meters: " << area.toString() << "\n";
     }
     EXPECT_GE (inside, 3) << "the moving meters were repainted";
