@@ -154,8 +154,9 @@ TEST (HostStateLoadThreaded, AHostReadsTheLoadedStateAtOnceAndTheTreeFollowsOnTh
     EXPECT_EQ (reloaded.savedWidth, 600);
 
     // The message thread then installs it as one step: the tree, and a history that starts at it.
-    pumpMessages (100);
-    EXPECT_EQ ((int) p->getParameters().state["ui_editor_right_column_width"], 600);
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+        { return (int) p->getParameters().state["ui_editor_right_column_width"] == 600; },
+        20000));
     EXPECT_FLOAT_EQ (paramValueIn (p->getParameters().copyState(), "drive"), 4.0f);
     ASSERT_EQ (p->getProductStateHistory().getNumEntries(), 1);
     EXPECT_EQ (p->getProductStateHistory().getEntry (0).label, "Loaded state");

@@ -2,7 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace TestHelpers
 {
@@ -20,5 +23,21 @@ bool pumpMessagesUntil (Predicate&& done, int timeoutMs = 10000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     return true;
+}
+
+/** Runs the message loop until every message posted before this call has been delivered: a
+    marker posted now arrives after them. `atMarker` runs in the marker, before anything posted
+    later (a timer's next tick, say), so it sees the state those messages left. */
+inline bool deliverPostedMessages (std::function<void()> atMarker = {}, int timeoutMs = 20000)
+{
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived, atMarker = std::move (atMarker)]
+        {
+            if (atMarker)
+                atMarker();
+            arrived->store (true); });
+    return pumpMessagesUntil ([&]
+        { return arrived->load(); },
+        timeoutMs);
 }
 } // namespace TestHelpers

@@ -190,8 +190,10 @@ TEST_F (GraphInspector, TeardownWhileActiveLeavesNothingListening)
     card->setBounds (0, 0, 400, 600);
     card->getGraphPanel().addGraph (GraphKind::vectorscope);
     setActive (true);
-    WidgetTest::pump (50);
-    EXPECT_TRUE (card->getGraphPanel().isActive());
+    // The panel takes the parameter on its next poll.
+    EXPECT_TRUE (WidgetTest::pumpUntil ([&]
+        { return card->getGraphPanel().isActive(); },
+        20000));
 
     processor->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);

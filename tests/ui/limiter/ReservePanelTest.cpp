@@ -1,6 +1,8 @@
 #include "ui/limiter/ReservePanel.h"
 #include "ui/limiter/ControlPanelTestSupport.h"
 
+#include "support/MessagePump.h"
+
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -171,14 +173,19 @@ TEST_F (ReservePanelTest, HostPressOfTestIsIgnoredWhileATestRuns)
     auto& panel = makeReserve();
     panel.getTestButton().setEnabled (false);
     set ("reserveTestButton", 1.0f);
-    settle();
-    EXPECT_FALSE (panel.isTimerRunning()) << "not remembered while TEST is disabled";
+    // The press reaches the panel as a posted message; the check runs right after it, before
+    // a started run's own timer could end it again on a slow machine.
+    auto running = true;
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages ([&]
+        { running = panel.isTimerRunning(); }));
+    EXPECT_FALSE (running) << "not remembered while TEST is disabled";
 
     panel.getTestButton().setEnabled (true);
     set ("reserveTestButton", 0.0f);
     set ("reserveTestButton", 1.0f);
-    settle();
-    EXPECT_TRUE (panel.isTimerRunning()) << "switched off and on again, it starts a test";
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages ([&]
+        { running = panel.isTimerRunning(); }));
+    EXPECT_TRUE (running) << "switched off and on again, it starts a test";
     EXPECT_TRUE (isOn ("reserveTestButton")) << "the panel never turns it back";
 }
 

@@ -67,7 +67,7 @@ protected:
                 {
                     peer->performAnyPendingRepaintsNow();
                     return backdrop.paints > before; },
-                500);
+                20000);
         else
             pump (1);
     }

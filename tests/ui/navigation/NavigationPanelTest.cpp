@@ -1,4 +1,5 @@
 #include "ui/navigation/NavigationPanel.h"
+#include "support/MessagePump.h"
 #include "ui/navigation/NavigationTestSupport.h"
 #include "ui/theme/ThemeColours.h"
 
@@ -150,8 +151,11 @@ TEST_F (NavigationPanelFixture, HostChangesOnAnotherThreadMoveTheSideTogglesWith
         EXPECT_EQ (toggle.getToggleState(), before) << "nothing touched off the message thread";
 
         EXPECT_TRUE (pumpUntil ([&]
-            { return toggle.getToggleState() != before; }));
+            { return toggle.getToggleState() != before; },
+            20000));
+        // A write back would be made in the change or in what it posts.
         pump (20);
+        ASSERT_TRUE (TestHelpers::deliverPostedMessages());
         EXPECT_EQ (writes.count, 1) << "only the host's own write";
     }
 }

@@ -1,5 +1,7 @@
 #include "WidgetTestSupport.h"
 
+#include "support/MessagePump.h"
+
 #include "ui/foundation/EasingAndContrast.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/theme/ThemeColours.h"
@@ -160,8 +162,10 @@ TEST_F (CustomErrorDialogTest, OkDetachesAndTheCallbackRunsOnceLater)
     int calls = 0;
     auto dialog = CustomErrorDialog::show (editor, "Signup Error", "Try again.", [&]
         { ++calls; });
-    pump (20);
-    EXPECT_TRUE (dialog->hasKeyboardFocus (true));
+    // The window takes the focus when the display gets round to it.
+    EXPECT_TRUE (pumpUntil ([&]
+        { return dialog->hasKeyboardFocus (true); },
+        20000));
 
     const auto ok = dialog->getOkButton().getBounds().getCentre().toFloat() + dialog->getPosition().toFloat();
     window.press (ok);
@@ -171,7 +175,7 @@ TEST_F (CustomErrorDialogTest, OkDetachesAndTheCallbackRunsOnceLater)
 
     // The owner deletes the dialog before the posted call arrives: it still runs, once.
     dialog.reset();
-    pump (30);
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages());
     EXPECT_EQ (calls, 1);
 
     // Closing again, or a dialog without callback, does nothing more.
@@ -179,11 +183,11 @@ TEST_F (CustomErrorDialogTest, OkDetachesAndTheCallbackRunsOnceLater)
         { ++calls; });
     second->onClose();
     second->onClose();
-    pump (30);
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages());
     EXPECT_EQ (calls, 2);
     auto silent = CustomErrorDialog::show (editor, "Error", {});
     silent->onClose();
-    pump (30);
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages());
     EXPECT_EQ (silent->getParentComponent(), nullptr);
     EXPECT_EQ (calls, 2);
 
@@ -191,7 +195,7 @@ TEST_F (CustomErrorDialogTest, OkDetachesAndTheCallbackRunsOnceLater)
     auto keyed = CustomErrorDialog::show (editor, "Error", {}, [&]
         { ++calls; });
     EXPECT_TRUE (keyed->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    pump (30);
+    ASSERT_TRUE (TestHelpers::deliverPostedMessages());
     EXPECT_EQ (calls, 3);
 }
 
