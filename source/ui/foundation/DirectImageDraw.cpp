@@ -233,8 +233,10 @@ bool drawAtDevicePixel (RendererState::State& state, const juce::Image& picture,
 
     if (auto* shaped = dynamic_cast<ClipRegions::EdgeTableRegion*> (state.clip.get()))
     {
-        auto table = shaped->edgeTable;
-        table.clipToRectangle (reachable);
+        // Built as the framework builds it (the picture's area clipped by the shape): the
+        // shape clipped to the area instead lost partly covered runs at the target's edge.
+        juce::EdgeTable table (reachable);
+        table.clipToEdgeTable (shaped->edgeTable);
         table.iterate (filler);
         return true;
     }

@@ -339,6 +339,37 @@ TEST (DisplaysCommon, ACachedLayerIsRebuiltOnlyWhenItsPhysicalSizeOrColourHashCh
     EXPECT_TRUE (layer.isValid());
 }
 
+TEST (DisplaysCommon, ACachedLayerOfTheSamePhysicalSizeAtAnotherScaleIsRepainted)
+{
+    // 40 x 30 at 2x and 80 x 60 at 1x are both 80 x 60 pixels, laid out differently: a scale
+    // change with a resize that keeps the pixels (a host keeping its window) must not reuse it.
+    CachedPixelLayer layer;
+    int paints = 0;
+    const CachedPixelLayer::Painter painter = [&] (juce::Graphics& g, int w, int h)
+    {
+        ++paints;
+        g.setColour (juce::Colours::red);
+        g.fillRect (w - 1, 0, 1, h); // one logical pixel at the right edge
+    };
+    const auto drawAt = [&] (CachedPixelLayer& l, float scale, int w, int h)
+    {
+        juce::Image target (juce::Image::ARGB, juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale), true);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        l.draw (g, 0, 0, w, h, 1, painter);
+        return target;
+    };
+
+    drawAt (layer, 2.0f, 40, 30);
+    const auto reused = drawAt (layer, 1.0f, 80, 60);
+    EXPECT_EQ (paints, 2);
+    CachedPixelLayer fresh;
+    const auto expected = drawAt (fresh, 1.0f, 80, 60);
+    for (int x = 76; x < 80; ++x)
+        EXPECT_EQ (pixel (reused, x, 10), pixel (expected, x, 10)) << x;
+    EXPECT_EQ (pixel (reused, 78, 10).getAlpha(), 0) << "no left-over of the 2x edge";
+}
+
 TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
 {
     // Art in two far corners of a large layer (a frame's or a grid's ink is as sparse), over a

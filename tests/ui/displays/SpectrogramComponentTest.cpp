@@ -223,6 +223,62 @@ TEST_F (Spectrogram, RepaintingOnlyTheSlicesLeavesTheWholePicture)
         }
 }
 
+TEST_F (Spectrogram, APartialRepaintAfterAScaleChangeAtAFractionalPlaceLeavesTheWholePicture)
+{
+    // The scale changes between frames as a window moves between displays, the view sits a
+    // fraction of a physical pixel off the grid, and the new frame's area reaches the renderer
+    // as many whole-pixel rectangles, as a window's repaint does: the kept layers follow.
+    for (const auto projection : { true, false })
+    {
+        SpectrogramComponent s;
+        s.setSize (532, 400);
+        s.setProjection3D (projection);
+        feedSine (s, 1000.0, 48000.0, 0.5f, 768 * 30);
+        for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f, 1.25f, 1.0f })
+        {
+            const auto w = (int) std::ceil (540.0f * scale), h = (int) std::ceil (408.0f * scale);
+            const auto paintInto = [&] (juce::Image& image, const juce::RectangleList<int>& physical)
+            {
+                juce::Graphics g (image);
+                g.reduceClipRegion (physical);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setOrigin (3, 3);
+                g.fillAll (juce::Colour (0xff102030u));
+                s.paintEntireComponent (g, true);
+            };
+            const auto toPhysical = [scale] (juce::Rectangle<int> r)
+            { return (r.translated (3, 3).toFloat() * scale).getSmallestIntegerContainer(); };
+            juce::Image kept (juce::Image::ARGB, w, h, true);
+            paintInto (kept, toPhysical (s.getLocalBounds()));
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                feedSine (s, 1000.0 * (frame + 2), 48000.0, 0.3f + 0.2f * (float) frame, 768 * 6);
+                juce::RectangleList<int> parts;
+                const juce::Rectangle<int> area (4, 35, 524, 335);
+                for (int x = area.getX(); x < area.getRight(); x += 37)
+                    for (int y = area.getY(); y < area.getBottom(); y += 53)
+                        parts.add (toPhysical (juce::Rectangle<int>::leftTopRightBottom (x, y, juce::jmin (x + 37, area.getRight()),
+                            juce::jmin (y + 53, area.getBottom()))));
+                paintInto (kept, parts);
+            }
+            juce::Image whole (juce::Image::ARGB, w, h, true);
+            paintInto (whole, toPhysical (s.getLocalBounds()));
+            // Off the pixel grid the layers are drawn interpolated, which rounds by a step or two
+            // where a span of the clip starts: anything a kept layer left behind is far more.
+            const auto apart = [] (juce::Colour p, juce::Colour q)
+            {
+                return std::abs ((int) p.getRed() - (int) q.getRed()) > 2 || std::abs ((int) p.getGreen() - (int) q.getGreen()) > 2
+                       || std::abs ((int) p.getBlue() - (int) q.getBlue()) > 2;
+            };
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += apart (kept.getPixelAt (x, y), whole.getPixelAt (x, y)) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << (projection ? "True 3D " : "Classic ") << scale;
+        }
+    }
+}
+
 TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
 {
     SpectrogramComponent s;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 /** A premultiplied picture with empty, opaque and translucent parts, edges at odd columns. */
@@ -195,4 +197,54 @@ TEST (DirectImageDraw, TransformedDrawMatchesTheFrameworkWhereItIsACopy)
     EXPECT_FALSE (DirectImageDraw::drawTransformed (g, picture, juce::AffineTransform::rotation (0.3f, 10.0f, 10.0f)));
     juce::String where;
     EXPECT_TRUE (directDrawSamePixels (background, target, where)) << "rotation declined, yet changed at " << where;
+}
+
+// Many odd draws at 1x to 2x, under clips of many rectangles then an ellipse, pictures past the
+// target's edges: wherever the direct draw takes one, the pixels are the framework's.
+TEST (DirectImageDraw, ShapedClipsOverManyRectanglesMatchTheFramework)
+{
+    std::mt19937 rng (99);
+    const auto pick = [&rng] (float lo, float hi) { return std::uniform_real_distribution<float> (lo, hi) (rng); };
+    int drawn = 0;
+    for (int iter = 0; iter < 1400; ++iter)
+    {
+        const int tw = 1 + (int) (rng() % 200), th = 1 + (int) (rng() % 150);
+        const int pw = 1 + (int) (rng() % 220), ph = 1 + (int) (rng() % 160);
+        const auto picture = directDrawPicture (pw, ph, (uint32_t) iter);
+        const float scales[] = { 1.0f, 1.25f, 1.5f, 2.0f };
+        const auto contextScale = scales[rng() % 4];
+        const auto ox = (float) (int) pick (-50, 50) + (rng() % 2 ? 0.0f : pick (0, 1));
+        const auto oy = (float) (int) pick (-50, 50) + (rng() % 2 ? 0.0f : pick (0, 1));
+        juce::RectangleList<int> clips;
+        const int count = 1 + (int) (rng() % 30);
+        for (int c = 0; c < count; ++c)
+            clips.add ({ (int) pick (-20, (float) tw), (int) pick (-20, (float) th), (int) pick (0, 80), (int) pick (0, 80) });
+        const bool low = rng() % 2;
+        juce::Image viaDirect (juce::Image::ARGB, tw, th, true), viaFramework (juce::Image::ARGB, tw, th, true);
+        bool taken = false;
+        for (auto* target : { &viaDirect, &viaFramework })
+        {
+            juce::Graphics g (*target);
+            g.fillAll (juce::Colour (0xff203040));
+            if (low)
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.addTransform (juce::AffineTransform::scale (contextScale));
+            g.reduceClipRegion (clips);
+            juce::Path ellipse;
+            ellipse.addEllipse (0.0f, 0.0f, (float) tw / contextScale, (float) th / contextScale);
+            g.reduceClipRegion (ellipse);
+            const auto t = juce::AffineTransform::scale (1.0f / contextScale).translated (ox / contextScale, oy / contextScale);
+            if (target == &viaDirect)
+                taken = DirectImageDraw::drawTransformed (g, picture, t);
+            else if (taken)
+                g.drawImageTransformed (picture, t);
+        }
+        if (! taken)
+            continue;
+        ++drawn;
+        juce::String where;
+        ASSERT_TRUE (directDrawSamePixels (viaFramework, viaDirect, where))
+            << "draw " << iter << " at " << contextScale << "x, offset " << ox << ", " << oy << ": first difference at " << where;
+    }
+    EXPECT_GT (drawn, 100);
 }

@@ -11,7 +11,9 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
     const auto physicalWidth = juce::jmax (1, juce::roundToInt ((float) width * scale));
     const auto physicalHeight = juce::jmax (1, juce::roundToInt ((float) height * scale));
 
-    if (! image.isValid() || image.getWidth() != physicalWidth || image.getHeight() != physicalHeight || cachedHash != colourHash)
+    // The logical size is part of the key: the same pixels at another scale hold another layout.
+    if (! image.isValid() || image.getWidth() != physicalWidth || image.getHeight() != physicalHeight || cachedHash != colourHash
+        || cachedWidth != width || cachedHeight != height)
     {
         image = juce::Image (juce::Image::ARGB, physicalWidth, physicalHeight, true);
         {
@@ -22,6 +24,8 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
         }
 
         cachedHash = colourHash;
+        cachedWidth = width;
+        cachedHeight = height;
         ++builds;
         findInk();
     }

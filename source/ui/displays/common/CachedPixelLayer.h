@@ -8,7 +8,7 @@
 
 /** Drawn art (grid, labels, frame, background) kept in an image at physical pixel size.
 
-    The image is keyed by its physical size and a hash of the colours it uses; draw() repaints
+    The image is keyed by its physical and logical sizes and a hash of the colours it uses; draw() repaints
     it only when the key changes or after invalidate() (the owner's refreshTheme). The
     physical scale is the graphics context's, so a 2x display or a scaled snapshot gets a sharp
     layer of its own. Message thread.
@@ -20,7 +20,7 @@ public:
     using Painter = std::function<void (juce::Graphics&, int width, int height)>;
 
     /** Draws the layer at (x, y) with the logical size width x height, rebuilding it first
-        when the physical size or colourHash differ from the cached one. An empty size draws
+        when the physical or logical size or colourHash differ from the cached one. An empty size draws
         nothing and keeps the cache. */
     void draw (juce::Graphics& g, int x, int y, int width, int height, juce::uint32 colourHash, const Painter& painter);
 
@@ -50,6 +50,7 @@ private:
     std::vector<juce::Rectangle<int>> inkRuns;
     std::vector<juce::Image> inkParts; // each run's part of image, sharing its pixels
     juce::uint32 cachedHash = 0;
+    int cachedWidth = 0, cachedHeight = 0; // logical size it was painted at
     int builds = 0;
 };
 
