@@ -1,4 +1,5 @@
 #include "analysis/FixedFirBank.h"
+#include "core/ProcessorFeatures.h"
 
 #include <cmath>
 #include <cstring>
@@ -189,11 +190,7 @@ __attribute__ ((always_inline)) inline double peakMagnitudeBody (const double* v
     return peakMagnitudeBody (values, m, peak);
 }
 
-const bool firHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool firHasAvx2 = processorRunsAvx2();
 bool firWide = firHasAvx2;
 #endif
 

@@ -1,4 +1,5 @@
 #include "analysis/KWeightingFilter.h"
+#include "core/ProcessorFeatures.h"
 
 #include <cmath>
 #include <limits>
@@ -275,11 +276,7 @@ template <bool unitScales>
     filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 
-const bool pairHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool pairHasAvx2 = processorRunsAvx2();
 bool pairWide = pairHasAvx2;
 #endif
 

@@ -1,4 +1,5 @@
 #include "engine/adaptive/ShadowRmsWindow.h"
+#include "core/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,11 +203,7 @@ __attribute__ ((target ("avx2"))) void pushFramesAvx2 (WindowRun& run, const flo
 
     #undef KORVANE_AVX2
 
-const bool windowHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool windowHasAvx2 = processorRunsAvx2();
 bool windowWide = windowHasAvx2;
 #endif
 } // namespace

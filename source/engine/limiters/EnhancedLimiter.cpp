@@ -1,4 +1,5 @@
 #include "engine/limiters/EnhancedLimiter.h"
+#include "core/ProcessorFeatures.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
@@ -543,11 +544,7 @@ void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
     #define KORVANE_ENHANCED_AVX2 1
 
 // Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
-const bool bandsHaveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool bandsHaveAvx2 = processorRunsAvx2();
 bool bandsWideVectors = bandsHaveAvx2;
 
 /** The register part of bandFramesInRegisters with the eight channels in one register (the sums

@@ -1,4 +1,5 @@
 #include "engine/limiters/SimpleLimiter.h"
+#include "core/ProcessorFeatures.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/SimpleLogarithms.h"
 #include "engine/limiters/SimplePowersOfTwo.h"
@@ -292,11 +293,7 @@ bool smoothGains (double& sL, double& sR, const double* wantedL, const int* runL
 
 // Whether this processor runs AVX2: the same gains four lanes at a time (the results do not
 // depend on it: every gain is the power's float either way).
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool haveAvx2 = processorRunsAvx2();
 bool wideVectors = haveAvx2;
 
 // gainsOfTwo over four lanes: both sides of two frames. `undecided` has bits 0, 2, 4 and 6.

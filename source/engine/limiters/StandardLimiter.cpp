@@ -1,4 +1,5 @@
 #include "engine/limiters/StandardLimiter.h"
+#include "core/ProcessorFeatures.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include "engine/limiters/DetectorRingOps.h"
@@ -516,11 +517,7 @@ void plainBandFrames (StandardLimiter::State& st, const float (*detected)[8], co
     #define KORVANE_BAND_AVX2 1
 
 // Whether this processor runs AVX2: plainBandFrames' eight lanes in one register instead of two.
-const bool haveAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool haveAvx2 = processorRunsAvx2();
 bool wideVectors = haveAvx2;
 
 // The lane helpers of the wide form, compiled for AVX2 as it is.

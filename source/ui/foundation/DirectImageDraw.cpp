@@ -1,4 +1,5 @@
 #include "ui/foundation/DirectImageDraw.h"
+#include "core/ProcessorFeatures.h"
 
 #include <cmath>
 #include <cstring>
@@ -72,11 +73,7 @@ __attribute__ ((target ("avx2"))) int overRowWide (juce::uint8* dst, const juce:
 
 bool hasWideRegisters() noexcept
 {
-    static const bool has = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
+    static const bool has = processorRunsAvx2();
     return has;
 }
 #endif

@@ -1,4 +1,5 @@
 #include "ui/displays/common/ThinLineRaster.h"
+#include "core/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,7 @@ inline int floorToInt (float v) noexcept
 }
 
 #if defined(KORVANE_THIN_LINE_AVX2)
-const bool thinLineHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
+const bool thinLineHasAvx2 = processorRunsAvx2();
 bool thinLineWide = thinLineHasAvx2;
 #endif
 
