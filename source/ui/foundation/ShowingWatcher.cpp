@@ -10,10 +10,10 @@ ShowingWatcher::ShowingWatcher (juce::Component& c, std::function<void (bool)> o
 
 ShowingWatcher::~ShowingWatcher() = default;
 
-void ShowingWatcher::check()
+void ShowingWatcher::check (bool always)
 {
     const bool showing = component.isShowing();
-    if (showing == wasShowing)
+    if (showing == wasShowing && ! always)
         return;
 
     wasShowing = showing;

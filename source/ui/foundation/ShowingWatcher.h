@@ -16,12 +16,13 @@ public:
 
 private:
     void componentMovedOrResized (bool, bool) override {}
-    void componentPeerChanged() override { check(); }
+    void componentPeerChanged() override { check (true); }
     void componentVisibilityChanged() override { check(); }
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
 
-    void check();
+    // A window taken off the desktop tells nobody, so a new peer always reports.
+    void check (bool always = false);
 
     juce::Component& component;
     std::function<void (bool)> onChange;

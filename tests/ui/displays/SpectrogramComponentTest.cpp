@@ -707,3 +707,29 @@ TEST_F (Spectrogram, TheKeptArtFollowsEveryViewChange)
         EXPECT_TRUE (same (shot(), first)) << change.first;
     }
 }
+
+TEST_F (Spectrogram, TheRepaintTimerRestartsWhenItsWindowComesBack)
+{
+    // Closing a window tells its children nothing; opening it again must still restart a view
+    // that was switched off and on while it was closed.
+    juce::Component parent;
+    parent.setSize (400, 300);
+    SpectrogramComponent s;
+    parent.addAndMakeVisible (s);
+    Window window (parent);
+    ASSERT_EQ (s.getRepaintIntervalMs(), 55);
+
+    parent.removeChildComponent (&s);
+    EXPECT_EQ (s.getRepaintIntervalMs(), 0) << "taken out of its parent";
+    parent.addAndMakeVisible (s);
+    EXPECT_EQ (s.getRepaintIntervalMs(), 55) << "put back";
+
+    auto& host = window.getHost();
+    host.removeFromDesktop();
+    s.setActive (false);
+    s.setActive (true);
+    EXPECT_EQ (s.getRepaintIntervalMs(), 0) << "switched on while closed";
+    host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host.setVisible (true);
+    EXPECT_EQ (s.getRepaintIntervalMs(), 55) << "the window open again";
+}

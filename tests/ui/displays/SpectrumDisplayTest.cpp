@@ -533,3 +533,24 @@ TEST_F (SpectrumDisplay, AFeedJumpRestartsTheFrameAndKeepsTheLevels)
         fifo.push (0.0f, 0.0f);
     EXPECT_EQ (hosted.pullPairs (fifo, reader, 2048), 500);
 }
+
+TEST_F (SpectrumDisplay, TheRepaintTimerRestartsWhenItsWindowComesBack)
+{
+    // Closing a window tells its children nothing; opening it again must still restart an
+    // analyser that was switched off and on while it was closed.
+    juce::Component parent;
+    parent.setSize (340, 250);
+    FFTComponent fft;
+    parent.addAndMakeVisible (fft);
+    Window window (parent);
+    ASSERT_EQ (fft.getRepaintIntervalMs(), 16);
+
+    auto& host = window.getHost();
+    host.removeFromDesktop();
+    fft.setActive (false);
+    fft.setActive (true);
+    EXPECT_EQ (fft.getRepaintIntervalMs(), 0) << "switched on while closed";
+    host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host.setVisible (true);
+    EXPECT_EQ (fft.getRepaintIntervalMs(), 16) << "the window open again";
+}
