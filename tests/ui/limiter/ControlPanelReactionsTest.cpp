@@ -366,6 +366,23 @@ TEST_F (ControlPanelReactions, AutomationBurstsFromTheHostEndInTheParametersStat
     while (! done)
         pump (1);
     host.join();
+
+    // The panel takes the last values on its next poll, which a busy machine delays.
+    const auto matches = [&]
+    {
+        const auto mvp2 = isOn ("softSafetyAlgorithm");
+        return p.getColumn (C::globalColumn).isVisible() == isOn ("globalNavButton")
+            && p.getLimiter2TypeDropDown().isVisible() == isOn ("pass2NavButton")
+            && p.getColumn (C::limiter2Simple).isVisible() == isOn ("pass2NavButton")
+            && p.getColumn (C::mvp2Column).isVisible() == (isOn ("autoNavButton") && mvp2)
+            && p.getColumn (C::legacyColumn).isVisible() == (isOn ("autoNavButton") && ! mvp2)
+            && p.getColumn (C::hardSafetyColumn).isVisible() == isOn ("safetyNavButton")
+            && p.getSoftSafetyTypeDropDown().getSelectedIndex() == (mvp2 ? 1 : 0)
+            && rowEnabled (p, { C::legacyColumn, "outCrestComp" }) == isOn ("outputLevelingEnabled")
+            && rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }) == (isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode"))
+            && rowEnabled (p, { C::multibandColumn, "tone_balance" }) == isOn ("tone");
+    };
+    TestHelpers::pumpMessagesUntil (matches, 20000);
     settle();
 
     EXPECT_EQ (p.getColumn (C::globalColumn).isVisible(), isOn ("globalNavButton"));
