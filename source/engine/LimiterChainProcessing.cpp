@@ -454,38 +454,12 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
 
 bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept
 {
-    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step:
-    // all channels at one valid write position and every sliding maximum at the window.
+    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step.
     constexpr int most = 128;
-    auto& ring = engine.simpleBandLookahead1;
-    const auto w = DetectorRingOps::ringLength (ring);
-    if (count < 1 || count > most || w < 1 || ring.buffer.getNumChannels() < 8)
+    alignas (16) float maxima[8][most];
+    if (! DetectorRingOps::writeAndWindowMaxRun8<most> (engine.simpleBandLookahead1, simpleBandFilters1.data(), samples, count,
+            lookahead, lookahead + 1, maxima))
         return false;
-    const auto p = ring.writePos[0];
-    if (p < 0 || p >= w)
-        return false;
-    const auto n = std::max (1, std::min (w, lookahead + 1));
-    for (size_t k = 0; k < 8; ++k)
-    {
-        const auto* f = simpleBandFilters1[k];
-        if (ring.writePos[k] != p || f == nullptr || f->getWindow() != n || f->getMaxLength() < n)
-            return false;
-    }
-
-    alignas (16) float columns[8][most], maxima[8][most];
-    DetectorRingOps::bandMagnitudeColumns<most> (samples, count, columns);
-    auto* const* data = ring.buffer.getArrayOfWritePointers();
-    for (size_t k = 0; k < 8; ++k)
-    {
-        DetectorRingOps::writeRun (data[k], w, p, columns[k], count);
-        simpleBandFilters1[k]->processBlock (columns[k], maxima[k], count);
-    }
-    const auto last = (int) (((int64_t) p + count - 1) % w);
-    auto readFrom = last - DetectorRingOps::clampLookahead (lookahead, w);
-    if (readFrom < 0)
-        readFrom += w;
-    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
-    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
     DetectorRingOps::bandRows<most> (maxima, count, windowMax);
     return true;
 }

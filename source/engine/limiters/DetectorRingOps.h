@@ -230,6 +230,46 @@ inline void bandRows (const float (*columns)[maxFrames], int count, float (*rows
             rows[i][k] = columns[k][i];
 }
 
+/** writeAndWindowMax8 over a run of `count` frames (frame i's band samples in bandSamples[i]),
+    a channel at a time: maxima[k][i] is frame i's window maximum of channel k. Only where
+    every channel stands at one valid write position and its sliding maximum runs at the
+    window, so that no frame would refill one; otherwise it returns false and does nothing. */
+template <int maxFrames>
+inline bool writeAndWindowMaxRun8 (LimiterEngine::DetectorRing& ring, SlidingMaxFilter* const* filters,
+    const float (*bandSamples)[8], int count, int lookahead, int window, float (*maxima)[maxFrames]) noexcept
+{
+    const auto w = ringLength (ring);
+    if (count < 1 || count > maxFrames || filters == nullptr || w < 1 || ring.buffer.getNumChannels() < 8)
+        return false;
+    const auto p = ring.writePos[0];
+    if (p < 0 || p >= w)
+        return false;
+    const auto n = std::max (1, std::min (w, window));
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const auto* f = filters[k];
+        if (ring.writePos[k] != p || f == nullptr || f->getWindow() != n || f->getMaxLength() < n)
+            return false;
+    }
+
+    alignas (16) float columns[8][maxFrames];
+    bandMagnitudeColumns<maxFrames> (bandSamples, count, columns);
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    for (size_t k = 0; k < 8; ++k)
+    {
+        writeRun (data[k], w, p, columns[k], count);
+        filters[k]->processBlock (columns[k], maxima[k], count);
+    }
+    // The positions the run's last frame leaves, as writeAndWindowMax8 would.
+    const auto last = (int) (((int64_t) p + count - 1) % w);
+    auto readFrom = last - clampLookahead (lookahead, w);
+    if (readFrom < 0)
+        readFrom += w;
+    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
+    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
+    return true;
+}
+
 /** As above, with the channel's filter looked up in the pool. */
 inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, int k, float a, int lookahead) noexcept
 {

@@ -270,50 +270,17 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     };
 
     // The block form where the per-frame pass would take its eight-channel step every frame:
-    // out of hold mode, all channels at one write position, every sliding maximum at the
-    // window (the per-frame pass would refill one otherwise).
-    auto& ring = cx.ring;
-    const auto w = DetectorRingOps::ringLength (ring);
+    // out of hold mode, every channel in step (the per-frame pass would refill one otherwise),
+    // and the frames wrapping the ring at most once.
     const auto hold = cx.holdMode || cx.warmupCount < 16;
-    if (count < 1 || hold || cx.filters == nullptr || w < 1 || ring.buffer.getNumChannels() < 8 || ! cx.coefficientsPrepared)
-    {
-        frameByFrame();
-        return;
-    }
-    const auto p = ring.writePos[0];
-    const auto window = std::max (1, std::min (w, cx.lookahead));
-    auto ready = p >= 0 && p < w && count <= w; // the frames wrap the ring at most once
-    for (size_t k = 0; k < 8 && ready; ++k)
-    {
-        const auto* f = cx.filters[k];
-        ready = ring.writePos[k] == p && f != nullptr && f->getWindow() == window && f->getMaxLength() >= window;
-    }
-    if (! ready)
-    {
-        frameByFrame();
-        return;
-    }
-
-    // The magnitudes a channel at a time, then the ring and the maxima a channel at a time.
     alignas (16) float detected[8][maxBandFrames];
-    alignas (16) float columns[8][maxBandFrames];
-    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
-
-    auto* const* data = ring.buffer.getArrayOfWritePointers();
-    const auto beforeWrap = std::min (count, w - p);
-    for (size_t k = 0; k < 8; ++k)
+    if (hold || ! cx.coefficientsPrepared || count > DetectorRingOps::ringLength (cx.ring)
+        || ! DetectorRingOps::writeAndWindowMaxRun8<maxBandFrames> (cx.ring, cx.filters, bandSamples, count, cx.lookahead,
+            cx.lookahead, detected))
     {
-        const auto* column = columns[k];
-        std::copy (column, column + beforeWrap, data[k] + p);
-        std::copy (column + beforeWrap, column + count, data[k]);
-        cx.filters[k]->processBlock (column, detected[k], count);
+        frameByFrame();
+        return;
     }
-    const auto last = (p + count - 1) % w;
-    auto readFrom = last - DetectorRingOps::clampLookahead (cx.lookahead, w);
-    if (readFrom < 0)
-        readFrom += w;
-    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
-    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
 
     // The levels a channel at a time along the frames, then the envelopes with their values
     // held in registers across the frames: each value sees the same operations in the same
