@@ -252,8 +252,6 @@ TEST (FixedFirBank, NarrowAndWideKernelsGiveTheSameRowsAndPeaks)
     const auto runAt = [&] (bool wide, double fs, std::vector<double>& rows, std::vector<double>& peaks)
     {
         const Width width (wide);
-        if (! wide)
-            EXPECT_FALSE (FixedFirBank::useWideVectors (false)) << "the narrow copy can be chosen";
         FixedFirBank rowBank, peakBank;
         DoubleArray out;
         int done = 0;

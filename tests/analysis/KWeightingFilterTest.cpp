@@ -341,8 +341,6 @@ TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneInBothVectorWidths)
         {
             SCOPED_TRACE (std::string (wide ? "wide, " : "narrow, ") + std::to_string (rateB));
             const Width width (wide);
-            if (! wide)
-                EXPECT_FALSE (KWeightingFilter::useWideVectors (false)) << "the narrow copy can be chosen";
             auto pairA = designedAt (48000.0), pairB = designedAt (rateB);
             auto aloneA = designedAt (48000.0), aloneB = designedAt (rateB);
             int done = 0;

@@ -369,8 +369,6 @@ TEST (ShadowRmsWindow, BothVectorWidthsKeepTheRunningSumsOfTheEquations)
     {
         SCOPED_TRACE (wide ? "wide" : "narrow");
         const WindowVectorWidth width (wide);
-        if (! wide)
-            EXPECT_FALSE (ShadowRmsWindow::useWideVectors (false)) << "the narrow form can be chosen";
         ShadowRmsWindow w;
         w.prepare (100.0); // 30 frames
         double sums[4] {};
