@@ -1,6 +1,7 @@
 #include "engine/adaptive/ShadowSharedState.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/adaptive/ShadowSettingsFifo.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -334,14 +335,6 @@ TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)
     EXPECT_FALSE (fifo.drainInto (out));
 }
 
-/** The level window with or without the processor's wider vectors for a scope, back to the
-    default after. */
-struct WindowVectorWidth
-{
-    explicit WindowVectorWidth (bool wide) { ShadowRmsWindow::useWideVectors (wide); }
-    ~WindowVectorWidth() { ShadowRmsWindow::useWideVectors (true); }
-};
-
 // Guards both forms of the block pass (the narrow one is what a processor without AVX2 runs):
 // each must keep the running sums of its equations bit for bit over huge, subnormal and
 // non-finite samples, blocks of every length and the ring's wrap.
@@ -368,7 +361,7 @@ TEST (ShadowRmsWindow, BothVectorWidthsKeepTheRunningSumsOfTheEquations)
     for (const bool wide : { false, true })
     {
         SCOPED_TRACE (wide ? "wide" : "narrow");
-        const WindowVectorWidth width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::shadowWindow });
         ShadowRmsWindow w;
         w.prepare (100.0); // 30 frames
         double sums[4] {};

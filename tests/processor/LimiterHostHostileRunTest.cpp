@@ -1,9 +1,5 @@
-#include "analysis/KWeightingFilter.h"
-#include "engine/adaptive/ShadowRmsWindow.h"
-#include "engine/limiters/EnhancedLimiterBlock.h"
-#include "engine/limiters/SimpleLimiterBlock.h"
-#include "engine/limiters/StandardLimiterBlock.h"
 #include "support/AudioRunHelpers.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -223,22 +219,6 @@ const std::map<std::string, uint64_t> recorded = {
 #include "LimiterHostHostileRunHashes.inc"
 };
 
-/** Every pass with or without the processor's wider vectors for a scope, back to the default
-    after. */
-struct VectorWidth
-{
-    explicit VectorWidth (bool wide) { set (wide); }
-    ~VectorWidth() { set (true); }
-    static void set (bool wide)
-    {
-        SimpleLimiterBlock::useWideVectors (wide);
-        StandardLimiterBlock::useWideVectors (wide);
-        EnhancedLimiterBlock::useWideVectors (wide);
-        ShadowRmsWindow::useWideVectors (wide);
-        KWeightingFilter::useWideVectors (wide);
-    }
-};
-
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -269,7 +249,7 @@ TEST (LimiterHostHostileRun, EveryTypeStaysFiniteUnderTheCeilingAndMatchesTheRec
                 break;
             const auto name = nameOf (c);
             SCOPED_TRACE (name + (wide ? "" : ", narrow vectors"));
-            const VectorWidth width (wide);
+            const WideVectors::Scope width (wide);
             const auto r = render (c);
             int bad = 0, first = -1;
             float worst = 0.0f, loudest = 0.0f;

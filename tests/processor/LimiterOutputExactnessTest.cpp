@@ -1,7 +1,5 @@
 #include "CeilingSignals.h"
-#include "engine/limiters/EnhancedLimiterBlock.h"
-#include "engine/limiters/SimpleLimiterBlock.h"
-#include "engine/limiters/StandardLimiterBlock.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -334,30 +332,14 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
     }
 }
 
-// Guards the narrow forms, which a processor without AVX2 runs: every case SIMPLE's passes
-// take part in (its own type, and every multiband type through the full-band guard) and every
-// multiband case (STANDARD's and ENHANCED's band passes) gives the recorded output with the wider vectors off.
+// Guards the narrow forms, which a processor without AVX2 runs: with every pass that has two
+// forms narrow (the limiter types' passes, SIMPLE's full-band guard in every multiband type, the
+// level window, the loudness filter and the peak bank), every case gives the recorded output.
 TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecordedOutput)
 {
-    struct Narrow
-    {
-        Narrow()
-        {
-            SimpleLimiterBlock::useWideVectors (false);
-            StandardLimiterBlock::useWideVectors (false);
-            EnhancedLimiterBlock::useWideVectors (false);
-        }
-        ~Narrow()
-        {
-            SimpleLimiterBlock::useWideVectors (true);
-            StandardLimiterBlock::useWideVectors (true);
-            EnhancedLimiterBlock::useWideVectors (true);
-        }
-    } narrow;
+    const WideVectors::Scope narrow (false);
     for (const auto& c : allCases())
     {
-        if (c.type != 1 && ! c.multiband)
-            continue;
         const auto name = nameOf (c);
         const auto found = recorded().find (name);
         ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
