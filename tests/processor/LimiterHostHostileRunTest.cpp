@@ -46,23 +46,6 @@ std::string nameOf (const Case& c)
            + (c.leveling ? "/leveling" : "") + (c.extremes ? "/extremes" : "");
 }
 
-uint64_t hashOf (const std::vector<float>& left, const std::vector<float>& right)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (const auto* channel : { &left, &right })
-        for (const auto v : *channel)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, &v, sizeof (bits));
-            for (int b = 0; b < 4; ++b)
-            {
-                h ^= (bits >> (8 * b)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
-}
-
 constexpr int blockSizes[] = { 0, 1, 2, 3, 17, 511, 4096, 4097, 3, 1, 17, 2 };
 constexpr int maxBlock = 4097;
 
@@ -272,7 +255,7 @@ TEST (LimiterHostHostileRun, EveryTypeStaysFiniteUnderTheCeilingAndMatchesTheRec
             EXPECT_EQ (bad, 0) << "first at frame " << first << ", worst " << worst;
             EXPECT_GT (loudest, 0.3f) << "real output, not silence";
 
-            const auto h = hashOf (r.left, r.right);
+            const auto h = AudioRun::outputHash (r.left, r.right);
             if (recording)
             {
                 std::printf ("    { \"%s\", 0x%016llxull },\n", name.c_str(), (unsigned long long) h);

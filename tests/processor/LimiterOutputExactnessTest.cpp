@@ -55,24 +55,6 @@ std::string nameOf (const Case& c)
            + scenarios[(int) c.scenario];
 }
 
-uint64_t hashOf (const Signal& s)
-{
-    // FNV-1a over the samples' bits: any change of any sample changes it.
-    uint64_t h = 1469598103934665603ull;
-    for (const auto* channel : { &s.left, &s.right })
-        for (const auto v : *channel)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, &v, sizeof (bits));
-            for (int b = 0; b < 4; ++b)
-            {
-                h ^= (bits >> (8 * b)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
-}
-
 Signal material (int frames, double rate, bool bass)
 {
     if (bass)
@@ -320,7 +302,7 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
     for (const auto& c : allCases())
     {
         const auto name = nameOf (c);
-        const auto hash = hashOf (render (c));
+        const auto hash = AudioRun::outputHash (render (c));
         if (record)
         {
             std::printf ("        { \"%s\", 0x%016llxull },\n", name.c_str(), (unsigned long long) hash);
@@ -343,7 +325,7 @@ TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecorded
         const auto name = nameOf (c);
         const auto found = recorded().find (name);
         ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
-        EXPECT_EQ (hashOf (render (c)), found->second) << name;
+        EXPECT_EQ (AudioRun::outputHash (render (c)), found->second) << name;
     }
 }
 
@@ -354,12 +336,12 @@ TEST (LimiterOutputExactness, TheComparisonSeesOneBitOfOneSample)
     const Case c { 2, true, 0, Scenario::changes };
     const auto a = render (c);
     const auto b = render (c);
-    EXPECT_EQ (hashOf (a), hashOf (b));
+    EXPECT_EQ (AudioRun::outputHash (a), AudioRun::outputHash (b));
 
     auto flipped = a;
     uint32_t bits;
     std::memcpy (&bits, &flipped.right[(size_t) flipped.size() / 2], sizeof (bits));
     bits ^= 1u;
     std::memcpy (&flipped.right[(size_t) flipped.size() / 2], &bits, sizeof (bits));
-    EXPECT_NE (hashOf (a), hashOf (flipped));
+    EXPECT_NE (AudioRun::outputHash (a), AudioRun::outputHash (flipped));
 }
