@@ -136,7 +136,9 @@ inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProc
             worstBlockSeconds = std::max (worstBlockSeconds, ofBlock[ofBlock.size() / 2]);
         }
         state.counters["worstBlockMedianCpuOverMean"] = meanCallSeconds > 0.0 ? worstBlockSeconds / meanCallSeconds : 0.0;
-        state.counters["pageFaultsAfterFirstSecond"] = (double) ((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
+        // A one-second run has no second after the first: its count would hold the first one's.
+        if (seconds > 1)
+            state.counters["pageFaultsAfterFirstSecond"] = (double) ((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
     }
 }
 } // namespace ProcessorBench

@@ -67,6 +67,20 @@ void paintOnce (juce::Component& c, juce::Image& image)
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
 }
+
+/** The rasteriser benchmarks' 20,000 links of 20 to 300 px over 800 x 400, the same every run. */
+std::vector<juce::Line<float>> rasterLinks()
+{
+    juce::Random random (5);
+    std::vector<juce::Line<float>> lines;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const juce::Point<float> a (random.nextFloat() * 800.0f, random.nextFloat() * 400.0f);
+        const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi, length = 20.0f + 280.0f * random.nextFloat();
+        lines.push_back ({ a, a + juce::Point<float> (std::cos (angle), std::sin (angle)) * length });
+    }
+    return lines;
+}
 } // namespace
 
 // One repaint of a container (display, meters, title) with full rings; range 0 the kind, range 1
@@ -148,14 +162,7 @@ static void thinLineRasterLinks (benchmark::State& state)
     ThinLineRaster raster;
     raster.reset (800, 400);
     juce::Image image (juce::Image::ARGB, 800, 400, true);
-    juce::Random random (5);
-    std::vector<juce::Line<float>> lines;
-    for (int i = 0; i < 20000; ++i)
-    {
-        const juce::Point<float> a (random.nextFloat() * 800.0f, random.nextFloat() * 400.0f);
-        const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi, length = 20.0f + 280.0f * random.nextFloat();
-        lines.push_back ({ a, a + juce::Point<float> (std::cos (angle), std::sin (angle)) * length });
-    }
+    const auto lines = rasterLinks();
     for (auto _ : state)
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
@@ -173,14 +180,7 @@ static void thinLineRasterLinksBatched (benchmark::State& state)
     ThinLineRaster raster;
     raster.reset (800, 400);
     juce::Image image (juce::Image::ARGB, 800, 400, true);
-    juce::Random random (5);
-    std::vector<juce::Line<float>> lines;
-    for (int i = 0; i < 20000; ++i)
-    {
-        const juce::Point<float> a (random.nextFloat() * 800.0f, random.nextFloat() * 400.0f);
-        const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi, length = 20.0f + 280.0f * random.nextFloat();
-        lines.push_back ({ a, a + juce::Point<float> (std::cos (angle), std::sin (angle)) * length });
-    }
+    const auto lines = rasterLinks();
     for (auto _ : state)
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);

@@ -12,6 +12,26 @@
 option(KORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
 set(KORVANE_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a unity build")
 
+# Puts a source in the next batch of the files with the same prefix (nothing, or a folder) and the
+# same "using namespace" lines, at most `size` of them a batch; the count of each batch key lives in
+# the caller's scope as count_<key>.
+function(korvane_unity_group target source prefix digits size)
+    file(STRINGS "${source}" usings REGEX "^using namespace [A-Za-z_:]+;")
+    list(SORT usings)
+    string(MD5 usings_key "${usings}")
+    string(SUBSTRING "${usings_key}" 0 ${digits} key)
+    if(NOT prefix STREQUAL "")
+        string(MAKE_C_IDENTIFIER "${prefix}${key}" key)
+    endif()
+    if(NOT DEFINED count_${key})
+        set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${size}")
+    math(EXPR count "${count_${key}} + 1")
+    set(count_${key} ${count} PARENT_SCOPE)
+    set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+endfunction()
+
 # Batches of test sources. A test file's "using namespace" of a helper namespace reaches every
 # file after it in its batch, and the helpers share names (pump, pumpUntil, savePng): files join
 # a batch only with files that use the same namespaces, at most KORVANE_UNITY_TEST_BATCH_SIZE of
@@ -85,16 +105,7 @@ function(korvane_unity_test_batches target)
             set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             continue()
         endif()
-        file(STRINGS "${source}" usings REGEX "^using namespace [A-Za-z_:]+;")
-        list(SORT usings)
-        string(MD5 key "${usings}")
-        string(SUBSTRING "${key}" 0 8 key)
-        if(NOT DEFINED count_${key})
-            set(count_${key} 0)
-        endif()
-        math(EXPR batch "${count_${key}} / ${KORVANE_UNITY_TEST_BATCH_SIZE}")
-        math(EXPR count_${key} "${count_${key}} + 1")
-        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+        korvane_unity_group(${target} "${source}" "" 8 ${KORVANE_UNITY_TEST_BATCH_SIZE})
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # A batch includes each test file as if it were a header, so GCC takes the fixtures each
@@ -164,23 +175,14 @@ function(korvane_unity_library_batches target)
         file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/source" "${folder}")
         # As with the tests: a "using namespace" reaches the files after it, so a file joins only
         # files of its folder with the same ones.
-        file(STRINGS "${source}" usings REGEX "^using namespace [A-Za-z_:]+;")
-        list(SORT usings)
-        string(MD5 usings_key "${usings}")
-        string(SUBSTRING "${usings_key}" 0 6 usings_key)
-        string(MAKE_C_IDENTIFIER "${folder}_${usings_key}" key)
-        if(NOT DEFINED count_${key})
-            set(count_${key} 0)
-        endif()
-        math(EXPR batch "${count_${key}} / ${KORVANE_UNITY_LIBRARY_BATCH_SIZE}")
-        math(EXPR count_${key} "${count_${key}} + 1")
-        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+        korvane_unity_group(${target} "${source}" "${folder}_" 6 ${KORVANE_UNITY_LIBRARY_BATCH_SIZE})
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 option(KORVANE_UNITY_BENCHMARKS "Compile the benchmark sources in batches" ON)
+set(KORVANE_UNITY_BENCHMARK_BATCH_SIZE 8 CACHE STRING "Benchmark sources per batch of a unity build")
 
 # Batches of benchmark sources, in the order of their paths. A benchmark whose helpers clash with
 # an earlier file's of its batch joins the excluded list.
@@ -205,7 +207,7 @@ function(korvane_unity_benchmark_batches target)
         if(source IN_LIST excluded OR NOT at EQUAL 0)
             continue()
         endif()
-        math(EXPR batch "${count} / 8")
+        math(EXPR batch "${count} / ${KORVANE_UNITY_BENCHMARK_BATCH_SIZE}")
         math(EXPR count "${count} + 1")
         set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "benchmarks_${batch}")
     endforeach()
@@ -233,8 +235,8 @@ set(KORVANE_FRAMEWORK_PCH_HEADERS
     <vector>)
 
 # The library: its own sources only. The framework's module sources configure the modules
-# before including their headers, so they keep being compiled as they are.
-file(GLOB korvane_framework_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+# before including their headers, so they keep being compiled as they are (the list is the
+# top-level CMakeLists' glob).
 set_source_files_properties(${korvane_framework_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 # The lower layers include little of the framework (its core, or nothing at all): loading the
 # whole precompiled header, some 300 MB, costs a file compiled on its own more than parsing what

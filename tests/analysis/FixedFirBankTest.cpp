@@ -1,5 +1,6 @@
 #include "analysis/FixedFirBank.h"
 #include "analysis/LoudnessTestSignals.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -244,16 +245,9 @@ TEST (FixedFirBank, NarrowAndWideKernelsGiveTheSameRowsAndPeaks)
     right[21] = -std::numeric_limits<double>::infinity();
     right[900] = std::numeric_limits<double>::quiet_NaN();
 
-    struct Width
-    {
-        explicit Width (bool wide) { FixedFirBank::useWideVectors (wide); }
-        ~Width() { FixedFirBank::useWideVectors (true); }
-    };
     const auto runAt = [&] (bool wide, double fs, std::vector<double>& rows, std::vector<double>& peaks)
     {
-        const Width width (wide);
-        if (! wide)
-            EXPECT_FALSE (FixedFirBank::useWideVectors (false)) << "the narrow copy can be chosen";
+        const WideVectors::Scope width (wide, { WideVectors::Pass::firBank });
         FixedFirBank rowBank, peakBank;
         DoubleArray out;
         int done = 0;

@@ -1,5 +1,6 @@
 #include "analysis/KWeightingFilter.h"
 #include "analysis/LoudnessTestSignals.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -331,18 +332,11 @@ TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneInBothVectorWidths)
     ch[2][7] = std::numeric_limits<float>::quiet_NaN();
     ch[3][8] = -3.0e38f;
 
-    struct Width
-    {
-        explicit Width (bool wide) { KWeightingFilter::useWideVectors (wide); }
-        ~Width() { KWeightingFilter::useWideVectors (true); }
-    };
     for (const bool wide : { false, true })
         for (const double rateB : { 48000.0, 44100.0, 192000.0 })
         {
             SCOPED_TRACE (std::string (wide ? "wide, " : "narrow, ") + std::to_string (rateB));
-            const Width width (wide);
-            if (! wide)
-                EXPECT_FALSE (KWeightingFilter::useWideVectors (false)) << "the narrow copy can be chosen";
+            const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
             auto pairA = designedAt (48000.0), pairB = designedAt (rateB);
             auto aloneA = designedAt (48000.0), aloneB = designedAt (rateB);
             int done = 0;

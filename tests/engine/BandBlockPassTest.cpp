@@ -7,6 +7,7 @@
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 #include "engine/limiters/YsraPass1Limiter.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -93,16 +94,6 @@ struct BandMaterial
 
 constexpr int mostBandFrames = 128;
 
-/** Both band passes back to their default vectors however a test ends. */
-struct DefaultBandVectors
-{
-    ~DefaultBandVectors()
-    {
-        StandardLimiterBlock::useWideVectors (true);
-        EnhancedLimiterBlock::useWideVectors (true);
-    }
-};
-
 StageTimings bandTimings (const EngineSettings& settings)
 {
     StageTimings timings;
@@ -113,7 +104,6 @@ StageTimings bandTimings (const EngineSettings& settings)
 
 TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 {
-    const DefaultBandVectors restore;
     for (const auto wide : { true, false })
         for (const auto mode : { 0, 1 })
             for (const auto link : { 0.0f, 0.7f })
@@ -121,7 +111,7 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
                 {
                     SCOPED_TRACE (testing::Message() << "wide " << wide << " mode " << mode << " link " << link << " lookahead "
                                                      << lookahead);
-                    StandardLimiterBlock::useWideVectors (wide);
+                    const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter });
                     BandEngine a, b;
                     const auto timings = bandTimings (a.settings);
                     StandardLimiter::Settings s;
@@ -170,7 +160,6 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 
 TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
 {
-    const DefaultBandVectors restore;
     for (const auto wide : { true, false })
         for (const auto link : { 0.0f, 0.7f })
             for (const auto averageSize : { 0, 1, 30, 200 })
@@ -178,7 +167,7 @@ TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
                 {
                     SCOPED_TRACE (testing::Message() << "wide " << wide << " link " << link << " average " << averageSize << " lookahead "
                                                      << lookahead);
-                    EnhancedLimiterBlock::useWideVectors (wide);
+                    const WideVectors::Scope width (wide, { WideVectors::Pass::enhancedLimiter });
                     BandEngine a, b;
                     const auto timings = bandTimings (a.settings);
                     EnhancedLimiter::Settings s;

@@ -8,6 +8,7 @@
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,6 @@ bool sameBits (float a, float b)
     std::memcpy (&y, &b, sizeof (y));
     return x == y;
 }
-
-/** SIMPLE's full-band pass with or without the wider vectors for a scope (without them where
-    the processor has none), back to the default after. */
-struct SimpleVectorWidth
-{
-    explicit SimpleVectorWidth (bool wide) { SimpleLimiterBlock::useWideVectors (wide); }
-    ~SimpleVectorWidth() { SimpleLimiterBlock::useWideVectors (true); }
-};
 
 // Run lengths that cross the block functions' internal runs and the rings' ends.
 constexpr int runs[] = { 1, 7, 128, 129, 300, 2, 511, 64, 33 };
@@ -234,7 +227,7 @@ TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
 {
     for (const bool wide : { true, false })
     {
-        const SimpleVectorWidth width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
         SimpleLimiter::SmootherState a, b;
         std::mt19937 rng (17);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -292,7 +285,7 @@ TEST (LimiterBlockPasses, SimpleFullBandHeldLevelsFollowThresholdsMovingOverThem
         for (const float knee : { 0.0f, 4.0f })
             for (const int n : { 1, 3, 64, 300 })
             {
-                const SimpleVectorWidth width (wide);
+                const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
                 SimpleLimiter::SmootherState a, b;
                 for (size_t blk = 0; blk < std::size (thresholds) * 3; ++blk)
                 {
@@ -331,7 +324,7 @@ TEST (LimiterBlockPasses, SimpleFullBandGainsNearRoundingBoundariesAreThePowers)
     }
     for (const bool wide : { true, false })
     {
-        const SimpleVectorWidth width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
         SimpleLimiter::SmootherState state;
         for (int start = 0; start < n; start += 4096)
             SimpleLimiter::processFullBandType1Block (gainsL.data() + start, gainsR.data() + start, levelsL.data() + start,
@@ -403,7 +396,7 @@ TEST (LimiterBlockPasses, SimpleLevelLogarithmsAreTheLibrarysForEveryMantissa)
 {
     for (const bool wide : { true, false })
     {
-        const SimpleVectorWidth width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
         uint32_t from, to;
         const auto half = 0.5f, two = 2.0f;
         std::memcpy (&from, &half, sizeof (from));
@@ -585,7 +578,7 @@ TEST (LimiterBlockPasses, SimpleFullBandMatchesAtOtherRatesFlushModesAndRunLengt
 {
     for (const bool wide : { true, false })
     {
-        const SimpleVectorWidth width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
         for (const bool ftz : { true, false })
             for (const double rate : { 22050.0, 192000.0 })
             {

@@ -6,6 +6,7 @@
 #include "engine/LimiterChain.h"
 #include "engine/limiters/DetectorRingOps.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -346,14 +347,9 @@ TEST (SimpleMultibandDetector, QuietBandsGiveTheGainsOfTheFullCurve)
 TEST (SimpleMultibandDetector, MatchesThePlainDetectorEquationsBitForBit)
 {
     // In both vector widths the gains take (the narrower alone where the processor has no wider).
-    struct Width
-    {
-        explicit Width (bool wide) { SimpleLimiterBlock::useWideVectors (wide); }
-        ~Width() { SimpleLimiterBlock::useWideVectors (true); }
-    };
     for (const bool wide : { true, false })
     {
-        const Width width (wide);
+        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
         // The detector written out plainly: level in dB, soft-knee curve, one-pole smoother with
         // rise-time coefficients (release while the state is below the wanted reduction), the
         // power for the gain, then the band pair's link.

@@ -1,6 +1,7 @@
 #include "engine/adaptive/ShadowSharedState.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/adaptive/ShadowSettingsFifo.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,40 @@ std::vector<EvidenceRecord> drainAll (ShadowSharedState& state)
         { out.insert (out.end(), records, records + count); });
     return out;
 }
+
+/** The level window's equations one frame at a time: in double, each new square (a non-finite
+    sample as silence, one past 16 held there) added less the square leaving the ring. */
+struct WindowReference
+{
+    explicit WindowReference (int frames) : length (frames)
+    {
+        for (auto& r : ring)
+            r.assign ((size_t) frames, 0.0f);
+    }
+
+    void push (const std::vector<float> (&channels)[4], int from, int frames)
+    {
+        for (int i = from; i < from + frames; ++i, index = (index + 1) % length)
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto v = channels[k][(size_t) i];
+                const auto x = std::isfinite (v) ? std::clamp (v, -16.0f, 16.0f) : 0.0f;
+                const auto old = ring[k][(size_t) index];
+                sums[k] += (double) x * x - (double) old * old;
+                ring[k][(size_t) index] = x;
+            }
+    }
+
+    float levelDb (int k) const
+    {
+        const auto rms = std::sqrt (std::max (0.0, sums[k] / length));
+        return rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
+    }
+
+    int length, index = 0;
+    double sums[4] {};
+    std::vector<float> ring[4];
+};
 } // namespace
 
 TEST (ShadowSharedState, TheSixtyFifthRecordPublishesTheFirstSlot)
@@ -202,31 +237,17 @@ TEST (ShadowRmsWindow, BlocksKeepTheRunningSumsOfSingleFrames)
     channels[1][40] = std::numeric_limits<float>::quiet_NaN();
     channels[2][41] = std::numeric_limits<float>::infinity();
 
-    double sums[4] {};
-    std::vector<float> ring[4];
-    for (auto& r : ring)
-        r.assign (30, 0.0f);
-    int done = 0, index = 0;
+    WindowReference reference (30);
+    int done = 0;
     for (const int block : { 1, 0, 7, 29, 30, 31, 64, 38 })
     {
         if (block > 0)
             w.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
                 channels[3].data() + done, block);
-        for (int i = done; i < done + block; ++i, index = (index + 1) % 30)
-            for (int k = 0; k < 4; ++k)
-            {
-                const auto x = std::isfinite (channels[k][(size_t) i]) ? channels[k][(size_t) i] : 0.0f;
-                const auto old = ring[k][(size_t) index];
-                sums[k] += (double) x * x - (double) old * old;
-                ring[k][(size_t) index] = x;
-            }
+        reference.push (channels, done, block);
         done += block;
         for (int k = 0; k < 4; ++k)
-        {
-            const auto rms = std::sqrt (std::max (0.0, sums[k] / 30.0));
-            const auto expected = rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
-            ASSERT_EQ (w.levelDb (k), expected) << "channel " << k << " after " << done << " frames";
-        }
+            ASSERT_EQ (w.levelDb (k), reference.levelDb (k)) << "channel " << k << " after " << done << " frames";
     }
     EXPECT_EQ (done, total);
     EXPECT_TRUE (w.isFilled());
@@ -334,14 +355,6 @@ TEST (ShadowSettingsFifo, HoldsSevenAndHandsOverTheNewest)
     EXPECT_FALSE (fifo.drainInto (out));
 }
 
-/** The level window with or without the processor's wider vectors for a scope, back to the
-    default after. */
-struct WindowVectorWidth
-{
-    explicit WindowVectorWidth (bool wide) { ShadowRmsWindow::useWideVectors (wide); }
-    ~WindowVectorWidth() { ShadowRmsWindow::useWideVectors (true); }
-};
-
 // Guards both forms of the block pass (the narrow one is what a processor without AVX2 runs):
 // each must keep the running sums of its equations bit for bit over huge, subnormal and
 // non-finite samples, blocks of every length and the ring's wrap.
@@ -368,36 +381,19 @@ TEST (ShadowRmsWindow, BothVectorWidthsKeepTheRunningSumsOfTheEquations)
     for (const bool wide : { false, true })
     {
         SCOPED_TRACE (wide ? "wide" : "narrow");
-        const WindowVectorWidth width (wide);
-        if (! wide)
-            EXPECT_FALSE (ShadowRmsWindow::useWideVectors (false)) << "the narrow form can be chosen";
+        const WideVectors::Scope width (wide, { WideVectors::Pass::shadowWindow });
         ShadowRmsWindow w;
         w.prepare (100.0); // 30 frames
-        double sums[4] {};
-        std::vector<float> ring[4];
-        for (auto& r : ring)
-            r.assign (30, 0.0f);
-        int done = 0, index = 0;
+        WindowReference reference (30);
+        int done = 0;
         for (const int block : { 3, 4, 5, 1, 0, 7, 29, 30, 31, 64, 38, 2, 17, 4, 65, 100 })
         {
             w.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
                 channels[3].data() + done, block);
-            for (int i = done; i < done + block; ++i, index = (index + 1) % 30)
-                for (int k = 0; k < 4; ++k)
-                {
-                    const auto v = channels[k][(size_t) i];
-                    const auto x = std::isfinite (v) ? std::clamp (v, -16.0f, 16.0f) : 0.0f;
-                    const auto old = ring[k][(size_t) index];
-                    sums[k] += (double) x * x - (double) old * old;
-                    ring[k][(size_t) index] = x;
-                }
+            reference.push (channels, done, block);
             done += block;
             for (int k = 0; k < 4; ++k)
-            {
-                const auto rms = std::sqrt (std::max (0.0, sums[k] / 30.0));
-                const auto expected = rms > 1.0e-6 ? (float) (20.0 * std::log10 (rms)) : -100.0f;
-                ASSERT_EQ (w.levelDb (k), expected) << "channel " << k << " after " << done << " frames";
-            }
+                ASSERT_EQ (w.levelDb (k), reference.levelDb (k)) << "channel " << k << " after " << done << " frames";
         }
         ASSERT_EQ (done, total);
     }

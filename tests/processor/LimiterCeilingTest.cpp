@@ -62,24 +62,6 @@ Signal render (YSRALimiterAudioProcessor& p, const Settings& s, Kind kind, doubl
     const auto in = CeilingSignals::make (kind, (int) (rate * seconds), rate);
     return CeilingSignals::runHostLike (p, in, block, randomMax);
 }
-
-uint64_t hashOf (const Signal& s)
-{
-    // FNV-1a over the samples' bits: any change of any sample changes it.
-    uint64_t h = 1469598103934665603ull;
-    for (const auto* channel : { &s.left, &s.right })
-        for (const auto v : *channel)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, &v, sizeof (bits));
-            for (int b = 0; b < 4; ++b)
-            {
-                h ^= (bits >> (8 * b)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
-}
 } // namespace
 
 // Guards against a limiter type or the multiband detector letting samples past the ceiling:
@@ -264,7 +246,7 @@ TEST (LimiterCeiling, FullBandYsraSimpleAndEnhancedOutputIsUnchanged)
     for (const auto& c : cases)
     {
         const auto out = render (*p, c.settings, c.kind, c.rate, c.block, 0.25);
-        EXPECT_EQ (hashOf (out), c.hash) << describe (c.settings, c.kind, c.rate, c.block) << ": 0x" << std::hex << hashOf (out);
+        EXPECT_EQ (AudioRun::outputHash (out), c.hash) << describe (c.settings, c.kind, c.rate, c.block) << ": 0x" << std::hex << AudioRun::outputHash (out);
     }
 }
 
@@ -349,7 +331,7 @@ TEST (LimiterCeiling, AStoredMultibandStateLoadsAndPlaysUnderTheCeiling)
         const auto in = CeilingSignals::make (Kind::pinkNoise, 48000 / 4, 48000.0);
         const auto byHand = CeilingSignals::runHostLike (*source, in, 512, 512);
         const auto fromState = CeilingSignals::runHostLike (*loaded, in, 512, 512);
-        EXPECT_EQ (hashOf (fromState), hashOf (byHand));
+        EXPECT_EQ (AudioRun::outputHash (fromState), AudioRun::outputHash (byHand));
         EXPECT_LE (CeilingSignals::peakOf (fromState), ceilingFor (-2.0f, 1.0f));
         // It still limits into the ceiling rather than falling quiet: the loud pink noise keeps
         // its peaks within 1 dB of it.

@@ -1,9 +1,5 @@
-#include "analysis/KWeightingFilter.h"
-#include "engine/adaptive/ShadowRmsWindow.h"
-#include "engine/limiters/EnhancedLimiterBlock.h"
-#include "engine/limiters/SimpleLimiterBlock.h"
-#include "engine/limiters/StandardLimiterBlock.h"
 #include "support/AudioRunHelpers.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +44,6 @@ std::string nameOf (const Case& c)
 {
     return "type" + std::to_string (c.type) + (c.multiband ? "/multiband/" : "/fullband/") + std::to_string ((int) c.rate)
            + (c.leveling ? "/leveling" : "") + (c.extremes ? "/extremes" : "");
-}
-
-uint64_t hashOf (const std::vector<float>& left, const std::vector<float>& right)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (const auto* channel : { &left, &right })
-        for (const auto v : *channel)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, &v, sizeof (bits));
-            for (int b = 0; b < 4; ++b)
-            {
-                h ^= (bits >> (8 * b)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
 }
 
 constexpr int blockSizes[] = { 0, 1, 2, 3, 17, 511, 4096, 4097, 3, 1, 17, 2 };
@@ -223,22 +202,6 @@ const std::map<std::string, uint64_t> recorded = {
 #include "LimiterHostHostileRunHashes.inc"
 };
 
-/** Every pass with or without the processor's wider vectors for a scope, back to the default
-    after. */
-struct VectorWidth
-{
-    explicit VectorWidth (bool wide) { set (wide); }
-    ~VectorWidth() { set (true); }
-    static void set (bool wide)
-    {
-        SimpleLimiterBlock::useWideVectors (wide);
-        StandardLimiterBlock::useWideVectors (wide);
-        EnhancedLimiterBlock::useWideVectors (wide);
-        ShadowRmsWindow::useWideVectors (wide);
-        KWeightingFilter::useWideVectors (wide);
-    }
-};
-
 std::vector<Case> cases()
 {
     std::vector<Case> all;
@@ -269,7 +232,7 @@ TEST (LimiterHostHostileRun, EveryTypeStaysFiniteUnderTheCeilingAndMatchesTheRec
                 break;
             const auto name = nameOf (c);
             SCOPED_TRACE (name + (wide ? "" : ", narrow vectors"));
-            const VectorWidth width (wide);
+            const WideVectors::Scope width (wide);
             const auto r = render (c);
             int bad = 0, first = -1;
             float worst = 0.0f, loudest = 0.0f;
@@ -292,7 +255,7 @@ TEST (LimiterHostHostileRun, EveryTypeStaysFiniteUnderTheCeilingAndMatchesTheRec
             EXPECT_EQ (bad, 0) << "first at frame " << first << ", worst " << worst;
             EXPECT_GT (loudest, 0.3f) << "real output, not silence";
 
-            const auto h = hashOf (r.left, r.right);
+            const auto h = AudioRun::outputHash (r.left, r.right);
             if (recording)
             {
                 std::printf ("    { \"%s\", 0x%016llxull },\n", name.c_str(), (unsigned long long) h);

@@ -1,7 +1,5 @@
 #include "CeilingSignals.h"
-#include "engine/limiters/EnhancedLimiterBlock.h"
-#include "engine/limiters/SimpleLimiterBlock.h"
-#include "engine/limiters/StandardLimiterBlock.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -55,24 +53,6 @@ std::string nameOf (const Case& c)
                                    : std::string ("random");
     return "type" + std::to_string (c.type) + (c.multiband ? "/multiband" : "/fullband") + "/block" + block + "/"
            + scenarios[(int) c.scenario];
-}
-
-uint64_t hashOf (const Signal& s)
-{
-    // FNV-1a over the samples' bits: any change of any sample changes it.
-    uint64_t h = 1469598103934665603ull;
-    for (const auto* channel : { &s.left, &s.right })
-        for (const auto v : *channel)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, &v, sizeof (bits));
-            for (int b = 0; b < 4; ++b)
-            {
-                h ^= (bits >> (8 * b)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-    return h;
 }
 
 Signal material (int frames, double rate, bool bass)
@@ -322,7 +302,7 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
     for (const auto& c : allCases())
     {
         const auto name = nameOf (c);
-        const auto hash = hashOf (render (c));
+        const auto hash = AudioRun::outputHash (render (c));
         if (record)
         {
             std::printf ("        { \"%s\", 0x%016llxull },\n", name.c_str(), (unsigned long long) hash);
@@ -334,34 +314,18 @@ TEST (LimiterOutputExactness, EveryTypeAndBlockingMatchesTheRecordedOutput)
     }
 }
 
-// Guards the narrow forms, which a processor without AVX2 runs: every case SIMPLE's passes
-// take part in (its own type, and every multiband type through the full-band guard) and every
-// multiband case (STANDARD's and ENHANCED's band passes) gives the recorded output with the wider vectors off.
+// Guards the narrow forms, which a processor without AVX2 runs: with every pass that has two
+// forms narrow (the limiter types' passes, SIMPLE's full-band guard in every multiband type, the
+// level window, the loudness filter and the peak bank), every case gives the recorded output.
 TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecordedOutput)
 {
-    struct Narrow
-    {
-        Narrow()
-        {
-            SimpleLimiterBlock::useWideVectors (false);
-            StandardLimiterBlock::useWideVectors (false);
-            EnhancedLimiterBlock::useWideVectors (false);
-        }
-        ~Narrow()
-        {
-            SimpleLimiterBlock::useWideVectors (true);
-            StandardLimiterBlock::useWideVectors (true);
-            EnhancedLimiterBlock::useWideVectors (true);
-        }
-    } narrow;
+    const WideVectors::Scope narrow (false);
     for (const auto& c : allCases())
     {
-        if (c.type != 1 && ! c.multiband)
-            continue;
         const auto name = nameOf (c);
         const auto found = recorded().find (name);
         ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
-        EXPECT_EQ (hashOf (render (c)), found->second) << name;
+        EXPECT_EQ (AudioRun::outputHash (render (c)), found->second) << name;
     }
 }
 
@@ -372,12 +336,12 @@ TEST (LimiterOutputExactness, TheComparisonSeesOneBitOfOneSample)
     const Case c { 2, true, 0, Scenario::changes };
     const auto a = render (c);
     const auto b = render (c);
-    EXPECT_EQ (hashOf (a), hashOf (b));
+    EXPECT_EQ (AudioRun::outputHash (a), AudioRun::outputHash (b));
 
     auto flipped = a;
     uint32_t bits;
     std::memcpy (&bits, &flipped.right[(size_t) flipped.size() / 2], sizeof (bits));
     bits ^= 1u;
     std::memcpy (&flipped.right[(size_t) flipped.size() / 2], &bits, sizeof (bits));
-    EXPECT_NE (hashOf (a), hashOf (flipped));
+    EXPECT_NE (AudioRun::outputHash (a), AudioRun::outputHash (flipped));
 }

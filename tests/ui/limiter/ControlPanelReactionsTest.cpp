@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace ControlPanelTest;
 using C = ControlPanel;
@@ -367,35 +368,43 @@ TEST_F (ControlPanelReactions, AutomationBurstsFromTheHostEndInTheParametersStat
         pump (1);
     host.join();
 
-    // The panel takes the last values on its next poll, which a busy machine delays.
-    const auto matches = [&]
+    // What the panel shows against what the parameters' last values call for, read afresh each time.
+    struct Check
+    {
+        const char* label;
+        int actual, expected;
+    };
+    const auto checks = [&]
     {
         const auto mvp2 = isOn ("softSafetyAlgorithm");
-        return p.getColumn (C::globalColumn).isVisible() == isOn ("globalNavButton")
-            && p.getLimiter2TypeDropDown().isVisible() == isOn ("pass2NavButton")
-            && p.getColumn (C::limiter2Simple).isVisible() == isOn ("pass2NavButton")
-            && p.getColumn (C::mvp2Column).isVisible() == (isOn ("autoNavButton") && mvp2)
-            && p.getColumn (C::legacyColumn).isVisible() == (isOn ("autoNavButton") && ! mvp2)
-            && p.getColumn (C::hardSafetyColumn).isVisible() == isOn ("safetyNavButton")
-            && p.getSoftSafetyTypeDropDown().getSelectedIndex() == (mvp2 ? 1 : 0)
-            && rowEnabled (p, { C::legacyColumn, "outCrestComp" }) == isOn ("outputLevelingEnabled")
-            && rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }) == (isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode"))
-            && rowEnabled (p, { C::multibandColumn, "tone_balance" }) == isOn ("tone");
+        return std::vector<Check> {
+            { "global column shown", p.getColumn (C::globalColumn).isVisible(), isOn ("globalNavButton") },
+            { "second type drop-down shown", p.getLimiter2TypeDropDown().isVisible(), isOn ("pass2NavButton") },
+            { "second limiter column shown", p.getColumn (C::limiter2Simple).isVisible(), isOn ("pass2NavButton") },
+            { "mvp2 column shown", p.getColumn (C::mvp2Column).isVisible(), isOn ("autoNavButton") && mvp2 },
+            { "legacy column shown", p.getColumn (C::legacyColumn).isVisible(), isOn ("autoNavButton") && ! mvp2 },
+            { "hard safety column shown", p.getColumn (C::hardSafetyColumn).isVisible(), isOn ("safetyNavButton") },
+            { "soft safety type", p.getSoftSafetyTypeDropDown().getSelectedIndex(), mvp2 ? 1 : 0 },
+            { "crest compensation row enabled", rowEnabled (p, { C::legacyColumn, "outCrestComp" }), isOn ("outputLevelingEnabled") },
+            { "crest bias row enabled", rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }),
+                isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode") },
+            { "tone balance row enabled", rowEnabled (p, { C::multibandColumn, "tone_balance" }), isOn ("tone") },
+        };
     };
-    TestHelpers::pumpMessagesUntil (matches, 20000);
+
+    // The panel takes the last values on its next poll, which a busy machine delays.
+    TestHelpers::pumpMessagesUntil ([&]
+        {
+            for (const auto& check : checks())
+                if (check.actual != check.expected)
+                    return false;
+            return true;
+        },
+        20000);
     settle();
 
-    EXPECT_EQ (p.getColumn (C::globalColumn).isVisible(), isOn ("globalNavButton"));
-    EXPECT_EQ (p.getLimiter2TypeDropDown().isVisible(), isOn ("pass2NavButton"));
-    EXPECT_EQ (p.getColumn (C::limiter2Simple).isVisible(), isOn ("pass2NavButton"));
-    const auto mvp2 = isOn ("softSafetyAlgorithm");
-    EXPECT_EQ (p.getColumn (C::mvp2Column).isVisible(), isOn ("autoNavButton") && mvp2);
-    EXPECT_EQ (p.getColumn (C::legacyColumn).isVisible(), isOn ("autoNavButton") && ! mvp2);
-    EXPECT_EQ (p.getColumn (C::hardSafetyColumn).isVisible(), isOn ("safetyNavButton"));
-    EXPECT_EQ (p.getSoftSafetyTypeDropDown().getSelectedIndex(), mvp2 ? 1 : 0);
-    EXPECT_EQ (rowEnabled (p, { C::legacyColumn, "outCrestComp" }), isOn ("outputLevelingEnabled"));
-    EXPECT_EQ (rowEnabled (p, { C::mvp2Column, "softSafetyCrestBias" }), isOn ("outputLevelingEnabled") && isOn ("softSafetyReferenceMode"));
-    EXPECT_EQ (rowEnabled (p, { C::multibandColumn, "tone_balance" }), isOn ("tone"));
+    for (const auto& check : checks())
+        EXPECT_EQ (check.actual, check.expected) << check.label;
 }
 
 // Guards against the panel's parameter listener posting a message for each change the host

@@ -154,7 +154,6 @@ TEST_F (NavigationPanelFixture, HostChangesOnAnotherThreadMoveTheSideTogglesWith
             { return toggle.getToggleState() != before; },
             20000));
         // A write back would be made in the change or in what it posts.
-        pump (20);
         ASSERT_TRUE (TestHelpers::deliverPostedMessages());
         EXPECT_EQ (writes.count, 1) << "only the host's own write";
     }
