@@ -57,6 +57,9 @@ public:
         that the writer never waits for room. (Before that, it would take the child's input.) */
     void drainWhatTheChildDidNotRead() const;
 
+    /** Tests only: runs in findNewChild once the child is chosen, before its ends are opened. */
+    static inline void (*afterTheChildIsFound)() = nullptr;
+
     ForkedChildLink (const ForkedChildLink&) = delete;
     ForkedChildLink& operator= (const ForkedChildLink&) = delete;
 

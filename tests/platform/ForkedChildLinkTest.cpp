@@ -335,3 +335,66 @@ TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
         hosts.end();
     }
 }
+
+namespace
+{
+PipedChild* swapping = nullptr;
+
+/** Asks the child to put another pipe's read end in place of the one it reads (same number), and
+    waits until it has. */
+void childSwapsItsReadEnd()
+{
+    const char swap = 's';
+    ASSERT_EQ (write (swapping->toChild, &swap, 1), 1);
+    char done = 0;
+    while (read (swapping->fromChild, &done, 1) < 0 && errno == EINTR)
+    {
+    }
+    EXPECT_EQ (done, 'd');
+}
+} // namespace
+
+// Between looking at the child's open files and opening them, the child closed a number and got
+// another pipe at it: the link would talk to a stranger, and take other ends of ours for its own.
+TEST (ForkedChildLink, AChildWhoseEndWasReplacedMeanwhileIsNotHeld)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    const auto pipesBefore = ForkedChildLink::openPipes();
+    int down[2], up[2];
+    ASSERT_EQ (pipe2 (down, 0), 0);
+    ASSERT_EQ (pipe2 (up, 0), 0);
+    PipedChild ours;
+    ours.pid = fork();
+    if (ours.pid == 0)
+    {
+        close (down[1]);
+        close (up[0]);
+        char byte = 'r';
+        if (write (up[1], &byte, 1) != 1 || read (down[0], &byte, 1) != 1)
+            _exit (1);
+        int other[2];
+        if (pipe (other) != 0 || dup2 (other[0], down[0]) != down[0])
+            _exit (1);
+        byte = 'd';
+        if (write (up[1], &byte, 1) != 1)
+            _exit (1);
+        for (;;)
+            pause();
+    }
+    ASSERT_GT (ours.pid, 0);
+    close (down[0]);
+    close (up[1]);
+    ours.toChild = down[1];
+    ours.fromChild = up[0];
+    char ready = 0;
+    ASSERT_EQ (read (ours.fromChild, &ready, 1), 1);
+
+    swapping = &ours;
+    ForkedChildLink::afterTheChildIsFound = childSwapsItsReadEnd;
+    auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+    ForkedChildLink::afterTheChildIsFound = nullptr;
+    swapping = nullptr;
+    EXPECT_EQ (link, nullptr) << "held a pipe the child no longer has";
+    link.reset();
+    ours.end();
+}

@@ -171,6 +171,14 @@ std::optional<std::vector<int>> childrenOfThisThread()
     return children;
 }
 
+bool isPipe (int fd, unsigned long inode)
+{
+    struct stat info
+    {
+    };
+    return fd >= 0 && fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && (unsigned long) info.st_ino == inode;
+}
+
 int openProcessHandle (int pid)
 {
 #ifdef SYS_pidfd_open
@@ -242,6 +250,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
     struct Candidate
     {
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
+        unsigned long writesTo = 0, readsFrom = 0;
     } found;
 
     // The framework forks the child on the thread that makes the browser, this one: a look-alike
@@ -276,7 +285,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
             childsEnds.push_back ({ fd, mode, inode });
         }
 
-        std::vector<int> writeEnds, readEnds;
+        std::vector<OwnEnd> writeEnds, readEnds;
         for (const auto& end : childsEnds)
         {
             const auto& here = ours.at (end.inode);
@@ -288,12 +297,12 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
                 continue;
             // Pipes this process holds both ends of were only inherited by the child.
             if (end.mode == O_WRONLY && here.reads && ! here.writes)
-                writeEnds.push_back (end.fd);
+                writeEnds.push_back (end);
             else if (end.mode == O_RDONLY && here.writes && ! here.reads)
-                readEnds.push_back (end.fd);
+                readEnds.push_back (end);
         }
 
-        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0], writeEnds[0]))
+        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0].fd, writeEnds[0].fd))
         {
             // Two that both fit cannot be told apart: signalling the wrong one would end a
             // process that is not ours to end.
@@ -303,7 +312,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
                 close (handle);
                 return nullptr;
             }
-            found = { handle, pid, writeEnds[0], readEnds[0] };
+            found = { handle, pid, writeEnds[0].fd, readEnds[0].fd, writeEnds[0].inode, readEnds[0].inode };
             continue;
         }
         close (handle);
@@ -311,14 +320,17 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
 
     if (found.handle < 0)
         return nullptr;
+    if (afterTheChildIsFound != nullptr)
+        afterTheChildIsFound();
     const auto folder = "/proc/" + std::to_string (found.pid) + "/fd/";
     const auto writeEnd = open ((folder + std::to_string (found.writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const auto readEnd = open ((folder + std::to_string (found.readEnd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const auto writer = open ((folder + std::to_string (found.readEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
+    // The child may have closed or reused a number since it was looked at: only the same pipes do.
+    if (isPipe (writeEnd, found.writesTo) && isPipe (readEnd, found.readsFrom) && isPipe (writer, found.readsFrom))
     {
         std::unique_ptr<ForkedChildLink> link (new ForkedChildLink (found.handle, writeEnd, readEnd, writer));
-        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, pipeOf (folder, found.writeEnd), pipeOf (folder, found.readEnd));
+        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, found.writesTo, found.readsFrom);
         return link;
     }
     for (auto fd : { writeEnd, readEnd, writer, found.handle })
@@ -332,10 +344,7 @@ void ForkedChildLink::closeWhatTheFrameworkLeftOpen()
     for (const auto& [fd, inode] : std::exchange (leftOpen, {}))
     {
         // Still the same pipe: the number was never free, so nobody else can have been given it.
-        struct stat info
-        {
-        };
-        if (fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && (unsigned long) info.st_ino == inode)
+        if (isPipe (fd, inode))
             close (fd);
     }
 }
