@@ -233,6 +233,45 @@ TEST (ForkedChildLink, EndsLeftOpenBesideTheChildAreClosedOnlyWhenTheyAreSurelyI
     }
 }
 
+// A host thread opened a pipe of its own while the view was being made, just before the fork: the
+// child holds both its ends, so it is not the framework's wake-up pipe, made after the fork, and
+// stays open while the wake-up pipe is closed.
+TEST (ForkedChildLink, AHostThreadsPipeOpenedWhileTheViewIsMadeStaysOpen)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    const auto pipesBefore = ForkedChildLink::openPipes();
+    std::array<int, 2> hosts { -1, -1 }, wakeUp { -1, -1 };
+    auto ours = PipedChild::start (
+        false, [&]
+        { std::thread ([&]
+              { EXPECT_EQ (pipe2 (hosts.data(), O_CLOEXEC), 0); })
+              .join(); });
+    ASSERT_GT (ours.pid, 0);
+    ASSERT_GE (hosts[0], 0);
+    ASSERT_EQ (pipe2 (wakeUp.data(), O_CLOEXEC), 0);
+
+    auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+    ASSERT_NE (link, nullptr);
+    link->closeWhatTheFrameworkLeftOpen();
+    EXPECT_FALSE (isOpenFile (ours.toChild));
+    EXPECT_FALSE (isOpenFile (ours.fromChild));
+    ours.toChild = ours.fromChild = -1;
+    for (auto fd : hosts)
+    {
+        EXPECT_TRUE (isOpenFile (fd)) << "the host thread's pipe was closed";
+        if (isOpenFile (fd))
+            close (fd);
+    }
+    for (auto fd : wakeUp)
+    {
+        EXPECT_FALSE (isOpenFile (fd)) << "the wake-up pipe was left open";
+        if (isOpenFile (fd))
+            close (fd);
+    }
+    link.reset();
+    ours.end();
+}
+
 // A host thread started a program on two new pipes just as the browser child was forked: the
 // child holds that program's ends of them too, and is still the one found.
 TEST (ForkedChildLink, AForkedChildHoldingAnotherProgramsPipesTooIsStillFound)

@@ -116,7 +116,7 @@ struct OwnEnd
     of: the framework opens these for a browser and never closes them. None unless each is the
     only one that fits. */
 std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector<OwnEnd>& ownEnds, const std::vector<unsigned long>* pipesBefore,
-    unsigned long childWritesTo, unsigned long childReadsFrom)
+    unsigned long childWritesTo, unsigned long childReadsFrom, const std::vector<unsigned long>& childHolds)
 {
     std::vector<std::pair<int, unsigned long>> ends;
     std::map<unsigned long, std::vector<OwnEnd>> newPipes;
@@ -124,7 +124,10 @@ std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector
     {
         if ((end.inode == childWritesTo && end.mode == O_RDONLY) || (end.inode == childReadsFrom && end.mode == O_WRONLY))
             ends.emplace_back (end.fd, end.inode);
+        // A pipe the child holds was open when it was forked (another thread's, or the child's
+        // own): the framework makes its wake-up pipe only after the fork.
         else if (end.inode != childWritesTo && end.inode != childReadsFrom
+                 && std::find (childHolds.begin(), childHolds.end(), end.inode) == childHolds.end()
                  && pipesBefore != nullptr && std::find (pipesBefore->begin(), pipesBefore->end(), end.inode) == pipesBefore->end())
             newPipes[end.inode].push_back (end);
     }
@@ -251,6 +254,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
     {
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
         unsigned long writesTo = 0, readsFrom = 0;
+        std::vector<unsigned long> holds;
     } found;
 
     // The framework forks the child on the thread that makes the browser, this one: a look-alike
@@ -312,7 +316,9 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
                 close (handle);
                 return nullptr;
             }
-            found = { handle, pid, writeEnds[0].fd, readEnds[0].fd, writeEnds[0].inode, readEnds[0].inode };
+            found = { handle, pid, writeEnds[0].fd, readEnds[0].fd, writeEnds[0].inode, readEnds[0].inode, {} };
+            for (const auto& held : childHolds)
+                found.holds.push_back (held.first);
             continue;
         }
         close (handle);
@@ -330,7 +336,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
     if (isPipe (writeEnd, found.writesTo) && isPipe (readEnd, found.readsFrom) && isPipe (writer, found.readsFrom))
     {
         std::unique_ptr<ForkedChildLink> link (new ForkedChildLink (found.handle, writeEnd, readEnd, writer));
-        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, found.writesTo, found.readsFrom);
+        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, found.writesTo, found.readsFrom, found.holds);
         return link;
     }
     for (auto fd : { writeEnd, readEnd, writer, found.handle })
