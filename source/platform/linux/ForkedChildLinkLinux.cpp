@@ -34,18 +34,16 @@ std::string readSmallFile (const std::string& path)
     return text;
 }
 
-/** `skipOwnFile`: for a folder of open files, leaves out the listing's own (gone right after). */
-std::vector<int> numericEntries (const std::string& folder, bool skipOwnFile = false)
+std::vector<int> numericEntries (const std::string& folder)
 {
     std::vector<int> numbers;
     if (auto* dir = opendir (folder.c_str()))
     {
-        const auto own = skipOwnFile ? dirfd (dir) : -1;
         while (auto* entry = readdir (dir))
         {
             char* end = nullptr;
             const auto value = std::strtol (entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && (int) value != own)
+            if (end != entry->d_name && *end == '\0')
                 numbers.push_back ((int) value);
         }
         closedir (dir);
@@ -226,7 +224,7 @@ std::vector<int> ForkedChildLink::childProcessIds()
 std::vector<unsigned long> ForkedChildLink::openPipes()
 {
     std::vector<unsigned long> pipes;
-    for (auto fd : numericEntries ("/proc/self/fd", true))
+    for (auto fd : numericEntries ("/proc/self/fd"))
         if (const auto inode = pipeOf ("/proc/self/fd", fd))
             pipes.push_back (inode);
     return pipes;
