@@ -1,5 +1,7 @@
 #include "platform/ForkedChildExit.h"
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -114,15 +116,8 @@ TEST (ForkedChildExit, ChildrenForkedWhileAnotherThreadRegistersCleanUpsAlwaysSt
                 _exit (0);
             if (pid < 0)
                 break;
-            int status = 0;
-            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-            auto reaped = waitpid (pid, &status, WNOHANG);
-            while (reaped == 0 && juce::Time::getMillisecondCounter() < deadline)
-            {
-                juce::Thread::sleep (1);
-                reaped = waitpid (pid, &status, WNOHANG);
-            }
-            if (reaped != pid)
+            if (! TestWait::until ([pid]
+                    { return waitpid (pid, nullptr, WNOHANG) == pid; }))
             {
                 kill (pid, SIGKILL);
                 waitpid (pid, nullptr, 0);

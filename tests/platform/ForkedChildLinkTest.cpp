@@ -1,5 +1,7 @@
 #include "platform/ForkedChildLink.h"
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -73,20 +75,16 @@ struct PipedChild
 
     bool hasEnded (int waitMilliseconds)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMilliseconds;
-        for (;;)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return true;
-            }
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            juce::Thread::sleep (5);
-        }
+        const auto reaped = TestWait::until ([this]
+            { return waitpid (pid, nullptr, WNOHANG) == pid; },
+            std::chrono::milliseconds (waitMilliseconds));
+        if (reaped)
+            pid = -1;
+        return reaped;
     }
+
+    /** Still running now: it takes signals and has not ended. */
+    bool stillRuns() const { return pid > 0 && kill (pid, 0) == 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
 
     PipedChild() = default;
     PipedChild (PipedChild&& other) noexcept
@@ -149,8 +147,8 @@ TEST (ForkedChildLink, TwoForkedChildrenThatLookAlikeAreNeitherTaken)
     ASSERT_GT (second.pid, 0);
 
     EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
-    EXPECT_FALSE (first.hasEnded (0));
-    EXPECT_FALSE (second.hasEnded (0));
+    EXPECT_TRUE (first.stillRuns());
+    EXPECT_TRUE (second.stillRuns());
 
     first.end();
     second.end();
@@ -164,7 +162,7 @@ TEST (ForkedChildLink, AnotherProgramAloneIsNotTaken)
     ASSERT_GT (hosts.pid, 0);
 
     EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
-    EXPECT_FALSE (hosts.hasEnded (0));
+    EXPECT_TRUE (hosts.stillRuns());
     hosts.end();
 }
 
@@ -339,6 +337,8 @@ TEST (ForkedChildLink, AForkedChildWhosePipesAnotherProgramInheritedIsStillFound
 // it would be taken and signalled to death; beside the browser child, neither would be taken.
 TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
 {
+    if (access ("/proc/thread-self/children", R_OK) != 0)
+        GTEST_SKIP() << "the system does not list a thread's children";
     for (const bool oursForkedToo : { false, true })
     {
         SCOPED_TRACE (oursForkedToo);
