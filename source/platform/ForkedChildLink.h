@@ -35,8 +35,8 @@ public:
 
     /** Closes what the framework opens for a browser and never closes, four files each: this
         process's ends of the child's pipes, and both ends of the one pipe opened beside them (its
-        wake-up pipe) that is not among `pipesBefore`, if given. Only once the framework's side of
-        the child is deleted. */
+        wake-up pipe, made after the fork) that is not among `pipesBefore`, if given, and that the
+        child has no end of. Only once the framework's side of the child is deleted. */
     void closeWhatTheFrameworkLeftOpen();
 
     /** Sends the child a signal; false once it cannot be reached. */
@@ -56,6 +56,9 @@ public:
     /** Once the child has ended: reads away what this process wrote to it and it never read, so
         that the writer never waits for room. (Before that, it would take the child's input.) */
     void drainWhatTheChildDidNotRead() const;
+
+    /** Tests only: runs in findNewChild once the child is chosen, before its ends are opened. */
+    static inline void (*afterTheChildIsFound)() = nullptr;
 
     ForkedChildLink (const ForkedChildLink&) = delete;
     ForkedChildLink& operator= (const ForkedChildLink&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/ForkedChildExit.h"
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -97,42 +99,51 @@ void doNothingAtExit()
 TEST (ForkedChildExit, ChildrenForkedWhileAnotherThreadRegistersCleanUpsAlwaysStart)
 {
     constexpr int forks = 400;
-    std::atomic<bool> forking { true };
-    std::thread registering ([&]
-        {
-            for (int i = 0; i < 1000000 && forking.load(); ++i)
-                std::atexit (doNothingAtExit); });
-    int ended = 0;
+    // In a process of its own: the clean-ups registered here would burden this one to its end.
+    const auto trial = fork();
+    if (trial == 0)
     {
-        const ScopedForkedChildrenExitAtOnce held;
-        for (; ended < forks; ++ended)
+        std::atomic<bool> forking { true };
+        std::thread registering ([&]
+            {
+                for (int i = 0; i < 1000000 && forking.load(); ++i)
+                    std::atexit (doNothingAtExit); });
+        int ended = 0;
         {
-            const auto pid = fork();
-            // Reaped only if it got past the fork to its own code (an exit through the clean-ups
-            // would meet that lock too: there the framework's SIGTERM ends it).
-            if (pid == 0)
-                _exit (0);
-            if (pid < 0)
-                break;
-            int status = 0;
-            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-            auto reaped = waitpid (pid, &status, WNOHANG);
-            while (reaped == 0 && juce::Time::getMillisecondCounter() < deadline)
+            const ScopedForkedChildrenExitAtOnce held;
+            for (; ended < forks; ++ended)
             {
-                juce::Thread::sleep (1);
-                reaped = waitpid (pid, &status, WNOHANG);
-            }
-            if (reaped != pid)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, nullptr, 0);
-                break;
+                const auto pid = fork();
+                // Reaped only if it got past the fork to its own code (an exit through the
+                // clean-ups would meet that lock too: there the framework's SIGTERM ends it).
+                if (pid == 0)
+                    _exit (0);
+                if (pid < 0)
+                    break;
+                if (! TestWait::until ([pid]
+                        { return waitpid (pid, nullptr, WNOHANG) == pid; }))
+                {
+                    kill (pid, SIGKILL);
+                    waitpid (pid, nullptr, 0);
+                    break;
+                }
             }
         }
+        forking = false;
+        registering.join();
+        _exit (ended == forks ? 0 : 1);
     }
-    forking = false;
-    registering.join();
-    EXPECT_EQ (ended, forks) << "a child hung at its start";
+    ASSERT_GT (trial, 0);
+    int status = -1;
+    const auto finished = TestWait::until ([&]
+        { return waitpid (trial, &status, WNOHANG) == trial; },
+        std::chrono::minutes (5));
+    if (! finished)
+    {
+        kill (trial, SIGKILL);
+        waitpid (trial, &status, 0);
+    }
+    EXPECT_TRUE (finished && WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a child hung at its start";
 }
 
 // Guards against closing a web view hanging for good when its browser child is slow to leave (a

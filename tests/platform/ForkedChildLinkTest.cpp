@@ -1,5 +1,7 @@
 #include "platform/ForkedChildLink.h"
 
+#include "support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -73,20 +75,16 @@ struct PipedChild
 
     bool hasEnded (int waitMilliseconds)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMilliseconds;
-        for (;;)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return true;
-            }
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            juce::Thread::sleep (5);
-        }
+        const auto reaped = TestWait::until ([this]
+            { return waitpid (pid, nullptr, WNOHANG) == pid; },
+            std::chrono::milliseconds (waitMilliseconds));
+        if (reaped)
+            pid = -1;
+        return reaped;
     }
+
+    /** Still running now: it takes signals and has not ended. */
+    bool stillRuns() const { return pid > 0 && kill (pid, 0) == 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
 
     PipedChild() = default;
     PipedChild (PipedChild&& other) noexcept
@@ -149,8 +147,8 @@ TEST (ForkedChildLink, TwoForkedChildrenThatLookAlikeAreNeitherTaken)
     ASSERT_GT (second.pid, 0);
 
     EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
-    EXPECT_FALSE (first.hasEnded (0));
-    EXPECT_FALSE (second.hasEnded (0));
+    EXPECT_TRUE (first.stillRuns());
+    EXPECT_TRUE (second.stillRuns());
 
     first.end();
     second.end();
@@ -164,7 +162,7 @@ TEST (ForkedChildLink, AnotherProgramAloneIsNotTaken)
     ASSERT_GT (hosts.pid, 0);
 
     EXPECT_EQ (ForkedChildLink::findNewChild (before), nullptr);
-    EXPECT_FALSE (hosts.hasEnded (0));
+    EXPECT_TRUE (hosts.stillRuns());
     hosts.end();
 }
 
@@ -231,6 +229,45 @@ TEST (ForkedChildLink, EndsLeftOpenBesideTheChildAreClosedOnlyWhenTheyAreSurelyI
         link.reset();
         ours.end();
     }
+}
+
+// A host thread opened a pipe of its own while the view was being made, just before the fork: the
+// child holds both its ends, so it is not the framework's wake-up pipe, made after the fork, and
+// stays open while the wake-up pipe is closed.
+TEST (ForkedChildLink, AHostThreadsPipeOpenedWhileTheViewIsMadeStaysOpen)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    const auto pipesBefore = ForkedChildLink::openPipes();
+    std::array<int, 2> hosts { -1, -1 }, wakeUp { -1, -1 };
+    auto ours = PipedChild::start (
+        false, [&]
+        { std::thread ([&]
+              { EXPECT_EQ (pipe2 (hosts.data(), O_CLOEXEC), 0); })
+              .join(); });
+    ASSERT_GT (ours.pid, 0);
+    ASSERT_GE (hosts[0], 0);
+    ASSERT_EQ (pipe2 (wakeUp.data(), O_CLOEXEC), 0);
+
+    auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+    ASSERT_NE (link, nullptr);
+    link->closeWhatTheFrameworkLeftOpen();
+    EXPECT_FALSE (isOpenFile (ours.toChild));
+    EXPECT_FALSE (isOpenFile (ours.fromChild));
+    ours.toChild = ours.fromChild = -1;
+    for (auto fd : hosts)
+    {
+        EXPECT_TRUE (isOpenFile (fd)) << "the host thread's pipe was closed";
+        if (isOpenFile (fd))
+            close (fd);
+    }
+    for (auto fd : wakeUp)
+    {
+        EXPECT_FALSE (isOpenFile (fd)) << "the wake-up pipe was left open";
+        if (isOpenFile (fd))
+            close (fd);
+    }
+    link.reset();
+    ours.end();
 }
 
 // A host thread started a program on two new pipes just as the browser child was forked: the
@@ -300,6 +337,8 @@ TEST (ForkedChildLink, AForkedChildWhosePipesAnotherProgramInheritedIsStillFound
 // it would be taken and signalled to death; beside the browser child, neither would be taken.
 TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
 {
+    if (access ("/proc/thread-self/children", R_OK) != 0)
+        GTEST_SKIP() << "the system does not list a thread's children";
     for (const bool oursForkedToo : { false, true })
     {
         SCOPED_TRACE (oursForkedToo);
@@ -334,4 +373,67 @@ TEST (ForkedChildLink, ALookAlikeForkedOnAHostThreadIsNeverTaken)
         ours.end();
         hosts.end();
     }
+}
+
+namespace
+{
+PipedChild* swapping = nullptr;
+
+/** Asks the child to put another pipe's read end in place of the one it reads (same number), and
+    waits until it has. */
+void childSwapsItsReadEnd()
+{
+    const char swap = 's';
+    ASSERT_EQ (write (swapping->toChild, &swap, 1), 1);
+    char done = 0;
+    while (read (swapping->fromChild, &done, 1) < 0 && errno == EINTR)
+    {
+    }
+    EXPECT_EQ (done, 'd');
+}
+} // namespace
+
+// Between looking at the child's open files and opening them, the child closed a number and got
+// another pipe at it: the link would talk to a stranger, and take other ends of ours for its own.
+TEST (ForkedChildLink, AChildWhoseEndWasReplacedMeanwhileIsNotHeld)
+{
+    const auto before = ForkedChildLink::childProcessIds();
+    const auto pipesBefore = ForkedChildLink::openPipes();
+    int down[2], up[2];
+    ASSERT_EQ (pipe2 (down, 0), 0);
+    ASSERT_EQ (pipe2 (up, 0), 0);
+    PipedChild ours;
+    ours.pid = fork();
+    if (ours.pid == 0)
+    {
+        close (down[1]);
+        close (up[0]);
+        char byte = 'r';
+        if (write (up[1], &byte, 1) != 1 || read (down[0], &byte, 1) != 1)
+            _exit (1);
+        int other[2];
+        if (pipe (other) != 0 || dup2 (other[0], down[0]) != down[0])
+            _exit (1);
+        byte = 'd';
+        if (write (up[1], &byte, 1) != 1)
+            _exit (1);
+        for (;;)
+            pause();
+    }
+    ASSERT_GT (ours.pid, 0);
+    close (down[0]);
+    close (up[1]);
+    ours.toChild = down[1];
+    ours.fromChild = up[0];
+    char ready = 0;
+    ASSERT_EQ (read (ours.fromChild, &ready, 1), 1);
+
+    swapping = &ours;
+    ForkedChildLink::afterTheChildIsFound = childSwapsItsReadEnd;
+    auto link = ForkedChildLink::findNewChild (before, &pipesBefore);
+    ForkedChildLink::afterTheChildIsFound = nullptr;
+    swapping = nullptr;
+    EXPECT_EQ (link, nullptr) << "held a pipe the child no longer has";
+    link.reset();
+    ours.end();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
@@ -48,19 +49,26 @@ void stopWebKitsAllocatorThread()
 {
     static std::mutex lock;
     static bool stopped = false;
+    static const char* const libraries[] = { "libjavascriptcoregtk-4.0.so.18", "libjavascriptcoregtk-4.1.so.0" };
+    // A loaded library without the call never gains it: it is not looked up again.
+    static bool lacksTheCall[std::size (libraries)] = {};
     const std::lock_guard<std::mutex> guard (lock);
     if (stopped)
         return;
-    for (const auto* library : { "libjavascriptcoregtk-4.0.so.18", "libjavascriptcoregtk-4.1.so.0" })
+    for (std::size_t i = 0; i < std::size (libraries); ++i)
     {
+        if (lacksTheCall[i])
+            continue;
         // Only a library already loaded: none is loaded here for this.
-        if (auto* handle = dlopen (library, RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* handle = dlopen (libraries[i], RTLD_LAZY | RTLD_NOLOAD))
         {
             if (auto* suspend = reinterpret_cast<void (*)()> (dlsym (handle, "pas_scavenger_suspend")))
             {
                 suspend(); // returns once the thread has ended
                 stopped = true;
             }
+            else
+                lacksTheCall[i] = true;
             dlclose (handle);
             if (stopped)
                 return;
@@ -82,6 +90,7 @@ void beforeFork()
 /** In the child of a process with other threads: only what a signal handler may do. */
 void inForkedChild()
 {
+    // Safe here: beforeFork read it on this same thread just before the fork, so it is set up.
     if (armedCount <= 0)
         return;
     forkedWhileHeld = true;

@@ -34,18 +34,16 @@ std::string readSmallFile (const std::string& path)
     return text;
 }
 
-/** `skipOwnFile`: for a folder of open files, leaves out the listing's own (gone right after). */
-std::vector<int> numericEntries (const std::string& folder, bool skipOwnFile = false)
+std::vector<int> numericEntries (const std::string& folder)
 {
     std::vector<int> numbers;
     if (auto* dir = opendir (folder.c_str()))
     {
-        const auto own = skipOwnFile ? dirfd (dir) : -1;
         while (auto* entry = readdir (dir))
         {
             char* end = nullptr;
             const auto value = std::strtol (entry->d_name, &end, 10);
-            if (end != entry->d_name && *end == '\0' && (int) value != own)
+            if (end != entry->d_name && *end == '\0')
                 numbers.push_back ((int) value);
         }
         closedir (dir);
@@ -116,7 +114,7 @@ struct OwnEnd
     of: the framework opens these for a browser and never closes them. None unless each is the
     only one that fits. */
 std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector<OwnEnd>& ownEnds, const std::vector<unsigned long>* pipesBefore,
-    unsigned long childWritesTo, unsigned long childReadsFrom)
+    unsigned long childWritesTo, unsigned long childReadsFrom, const std::vector<unsigned long>& childHolds)
 {
     std::vector<std::pair<int, unsigned long>> ends;
     std::map<unsigned long, std::vector<OwnEnd>> newPipes;
@@ -124,7 +122,10 @@ std::vector<std::pair<int, unsigned long>> endsBesideTheChild (const std::vector
     {
         if ((end.inode == childWritesTo && end.mode == O_RDONLY) || (end.inode == childReadsFrom && end.mode == O_WRONLY))
             ends.emplace_back (end.fd, end.inode);
+        // A pipe the child holds was open when it was forked (another thread's, or the child's
+        // own): the framework makes its wake-up pipe only after the fork.
         else if (end.inode != childWritesTo && end.inode != childReadsFrom
+                 && std::find (childHolds.begin(), childHolds.end(), end.inode) == childHolds.end()
                  && pipesBefore != nullptr && std::find (pipesBefore->begin(), pipesBefore->end(), end.inode) == pipesBefore->end())
             newPipes[end.inode].push_back (end);
     }
@@ -171,6 +172,14 @@ std::optional<std::vector<int>> childrenOfThisThread()
     return children;
 }
 
+bool isPipe (int fd, unsigned long inode)
+{
+    struct stat info
+    {
+    };
+    return fd >= 0 && fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && (unsigned long) info.st_ino == inode;
+}
+
 int openProcessHandle (int pid)
 {
 #ifdef SYS_pidfd_open
@@ -215,7 +224,7 @@ std::vector<int> ForkedChildLink::childProcessIds()
 std::vector<unsigned long> ForkedChildLink::openPipes()
 {
     std::vector<unsigned long> pipes;
-    for (auto fd : numericEntries ("/proc/self/fd", true))
+    for (auto fd : numericEntries ("/proc/self/fd"))
         if (const auto inode = pipeOf ("/proc/self/fd", fd))
             pipes.push_back (inode);
     return pipes;
@@ -242,6 +251,8 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
     struct Candidate
     {
         int handle = -1, pid = 0, writeEnd = -1, readEnd = -1;
+        unsigned long writesTo = 0, readsFrom = 0;
+        std::vector<unsigned long> holds;
     } found;
 
     // The framework forks the child on the thread that makes the browser, this one: a look-alike
@@ -276,7 +287,7 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
             childsEnds.push_back ({ fd, mode, inode });
         }
 
-        std::vector<int> writeEnds, readEnds;
+        std::vector<OwnEnd> writeEnds, readEnds;
         for (const auto& end : childsEnds)
         {
             const auto& here = ours.at (end.inode);
@@ -288,12 +299,12 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
                 continue;
             // Pipes this process holds both ends of were only inherited by the child.
             if (end.mode == O_WRONLY && here.reads && ! here.writes)
-                writeEnds.push_back (end.fd);
+                writeEnds.push_back (end);
             else if (end.mode == O_RDONLY && here.writes && ! here.reads)
-                readEnds.push_back (end.fd);
+                readEnds.push_back (end);
         }
 
-        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0], writeEnds[0]))
+        if (writeEnds.size() == 1 && readEnds.size() == 1 && runsAsTheBrowserChild (pid, readEnds[0].fd, writeEnds[0].fd))
         {
             // Two that both fit cannot be told apart: signalling the wrong one would end a
             // process that is not ours to end.
@@ -303,7 +314,9 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
                 close (handle);
                 return nullptr;
             }
-            found = { handle, pid, writeEnds[0], readEnds[0] };
+            found = { handle, pid, writeEnds[0].fd, readEnds[0].fd, writeEnds[0].inode, readEnds[0].inode, {} };
+            for (const auto& held : childHolds)
+                found.holds.push_back (held.first);
             continue;
         }
         close (handle);
@@ -311,14 +324,17 @@ std::unique_ptr<ForkedChildLink> ForkedChildLink::findNewChild (const std::vecto
 
     if (found.handle < 0)
         return nullptr;
+    if (afterTheChildIsFound != nullptr)
+        afterTheChildIsFound();
     const auto folder = "/proc/" + std::to_string (found.pid) + "/fd/";
     const auto writeEnd = open ((folder + std::to_string (found.writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const auto readEnd = open ((folder + std::to_string (found.readEnd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const auto writer = open ((folder + std::to_string (found.readEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writeEnd >= 0 && readEnd >= 0 && writer >= 0)
+    // The child may have closed or reused a number since it was looked at: only the same pipes do.
+    if (isPipe (writeEnd, found.writesTo) && isPipe (readEnd, found.readsFrom) && isPipe (writer, found.readsFrom))
     {
         std::unique_ptr<ForkedChildLink> link (new ForkedChildLink (found.handle, writeEnd, readEnd, writer));
-        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, pipeOf (folder, found.writeEnd), pipeOf (folder, found.readEnd));
+        link->leftOpen = endsBesideTheChild (ownEnds, pipesBefore, found.writesTo, found.readsFrom, found.holds);
         return link;
     }
     for (auto fd : { writeEnd, readEnd, writer, found.handle })
@@ -332,10 +348,7 @@ void ForkedChildLink::closeWhatTheFrameworkLeftOpen()
     for (const auto& [fd, inode] : std::exchange (leftOpen, {}))
     {
         // Still the same pipe: the number was never free, so nobody else can have been given it.
-        struct stat info
-        {
-        };
-        if (fstat (fd, &info) == 0 && S_ISFIFO (info.st_mode) && (unsigned long) info.st_ino == inode)
+        if (isPipe (fd, inode))
             close (fd);
     }
 }
