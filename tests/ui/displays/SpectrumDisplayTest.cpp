@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrum/FFTComponent.h"
@@ -164,39 +165,12 @@ TEST_F (SpectrumDisplay, InactiveDropsPairsAndSwitchingClearsOnlyOnChange)
         ASSERT_FLOAT_EQ (fft.getAnalysis().getLevels (3)[k], -100.0f);
 }
 
-namespace
-{
-/** Counts the repaints a component asks for (repaint() invalidates its cached image) and
-    paints it as usual. */
-struct AnalyserRepaintCounter : juce::CachedComponentImage
-{
-    explicit AnalyserRepaintCounter (juce::Component& c) : owner (c) {}
-    void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override
-    {
-        ++asked;
-        area = owner.getLocalBounds();
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        ++asked;
-        area = r;
-        return true;
-    }
-    void releaseResources() override {}
-    juce::Component& owner;
-    int asked = 0;
-    juce::Rectangle<int> area; // the last area asked for
-};
-} // namespace
-
 TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
 {
     FFTComponent fft;
     fft.setSize (532, 400);
     fft.setVisible (true);
-    auto* counter = new AnalyserRepaintCounter (fft);
+    auto* counter = new RepaintRequests (fft);
     fft.setCachedComponentImage (counter); // owned by fft
     const auto paint = [&fft]
     {
@@ -216,7 +190,7 @@ TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 1) << "a new frame";
     const auto m = fft.getLayoutMetrics();
-    EXPECT_EQ (counter->area, juce::Rectangle<int> (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom).expanded (2))
+    EXPECT_EQ (counter->last, juce::Rectangle<int> (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom).expanded (2))
         << "only the plot, where the traces move";
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 2) << "still not painted: asked again";
