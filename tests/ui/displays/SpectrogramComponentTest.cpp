@@ -284,6 +284,35 @@ TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
     EXPECT_EQ (counter->asked, 1);
 }
 
+// A paint clipped to a button (a hover) draws no slices: the row it did not show is still asked for.
+TEST_F (Spectrogram, APaintThatMissesTheSlicesLeavesTheNewRowToShow)
+{
+    SpectrogramComponent s;
+    s.setSize (532, 400);
+    s.setVisible (true);
+    auto* requests = new RepaintRequests (s);
+    s.setCachedComponentImage (requests); // owned by s
+    const auto paint = [&s] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        static_cast<juce::Component&> (s).paint (g);
+    };
+
+    paint (s.getLocalBounds());
+    for (int i = 0; i < 4096; ++i)
+        s.pushSample (0.5f * (float) std::sin (0.13 * i), 0.0f);
+    paint ({ 4, 4, 60, 24 });
+    requests->clear();
+    s.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "the row is not on screen yet";
+    EXPECT_EQ (requests->last, juce::Rectangle<int> (4, 35, 524, 335));
+    paint (requests->last);
+    s.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "shown by the slices' own paint";
+}
+
 TEST_F (Spectrogram, TheRepaintTimerRunsOnlyWhileActiveAndShowing)
 {
     // Guards against the repaint timer running while hidden or switched off, or being restarted

@@ -2,6 +2,7 @@
 
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/foundation/DirectImageDraw.h"
+#include "ui/foundation/PaintedArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,9 @@ juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<
 
 void SpectrogramComponent::paint (juce::Graphics& g)
 {
-    paintedHistoryVersion = history.getVersion();
+    // A paint that leaves part of the slices out (a button's hover) does not show the rows.
+    if (paintShowsAllOf (g, *this, intersectWithBounds (sliceArea())))
+        paintedHistoryVersion = history.getVersion();
     const auto w = getWidth(), h = getHeight();
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));
