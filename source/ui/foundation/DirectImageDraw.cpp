@@ -241,6 +241,11 @@ bool drawAtDevicePixel (RendererState::State& state, const juce::Image& picture,
 }
 } // namespace
 
+void DirectImageDraw::blendRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
+{
+    overRow (dst, src, count);
+}
+
 bool DirectImageDraw::drawAt (juce::Graphics& g, const juce::Image& picture, int x, int y, bool opaque)
 {
     if (! picture.isValid() || picture.getFormat() != juce::Image::ARGB)

@@ -21,6 +21,10 @@ bool drawTransformed (juce::Graphics& g, const juce::Image& picture, const juce:
 
 /** As `g.drawImage (picture, area)` (stretched to fit), through drawTransformed. */
 bool drawWithin (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area, bool opaque = false);
+
+/** `count` premultiplied ARGB pixels of `src` over those of `dst`, each as the framework's
+    PixelARGB::blend does it. */
+void blendRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept;
 } // namespace DirectImageDraw
 
 /** What setBufferedToImage (true) gives a component, the kept image drawn with

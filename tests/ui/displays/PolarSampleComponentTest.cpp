@@ -218,6 +218,8 @@ TEST_F (PolarSample, TwoDPixelsAndParty)
     PolarSampleComponent party;
     party.setSize (400, 200);
     party.setVisible (true);
+    // Seeded sparkles: two runs give the same picture.
+    party.setRandomSource ([seeded = std::make_shared<juce::Random> (23)] { return seeded->nextFloat(); });
     juce::Random random (3);
     for (int i = 0; i < 8192; ++i)
         party.pushSample (random.nextFloat() * 1.6f - 0.8f, random.nextFloat() * 1.6f - 0.8f, -1.0f);

@@ -4,6 +4,7 @@
 #include "analysis/StereoPairFifo.h"
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrogram/SpectrogramComponent.h"
@@ -154,33 +155,6 @@ TEST_F (Spectrogram, SwitchingOffClearsAndInactiveTakesNothing)
         ASSERT_FLOAT_EQ (s.getAnalysis().getLevels (0)[k], -100.0f);
 }
 
-namespace
-{
-/** Counts the repaints a component asks for (repaint() invalidates its cached image) and
-    paints it as usual. */
-struct SpectrogramRepaintCounter : juce::CachedComponentImage
-{
-    explicit SpectrogramRepaintCounter (juce::Component& c) : owner (c) {}
-    void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override
-    {
-        ++asked;
-        area = owner.getLocalBounds();
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        ++asked;
-        area = r;
-        return true;
-    }
-    void releaseResources() override {}
-    juce::Component& owner;
-    int asked = 0;
-    juce::Rectangle<int> area; // the last area asked for
-};
-} // namespace
-
 // A new row repaints only the slices' area: the picture that leaves must be the one a whole
 // paint makes, in both projections, over a ground that is not plain and at 1x and 2x.
 TEST_F (Spectrogram, RepaintingOnlyTheSlicesLeavesTheWholePicture)
@@ -284,7 +258,7 @@ TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
     SpectrogramComponent s;
     s.setSize (532, 400);
     s.setVisible (true);
-    auto* counter = new SpectrogramRepaintCounter (s);
+    auto* counter = new RepaintRequests (s);
     s.setCachedComponentImage (counter); // owned by s
     const auto paint = [&s]
     {
@@ -304,10 +278,39 @@ TEST_F (Spectrogram, ATickRepaintsOnlyWhenARowCameSinceTheLastPaint)
     ASSERT_GT (s.getHistory().getCount(), rows);
     s.timerCallback();
     EXPECT_EQ (counter->asked, 1) << "a new row";
-    EXPECT_EQ (counter->area, juce::Rectangle<int> (4, 35, 524, 335)) << "only the slices' area";
+    EXPECT_EQ (counter->last, juce::Rectangle<int> (4, 35, 524, 335)) << "only the slices' area";
     paint();
     s.timerCallback();
     EXPECT_EQ (counter->asked, 1);
+}
+
+// A paint clipped to a button (a hover) draws no slices: the row it did not show is still asked for.
+TEST_F (Spectrogram, APaintThatMissesTheSlicesLeavesTheNewRowToShow)
+{
+    SpectrogramComponent s;
+    s.setSize (532, 400);
+    s.setVisible (true);
+    auto* requests = new RepaintRequests (s);
+    s.setCachedComponentImage (requests); // owned by s
+    const auto paint = [&s] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        static_cast<juce::Component&> (s).paint (g);
+    };
+
+    paint (s.getLocalBounds());
+    for (int i = 0; i < 4096; ++i)
+        s.pushSample (0.5f * (float) std::sin (0.13 * i), 0.0f);
+    paint ({ 4, 4, 60, 24 });
+    requests->clear();
+    s.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "the row is not on screen yet";
+    EXPECT_EQ (requests->last, juce::Rectangle<int> (4, 35, 524, 335));
+    paint (requests->last);
+    s.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "shown by the slices' own paint";
 }
 
 TEST_F (Spectrogram, TheRepaintTimerRunsOnlyWhileActiveAndShowing)

@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrum/FFTComponent.h"
@@ -164,39 +165,12 @@ TEST_F (SpectrumDisplay, InactiveDropsPairsAndSwitchingClearsOnlyOnChange)
         ASSERT_FLOAT_EQ (fft.getAnalysis().getLevels (3)[k], -100.0f);
 }
 
-namespace
-{
-/** Counts the repaints a component asks for (repaint() invalidates its cached image) and
-    paints it as usual. */
-struct AnalyserRepaintCounter : juce::CachedComponentImage
-{
-    explicit AnalyserRepaintCounter (juce::Component& c) : owner (c) {}
-    void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override
-    {
-        ++asked;
-        area = owner.getLocalBounds();
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& r) override
-    {
-        ++asked;
-        area = r;
-        return true;
-    }
-    void releaseResources() override {}
-    juce::Component& owner;
-    int asked = 0;
-    juce::Rectangle<int> area; // the last area asked for
-};
-} // namespace
-
 TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
 {
     FFTComponent fft;
     fft.setSize (532, 400);
     fft.setVisible (true);
-    auto* counter = new AnalyserRepaintCounter (fft);
+    auto* counter = new RepaintRequests (fft);
     fft.setCachedComponentImage (counter); // owned by fft
     const auto paint = [&fft]
     {
@@ -216,7 +190,7 @@ TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 1) << "a new frame";
     const auto m = fft.getLayoutMetrics();
-    EXPECT_EQ (counter->area, juce::Rectangle<int> (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom).expanded (2))
+    EXPECT_EQ (counter->last, juce::Rectangle<int> (m.plotLeft, m.plotTop, 532 - m.plotLeft - m.plotRight, 400 - m.plotTop - m.plotBottom).expanded (2))
         << "only the plot, where the traces move";
     fft.timerCallback();
     EXPECT_EQ (counter->asked, 2) << "still not painted: asked again";
@@ -227,6 +201,67 @@ TEST_F (SpectrumDisplay, ATickRepaintsOnlyWhenAFrameCameSinceTheLastPaint)
     // Another size has other points: repainted at once, not after the next frame.
     fft.setFftOrder (12, 2);
     EXPECT_EQ (counter->asked, 3);
+}
+
+// A paint clipped to a channel button (a hover) draws no traces: the frame it did not show
+// is still asked for.
+TEST_F (SpectrumDisplay, APaintThatMissesThePlotLeavesTheNewFrameToShow)
+{
+    FFTComponent fft;
+    fft.setSize (532, 400);
+    fft.setVisible (true);
+    auto* requests = new RepaintRequests (fft);
+    fft.setCachedComponentImage (requests); // owned by fft
+    const auto paint = [&fft] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, fft.getWidth(), fft.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        static_cast<juce::Component&> (fft).paint (g);
+    };
+
+    paint (fft.getLocalBounds());
+    const auto frames = fft.getAnalysis().getFramesAnalysed();
+    feedSine (fft, 1000.0, 48000.0, 0.5f, fft.getAnalysis().getHopSize());
+    ASSERT_GT (fft.getAnalysis().getFramesAnalysed(), frames);
+    paint ({ 0, 0, 40, 20 });
+    requests->clear();
+    fft.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "the frame is not on screen yet";
+    paint (requests->last);
+    fft.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "shown by the plot's own paint";
+}
+
+// A view its parent cuts off (a tile larger than the space it has) is never painted past the
+// parent's edge: the paint of what shows, shows the frame, and an idle view asks for no more.
+TEST_F (SpectrumDisplay, APaintOfTheVisiblePartOfACutOffViewShowsTheFrame)
+{
+    juce::Component parent;
+    parent.setSize (300, 200);
+    FFTComponent fft;
+    parent.addAndMakeVisible (fft);
+    fft.setBounds (-20, -10, 532, 400);
+    auto* requests = new RepaintRequests (fft);
+    fft.setCachedComponentImage (requests); // owned by fft
+    const auto paintVisiblePart = [&]
+    {
+        juce::Image image (juce::Image::ARGB, fft.getWidth(), fft.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (fft.getLocalArea (&parent, parent.getLocalBounds()));
+        static_cast<juce::Component&> (fft).paint (g);
+    };
+
+    feedSine (fft, 1000.0, 48000.0, 0.5f, fft.getAnalysis().getHopSize());
+    paintVisiblePart();
+    requests->clear();
+    for (int tick = 0; tick < 3; ++tick)
+        fft.timerCallback();
+    EXPECT_EQ (requests->asked, 0) << "every pixel of the plot that can show was painted";
+
+    feedSine (fft, 1000.0, 48000.0, 0.5f, fft.getAnalysis().getHopSize());
+    fft.timerCallback();
+    EXPECT_EQ (requests->asked, 1) << "a new frame";
 }
 
 TEST_F (SpectrumDisplay, TheRepaintTimerRunsOnlyWhileActiveAndShowing)

@@ -1,4 +1,5 @@
 #include "ui/displays/common/ThinLineRaster.h"
+#include "ui/displays/common/PlaneComposer.h"
 
 #include <gtest/gtest.h>
 
@@ -750,8 +751,12 @@ TEST (ThinLineRaster, GradientsWithUnusableEndsStillTakeATableColour)
             r.addSegment ({ 0.0f, 4.5f }, { 12.0f, 4.5f }, 1.0f, Join::keepMax);
             r.fillAlpha (plane.data(), 255);
             ThinLineRaster::composeGradient (plane.data(), pixels, table, start, end, { 0, 4, 12, 1 });
+            r.addSegment ({ 0.0f, 5.5f }, { 12.0f, 5.5f }, 1.0f, Join::keepMax);
+            r.fillAlpha (plane.data(), 255);
+            PlaneComposer composer;
+            composer.composeGradient (plane.data(), pixels, table, start, end, { 0, 5, 12, 1 });
         }
-        for (const int y : { 2, 4 })
+        for (const int y : { 2, 4, 5 })
             for (int x = 0; x < 12; ++x)
             {
                 const auto c = image.getPixelAt (x, y);

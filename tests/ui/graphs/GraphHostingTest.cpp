@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/foundation/LocaleManager.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
@@ -133,6 +134,30 @@ TEST_F (GraphHosting, ATickTakesAtMost2048PairsAndKindsReadTheirOwnSlots)
     EXPECT_EQ (analysis.getFramesAnalysed(), 3000 / 768);
     EXPECT_EQ (analysis.getSampleRate(), 44100.0) << "a rate of 0 is not handed on";
     EXPECT_EQ (feedHostedGraph (*waveform, rings, 44100.0), 0) << "the waveform reads its own records";
+}
+
+// Hosts hand the rate on every tick: a spectrum that repainted whole for it would never
+// repaint only its plot.
+TEST_F (GraphHosting, ASpectrumFedAtItsRateAsksForNoRepaint)
+{
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    auto spectrum = make (GraphKind::spectrum);
+    auto& analyser = dynamic_cast<HostedSpectrum&> (*spectrum).getSpectrumContainer().getAnalyser();
+    analyser.setSize (400, 300);
+    analyser.setVisible (true);
+    auto* requests = new RepaintRequests();
+    analyser.setCachedComponentImage (requests); // owned by the analyser
+    restartHostedGraphFeed (*spectrum, rings, GraphReaderRole::columnTile);
+    requests->clear(); // the restart clears the traces
+
+    feedHostedGraph (*spectrum, rings, 96000.0);
+    EXPECT_EQ (requests->asked, 1) << "a new rate moves every point";
+    requests->clear();
+    for (int tick = 0; tick < 2; ++tick)
+        feedHostedGraph (*spectrum, rings, 96000.0);
+    EXPECT_EQ (requests->asked, 0);
+    EXPECT_EQ (analyser.getAnalysis().getSampleRate(), 96000.0);
 }
 
 // Guards against a meter tile keeping its timer (and display consumer) while the editor hides

@@ -1,6 +1,7 @@
 #include "ui/graphs/GraphInspectorPanel.h"
 
 #include "platform/CommonDataRoot.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/graphs/layout/StoredGraphLayouts.h"
 
@@ -44,25 +45,6 @@ struct GraphInspector : WidgetTest::WidgetFixture
     }
 };
 
-/** Counts the repaints asked of the component it is set on or of any of its children, and
-    paints nothing. A busy display server's late exposures paint the window again without
-    anybody asking, so requests rather than paints tell the card's own repaints apart. */
-struct RepaintProbe : juce::CachedComponentImage
-{
-    int requests = 0;
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++requests;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override
-    {
-        ++requests;
-        return true;
-    }
-    void releaseResources() override {}
-};
 } // namespace
 
 TEST_F (GraphInspector, CardFramesASplitPanelFiveInsideItsEdges)
@@ -101,7 +83,7 @@ TEST_F (GraphInspector, ClearActiveOnANewCardChangesAndRepaintsNothing)
     window.setSize (400, 600);
     window.addAndMakeVisible (*card);
     card->setBounds (window.getLocalBounds());
-    auto* probe = new RepaintProbe();
+    auto* probe = new RepaintRequests();
     card->setCachedComponentImage (probe); // the card owns it
     window.addToDesktop (0);
     window.setVisible (true);
@@ -115,24 +97,24 @@ TEST_F (GraphInspector, ClearActiveOnANewCardChangesAndRepaintsNothing)
     // late), so that a request after this point can only come from the call under test.
     for (int quietRounds = 0, round = 0; quietRounds < 3 && round < 500; ++round)
     {
-        const auto before = probe->requests;
+        const auto before = probe->asked;
         WidgetTest::pump (20);
         peer->performAnyPendingRepaintsNow();
-        quietRounds = probe->requests == before ? quietRounds + 1 : 0;
+        quietRounds = probe->asked == before ? quietRounds + 1 : 0;
     }
-    probe->requests = 0;
+    probe->asked = 0;
 
     card->clearActive();
     WidgetTest::pump (20);
     peer->performAnyPendingRepaintsNow();
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (20, 30, 100, 100)) << "no layout ran";
-    EXPECT_EQ (probe->requests, 0) << "nothing was repainted";
+    EXPECT_EQ (probe->asked, 0) << "nothing was repainted";
 
     // The probe does see a repaint of the card, and of a child of it.
     card->repaint();
-    EXPECT_EQ (probe->requests, 1);
+    EXPECT_EQ (probe->asked, 1);
     panel.repaint();
-    EXPECT_EQ (probe->requests, 2);
+    EXPECT_EQ (probe->asked, 2);
     window.removeFromDesktop();
 }
 

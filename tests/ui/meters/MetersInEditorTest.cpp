@@ -3,6 +3,7 @@
 #include "ui/meters/MeterRowWithSliders.h"
 #include "ui/meters/MeterTestSupport.h"
 #include "ui/theme/ThemeApplication.h"
+#include "support/RepaintRequests.h"
 
 #include <cmath>
 #include <iostream>
@@ -169,33 +170,6 @@ struct PaintProbe : juce::Component
     int paints = 0;
 };
 
-/** Records every area anything in a window asks to have repainted, as the requests travel up
-    to the peer: the product's own requests, and none of the display server's exposures. For a
-    window's top component only, which the peer paints directly, never through this image. */
-struct RepaintRequestProbe : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return record ({ 0, 0, 1 << 16, 1 << 16 }); }
-    bool invalidate (const juce::Rectangle<int>& area) override { return record (area); }
-    void releaseResources() override {}
-
-    bool record (juce::Rectangle<int> area)
-    {
-        requested = requested.getUnion (area);
-        areas.push_back (area);
-        return true;
-    }
-
-    void clear()
-    {
-        requested = {};
-        areas.clear();
-    }
-
-    juce::Rectangle<int> requested;
-    std::vector<juce::Rectangle<int>> areas;
-};
-
 /** Whether a panel's levels are the ones of silence: every input and output figure at the
     floor, no gain reduction. */
 bool showsSilence (const MeterLevelCache& levels)
@@ -263,7 +237,7 @@ TEST_F (MetersInEditor, OnTheDisplayStillMetersTakeNoPaintAndMovingOnesOnlyTheir
             playSine (1000.0, -200.0f, 16);
             return showsSilence (row->getLevels()) && ! anyMoving(); },
         20000));
-    auto* requests = new RepaintRequestProbe();
+    auto* requests = new RepaintRequests();
     editor->setCachedComponentImage (requests);
     flush();
     requests->clear();
@@ -338,7 +312,7 @@ TEST_F (MetersInEditor, AnIdleWindowRepaintsNothing)
     editor->setVisible (true);
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
-    auto* requests = new RepaintRequestProbe();
+    auto* requests = new RepaintRequests();
     editor->setCachedComponentImage (requests);
     requests->clear();
     auto* row = e.getMeterRow();

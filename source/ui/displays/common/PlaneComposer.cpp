@@ -1,4 +1,5 @@
 #include "ui/displays/common/PlaneComposer.h"
+#include "ui/displays/common/GradientPositions.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,7 +184,7 @@ struct GradientWriter
     bool isEmpty16 (int x) const noexcept { return isZero16 (row + x); }
     bool isEmpty1 (int x) const noexcept { return row[x] == 0; }
 
-    const juce::PixelARGB& entryAt (int x) const noexcept { return entries[(size_t) juce::jlimit (0.0f, top, (float) x * ux + rowStart)]; }
+    const juce::PixelARGB& entryAt (int x) const noexcept { return entries[GradientPositions::entryAt ((float) x * ux + rowStart, top)]; }
 
     void write1 (juce::PixelARGB* out, int x) noexcept
     {
@@ -250,12 +251,7 @@ void PlaneComposer::composeGradient (std::uint8_t* plane, juce::Image::BitmapDat
     if (region.isEmpty() || table.empty())
         return;
     fitTo (dest);
-    // The gradient's position at a pixel centre, worked out as ThinLineRaster does it.
-    const auto d = end - start;
-    const auto length2 = d.x * d.x + d.y * d.y;
-    const auto top = (float) (table.size() - 1);
-    const auto ux = length2 > 0.0f ? d.x / length2 * top : 0.0f, uy = length2 > 0.0f ? d.y / length2 * top : 0.0f;
-    const auto offset = -(start.x * ux + start.y * uy) + 0.5f * (ux + uy) + 0.5f;
-    GradientWriter writer { plane, (size_t) dest.width, table.data(), top, ux, uy, offset };
+    const auto at = GradientPositions::between (start, end, table.size());
+    GradientWriter writer { plane, (size_t) dest.width, table.data(), at.top, at.ux, at.uy, at.offset };
     composeRegion (writer, dest, region, spanLeft, spanRight);
 }

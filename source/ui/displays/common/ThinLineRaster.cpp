@@ -1,4 +1,5 @@
 #include "ui/displays/common/ThinLineRaster.h"
+#include "ui/displays/common/GradientPositions.h"
 #include "core/ProcessorFeatures.h"
 
 #include <algorithm>
@@ -50,15 +51,23 @@ const bool thinLineHasAvx2 = processorRunsAvx2();
 bool thinLineWide = thinLineHasAvx2;
 #endif
 
-// A gradient table's entry at a position, clamped; a gradient with unusable ends gives NaN
-// positions, which take the first.
-inline size_t entryAt (float position, float top) noexcept
-{
-    return position > 0.0f ? (size_t) std::min (position, top) : 0;
-}
-
 // The columns of long segments the lists take before they are drawn.
 constexpr size_t longColumnBatch = (size_t) 1 << 16;
+
+/** Joins v into a pixel's coverage. The pixel is listed the first time it gains coverage:
+    written always, kept only then, so no branch. */
+template <ThinLineRaster::Join join>
+inline void putCoverage (std::uint8_t* cells, size_t stride, std::uint32_t* list, size_t& count, int x, int y, int v) noexcept
+{
+    auto& c = cells[(size_t) y * stride + (size_t) x];
+    const int old = c;
+    list[count] = (std::uint32_t) x | ((std::uint32_t) y << 16);
+    count += (size_t) ((old == 0) & (v > 0));
+    if constexpr (join == ThinLineRaster::Join::keepMax)
+        c = (std::uint8_t) std::max (old, v);
+    else
+        c = (std::uint8_t) std::min (255, old + v);
+}
 
 // The most pixels one column (or row) of a walk can list.
 inline size_t perStepFor (int minorLimit, float halfSpan) noexcept
@@ -101,17 +110,7 @@ forcedinline void ThinLineRaster::walk (float ma, float na, float slope, float h
     auto count = touchedCount;
     const auto stride = (size_t) width;
     const auto put = [&] (int x, int y, int v) noexcept
-    {
-        auto& c = cells[(size_t) y * stride + (size_t) x];
-        const int old = c;
-        // Listed the first time it gains coverage: written always, kept only then.
-        list[count] = (std::uint32_t) x | ((std::uint32_t) y << 16);
-        count += (size_t) ((old == 0) & (v > 0));
-        if constexpr (join == Join::keepMax)
-            c = (std::uint8_t) std::max (old, v);
-        else
-            c = (std::uint8_t) std::min (255, old + v);
-    };
+    { putCoverage<join> (cells, stride, list, count, x, y, v); };
     // A span of at most one pixel meets at most two, of at most two at most three: those are
     // taken whole, without the inner loop whose changing length the branch predictor keeps
     // missing. Pixels past the span get nothing.
@@ -547,17 +546,7 @@ void ThinLineRaster::drawColumns() noexcept
     auto count = touchedCount;
     const auto stride = (size_t) width;
     const auto put = [&] (int x, int y, int v) noexcept
-    {
-        auto& c = cells[(size_t) y * stride + (size_t) x];
-        const int old = c;
-        // Listed the first time it gains coverage: written always, kept only then.
-        list[count] = (std::uint32_t) x | ((std::uint32_t) y << 16);
-        count += (size_t) ((old == 0) & (v > 0));
-        if constexpr (join == Join::keepMax)
-            c = (std::uint8_t) std::max (old, v);
-        else
-            c = (std::uint8_t) std::min (255, old + v);
-    };
+    { putCoverage<join> (cells, stride, list, count, x, y, v); };
     for (size_t j = 0; j < n; ++j)
     {
         const auto m = taken.along[j], f = taken.from[j];
@@ -734,11 +723,7 @@ void ThinLineRaster::fillGradient (juce::Image::BitmapData& dest, const std::vec
         scaledTable[i].premultiply();
     }
 
-    const auto d = end - start;
-    const auto length2 = d.x * d.x + d.y * d.y;
-    const auto top = (float) (table.size() - 1);
-    const auto ux = length2 > 0.0f ? d.x / length2 * top : 0.0f, uy = length2 > 0.0f ? d.y / length2 * top : 0.0f;
-    const auto offset = -(start.x * ux + start.y * uy) + 0.5f * (ux + uy) + 0.5f;
+    const auto [top, ux, uy, offset] = GradientPositions::between (start, end, table.size());
 
     auto* const cells = coverage.data();
     auto* const data = dest.data;
@@ -750,7 +735,7 @@ void ThinLineRaster::fillGradient (juce::Image::BitmapData& dest, const std::vec
         const auto x = packed & 0xffffu, y = packed >> 16;
         auto& c = cells[(size_t) y * (size_t) width + (size_t) x];
         const auto position = (float) x * ux + (float) y * uy + offset;
-        auto p = entries[entryAt (position, top)];
+        auto p = entries[GradientPositions::entryAt (position, top)];
         p.multiplyAlpha ((int) c);
         c = 0;
         reinterpret_cast<juce::PixelARGB*> (data + (size_t) y * lineStride + (size_t) x * sizeof (juce::PixelARGB))->blend (p);
@@ -792,11 +777,7 @@ void ThinLineRaster::composeGradient (std::uint8_t* plane, juce::Image::BitmapDa
     region = region.getIntersection ({ dest.width, dest.height });
     if (region.isEmpty() || table.empty())
         return;
-    const auto d = end - start;
-    const auto length2 = d.x * d.x + d.y * d.y;
-    const auto top = (float) (table.size() - 1);
-    const auto ux = length2 > 0.0f ? d.x / length2 * top : 0.0f, uy = length2 > 0.0f ? d.y / length2 * top : 0.0f;
-    const auto offset = -(start.x * ux + start.y * uy) + 0.5f * (ux + uy) + 0.5f;
+    const auto [top, ux, uy, offset] = GradientPositions::between (start, end, table.size());
     const auto* const entries = table.data();
     const auto stride = (size_t) dest.width;
     for (int y = region.getY(); y < region.getBottom(); ++y)
@@ -820,7 +801,7 @@ void ThinLineRaster::composeGradient (std::uint8_t* plane, juce::Image::BitmapDa
                 continue;
             }
             alphas[x] = 0;
-            auto p = entries[entryAt ((float) x * ux + rowStart, top)];
+            auto p = entries[GradientPositions::entryAt ((float) x * ux + rowStart, top)];
             p.multiplyAlpha (a); // opaque: premultiplied by the plane's alpha alone
             out[x] = p;
         }

@@ -2,6 +2,7 @@
 
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/foundation/DirectImageDraw.h"
+#include "ui/foundation/PaintedArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,22 +69,13 @@ void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float 
         g.drawLine ({ a, b }, width);
 }
 
-// levelToY's arithmetic, here where the compiler can inline it: slices call it for every point.
-inline float levelToYInline (const SpectrogramViewSettings& v, float levelDb, int height) noexcept
-{
-    const auto c = std::isfinite (levelDb) ? std::clamp (levelDb, v.minDb, v.maxDb) : v.minDb;
-    auto n = v.heightScale * (c - v.minDb) / (v.maxDb - v.minDb);
-    n = std::isfinite (n) ? std::clamp (n, 0.0f, 1.0f) : 0.0f;
-    return (1.0f - n) * (float) height;
-}
-
 #if defined(__SSE2__)
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
 }
 
-// levelToYInline for four levels, with the same operations in the same order (std::clamp's
+// levelToY for four levels, with the same operations in the same order (std::clamp's
 // comparisons, a finite test that NaN and infinities fail), so the points come out the same.
 inline __m128 levelsToY (const SpectrogramViewSettings& v, __m128 level, int height) noexcept
 {
@@ -125,7 +117,9 @@ juce::Rectangle<int> SpectrogramComponent::intersectWithBounds (juce::Rectangle<
 
 void SpectrogramComponent::paint (juce::Graphics& g)
 {
-    paintedHistoryVersion = history.getVersion();
+    // A paint that leaves part of the slices out (a button's hover) does not show the rows.
+    if (paintShowsAllOf (g, *this, intersectWithBounds (sliceArea())))
+        paintedHistoryVersion = history.getVersion();
     const auto w = getWidth(), h = getHeight();
     const auto plotW = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, w - 140) * plotWidthFactor));
     const auto plotH = juce::jmax (1, (int) std::nearbyint ((float) juce::jmax (1, h - 173) * plotHeightFactor));
@@ -499,7 +493,6 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             // levels, then every point with no branch (four at a time), then the unfinite dropped.
             const auto z = s.time - t.timeOrigin;
             const auto shiftX = t.sinYaw * view.depth * z, shiftY = t.sinPitch * view.depth * z;
-            const auto ox = (float) clip.getX(), oy = (float) clip.getY();
             sliceLevels.resize (columnCount);
             slicePoints.resize (columnCount);
             auto* const levels = sliceLevels.data();
@@ -526,23 +519,10 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             for (; k < columnCount; ++k)
             {
                 const auto px = xs[k] - shiftX;
-                const auto py = (levelToYInline (view, levels[k], t.plotHeight) - t.floorY) - shiftY;
+                const auto py = (view.levelToY (levels[k], t.plotHeight) - t.floorY) - shiftY;
                 out[k].x = t.scale * px + t.offsetX;
                 out[k].y = t.scale * py + t.offsetY;
             }
-            size_t kept = 0;
-            for (size_t k = 0; k < columnCount; ++k)
-            {
-                const auto p = out[k];
-                if (! finitePoint (p))
-                    continue;
-                const auto level = levels[k];
-                peak = juce::jmax (peak, std::isfinite (level) ? juce::jlimit (view.minDb, view.maxDb, level) : view.minDb);
-                out[kept].x = (p.x - ox) * sx;
-                out[kept].y = (p.y - oy) * sy;
-                ++kept;
-            }
-            slicePoints.resize (kept);
         }
         else
         {
@@ -591,7 +571,7 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
             for (; k < columnCount; ++k)
             {
                 const auto px = xs[k];
-                const auto py = (t.floorY - levelToYInline (view, levels[k], t.plotHeight)) - t.centreY;
+                const auto py = (t.floorY - view.levelToY (levels[k], t.plotHeight)) - t.centreY;
                 const auto X = px * t.cosYaw - pzSinYaw;
                 const auto V = px * t.sinYaw + pzCosYaw;
                 const auto Wd = V * t.cosPitch - py * t.sinPitch;
@@ -603,6 +583,11 @@ void SpectrogramComponent::drawSlices (juce::Graphics& g, const SpectrogramViewT
                 out[k].x = t.scale * kk * (Xr + t.centreX) + t.offsetX;
                 out[k].y = t.scale * -kk * (Yr + t.centreY) + t.offsetY;
             }
+        }
+        {
+            // The points that came out finite, in the layer's pixels.
+            auto* const out = slicePoints.data();
+            const auto* const levels = sliceLevels.data();
             size_t kept = 0;
             for (size_t k = 0; k < columnCount; ++k)
             {

@@ -41,14 +41,6 @@ float SpectrogramViewSettings::getLabelFontHeight() const noexcept
     return std::clamp (12.0f * getUiScale(), 10.0f, 16.0f);
 }
 
-float SpectrogramViewSettings::levelToY (float levelDb, int height) const noexcept
-{
-    const auto c = std::isfinite (levelDb) ? std::clamp (levelDb, minDb, maxDb) : minDb;
-    auto n = heightScale * (c - minDb) / (maxDb - minDb);
-    n = std::isfinite (n) ? std::clamp (n, 0.0f, 1.0f) : 0.0f;
-    return (1.0f - n) * (float) height;
-}
-
 float SpectrogramViewTransform::frequencyToX (float f, float gridWarp) noexcept
 {
     if (! std::isfinite (f) || f <= 0.0f)

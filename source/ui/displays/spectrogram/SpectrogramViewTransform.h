@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cmath>
+
 /** What the spectrogram's 3-D view depends on: level range, camera and axis settings, and the
     component size (for its UI scale). Angles in degrees. */
 struct SpectrogramViewSettings
@@ -28,6 +31,15 @@ struct SpectrogramViewSettings
         fraction of the range times heightScale, clamped to [0, 1]. */
     float levelToY (float levelDb, int height) const noexcept;
 };
+
+// Here, where the compiler can inline it: the slices take it for every point.
+inline float SpectrogramViewSettings::levelToY (float levelDb, int height) const noexcept
+{
+    const auto c = std::isfinite (levelDb) ? std::clamp (levelDb, minDb, maxDb) : minDb;
+    auto n = heightScale * (c - minDb) / (maxDb - minDb);
+    n = std::isfinite (n) ? std::clamp (n, 0.0f, 1.0f) : 0.0f;
+    return (1.0f - n) * (float) height;
+}
 
 /** The fitting of the spectrogram's data box (frequency position u 0..1 across, level up, time
     z back) into an area of the component: the projection (oblique "Classic" or perspective

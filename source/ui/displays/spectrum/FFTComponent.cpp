@@ -160,8 +160,11 @@ void FFTComponent::pushSample (float left, float right) noexcept
 
 void FFTComponent::setSampleRate (double sampleRate)
 {
+    // Hosts hand the rate on every tick: only a new one moves the points.
+    const auto before = analysis.getSampleRate();
     analysis.setSampleRate (sampleRate);
-    repaint();
+    if (analysis.getSampleRate() != before)
+        repaint();
 }
 
 void FFTComponent::setFftOrder (int order, int windowType)

@@ -1,6 +1,7 @@
 #include "ui/displays/spectrum/FFTComponent.h"
 
 #include "ui/displays/spectrum/SpectrumColours.h"
+#include "ui/foundation/PaintedArea.h"
 
 namespace
 {
@@ -177,10 +178,12 @@ void FFTComponent::paintChannel (juce::Graphics& g, int channel, juce::Rectangle
 
 void FFTComponent::paint (juce::Graphics& g)
 {
-    paintedFrames = analysis.getFramesAnalysed();
     const auto w = getWidth(), h = getHeight();
     const auto m = getLayoutMetrics();
     const auto pw = w - m.plotRight - m.plotLeft, ph = h - m.plotTop - m.plotBottom;
+    // A paint that leaves part of the plot out (a button's hover) does not show the frame.
+    if (pw < 1 || ph < 1 || paintShowsAllOf (g, *this, { m.plotLeft, m.plotTop, pw, ph }))
+        paintedFrames = analysis.getFramesAnalysed();
     if (pw < 1 || ph < 1)
         return;
 

@@ -118,24 +118,6 @@ inline void overFour (juce::uint8* p, __m128i srcLow, __m128i srcHigh) noexcept
 }
 #endif
 
-void overRow (juce::uint8* dst, const juce::uint8* src, int count) noexcept
-{
-    int n = 0;
-#if defined(__SSE2__)
-    const auto zero = _mm_setzero_si128();
-    for (; n + 4 <= count; n += 4)
-    {
-        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + n * stride));
-        overFour (dst + n * stride, _mm_unpacklo_epi8 (s, zero), _mm_unpackhi_epi8 (s, zero));
-    }
-#endif
-    for (; n < count; ++n)
-    {
-        const auto v = loadPixel (src + n * stride);
-        storePixel (dst + n * stride, over (v & lanes, (v >> 8) & lanes, loadPixel (dst + n * stride)));
-    }
-}
-
 /** count pixels from p = one premultiplied colour, times each pixel's coverage (0..255),
     over them. */
 void overCovered (juce::uint8* p, const juce::uint8* cover, int count, juce::uint32 premultiplied) noexcept
@@ -578,7 +560,7 @@ void SoftLayer::paintGradient (const juce::ColourGradient& gradient, const juce:
             }
             row[x] = colour;
         }
-        overRow (data.getLinePointer (y) + from * stride, reinterpret_cast<const juce::uint8*> (row + from), to - from);
+        DirectImageDraw::blendRow (data.getLinePointer (y) + from * stride, reinterpret_cast<const juce::uint8*> (row + from), to - from);
     }
 }
 
