@@ -307,17 +307,27 @@ inline float GainComputer::combineUnheldBandGains (const float g[4], int method,
     }
 }
 
+/** Four gains at once, for the combining of band gains. */
+namespace GainLanes
+{
+using Lanes = float __attribute__ ((vector_size (16)));
+
+inline Lanes splat (float x) noexcept
+{
+    return Lanes { x, x, x, x };
+}
+
+/** std::clamp (x, 0, 1) where finite, else 1. */
+inline Lanes clampLanes (Lanes x) noexcept
+{
+    const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
+    return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
+}
+} // namespace GainLanes
+
 inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int method, float power, float out[2]) const noexcept
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
-    const auto splat = [] (float x)
-    { return Lanes { x, x, x, x }; };
-    const auto clampLanes = [&splat] (Lanes x)
-    {
-        // std::clamp (x, 0, 1) where finite, else 1.
-        const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
-        return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
-    };
+    using GainLanes::Lanes, GainLanes::splat, GainLanes::clampLanes;
     // Lanes: {band b left, band b right, band b + 1 left, band b + 1 right}.
     Lanes low, high;
     std::memcpy (&low, gains, sizeof (low));
@@ -373,15 +383,7 @@ inline void GainComputer::combineClampedBandGainPairs (const float gains[8], int
 inline void GainComputer::combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL,
     float* outR) const noexcept
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
-    const auto splat = [] (float x)
-    { return Lanes { x, x, x, x }; };
-    const auto clampLanes = [&splat] (Lanes x)
-    {
-        // std::clamp (x, 0, 1) where finite, else 1.
-        const auto held = x < 0.0f ? splat (0.0f) : (1.0f < x ? splat (1.0f) : x);
-        return (x == x) & (x - x == 0.0f) ? held : splat (1.0f);
-    };
+    using GainLanes::Lanes, GainLanes::splat, GainLanes::clampLanes;
     const auto& w = state.bandWeights;
 
     // Channel k of the four frames, columns[k] = { gains[0][k], ..., gains[3][k] }.

@@ -1,6 +1,7 @@
 #include "engine/limiters/EnhancedLimiter.h"
 #include "core/ProcessorFeatures.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/BandFrames.h"
 
 #include "engine/limiters/DetectorRingOps.h"
 #include "engine/limiters/InterleavedGains.h"
@@ -1009,16 +1010,8 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             first = nullptr;
     if (first == nullptr)
     {
-        GainComputerFrame frame;
-        for (int i = 0; i < count; ++i)
-        {
-            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
-            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
-                bandThresholds[i][3] };
-            LimiterStageResult r;
-            EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs);
-            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
-        }
+        bandFramesOneByOne (gains, bandSamples, bandThresholds, count, [&] (auto& r, const auto& frame, const auto& thresholds)
+            { EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs); });
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "engine/limiters/StandardLimiter.h"
 #include "core/ProcessorFeatures.h"
 #include "engine/limiters/StandardLimiterBlock.h"
+#include "engine/limiters/BandFrames.h"
 
 #include "engine/limiters/DetectorRingOps.h"
 #include "engine/limiters/InterleavedGains.h"
@@ -901,17 +902,11 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     count = std::min (count, maxBandFrames);
     auto frameByFrame = [&]
     {
-        GainComputerFrame frame;
-        for (int i = 0; i < count; ++i)
-        {
-            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
-            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
-                bandThresholds[i][3] };
-            LimiterStageResult r;
-            StandardLimiter::processLimiter1Type2 (r, frame, thresholds, ring, pool, st, warmupCount, timings, scaledTimes,
-                peakHolds, s, fs);
-            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
-        }
+        bandFramesOneByOne (gains, bandSamples, bandThresholds, count, [&] (auto& r, const auto& frame, const auto& thresholds)
+            {
+                StandardLimiter::processLimiter1Type2 (r, frame, thresholds, ring, pool, st, warmupCount, timings, scaledTimes,
+                    peakHolds, s, fs);
+            });
     };
 
     if (s.holdMode || warmupCount < 16 || count < 1)

@@ -1,4 +1,5 @@
 #include "engine/limiters/YsraPass1Limiter.h"
+#include "engine/limiters/BandFrames.h"
 
 #include <cstdint>
 #include <cstring>
@@ -257,16 +258,8 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     count = std::min (count, maxBandFrames);
     auto frameByFrame = [&]
     {
-        GainComputerFrame frame;
-        for (int i = 0; i < count; ++i)
-        {
-            std::copy (bandSamples[i], bandSamples[i] + 8, frame.bandSamples.begin());
-            const std::array<float, 4> thresholds { bandThresholds[i][0], bandThresholds[i][1], bandThresholds[i][2],
-                bandThresholds[i][3] };
-            LimiterStageResult r;
-            processLimiter1Type0 (r, frame, thresholds, timings, scaledTimes, peakHolds, cx);
-            std::copy (r.gains.begin(), r.gains.end(), gains[i]);
-        }
+        bandFramesOneByOne (gains, bandSamples, bandThresholds, count, [&] (auto& r, const auto& frame, const auto& thresholds)
+            { processLimiter1Type0 (r, frame, thresholds, timings, scaledTimes, peakHolds, cx); });
     };
 
     // The block form where the per-frame pass would take its eight-channel step every frame:
