@@ -468,6 +468,62 @@ TEST (DisplaysCommon, ACachedLayerDrawsOnlyItsInkedPartWithTheSamePixels)
     EXPECT_TRUE (blank.getInkBounds().isEmpty());
 }
 
+// Guards against seams along the rows of inked tiles: where a layer's origin falls between
+// physical pixels (1.25x with the view at an odd position), the framework resamples each part
+// on its own and the parts' edges come out darker than one picture's.
+TEST (DisplaysCommon, ACachedLayerOffThePhysicalPixelGridDrawsAsOnePicture)
+{
+    // Ink across many tiles in both directions, translucent over an opaque ground.
+    const CachedPixelLayer::Painter painter = [] (juce::Graphics& g, int w, int h)
+    {
+        g.setColour (juce::Colour (0x9040c0ffu));
+        for (int i = 0; i < 40; ++i)
+            g.drawLine (0.0f, (float) i * 7.3f, (float) w, (float) h - (float) i * 5.1f, 1.3f);
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        g.fillEllipse (20.0f, 20.0f, (float) w - 40.0f, (float) h - 40.0f);
+    };
+    for (const auto scale : { 1.25f, 1.5f, 1.75f })
+        for (const auto origin : { juce::Point<int> (0, 0), juce::Point<int> (3, 1) })
+        {
+            const auto w = juce::roundToInt (300.0f * scale) + 8, h = juce::roundToInt (200.0f * scale) + 8;
+            const auto ground = [&]
+            {
+                juce::Image image (juce::Image::ARGB, w, h, true);
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (0xff102030u));
+                return image;
+            };
+            auto whole = ground();
+            {
+                const auto pw = juce::roundToInt (300.0f * scale), ph = juce::roundToInt (200.0f * scale);
+                juce::Image art (juce::Image::ARGB, pw, ph, true);
+                {
+                    juce::Graphics g (art);
+                    g.addTransform (juce::AffineTransform::scale ((float) pw / 300.0f, (float) ph / 200.0f));
+                    painter (g, 300, 200);
+                }
+                juce::Graphics g (whole);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setOrigin (origin);
+                g.drawImage (art, juce::Rectangle<float> (0.0f, 0.0f, 300.0f, 200.0f));
+            }
+            CachedPixelLayer layer;
+            auto drawn = ground();
+            {
+                juce::Graphics g (drawn);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setOrigin (origin);
+                layer.draw (g, 0, 0, 300, 200, 1, painter);
+            }
+            ASSERT_GT (layer.getInkRuns().size(), 2u);
+            int differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differ += drawn.getPixelAt (x, y).getARGB() != whole.getPixelAt (x, y).getARGB();
+            EXPECT_EQ (differ, 0) << "scale " << scale << ", origin " << origin.x << "," << origin.y;
+        }
+}
+
 TEST (DisplaysCommon, ColourHashesWrapAndJoin)
 {
     EXPECT_EQ (ColourHash::product ({ 0xFFFFFFFFu, 0xFFFFFFFFu }), 1u) << "(2^32 - 1)^2 mod 2^32";

@@ -36,13 +36,22 @@ void CachedPixelLayer::draw (juce::Graphics& g, int x, int y, int width, int hei
     // Where a part lands one pixel per target pixel (at 1x, or at 2x from a layer kept at
     // physical size) it goes straight into the target's pixels: the framework's image draw
     // builds an edge table and blends pixel by pixel, under a live view every frame.
+    // The parts lie whole physical pixels apart, so either all land one to one or none does.
+    // Elsewhere the framework resamples, and a part resampled on its own has edges the whole
+    // picture has not: then the picture is drawn whole.
     for (size_t i = 0; i < inkRuns.size(); ++i)
     {
         const auto& r = inkRuns[i];
         const juce::Rectangle<float> area ((float) x + (float) r.getX() * sx, (float) y + (float) r.getY() * sy, (float) r.getWidth() * sx,
             (float) r.getHeight() * sy);
-        if (! DirectImageDraw::drawWithin (g, inkParts[i], area))
-            g.drawImage (inkParts[i], area);
+        if (DirectImageDraw::drawWithin (g, inkParts[i], area))
+            continue;
+        if (i == 0)
+        {
+            g.drawImage (image, juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height));
+            return;
+        }
+        g.drawImage (inkParts[i], area);
     }
 }
 
