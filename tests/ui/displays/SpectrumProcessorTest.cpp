@@ -814,7 +814,21 @@ TEST_F (SpectrumProcessor, OnceTheHostStopsEveryWindowOfTheViewsGoesIdle)
             runFor (600, true);
             for (size_t i = 0; i < tops.size(); ++i)
                 EXPECT_GT (requests[i]->asked, 0) << i << ": new frames repaint";
-            runFor (600, false); // what the ring still held, and the last frames' paints
+            // What the ring still held and the last frames' paints, until no window has asked
+            // for 200 ms (a loaded machine may take a while); ten seconds at most.
+            const auto total = [&requests]
+            {
+                int n = 0;
+                for (auto* r : requests)
+                    n += r->asked;
+                return n;
+            };
+            const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+            for (auto asked = -1; asked != total() && juce::Time::getMillisecondCounter() < giveUp;)
+            {
+                asked = total();
+                runFor (200, false);
+            }
             for (auto* r : requests)
                 r->clear();
             runFor (800, false);

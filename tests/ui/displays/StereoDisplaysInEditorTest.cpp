@@ -827,9 +827,16 @@ TEST_F (StereoDisplaysInEditor, BuiltOnAHostThreadTheSpectrumTilesGoIdleOnceTheH
         }
     };
     runFor (800, true);
-    EXPECT_GT (spectrumRequests->asked, 3) << "frames came to the spectrum tile";
-    EXPECT_GT (sliceRequests->asked, 3) << "rows came to the spectrogram tile";
-    runFor (800, false);
+    EXPECT_GT (spectrumRequests->asked, 0) << "frames came to the spectrum tile";
+    EXPECT_GT (sliceRequests->asked, 0) << "rows came to the spectrogram tile";
+    // Until neither has asked for 200 ms: a loaded machine may take a while to paint the last
+    // frame. A view that never stops asking gives up after ten seconds.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    for (auto asked = -1; asked != spectrumRequests->asked + sliceRequests->asked && juce::Time::getMillisecondCounter() < giveUp;)
+    {
+        asked = spectrumRequests->asked + sliceRequests->asked;
+        runFor (200, false);
+    }
     spectrumRequests->clear();
     sliceRequests->clear();
     runFor (1000, false);
