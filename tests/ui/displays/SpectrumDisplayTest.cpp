@@ -602,7 +602,7 @@ struct OnScreenPlacement
     float desktopScale = 1.0f;
     float parentScale = 1.0f;
     juce::Point<int> inParent {};
-    juce::Point<int> windowAt { 1300, 600 };
+    juce::Point<int> windowAt { 20, 570 }; // in physical pixels, below and left of where the pointer rests
     juce::Point<int> windowSize { 560, 430 };
     bool inViewport = false;
     bool resizedThroughNothing = false; // the window dragged through 0 x 0 and 1 x 1 while frames come
@@ -643,7 +643,12 @@ OnScreenRepaints repaintsOnScreen (juce::Component& view, const OnScreenPlacemen
     juce::Component top, scaled;
     juce::Viewport viewport;
     top.setOpaque (true);
-    top.setBounds (juce::Rectangle<int> (p.windowSize.x, p.windowSize.y).withPosition (p.windowAt));
+    top.setBounds (juce::Rectangle<int> (p.windowSize.x, p.windowSize.y).withPosition ((p.windowAt.toFloat() / p.desktopScale).roundToInt()));
+    // Away from where the display's pointer rests (its centre, or where the pointer tests park
+    // it and hover): a window that comes up under it would be hovered, and hover others.
+    const auto physical = (top.getBounds().toFloat() * p.desktopScale).getSmallestIntegerContainer();
+    EXPECT_TRUE (! physical.contains (juce::Point<int> (960, 540)) && ! physical.contains (juce::Point<int> (1910, 1070)) && physical.getRight() < 1500)
+        << p.what << ": " << physical.toString().toStdString();
     top.addAndMakeVisible (scaled);
     scaled.setBounds (top.getLocalBounds());
     if (p.parentScale != 1.0f)
@@ -707,21 +712,21 @@ const OnScreenPlacement onScreenPlacements[] = {
     { "at 1x" },
     { "desktop at 1.25x", 1.25f },
     { "desktop at 1.5x", 1.5f },
-    { "desktop at 1.75x", 1.75f, 1.0f, {}, { 100, 100 } },
-    { "desktop at 2x", 2.0f, 1.0f, {}, { 100, 100 } },
-    { "editor at 1.25x", 1.0f, 1.25f, { 3, 7 }, { 1100, 400 }, { 700, 560 } },
-    { "editor at 1.5x", 1.0f, 1.5f, { 1, 1 }, { 1000, 300 }, { 820, 640 } },
+    { "desktop at 1.75x", 1.75f },
+    { "desktop at 2x", 2.0f },
+    { "editor at 1.25x", 1.0f, 1.25f, { 3, 7 }, { 20, 570 }, { 700, 560 } },
+    { "editor at 1.5x", 1.0f, 1.5f, { 1, 1 }, { 20, 570 }, { 820, 640 } },
     { "editor at 0.75x", 1.0f, 0.75f, { 5, 3 } },
-    { "desktop 1.5x, editor 1.25x", 1.5f, 1.25f, { 3, 5 }, { 100, 100 }, { 700, 560 } },
-    { "cut off by its window", 1.0f, 1.0f, { -37, -23 }, { 1300, 600 }, { 400, 300 } },
-    { "cut off by its window, desktop 1.25x", 1.25f, 1.0f, { -37, -23 }, { 1000, 500 }, { 401, 301 } },
-    { "cut off by a scaled parent", 1.0f, 1.25f, { -7, -9 }, { 1300, 600 }, { 403, 307 } },
-    { "window partly off screen", 1.0f, 1.0f, {}, { 1700, 900 } },
-    { "window partly off screen at 1.5x", 1.5f, 1.0f, {}, { 1100, 600 } },
-    { "in a viewport", 1.0f, 1.0f, {}, { 1300, 600 }, { 400, 300 }, true },
-    { "in a viewport at 1.25x", 1.25f, 1.0f, {}, { 1000, 500 }, { 400, 300 }, true },
-    { "resized through nothing", 1.0f, 1.0f, {}, { 1300, 600 }, { 560, 430 }, false, true },
-    { "resized through nothing at 1.5x", 1.5f, 1.0f, {}, { 1000, 500 }, { 560, 430 }, false, true },
+    { "desktop 1.5x, editor 1.25x", 1.5f, 1.25f, { 3, 5 }, { 20, 570 }, { 700, 560 } },
+    { "cut off by its window", 1.0f, 1.0f, { -37, -23 }, { 20, 570 }, { 400, 300 } },
+    { "cut off by its window, desktop 1.25x", 1.25f, 1.0f, { -37, -23 }, { 20, 570 }, { 401, 301 } },
+    { "cut off by a scaled parent", 1.0f, 1.25f, { -7, -9 }, { 20, 570 }, { 403, 307 } },
+    { "window partly off screen", 1.0f, 1.0f, {}, { -250, 880 } },
+    { "window partly off screen at 1.5x", 1.5f, 1.0f, {}, { -250, 880 } },
+    { "in a viewport", 1.0f, 1.0f, {}, { 20, 570 }, { 400, 300 }, true },
+    { "in a viewport at 1.25x", 1.25f, 1.0f, {}, { 20, 570 }, { 400, 300 }, true },
+    { "resized through nothing", 1.0f, 1.0f, {}, { 20, 570 }, { 560, 430 }, false, true },
+    { "resized through nothing at 1.5x", 1.5f, 1.0f, {}, { 20, 570 }, { 560, 430 }, false, true },
 };
 } // namespace
 

@@ -784,11 +784,19 @@ TEST_F (SpectrumProcessor, OnceTheHostStopsEveryWindowOfTheViewsGoesIdle)
                 { return views.window->isShowing() && views.spectrogramWindow->isShowing(); }));
             // Away from where the display's pointer rests (its centre, or where the pointer
             // tests park it): a window that comes and goes under it would hover these.
-            views.window->setTopLeftPosition (10, 10);
-            views.spectrogramWindow->setTopLeftPosition (10, 10 + views.window->getHeight() + 40);
+            // Side by side below the display's middle, left of where the pointer tests hover.
+            auto& columnHost = views.columnWindow->getHost();
+            views.column.setSize (360, 480);
+            columnHost.setBounds (juce::Rectangle<int> (360, 480).withPosition ((juce::Point<float> (20.0f, 570.0f) / scale).roundToInt()));
+            views.window->setBounds (columnHost.getBounds().translated (columnHost.getWidth() + 10, 0).withSize (400, 300));
+            views.spectrogramWindow->setBounds (views.window->getBounds().translated (0, views.window->getHeight() + 10));
             for (auto* top : tops)
+            {
+                const auto physical = (top->getScreenBounds().toFloat() * scale).getSmallestIntegerContainer();
                 for (const auto spot : { juce::Point<int> (960, 540), juce::Point<int> (1910, 1070) })
-                    ASSERT_FALSE (top->getScreenBounds().contains (spot)) << top->getScreenBounds().toString().toStdString();
+                    ASSERT_FALSE (physical.contains (spot)) << physical.toString().toStdString();
+                ASSERT_LT (physical.getRight(), 1500) << physical.toString().toStdString();
+            }
             std::vector<RepaintRequests*> requests;
             for (auto* top : tops)
             {

@@ -789,6 +789,9 @@ TEST_F (StereoDisplaysInEditor, BuiltOnAHostThreadTheSpectrumTilesGoIdleOnceTheH
     host.join();
     ASSERT_NE (editor, nullptr);
     WidgetTest::Window window (*editor);
+    // Below the display's middle and left of where the pointer tests hover or park the pointer.
+    window.getHost().setTopLeftPosition (20, 570);
+    ASSERT_LT (window.getHost().getRight(), 1500);
 
     auto* column = full().getGraphPanel();
     ASSERT_NE (column, nullptr);
