@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/common/DisplayColours.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
@@ -223,6 +224,45 @@ TEST_F (SpectrogramContainerPointer, TheViewPanelFadesInUnderThePointerOnlyWhile
     EXPECT_EQ (container.getFadeIntervalMs(), 0) << "hidden: no fade timer";
     container.setVisible (true);
     EXPECT_EQ (container.getFadeIntervalMs(), S::fadeIntervalMs);
+    window.leave();
+}
+
+// Guards against a pointer resting over the spectrogram keeping its window busy: every fade
+// tick raised the panel over the settings button and the button back over it, two reorders
+// that each repaint and send a mouse move, for as long as the pointer stayed.
+TEST_F (SpectrogramContainerPointer, APointerRestingOverTheViewControlsAsksForNoRepaint)
+{
+    S container (tree());
+    container.setSize (900, 560);
+    Window window (container, Window::Input::pointer);
+    const auto order = [&container]
+    {
+        const auto n = container.getNumChildComponents();
+        return container.getChildComponent (n - 1) == &container.getSettingsButton()
+               && container.getChildComponent (n - 2) == &container.getViewControlPanel();
+    };
+    window.hover ({ 450.0f, 300.0f });
+    for (int i = 0; i < 8; ++i)
+        container.stepViewControlFade();
+    ASSERT_FLOAT_EQ (container.getViewControlsAlpha(), 1.0f);
+    EXPECT_TRUE (order()) << "the panel over everything but the settings button";
+
+    auto* requests = new RepaintRequests();
+    window.getHost().setCachedComponentImage (requests); // owned by the window
+    requests->clear(); // installing it repaints
+    for (int i = 0; i < 6; ++i)
+        container.stepViewControlFade();
+    EXPECT_EQ (requests->asked, 0) << requests->requested.toString().toStdString();
+    EXPECT_TRUE (order());
+
+    // The overlay's cards come to the front while it is open; the panel that fades back in
+    // after it closes lies over them again.
+    container.setSettingsOpen (true);
+    container.setSettingsOpen (false);
+    for (int i = 0; i < 8; ++i)
+        container.stepViewControlFade();
+    EXPECT_TRUE (order());
+    window.getHost().setCachedComponentImage (nullptr);
     window.leave();
 }
 

@@ -5,6 +5,7 @@
 #include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/common/DisplayColours.h"
+#include "ui/displays/spectrogram/SpectrogramComponent.h"
 #include "ui/displays/spectrum/FFTComponent.h"
 #include "ui/displays/spectrum/FftLayoutMetrics.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
@@ -588,4 +589,170 @@ TEST_F (SpectrumDisplay, TheRepaintTimerRestartsWhenItsWindowComesBack)
     host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     host.setVisible (true);
     EXPECT_EQ (fft.getRepaintIntervalMs(), 16) << "the window open again";
+}
+
+namespace
+{
+/** Where a live view sits on the display: its window's place, the desktop's scale, a scaled
+    parent (an editor scaled by its host or its own setting), its place in that parent, and
+    whether a viewport scrolled part of it away. */
+struct OnScreenPlacement
+{
+    const char* what;
+    float desktopScale = 1.0f;
+    float parentScale = 1.0f;
+    juce::Point<int> inParent {};
+    juce::Point<int> windowAt { 20, 570 }; // in physical pixels, below and left of where the pointer rests
+    juce::Point<int> windowSize { 560, 430 };
+    bool inViewport = false;
+    bool resizedThroughNothing = false; // the window dragged through 0 x 0 and 1 x 1 while frames come
+};
+
+/** Paints until the view has asked for nothing over 200 ms: a loaded machine may take a while
+    to paint the last frame. Gives up after ten seconds, as a view that never stops asking would. */
+void settleRepaints (RepaintRequests& requests, const std::function<void (int)>& paintFor)
+{
+    const auto now = []
+    { return juce::Time::getMillisecondCounter(); };
+    const auto giveUp = now() + 10000;
+    auto asked = requests.asked;
+    auto quietSince = now();
+    while (now() < giveUp && now() - quietSince < 200)
+    {
+        paintFor (20);
+        if (requests.asked != asked)
+        {
+            asked = requests.asked;
+            quietSince = now();
+        }
+    }
+}
+
+struct OnScreenRepaints
+{
+    int whileFed = 0, onceShown = 0;
+};
+
+/** Puts `view` on the display as `p` says, switched on, feeds it frames through `feed` while
+    its window paints, and counts the repaints it asks for then and over the half second of
+    ticks after the last frame was shown. */
+OnScreenRepaints repaintsOnScreen (juce::Component& view, const OnScreenPlacement& p, const std::function<void()>& feed)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.setGlobalScaleFactor (p.desktopScale);
+    juce::Component top, scaled;
+    juce::Viewport viewport;
+    top.setOpaque (true);
+    top.setBounds (juce::Rectangle<int> (p.windowSize.x, p.windowSize.y).withPosition ((p.windowAt.toFloat() / p.desktopScale).roundToInt()));
+    // Away from where the display's pointer rests (its centre, or where the pointer tests park
+    // it and hover): a window that comes up under it would be hovered, and hover others.
+    const auto physical = (top.getBounds().toFloat() * p.desktopScale).getSmallestIntegerContainer();
+    EXPECT_TRUE (! physical.contains (juce::Point<int> (960, 540)) && ! physical.contains (juce::Point<int> (1910, 1070)) && physical.getRight() < 1500)
+        << p.what << ": " << physical.toString().toStdString();
+    top.addAndMakeVisible (scaled);
+    scaled.setBounds (top.getLocalBounds());
+    if (p.parentScale != 1.0f)
+        scaled.setTransform (juce::AffineTransform::scale (p.parentScale));
+    if (p.inViewport)
+    {
+        scaled.addAndMakeVisible (viewport);
+        viewport.setBounds (scaled.getLocalBounds().reduced (20));
+        viewport.setViewedComponent (&view, false);
+        viewport.setViewPosition (37, 23);
+    }
+    else
+    {
+        scaled.addAndMakeVisible (view);
+        view.setTopLeftPosition (p.inParent);
+    }
+    top.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    top.setVisible (true);
+    auto* peer = top.getPeer();
+    auto* requests = new RepaintRequests (view);
+    view.setCachedComponentImage (requests); // owned by the view
+    const auto paintFor = [peer] (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            pump (8);
+            peer->performAnyPendingRepaintsNow();
+        }
+    };
+    const juce::Point<int> sizes[] = { { 0, 0 }, { 1, 1 }, { 2, 1 }, { 0, 7 }, { 61, 0 }, { 1, 1 }, { 120, 90 }, { 0, 0 } };
+    for (int i = 0; i < 8; ++i)
+    {
+        if (p.resizedThroughNothing)
+        {
+            top.setSize (juce::jmax (1, sizes[i].x), juce::jmax (1, sizes[i].y));
+            view.setSize (sizes[i].x, sizes[i].y);
+        }
+        feed();
+        paintFor (30);
+    }
+    if (p.resizedThroughNothing)
+    {
+        top.setSize (p.windowSize.x, p.windowSize.y);
+        view.setSize (532, 400);
+    }
+    OnScreenRepaints asked;
+    asked.whileFed = requests->asked;
+    settleRepaints (*requests, paintFor);
+    requests->clear();
+    paintFor (500);
+    asked.onceShown = requests->asked;
+    view.setCachedComponentImage (nullptr);
+    top.removeFromDesktop();
+    viewport.setViewedComponent (nullptr, false);
+    desktop.setGlobalScaleFactor (1.0f);
+    return asked;
+}
+
+const OnScreenPlacement onScreenPlacements[] = {
+    { "at 1x" },
+    { "desktop at 1.25x", 1.25f },
+    { "desktop at 1.5x", 1.5f },
+    { "desktop at 1.75x", 1.75f },
+    { "desktop at 2x", 2.0f },
+    { "editor at 1.25x", 1.0f, 1.25f, { 3, 7 }, { 20, 570 }, { 700, 560 } },
+    { "editor at 1.5x", 1.0f, 1.5f, { 1, 1 }, { 20, 570 }, { 820, 640 } },
+    { "editor at 0.75x", 1.0f, 0.75f, { 5, 3 } },
+    { "desktop 1.5x, editor 1.25x", 1.5f, 1.25f, { 3, 5 }, { 20, 570 }, { 700, 560 } },
+    { "cut off by its window", 1.0f, 1.0f, { -37, -23 }, { 20, 570 }, { 400, 300 } },
+    { "cut off by its window, desktop 1.25x", 1.25f, 1.0f, { -37, -23 }, { 20, 570 }, { 401, 301 } },
+    { "cut off by a scaled parent", 1.0f, 1.25f, { -7, -9 }, { 20, 570 }, { 403, 307 } },
+    { "window partly off screen", 1.0f, 1.0f, {}, { -250, 880 } },
+    { "window partly off screen at 1.5x", 1.5f, 1.0f, {}, { -250, 880 } },
+    { "in a viewport", 1.0f, 1.0f, {}, { 20, 570 }, { 400, 300 }, true },
+    { "in a viewport at 1.25x", 1.25f, 1.0f, {}, { 20, 570 }, { 400, 300 }, true },
+    { "resized through nothing", 1.0f, 1.0f, {}, { 20, 570 }, { 560, 430 }, false, true },
+    { "resized through nothing at 1.5x", 1.5f, 1.0f, {}, { 20, 570 }, { 560, 430 }, false, true },
+};
+} // namespace
+
+// Guards against a live view that never counts a real paint as showing the frame (clip
+// rounding at a scale, a cut-off edge) and so asks for its plot on every tick while idle.
+TEST_F (SpectrumDisplay, AnIdleViewOnScreenAsksForNoRepaintAtAnyScaleOrPlace)
+{
+    for (const auto& p : onScreenPlacements)
+    {
+        FFTComponent fft;
+        fft.setSize (532, 400);
+        fft.setActive (true);
+        const auto asked = repaintsOnScreen (fft, p, [&]
+            { feedSine (fft, 1000.0, 48000.0, 0.5f, fft.getAnalysis().getHopSize()); });
+        EXPECT_GE (asked.whileFed, 1) << "spectrum " << p.what << ": frames repaint the plot";
+        EXPECT_EQ (asked.onceShown, 0) << "spectrum " << p.what;
+
+        SpectrogramComponent s;
+        s.setSize (532, 400);
+        s.setActive (true);
+        const auto bySlices = repaintsOnScreen (s, p, [&]
+            {
+                for (int i = 0; i < 4096; ++i)
+                    s.pushSample (0.5f * (float) std::sin (0.13 * i), 0.0f);
+            });
+        EXPECT_GE (bySlices.whileFed, 1) << "spectrogram " << p.what << ": rows repaint the slices";
+        EXPECT_EQ (bySlices.onceShown, 0) << "spectrogram " << p.what;
+    }
 }

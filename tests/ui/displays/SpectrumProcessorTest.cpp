@@ -2,6 +2,7 @@
 
 #include "platform/CommonDataRoot.h"
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "support/RepaintRequests.h"
 #include "support/TempFolder.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace WidgetTest;
 
@@ -763,4 +765,87 @@ TEST_F (SpectrumProcessor, A997HzToneAtMinus6dBFSReadsItsOutputLevelAt44100And19
     }
     for (size_t v = 0; v < readings[0].size(); ++v)
         EXPECT_NEAR (readings[0][v], readings[1][v], 1.0f) << "view " << v << " reads alike at both rates";
+}
+
+// Guards against views that go on asking for repaints once the host stops playing: the
+// column's tiles and the detached windows, their windows painting through the display, with
+// the desktop at 1x and at the fractional scales whose clips round to physical pixels.
+TEST_F (SpectrumProcessor, OnceTheHostStopsEveryWindowOfTheViewsGoesIdle)
+{
+    processor->prepareToPlay (48000.0, 512);
+    for (const auto scale : { 1.0f, 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+        {
+            Views views (*processor);
+            std::vector<juce::Component*> tops { &views.columnWindow->getHost(), views.window, views.spectrogramWindow };
+            ASSERT_TRUE (pumpUntil ([&]
+                { return views.window->isShowing() && views.spectrogramWindow->isShowing(); }));
+            // Away from where the display's pointer rests (its centre, or where the pointer
+            // tests park it): a window that comes and goes under it would hover these.
+            // Side by side below the display's middle, left of where the pointer tests hover.
+            auto& columnHost = views.columnWindow->getHost();
+            views.column.setSize (360, 480);
+            columnHost.setBounds (juce::Rectangle<int> (360, 480).withPosition ((juce::Point<float> (20.0f, 570.0f) / scale).roundToInt()));
+            views.window->setBounds (columnHost.getBounds().translated (columnHost.getWidth() + 10, 0).withSize (400, 300));
+            views.spectrogramWindow->setBounds (views.window->getBounds().translated (0, views.window->getHeight() + 10));
+            for (auto* top : tops)
+            {
+                const auto physical = (top->getScreenBounds().toFloat() * scale).getSmallestIntegerContainer();
+                for (const auto spot : { juce::Point<int> (960, 540), juce::Point<int> (1910, 1070) })
+                    ASSERT_FALSE (physical.contains (spot)) << physical.toString().toStdString();
+                ASSERT_LT (physical.getRight(), 1500) << physical.toString().toStdString();
+            }
+            std::vector<RepaintRequests*> requests;
+            for (auto* top : tops)
+            {
+                ASSERT_EQ (top->getCachedComponentImage(), nullptr);
+                requests.push_back (new RepaintRequests());
+                top->setCachedComponentImage (requests.back()); // owned by the window
+            }
+            const auto runFor = [&] (int ms, bool playing)
+            {
+                const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+                while (juce::Time::getMillisecondCounter() < end)
+                {
+                    if (playing)
+                        play (*processor, views, 48000.0, 0.016, 256, sine (1000.0, 48000.0, 0.3f));
+                    else
+                        views.tick();
+                    pump (8);
+                    for (auto* top : tops)
+                        if (auto* peer = top->getPeer())
+                            peer->performAnyPendingRepaintsNow();
+                }
+            };
+            runFor (600, true);
+            for (size_t i = 0; i < tops.size(); ++i)
+                EXPECT_GT (requests[i]->asked, 0) << i << ": new frames repaint";
+            // What the ring still held and the last frames' paints, until no window has asked
+            // for 200 ms (a loaded machine may take a while); ten seconds at most.
+            const auto total = [&requests]
+            {
+                int n = 0;
+                for (auto* r : requests)
+                    n += r->asked;
+                return n;
+            };
+            const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+            for (auto asked = -1; asked != total() && juce::Time::getMillisecondCounter() < giveUp;)
+            {
+                asked = total();
+                runFor (200, false);
+            }
+            for (auto* r : requests)
+                r->clear();
+            runFor (800, false);
+            for (size_t i = 0; i < tops.size(); ++i)
+                EXPECT_EQ (requests[i]->asked, 0) << i << ": " << requests[i]->requested.toString().toStdString();
+            for (auto* top : tops)
+                top->setCachedComponentImage (nullptr);
+            views.close();
+        }
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    }
 }

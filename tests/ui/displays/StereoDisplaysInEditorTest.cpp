@@ -1,6 +1,7 @@
 #include "../editor/EditorTestSupport.h"
 #include "StereoDisplayTestSupport.h"
 
+#include "support/RepaintRequests.h"
 #include "ui/displays/spectrogram/HostedSpectrogram.h"
 #include "ui/displays/spectrum/HostedSpectrum.h"
 #include "ui/displays/stereo/PolarPerspectiveControlPanel.h"
@@ -766,4 +767,84 @@ TEST_F (StereoDisplaysInEditor, AMinimisedWindowStopsItsSpectrumAndSpectrogramTi
     tickBoth();
     EXPECT_EQ (analyser.getRepaintIntervalMs(), 16);
     EXPECT_EQ (spectrogram.getRepaintIntervalMs(), SpectrogramComponent::repaintIntervalMs);
+}
+
+// The editor built on a host thread as the Linux VST3 wrapper builds it, with spectrum and
+// spectrogram tiles in its column, played and then stopped: the views' paints through the
+// window show the last frame, and they ask for nothing more.
+TEST_F (StereoDisplaysInEditor, BuiltOnAHostThreadTheSpectrumTilesGoIdleOnceTheHostStops)
+{
+    storeGraphLayoutInState (parameters(), GraphLayout::PanelMode::full,
+        "<GraphLayout version=\"1\" mode=\"full\"><Graph kind=\"spectrum\" region=\"column\"/>"
+        "<Graph kind=\"spectrogram\" region=\"column\"/><Graph kind=\"metering\" region=\"column\"/></GraphLayout>");
+    processor->prepareToPlay (48000.0, 512);
+    std::atomic<bool> built { false };
+    std::thread host ([&]
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset (dynamic_cast<MasterEditor*> (processor->createEditor()));
+            built = true; });
+    while (! built)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    ASSERT_NE (editor, nullptr);
+    WidgetTest::Window window (*editor);
+    // Below the display's middle and left of where the pointer tests hover or park the pointer.
+    window.getHost().setTopLeftPosition (20, 570);
+    ASSERT_LT (window.getHost().getRight(), 1500);
+
+    auto* column = full().getGraphPanel();
+    ASSERT_NE (column, nullptr);
+    auto* spectrumTile = column->findTile (GraphKind::spectrum);
+    auto* spectrogramTile = column->findTile (GraphKind::spectrogram);
+    ASSERT_TRUE (spectrumTile != nullptr && spectrogramTile != nullptr);
+    auto& analyser = dynamic_cast<HostedSpectrum&> (*spectrumTile->getContent()).getSpectrumContainer().getAnalyser();
+    auto& spectrogram = dynamic_cast<HostedSpectrogram&> (*spectrogramTile->getContent()).getSpectrogramContainer().getSpectrogram();
+    ASSERT_TRUE (pumpUntil ([&]
+        { return analyser.isShowing() && spectrogram.isShowing() && analyser.getWidth() > 100 && spectrogram.getWidth() > 100; }));
+    auto* spectrumRequests = new RepaintRequests (analyser);
+    analyser.setCachedComponentImage (spectrumRequests); // owned by the view
+    auto* sliceRequests = new RepaintRequests (spectrogram);
+    spectrogram.setCachedComponentImage (sliceRequests); // owned by the view
+
+    auto* peer = window.getHost().getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    long long frame = 0;
+    const auto runFor = [&] (int ms, bool playing)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (playing)
+                for (int b = 0; b < 2; ++b, frame += 512)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 512; ++i)
+                            block.setSample (ch, i, 0.3f * (float) std::sin (0.13 * (double) (frame + i) + ch));
+                    processor->processBlock (block, midi);
+                }
+            pump (10);
+            peer->performAnyPendingRepaintsNow();
+        }
+    };
+    runFor (800, true);
+    EXPECT_GT (spectrumRequests->asked, 0) << "frames came to the spectrum tile";
+    EXPECT_GT (sliceRequests->asked, 0) << "rows came to the spectrogram tile";
+    // Until neither has asked for 200 ms: a loaded machine may take a while to paint the last
+    // frame. A view that never stops asking gives up after ten seconds.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    for (auto asked = -1; asked != spectrumRequests->asked + sliceRequests->asked && juce::Time::getMillisecondCounter() < giveUp;)
+    {
+        asked = spectrumRequests->asked + sliceRequests->asked;
+        runFor (200, false);
+    }
+    spectrumRequests->clear();
+    sliceRequests->clear();
+    runFor (1000, false);
+    EXPECT_EQ (spectrumRequests->asked, 0) << spectrumRequests->requested.toString().toStdString();
+    EXPECT_EQ (sliceRequests->asked, 0) << sliceRequests->requested.toString().toStdString();
+    analyser.setCachedComponentImage (nullptr);
+    spectrogram.setCachedComponentImage (nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -247,4 +248,39 @@ TEST (DirectImageDraw, ShapedClipsOverManyRectanglesMatchTheFramework)
             << "draw " << iter << " at " << contextScale << "x, offset " << ox << ", " << oy << ": first difference at " << where;
     }
     EXPECT_GT (drawn, 100);
+}
+
+// The row blend the background layers draw through: every count (the wide and narrow vector
+// loops and each tail length) and every start leaves each pixel as the framework's own blend,
+// over runs of empty, opaque and translucent pixels that meet the vector loops' shortcuts.
+TEST (DirectImageDraw, RowBlendMatchesTheFrameworksBlendAtEveryLengthAndStart)
+{
+    std::mt19937 random (29);
+    const auto pixel = [&random] (int kind)
+    {
+        const auto a = kind == 0 ? 0 : kind == 1 ? 255 : (int) (random() % 256u);
+        juce::PixelARGB p ((juce::uint8) a, (juce::uint8) (random() % 256u), (juce::uint8) (random() % 256u), (juce::uint8) (random() % 256u));
+        p.premultiply();
+        return p;
+    };
+    for (int count = 0; count <= 41; ++count)
+        for (int start = 0; start < 9; ++start)
+            for (int pattern = 0; pattern < 4; ++pattern)
+            {
+                std::vector<juce::PixelARGB> src ((size_t) (start + count + 9)), dst (src.size());
+                for (size_t i = 0; i < src.size(); ++i)
+                {
+                    // Runs of one kind, of lengths that cross the groups of four and eight.
+                    const auto kind = pattern == 3 ? (int) (random() % 3u) : (int) ((i / (size_t) (pattern * 3 + 1)) % 3);
+                    src[i] = pixel (kind);
+                    dst[i] = pixel ((int) (random() % 3u));
+                }
+                auto expected = dst;
+                for (int i = start; i < start + count; ++i)
+                    expected[(size_t) i].blend (src[(size_t) i]);
+                DirectImageDraw::blendRow (reinterpret_cast<juce::uint8*> (dst.data() + start), reinterpret_cast<const juce::uint8*> (src.data() + start), count);
+                for (size_t i = 0; i < dst.size(); ++i)
+                    ASSERT_EQ (dst[i].getNativeARGB(), expected[i].getNativeARGB())
+                        << "count " << count << ", start " << start << ", pattern " << pattern << ", pixel " << i;
+            }
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct GraphHosting : WidgetTest::WidgetFixture
@@ -158,6 +160,52 @@ TEST_F (GraphHosting, ASpectrumFedAtItsRateAsksForNoRepaint)
         feedHostedGraph (*spectrum, rings, 96000.0);
     EXPECT_EQ (requests->asked, 0);
     EXPECT_EQ (analyser.getAnalysis().getSampleRate(), 96000.0);
+}
+
+// A host that moves the project's rate mid-stream moves every point once per change; the
+// rates a host hands before it plays (0) and broken ones change nothing and repaint nothing.
+TEST_F (GraphHosting, ASpectrumRepaintsWholeOncePerRateChangeAndIgnoresUnusableRates)
+{
+    auto& rings = processor->getDisplayRings();
+    rings.allocate();
+    auto spectrum = make (GraphKind::spectrum);
+    auto& analyser = dynamic_cast<HostedSpectrum&> (*spectrum).getSpectrumContainer().getAnalyser();
+    analyser.setSize (400, 300);
+    analyser.setVisible (true);
+    auto* requests = new RepaintRequests (analyser);
+    analyser.setCachedComponentImage (requests); // owned by the analyser
+    restartHostedGraphFeed (*spectrum, rings, GraphReaderRole::columnTile);
+    feedHostedGraph (*spectrum, rings, 48000.0);
+
+    struct Step
+    {
+        double rate, kept;
+        int asked;
+    };
+    const Step steps[] = {
+        { 44100.0, 44100.0, 1 }, { 44100.0, 44100.0, 0 }, { 96000.0, 96000.0, 1 }, { 192000.0, 192000.0, 1 },
+        { 192000.0, 192000.0, 0 }, { 44100.0, 44100.0, 1 }, { 0.0, 44100.0, 0 }, { -96000.0, 44100.0, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 44100.0, 0 }, { -std::numeric_limits<double>::infinity(), 44100.0, 0 },
+        { 48000.0, 48000.0, 1 },
+    };
+    for (const auto& step : steps)
+    {
+        requests->clear();
+        feedHostedGraph (*spectrum, rings, step.rate);
+        EXPECT_EQ (analyser.getAnalysis().getSampleRate(), step.kept) << step.rate;
+        EXPECT_EQ (requests->asked, step.asked) << step.rate;
+        if (step.asked > 0)
+            EXPECT_EQ (requests->last, analyser.getLocalBounds()) << step.rate << ": every point moved";
+    }
+
+    // A direct call from a host's own rate hand-over is as harmless.
+    for (const auto rate : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        requests->clear();
+        analyser.setSampleRate (rate);
+        EXPECT_EQ (requests->asked, 0) << rate;
+        EXPECT_EQ (analyser.getAnalysis().getSampleRate(), 48000.0) << rate;
+    }
 }
 
 // Guards against a meter tile keeping its timer (and display consumer) while the editor hides

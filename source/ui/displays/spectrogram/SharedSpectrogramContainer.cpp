@@ -342,9 +342,11 @@ void SharedSpectrogramContainer::stepViewControlFade()
         viewControlsInteractive = interactive;
         viewPanel->setInterceptsMouseClicks (interactive, interactive);
     }
-    if (visible)
-        viewPanel->toFront (false);
+    // Each tick while the pointer rests here: reorder only what is out of order, as every
+    // reorder repaints and sends a mouse move.
     settingsButton->toFront (false);
+    if (visible)
+        viewPanel->toBehind (settingsButton.get());
 }
 
 void SharedSpectrogramContainer::layoutSettingsOverlay (juce::Rectangle<int> area)
