@@ -104,16 +104,25 @@ StageTimings bandTimings (const EngineSettings& settings)
 
 TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 {
+    // A release far shorter than the smoother's time lets its output swing below zero after a
+    // peak, so the guards on the carried values act in quiet material too.
     for (const auto wide : { true, false })
         for (const auto mode : { 0, 1 })
             for (const auto link : { 0.0f, 0.7f })
                 for (const auto lookahead : { 1, 9, 58, 200, 100000 })
+                    for (const auto shortRelease : { false, true })
                 {
                     SCOPED_TRACE (testing::Message() << "wide " << wide << " mode " << mode << " link " << link << " lookahead "
-                                                     << lookahead);
+                                                     << lookahead << " short release " << shortRelease);
                     const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter });
                     BandEngine a, b;
-                    const auto timings = bandTimings (a.settings);
+                    auto timings = bandTimings (a.settings);
+                    if (shortRelease)
+                        for (size_t band = 0; band < 4; ++band)
+                        {
+                            timings.attackMs[band] = 0.02f;
+                            timings.releaseMs[band] = 0.03f;
+                        }
                     StandardLimiter::Settings s;
                     s.link = link;
                     s.lookahead = lookahead;

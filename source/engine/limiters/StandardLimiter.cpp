@@ -612,6 +612,92 @@ __attribute__ ((target ("avx2,no-fma"))) void plainBandFramesWide (StandardLimit
     _mm256_storeu_ps (st.meanSquared.data(), mean);
     _mm256_storeu_ps (st.levels.data(), levels);
 }
+
+/** plainBandFramesWide with its frame-to-frame chains unguarded: the envelope takes both
+    products before the choice (the comparison off the chain), the peak is one maximum, and the
+    envelope, smoother and crest values are only watched for leaving the finite, non-negative
+    range. Where none leaves it, every guard of the guarded form keeps its value, so the gains
+    and the state are that form's; otherwise nothing is kept and false is returned. The level
+    and source guards, which sit off the chains, stay as they are. */
+__attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
+    const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
+    float crestCoef, float (*gains)[8]) noexcept
+{
+    auto& f = st.smoothers;
+    const auto attack = _mm256_loadu_ps (st.attackCoef.data()), release = _mm256_loadu_ps (st.releaseCoef.data());
+    const auto b0 = _mm256_loadu_ps (f.b0.data()), b1 = _mm256_loadu_ps (f.b1.data()), b2 = _mm256_loadu_ps (f.b2.data());
+    const auto a1 = _mm256_loadu_ps (f.a1.data()), a2 = _mm256_loadu_ps (f.a2.data());
+    auto envelope = _mm256_loadu_ps (st.envelope.data());
+    auto x1 = _mm256_loadu_ps (f.x1.data()), x2 = _mm256_loadu_ps (f.x2.data());
+    auto y1 = _mm256_loadu_ps (f.y1.data()), y2 = _mm256_loadu_ps (f.y2.data());
+    auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
+    auto levels = _mm256_loadu_ps (st.levels.data());
+    const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
+    const auto amount = _mm256_set1_ps (link);
+    const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+    // v · 0 is 0 for a finite v and NaN otherwise, so this sum stays 0 while every watched value
+    // is finite (a sum past the largest float only sends the frames to the guarded form); the
+    // least value tells whether any went below 0.
+    auto notFinite = zero, least = zero;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto t = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (bandThresholds[i])), pairs);
+        const auto usable = _mm256_and_ps (_mm256_cmp_ps (t, smallest, _CMP_GT_OQ), _mm256_cmp_ps (t, largest, _CMP_LE_OQ));
+        const auto thresholds = selectWide (usable, t, smallest);
+
+        auto level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
+        level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+        auto source = _mm256_loadu_ps (crest[i]);
+        if (link > 0.0f)
+        {
+            level = linkWide (amount, level);
+            level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+            source = linkWide (amount, source);
+        }
+        levels = level;
+
+        source = selectWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source, zero);
+        auto q = _mm256_mul_ps (source, source);
+        q = selectWide (finiteNonNegativeWide (largest, q), q, zero);
+        // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
+        // first is larger.
+        peak = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q)), q);
+        mean = _mm256_add_ps (_mm256_mul_ps (alpha, mean), _mm256_mul_ps (beta, q));
+
+        const auto toward = _mm256_sub_ps (envelope, level);
+        const auto rising = _mm256_cmp_ps (level, envelope, _CMP_GT_OQ);
+        envelope = _mm256_add_ps (level, selectWide (rising, _mm256_mul_ps (toward, attack), _mm256_mul_ps (toward, release)));
+
+        const auto y = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (b0, envelope), _mm256_mul_ps (b1, x1)),
+                                                         _mm256_mul_ps (b2, x2)),
+                                          _mm256_mul_ps (a1, y1)),
+            _mm256_mul_ps (a2, y2));
+        x2 = x1;
+        x1 = envelope;
+        y2 = y1;
+        y1 = y;
+        _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
+
+        const auto sum = _mm256_add_ps (_mm256_add_ps (envelope, y), _mm256_add_ps (peak, mean));
+        notFinite = _mm256_add_ps (notFinite, _mm256_mul_ps (sum, zero));
+        least = _mm256_min_ps (least, _mm256_min_ps (_mm256_min_ps (envelope, y), _mm256_min_ps (peak, mean)));
+    }
+    const auto watched = _mm256_and_ps (_mm256_cmp_ps (notFinite, zero, _CMP_EQ_OQ), _mm256_cmp_ps (least, zero, _CMP_GE_OQ));
+    if (_mm256_movemask_ps (watched) != 0xff)
+        return false;
+
+    _mm256_storeu_ps (st.envelope.data(), envelope);
+    _mm256_storeu_ps (f.x1.data(), x1);
+    _mm256_storeu_ps (f.x2.data(), x2);
+    _mm256_storeu_ps (f.y1.data(), y1);
+    _mm256_storeu_ps (f.y2.data(), y2);
+    _mm256_storeu_ps (st.peakSquared.data(), peak);
+    _mm256_storeu_ps (st.meanSquared.data(), mean);
+    _mm256_storeu_ps (st.levels.data(), levels);
+    return true;
+}
 #endif
 } // namespace
 
@@ -929,27 +1015,31 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     // is written, as the per-frame pass does.
     // Frame i reads L = readLookahead frames behind its write: a position this run wrote
     // (frame i − L's magnitude) from frame L on, what the ring held before that.
+    // The delayed magnitudes are gathered a channel at a time (two copies each) and turned
+    // into frames after, only where a crest tracker reads them.
     alignas (16) float delayed[maxBandFrames][8], detected[8][maxBandFrames], columns[8][maxBandFrames];
+    alignas (16) float delayedColumns[8][maxBandFrames];
     DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
     const auto fromRing = std::min (count, rp.readLookahead);
-    for (int k = 0; k < 8; ++k)
-    {
-        const auto* data = rp.data[k];
-        for (int i = 0, r = rp.readIndex; i < fromRing; ++i)
-        {
-            delayed[i][k] = data[r];
-            r = r + 1 == length ? 0 : r + 1;
-        }
-    }
+    const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
+    const auto readsDelayed = s.autoEnvMode != 0;
     for (int k = 0; k < 8; ++k)
     {
         const auto* column = columns[k];
-        for (int i = fromRing; i < count; ++i)
-            delayed[i][k] = column[i - rp.readLookahead];
+        if (readsDelayed)
+        {
+            const auto* data = rp.data[k];
+            auto* to = delayedColumns[k];
+            std::copy (data + rp.readIndex, data + rp.readIndex + beforeEnd, to);
+            std::copy (data, data + (fromRing - beforeEnd), to + beforeEnd);
+            std::copy (column, column + (count - fromRing), to + fromRing);
+        }
         DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, column, count);
         rp.filters[k].processBlock (column, detected[k], count);
     }
+    if (readsDelayed)
+        DetectorRingOps::bandRows<maxBandFrames> (delayedColumns, count, delayed);
     for (size_t k = 0; k < 8; ++k)
     {
         ring.readPos[k] = (rp.readIndex + count) % length;
@@ -964,7 +1054,10 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         const auto* crest = s.autoEnvMode == 0 ? bandSamples : delayed;
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
-            plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        {
+            if (! plainBandFramesWideUnguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
+                plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        }
         else
 #endif
             plainBandFrames (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
@@ -980,11 +1073,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
         }
         // Stored four at a time: the lane loads below then take them straight from the stores.
-        std::array<float, 8> frameDetected, frameDelayed;
+        std::array<float, 8> frameDetected, frameDelayed {};
         for (size_t k = 0; k < 8; k += 4)
         {
             store (frameDetected, k, Lanes { detected[k][i], detected[k + 1][i], detected[k + 2][i], detected[k + 3][i] });
-            store (frameDelayed, k, loadRow (delayed[i] + k));
+            if (readsDelayed)
+                store (frameDelayed, k, loadRow (delayed[i] + k));
         }
 
         const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
