@@ -613,12 +613,27 @@ __attribute__ ((target ("avx2,no-fma"))) void plainBandFramesWide (StandardLimit
     _mm256_storeu_ps (st.levels.data(), levels);
 }
 
+// The lanes of v within [0, 1].
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 withinUnitWide (__m256 v) noexcept
+{
+    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LE_OQ));
+}
+
+// v where the mask's lane is set, else 0 (the mask's lanes all ones or all zeros).
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 keepWide (__m256 mask, __m256 v) noexcept
+{
+    return _mm256_and_ps (mask, v);
+}
+
 /** plainBandFramesWide with its frame-to-frame chains unguarded: the envelope takes both
     products before the choice (the comparison off the chain), the peak is one maximum, and the
-    envelope, smoother and crest values are only watched for leaving the finite, non-negative
-    range. Where none leaves it, every guard of the guarded form keeps its value, so the gains
-    and the state are that form's; otherwise nothing is kept and false is returned. The level
-    and source guards, which sit off the chains, stay as they are. */
+    carried values are only watched. With the levels and squares guarded as before, the envelope
+    (a level plus a share of its distance, the share within [0, 1]), the peak and the mean cannot
+    go below 0, and once one of them or the smoother's output is not finite it stays so (an
+    infinity times 0 is NaN): so the smoother's least output over the frames and the last state
+    tell whether any guard of the guarded form would have acted. Where none would, the gains
+    and the state are that form's; otherwise nothing is kept and false is returned. */
+template <bool linked>
 __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
     const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
     float crestCoef, float (*gains)[8]) noexcept
@@ -631,36 +646,41 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
     auto x1 = _mm256_loadu_ps (f.x1.data()), x2 = _mm256_loadu_ps (f.x2.data());
     auto y1 = _mm256_loadu_ps (f.y1.data()), y2 = _mm256_loadu_ps (f.y2.data());
     auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
-    auto levels = _mm256_loadu_ps (st.levels.data());
+    auto level = _mm256_loadu_ps (st.levels.data());
     const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
     const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
     const auto amount = _mm256_set1_ps (link);
     const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
-    // v · 0 is 0 for a finite v and NaN otherwise, so this sum stays 0 while every watched value
-    // is finite (a sum past the largest float only sends the frames to the guarded form); the
-    // least value tells whether any went below 0.
-    auto notFinite = zero, least = zero;
+
+    // What the watch stands on: shares within [0, 1] and a state at or above 0.
+    auto usableState = _mm256_and_ps (_mm256_and_ps (withinUnitWide (attack), withinUnitWide (release)),
+        _mm256_and_ps (withinUnitWide (alpha), withinUnitWide (beta)));
+    for (const auto v : { envelope, peak, mean })
+        usableState = _mm256_and_ps (usableState, _mm256_cmp_ps (v, zero, _CMP_GE_OQ));
+    if (_mm256_movemask_ps (usableState) != 0xff)
+        return false;
+
+    auto least = zero;
     for (int i = 0; i < count; ++i)
     {
         const auto t = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (bandThresholds[i])), pairs);
         const auto usable = _mm256_and_ps (_mm256_cmp_ps (t, smallest, _CMP_GT_OQ), _mm256_cmp_ps (t, largest, _CMP_LE_OQ));
         const auto thresholds = selectWide (usable, t, smallest);
 
-        auto level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
-        level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+        level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
+        level = keepWide (finiteNonNegativeWide (largest, level), level);
         auto source = _mm256_loadu_ps (crest[i]);
-        if (link > 0.0f)
+        if constexpr (linked)
         {
             level = linkWide (amount, level);
-            level = selectWide (finiteNonNegativeWide (largest, level), level, zero);
+            level = keepWide (finiteNonNegativeWide (largest, level), level);
             source = linkWide (amount, source);
         }
-        levels = level;
 
-        source = selectWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source, zero);
+        source = keepWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source);
         auto q = _mm256_mul_ps (source, source);
-        q = selectWide (finiteNonNegativeWide (largest, q), q, zero);
+        q = keepWide (finiteNonNegativeWide (largest, q), q);
         // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
         // first is larger.
         peak = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q)), q);
@@ -679,12 +699,13 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
         y2 = y1;
         y1 = y;
         _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
-
-        const auto sum = _mm256_add_ps (_mm256_add_ps (envelope, y), _mm256_add_ps (peak, mean));
-        notFinite = _mm256_add_ps (notFinite, _mm256_mul_ps (sum, zero));
-        least = _mm256_min_ps (least, _mm256_min_ps (_mm256_min_ps (envelope, y), _mm256_min_ps (peak, mean)));
+        least = _mm256_min_ps (least, y);
     }
-    const auto watched = _mm256_and_ps (_mm256_cmp_ps (notFinite, zero, _CMP_EQ_OQ), _mm256_cmp_ps (least, zero, _CMP_GE_OQ));
+    // Each carried value finite (v − v is 0 for a finite v, NaN otherwise), the smoother's output
+    // never below 0.
+    auto watched = _mm256_cmp_ps (least, zero, _CMP_GE_OQ);
+    for (const auto v : { envelope, x2, y1, y2, peak, mean })
+        watched = _mm256_and_ps (watched, _mm256_cmp_ps (_mm256_sub_ps (v, v), zero, _CMP_EQ_OQ));
     if (_mm256_movemask_ps (watched) != 0xff)
         return false;
 
@@ -695,7 +716,7 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
     _mm256_storeu_ps (f.y2.data(), y2);
     _mm256_storeu_ps (st.peakSquared.data(), peak);
     _mm256_storeu_ps (st.meanSquared.data(), mean);
-    _mm256_storeu_ps (st.levels.data(), levels);
+    _mm256_storeu_ps (st.levels.data(), level);
     return true;
 }
 #endif
@@ -1055,7 +1076,8 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
         {
-            if (! plainBandFramesWideUnguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
+            const auto unguarded = s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>;
+            if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
                 plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
         }
         else
