@@ -146,6 +146,8 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
                         // One-frame blocks near the largest float: the frame where a sum first
                         // overflows is then a block's last.
                         material.nearLargest = block >= 15 && block < 50;
+                        // Hold mode from the first frame (the warm-up then waits) and again mid-stream.
+                        s.holdMode = block == 0 || (block >= 5 && block < 12);
                         const auto count = block < 2 ? 8 : (material.nearLargest ? 1 : length (material.rng));
                         float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
                         material.hostile = block >= 50;

@@ -416,6 +416,27 @@ Lanes loadRow (const float* p) noexcept
     return v;
 }
 
+/** rows[i][k] = runs[k][i] for the `count` frames of eight channel runs (any alignment),
+    four frames by four channels turned at once. */
+void rowsFromRuns (const float* const* runs, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (runs[half] + i), r1 = _mm_loadu_ps (runs[half + 1] + i);
+            auto r2 = _mm_loadu_ps (runs[half + 2] + i), r3 = _mm_loadu_ps (runs[half + 3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = runs[k][i];
+}
+
 /** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
 Lanes linkLanes (Lanes v, float s) noexcept
 {
@@ -668,19 +689,21 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
         const auto usable = _mm256_and_ps (_mm256_cmp_ps (t, smallest, _CMP_GT_OQ), _mm256_cmp_ps (t, largest, _CMP_LE_OQ));
         const auto thresholds = selectWide (usable, t, smallest);
 
+        // The window maxima are magnitudes (at least 0, never NaN) and the thresholds above 0, so
+        // a level is at least 0 (linked too) and its guard only asks for finite; so does a square.
         level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
-        level = keepWide (finiteNonNegativeWide (largest, level), level);
+        level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
         auto source = _mm256_loadu_ps (crest[i]);
         if constexpr (linked)
         {
             level = linkWide (amount, level);
-            level = keepWide (finiteNonNegativeWide (largest, level), level);
+            level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
             source = linkWide (amount, source);
         }
 
         source = keepWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source);
         auto q = _mm256_mul_ps (source, source);
-        q = keepWide (finiteNonNegativeWide (largest, q), q);
+        q = keepWide (_mm256_cmp_ps (q, largest, _CMP_LE_OQ), q);
         // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
         // first is larger.
         peak = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q)), q);
@@ -1016,7 +1039,9 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             });
     };
 
-    if (s.holdMode || warmupCount < 16 || count < 1)
+    // The warm-up reads the peak holds frame by frame. Hold mode runs the block: the holds take
+    // its magnitudes a channel pair at a time, after the window maxima (which still run).
+    if ((! s.holdMode && warmupCount < 16) || count < 1)
     {
         frameByFrame();
         return;
@@ -1036,31 +1061,39 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     // is written, as the per-frame pass does.
     // Frame i reads L = readLookahead frames behind its write: a position this run wrote
     // (frame i − L's magnitude) from frame L on, what the ring held before that.
-    // The delayed magnitudes are gathered a channel at a time (two copies each) and turned
-    // into frames after, only where a crest tracker reads them.
+    // The delayed magnitudes are turned into frames straight from the ring's two stretches
+    // (before the writes) and this run's columns, only where a crest tracker reads them.
     alignas (16) float delayed[maxBandFrames][8], detected[8][maxBandFrames], columns[8][maxBandFrames];
-    alignas (16) float delayedColumns[8][maxBandFrames];
     DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
     const auto fromRing = std::min (count, rp.readLookahead);
     const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
     const auto readsDelayed = s.autoEnvMode != 0;
+    const float* runs[8];
+    if (readsDelayed)
+    {
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = rp.data[k] + rp.readIndex;
+        rowsFromRuns (runs, beforeEnd, delayed);
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = rp.data[k];
+        rowsFromRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
+    }
     for (int k = 0; k < 8; ++k)
     {
         const auto* column = columns[k];
-        if (readsDelayed)
-        {
-            const auto* data = rp.data[k];
-            auto* to = delayedColumns[k];
-            std::copy (data + rp.readIndex, data + rp.readIndex + beforeEnd, to);
-            std::copy (data, data + (fromRing - beforeEnd), to + beforeEnd);
-            std::copy (column, column + (count - fromRing), to + fromRing);
-        }
         DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, column, count);
         rp.filters[k].processBlock (column, detected[k], count);
     }
+    if (s.holdMode)
+        for (size_t k = 0; k < 8; k += 2)
+            WindowedPeakHold::pushBlockPair (peakHolds[k], columns[k], detected[k], peakHolds[k + 1], columns[k + 1], detected[k + 1], count);
     if (readsDelayed)
-        DetectorRingOps::bandRows<maxBandFrames> (delayedColumns, count, delayed);
+    {
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = columns[k];
+        rowsFromRuns (runs, count - fromRing, delayed + fromRing);
+    }
     for (size_t k = 0; k < 8; ++k)
     {
         ring.readPos[k] = (rp.readIndex + count) % length;
