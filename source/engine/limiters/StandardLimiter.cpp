@@ -300,8 +300,9 @@ struct RingPass
     at rest: at rest they stay so, and are left out. The envelope takes both products before
     the choice, which keeps the comparison off the frame-to-frame chain; the crest tracker's
     peak and mean of both channels share one register. */
-bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
-    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+[[gnu::always_inline]] inline bool plainFullBandFramesBody (StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
+    float* gainsL, float* gainsR) noexcept
 {
     constexpr int most = 128;
     if (count < 1 || count > most)
@@ -407,6 +408,12 @@ bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, co
     st.levels[0] = levels[2 * count - 2];
     st.levels[1] = levels[2 * count - 1];
     return true;
+}
+
+bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
+    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+{
+    return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
 }
 
 Lanes loadRow (const float* p) noexcept
@@ -541,6 +548,15 @@ void plainBandFrames (StandardLimiter::State& st, const float (*detected)[8], co
 // Whether this processor runs AVX2: plainBandFrames' eight lanes in one register instead of two.
 const bool haveAvx2 = processorRunsAvx2();
 bool wideVectors = haveAvx2;
+
+/** plainFullBandFrames compiled for AVX2 (three-operand forms, fewer register copies on the
+    frame-to-frame chain); the same operations in the same order, no fused multiply-adds. */
+__attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
+    float* gainsL, float* gainsR) noexcept
+{
+    return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
+}
 
 // The lane helpers of the wide form, compiled for AVX2 as it is.
 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 selectWide (__m256 mask, __m256 a, __m256 b) noexcept
@@ -985,9 +1001,14 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
 
         const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
         const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
+#if defined(KORVANE_BAND_AVX2)
+        const auto plain = wideVectors ? plainFullBandFramesWide : plainFullBandFrames;
+#else
+        const auto plain = plainFullBandFrames;
+#endif
         if (! automatic
-            && plainFullBandFrames (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef,
-                gains[0] + start, gains[1] + start))
+            && plain (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef, gains[0] + start,
+                gains[1] + start))
             continue;
 
         for (int i = 0; i < count; ++i)
