@@ -53,7 +53,7 @@ struct BandMaterial
     std::mt19937 rng { 23 };
     std::uniform_real_distribution<float> sample { -1.5f, 1.5f }, share { 0.3f, 1.2f };
     std::uniform_int_distribution<int> odd { 0, 400 };
-    bool hostile = false;
+    bool hostile = false, nearLargest = false;
 
     float oddValue (float usual)
     {
@@ -83,6 +83,15 @@ struct BandMaterial
     {
         for (int i = 0; i < count; ++i)
         {
+            if (nearLargest)
+            {
+                // Finite levels this close to the largest float overflow the smoother's sums.
+                for (int k = 0; k < 8; ++k)
+                    samples[i][k] = sample (rng) > 0.0f ? 2.6e38f : -2.9e38f;
+                for (int b = 0; b < 4; ++b)
+                    thresholds[i][b] = 0.95f;
+                continue;
+            }
             for (int k = 0; k < 8; ++k)
                 samples[i][k] = oddValue (sample (rng));
             const float base[4] = { 0.6f, 0.8f, 0.7f, 0.5f };
@@ -104,27 +113,42 @@ StageTimings bandTimings (const EngineSettings& settings)
 
 TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 {
+    // A release far shorter than the smoother's time lets its output swing below zero after a
+    // peak, so the guards on the carried values act in quiet material too.
     for (const auto wide : { true, false })
         for (const auto mode : { 0, 1 })
             for (const auto link : { 0.0f, 0.7f })
                 for (const auto lookahead : { 1, 9, 58, 200, 100000 })
+                    for (const auto shortRelease : { false, true })
+                        for (const auto crestCoef : { 0.97f, 1.02f }) // above 1 the mean can fall below 0
                 {
                     SCOPED_TRACE (testing::Message() << "wide " << wide << " mode " << mode << " link " << link << " lookahead "
-                                                     << lookahead);
+                                                     << lookahead << " short release " << shortRelease << " crest " << crestCoef);
                     const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter });
                     BandEngine a, b;
-                    const auto timings = bandTimings (a.settings);
+                    auto timings = bandTimings (a.settings);
+                    if (shortRelease)
+                        for (size_t band = 0; band < 4; ++band)
+                        {
+                            timings.attackMs[band] = 0.02f;
+                            timings.releaseMs[band] = 0.03f;
+                        }
                     StandardLimiter::Settings s;
                     s.link = link;
                     s.lookahead = lookahead;
                     s.autoEnvMode = mode;
-                    s.crestCoef = 0.97f;
+                    s.crestCoef = crestCoef;
                     BandMaterial material;
                     std::uniform_int_distribution<int> length (1, mostBandFrames);
 
                     for (int block = 0; block < 60; ++block)
                     {
-                        const auto count = block < 2 ? 8 : length (material.rng);
+                        // One-frame blocks near the largest float: the frame where a sum first
+                        // overflows is then a block's last.
+                        material.nearLargest = block >= 15 && block < 50;
+                        // Hold mode from the first frame (the warm-up then waits) and again mid-stream.
+                        s.holdMode = block == 0 || (block >= 5 && block < 12);
+                        const auto count = block < 2 ? 8 : (material.nearLargest ? 1 : length (material.rng));
                         float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
                         material.hostile = block >= 50;
                         material.fill (samples, thresholds, count);

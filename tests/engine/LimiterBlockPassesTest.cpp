@@ -148,8 +148,10 @@ TEST (LimiterBlockPasses, StandardAndEnhancedBandsMatchTheirPerFramePasses)
 TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
 {
     for (const int type : { 2, 3 })
+        for (const auto wide : { true, false })
     {
-        SCOPED_TRACE (type == 2 ? "STANDARD" : "ENHANCED");
+        SCOPED_TRACE (testing::Message() << (type == 2 ? "STANDARD" : "ENHANCED") << (wide ? " wide" : " narrow"));
+        const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter });
         Engine a (type), b (type);
         std::mt19937 rng (9u + (unsigned) type);
         int frame = 0;

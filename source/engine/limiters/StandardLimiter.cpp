@@ -300,8 +300,9 @@ struct RingPass
     at rest: at rest they stay so, and are left out. The envelope takes both products before
     the choice, which keeps the comparison off the frame-to-frame chain; the crest tracker's
     peak and mean of both channels share one register. */
-bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
-    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+[[gnu::always_inline]] inline bool plainFullBandFramesBody (StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
+    float* gainsL, float* gainsR) noexcept
 {
     constexpr int most = 128;
     if (count < 1 || count > most)
@@ -409,11 +410,38 @@ bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, co
     return true;
 }
 
+bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
+    const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+{
+    return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
+}
+
 Lanes loadRow (const float* p) noexcept
 {
     Lanes v;
     std::memcpy (&v, p, sizeof (Lanes));
     return v;
+}
+
+/** rows[i][k] = runs[k][i] for the `count` frames of eight channel runs (any alignment),
+    four frames by four channels turned at once. */
+void rowsFromRuns (const float* const* runs, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (runs[half] + i), r1 = _mm_loadu_ps (runs[half + 1] + i);
+            auto r2 = _mm_loadu_ps (runs[half + 2] + i), r3 = _mm_loadu_ps (runs[half + 3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = runs[k][i];
 }
 
 /** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
@@ -521,6 +549,15 @@ void plainBandFrames (StandardLimiter::State& st, const float (*detected)[8], co
 const bool haveAvx2 = processorRunsAvx2();
 bool wideVectors = haveAvx2;
 
+/** plainFullBandFrames compiled for AVX2 (three-operand forms, fewer register copies on the
+    frame-to-frame chain); the same operations in the same order, no fused multiply-adds. */
+__attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
+    float* gainsL, float* gainsR) noexcept
+{
+    return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
+}
+
 // The lane helpers of the wide form, compiled for AVX2 as it is.
 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 selectWide (__m256 mask, __m256 a, __m256 b) noexcept
 {
@@ -611,6 +648,115 @@ __attribute__ ((target ("avx2,no-fma"))) void plainBandFramesWide (StandardLimit
     _mm256_storeu_ps (st.peakSquared.data(), peak);
     _mm256_storeu_ps (st.meanSquared.data(), mean);
     _mm256_storeu_ps (st.levels.data(), levels);
+}
+
+// The lanes of v within [0, 1].
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 withinUnitWide (__m256 v) noexcept
+{
+    return _mm256_and_ps (_mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps (v, _mm256_set1_ps (1.0f), _CMP_LE_OQ));
+}
+
+// v where the mask's lane is set, else 0 (the mask's lanes all ones or all zeros).
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 keepWide (__m256 mask, __m256 v) noexcept
+{
+    return _mm256_and_ps (mask, v);
+}
+
+/** plainBandFramesWide with its frame-to-frame chains unguarded: the envelope takes both
+    products before the choice (the comparison off the chain), the peak is one maximum, and the
+    carried values are only watched. With the levels and squares guarded as before, the envelope
+    (a level plus a share of its distance, the share within [0, 1]), the peak and the mean cannot
+    go below 0, and once one of them or the smoother's output is not finite it stays so (an
+    infinity times 0 is NaN): so the smoother's least output over the frames and the last state
+    tell whether any guard of the guarded form would have acted. Where none would, the gains
+    and the state are that form's; otherwise nothing is kept and false is returned. */
+template <bool linked>
+__attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
+    const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
+    float crestCoef, float (*gains)[8]) noexcept
+{
+    auto& f = st.smoothers;
+    const auto attack = _mm256_loadu_ps (st.attackCoef.data()), release = _mm256_loadu_ps (st.releaseCoef.data());
+    const auto b0 = _mm256_loadu_ps (f.b0.data()), b1 = _mm256_loadu_ps (f.b1.data()), b2 = _mm256_loadu_ps (f.b2.data());
+    const auto a1 = _mm256_loadu_ps (f.a1.data()), a2 = _mm256_loadu_ps (f.a2.data());
+    auto envelope = _mm256_loadu_ps (st.envelope.data());
+    auto x1 = _mm256_loadu_ps (f.x1.data()), x2 = _mm256_loadu_ps (f.x2.data());
+    auto y1 = _mm256_loadu_ps (f.y1.data()), y2 = _mm256_loadu_ps (f.y2.data());
+    auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
+    auto level = _mm256_loadu_ps (st.levels.data());
+    const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
+    const auto amount = _mm256_set1_ps (link);
+    const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+
+    // What the watch stands on: shares within [0, 1] and a state at or above 0.
+    auto usableState = _mm256_and_ps (_mm256_and_ps (withinUnitWide (attack), withinUnitWide (release)),
+        _mm256_and_ps (withinUnitWide (alpha), withinUnitWide (beta)));
+    for (const auto v : { envelope, peak, mean })
+        usableState = _mm256_and_ps (usableState, _mm256_cmp_ps (v, zero, _CMP_GE_OQ));
+    if (_mm256_movemask_ps (usableState) != 0xff)
+        return false;
+
+    auto least = zero;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto t = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (bandThresholds[i])), pairs);
+        const auto usable = _mm256_and_ps (_mm256_cmp_ps (t, smallest, _CMP_GT_OQ), _mm256_cmp_ps (t, largest, _CMP_LE_OQ));
+        const auto thresholds = selectWide (usable, t, smallest);
+
+        // The window maxima are magnitudes (at least 0, never NaN) and the thresholds above 0, so
+        // a level is at least 0 (linked too) and its guard only asks for finite; so does a square.
+        level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
+        level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
+        auto source = _mm256_loadu_ps (crest[i]);
+        if constexpr (linked)
+        {
+            level = linkWide (amount, level);
+            level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
+            source = linkWide (amount, source);
+        }
+
+        source = keepWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source);
+        auto q = _mm256_mul_ps (source, source);
+        q = keepWide (_mm256_cmp_ps (q, largest, _CMP_LE_OQ), q);
+        // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
+        // first is larger.
+        peak = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q)), q);
+        mean = _mm256_add_ps (_mm256_mul_ps (alpha, mean), _mm256_mul_ps (beta, q));
+
+        const auto toward = _mm256_sub_ps (envelope, level);
+        const auto rising = _mm256_cmp_ps (level, envelope, _CMP_GT_OQ);
+        envelope = _mm256_add_ps (level, selectWide (rising, _mm256_mul_ps (toward, attack), _mm256_mul_ps (toward, release)));
+
+        const auto y = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (b0, envelope), _mm256_mul_ps (b1, x1)),
+                                                         _mm256_mul_ps (b2, x2)),
+                                          _mm256_mul_ps (a1, y1)),
+            _mm256_mul_ps (a2, y2));
+        x2 = x1;
+        x1 = envelope;
+        y2 = y1;
+        y1 = y;
+        _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
+        least = _mm256_min_ps (least, y);
+    }
+    // Each carried value finite (v − v is 0 for a finite v, NaN otherwise), the smoother's output
+    // never below 0.
+    auto watched = _mm256_cmp_ps (least, zero, _CMP_GE_OQ);
+    for (const auto v : { envelope, x2, y1, y2, peak, mean })
+        watched = _mm256_and_ps (watched, _mm256_cmp_ps (_mm256_sub_ps (v, v), zero, _CMP_EQ_OQ));
+    if (_mm256_movemask_ps (watched) != 0xff)
+        return false;
+
+    _mm256_storeu_ps (st.envelope.data(), envelope);
+    _mm256_storeu_ps (f.x1.data(), x1);
+    _mm256_storeu_ps (f.x2.data(), x2);
+    _mm256_storeu_ps (f.y1.data(), y1);
+    _mm256_storeu_ps (f.y2.data(), y2);
+    _mm256_storeu_ps (st.peakSquared.data(), peak);
+    _mm256_storeu_ps (st.meanSquared.data(), mean);
+    _mm256_storeu_ps (st.levels.data(), level);
+    return true;
 }
 #endif
 } // namespace
@@ -855,9 +1001,14 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
 
         const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
         const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
+#if defined(KORVANE_BAND_AVX2)
+        const auto plain = wideVectors ? plainFullBandFramesWide : plainFullBandFrames;
+#else
+        const auto plain = plainFullBandFrames;
+#endif
         if (! automatic
-            && plainFullBandFrames (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef,
-                gains[0] + start, gains[1] + start))
+            && plain (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef, gains[0] + start,
+                gains[1] + start))
             continue;
 
         for (int i = 0; i < count; ++i)
@@ -909,7 +1060,9 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             });
     };
 
-    if (s.holdMode || warmupCount < 16 || count < 1)
+    // The warm-up reads the peak holds frame by frame. Hold mode runs the block: the holds take
+    // its magnitudes a channel pair at a time, after the window maxima (which still run).
+    if ((! s.holdMode && warmupCount < 16) || count < 1)
     {
         frameByFrame();
         return;
@@ -929,26 +1082,38 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     // is written, as the per-frame pass does.
     // Frame i reads L = readLookahead frames behind its write: a position this run wrote
     // (frame i − L's magnitude) from frame L on, what the ring held before that.
+    // The delayed magnitudes are turned into frames straight from the ring's two stretches
+    // (before the writes) and this run's columns, only where a crest tracker reads them.
     alignas (16) float delayed[maxBandFrames][8], detected[8][maxBandFrames], columns[8][maxBandFrames];
     DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
     const auto fromRing = std::min (count, rp.readLookahead);
-    for (int k = 0; k < 8; ++k)
+    const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
+    const auto readsDelayed = s.autoEnvMode != 0;
+    const float* runs[8];
+    if (readsDelayed)
     {
-        const auto* data = rp.data[k];
-        for (int i = 0, r = rp.readIndex; i < fromRing; ++i)
-        {
-            delayed[i][k] = data[r];
-            r = r + 1 == length ? 0 : r + 1;
-        }
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = rp.data[k] + rp.readIndex;
+        rowsFromRuns (runs, beforeEnd, delayed);
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = rp.data[k];
+        rowsFromRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
     }
     for (int k = 0; k < 8; ++k)
     {
         const auto* column = columns[k];
-        for (int i = fromRing; i < count; ++i)
-            delayed[i][k] = column[i - rp.readLookahead];
         DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, column, count);
         rp.filters[k].processBlock (column, detected[k], count);
+    }
+    if (s.holdMode)
+        for (size_t k = 0; k < 8; k += 2)
+            WindowedPeakHold::pushBlockPair (peakHolds[k], columns[k], detected[k], peakHolds[k + 1], columns[k + 1], detected[k + 1], count);
+    if (readsDelayed)
+    {
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = columns[k];
+        rowsFromRuns (runs, count - fromRing, delayed + fromRing);
     }
     for (size_t k = 0; k < 8; ++k)
     {
@@ -964,7 +1129,11 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         const auto* crest = s.autoEnvMode == 0 ? bandSamples : delayed;
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
-            plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        {
+            const auto unguarded = s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>;
+            if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
+                plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
+        }
         else
 #endif
             plainBandFrames (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
@@ -980,11 +1149,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             thresholds[b] = (! std::isfinite (t) || t <= 1.0e-6f) ? 1.0e-6f : t;
         }
         // Stored four at a time: the lane loads below then take them straight from the stores.
-        std::array<float, 8> frameDetected, frameDelayed;
+        std::array<float, 8> frameDetected, frameDelayed {};
         for (size_t k = 0; k < 8; k += 4)
         {
             store (frameDetected, k, Lanes { detected[k][i], detected[k + 1][i], detected[k + 2][i], detected[k + 3][i] });
-            store (frameDelayed, k, loadRow (delayed[i] + k));
+            if (readsDelayed)
+                store (frameDelayed, k, loadRow (delayed[i] + k));
         }
 
         const Lanes bandPairThresholds[2] = { { thresholds[0], thresholds[0], thresholds[1], thresholds[1] },
