@@ -602,11 +602,24 @@ void copyFloats (const float* src, float* dst, int count) noexcept
         dst[i] = src[i];
 }
 
-/** DetectorRingOps::writeRun a value at a time, the position wrapping by a selection: the runs
-    here are a few dozen values, and splitting them at the ring's end costs more in mispredicted
-    branches than the copy itself. */
+/** The ring position after p, by a mask: the compiler would branch on the wrap, which in short
+    runs is as good as random. */
+forcedinline int nextPosition (int p, int length) noexcept
+{
+    const auto next = p + 1;
+    return next & -(int) (next != length);
+}
+
+/** DetectorRingOps::writeRun: a run that reaches the ring's end a value at a time, the position
+    wrapping by a mask (the runs here are a few dozen values, and splitting them there costs more
+    in mispredicted branches than the copy itself). */
 void writeRing (float* ring, int length, int at, const float* values, int count) noexcept
 {
+    if (at + count <= length)
+    {
+        copyFloats (values, ring + at, count);
+        return;
+    }
     // Of more values than the ring holds only the last `length` stay.
     auto done = 0;
     if (count > length)
@@ -617,7 +630,7 @@ void writeRing (float* ring, int length, int at, const float* values, int count)
     for (; done < count; ++done)
     {
         ring[at] = values[done];
-        at = at + 1 == length ? 0 : at + 1;
+        at = nextPosition (at, length);
     }
 }
 #endif
@@ -670,12 +683,15 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         const auto fromRing = std::min (count, averageLength);
         const auto* dL = averageData[0];
         const auto* dR = averageData[1];
-        for (int j = 0, pos = position; j < fromRing; ++j)
-        {
-            oldest[2 * j] = dL[pos];
-            oldest[2 * j + 1] = dR[pos];
-            pos = pos + 1 == averageLength ? 0 : pos + 1;
-        }
+        if (position + fromRing <= averageLength)
+            interleave (dL + position, dR + position, oldest, fromRing);
+        else
+            for (int j = 0, pos = position; j < fromRing; ++j)
+            {
+                oldest[2 * j] = dL[pos];
+                oldest[2 * j + 1] = dR[pos];
+                pos = nextPosition (pos, averageLength);
+            }
         copyFloats (levels, oldest + 2 * fromRing, 2 * (count - fromRing));
         oldest[2 * count] = oldest[2 * count + 1] = 0.0f;
         writeRing (averageData[0], averageLength, position, levelL, count);
