@@ -1136,10 +1136,8 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     {
         const auto count = std::min (chunk, n - start);
         for (int k = 0; k < 2; ++k)
-        {
             scaledMagnitudesToRing (in[k] + start, inputGain, pairs[k], data[k], writePos, w, count);
-            first[k].processBlock (pairs[k], peaks[k], count);
-        }
+        SlidingMaxFilter::processBlockPair (first[0], first[1], pairs[0], pairs[1], peaks[0], peaks[1], count);
         if (holding)
         {
             // The hold maxima take the magnitudes in place of the window maxima (which still
