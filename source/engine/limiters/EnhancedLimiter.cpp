@@ -602,24 +602,10 @@ void copyFloats (const float* src, float* dst, int count) noexcept
         dst[i] = src[i];
 }
 
-/** The ring position after p, by a mask: the compiler would branch on the wrap, which in short
-    runs is as good as random. */
-forcedinline int nextPosition (int p, int length) noexcept
-{
-    const auto next = p + 1;
-    return next & -(int) (next != length);
-}
-
-/** DetectorRingOps::writeRun: a run that reaches the ring's end a value at a time, the position
-    wrapping by a mask (the runs here are a few dozen values, and splitting them there costs more
-    in mispredicted branches than the copy itself). */
+/** DetectorRingOps::writeRun with copyFloats: a run of at most two pieces, the one up to the
+    ring's end and the rest from its start. */
 void writeRing (float* ring, int length, int at, const float* values, int count) noexcept
 {
-    if (at + count <= length)
-    {
-        copyFloats (values, ring + at, count);
-        return;
-    }
     // Of more values than the ring holds only the last `length` stay.
     auto done = 0;
     if (count > length)
@@ -627,11 +613,9 @@ void writeRing (float* ring, int length, int at, const float* values, int count)
         done = count - length;
         at = (int) (((int64_t) at + done) % length);
     }
-    for (; done < count; ++done)
-    {
-        ring[at] = values[done];
-        at = nextPosition (at, length);
-    }
+    const auto first = std::min (count - done, length - at);
+    copyFloats (values + done, ring + at, first);
+    copyFloats (values + done + first, ring, count - done - first);
 }
 #endif
 
@@ -683,15 +667,9 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         const auto fromRing = std::min (count, averageLength);
         const auto* dL = averageData[0];
         const auto* dR = averageData[1];
-        if (position + fromRing <= averageLength)
-            interleave (dL + position, dR + position, oldest, fromRing);
-        else
-            for (int j = 0, pos = position; j < fromRing; ++j)
-            {
-                oldest[2 * j] = dL[pos];
-                oldest[2 * j + 1] = dR[pos];
-                pos = nextPosition (pos, averageLength);
-            }
+        const auto first = std::min (fromRing, averageLength - position);
+        interleave (dL + position, dR + position, oldest, first);
+        interleave (dL, dR, oldest + 2 * first, fromRing - first);
         copyFloats (levels, oldest + 2 * fromRing, 2 * (count - fromRing));
         oldest[2 * count] = oldest[2 * count + 1] = 0.0f;
         writeRing (averageData[0], averageLength, position, levelL, count);
