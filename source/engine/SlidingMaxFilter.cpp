@@ -86,3 +86,81 @@ void SlidingMaxFilter::completeSegment() noexcept
     position = 0;
     runningMax = 0.0f;
 }
+
+void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
+    float* outB, int count) noexcept
+{
+    if (a.maxLength <= 0 || b.maxLength <= 0 || a.window != b.window || a.position != b.position)
+    {
+        a.processBlock (inA, outA, count);
+        b.processBlock (inB, outB, count);
+        return;
+    }
+
+    const auto window = a.window;
+    for (int i = 0; i < count;)
+    {
+        // As processBlock, each filter's values through its own steps, the two side by side.
+        const auto j0 = a.position;
+        const auto run = std::min (count - i, window - j0);
+        auto* segA = a.segment.data() + j0;
+        auto* segB = b.segment.data() + j0;
+        const auto* suffixA = a.suffixMax.data() + j0 + 1;
+        const auto* suffixB = b.suffixMax.data() + j0 + 1;
+        const auto* xA = inA + i;
+        const auto* xB = inB + i;
+        auto* yA = outA + i;
+        auto* yB = outB + i;
+        auto mA = a.runningMax, mB = b.runningMax;
+        auto j = 0;
+#if defined(__SSE2__)
+        if (run >= 4)
+        {
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            auto carriedA = _mm_set1_ps (mA), carriedB = _mm_set1_ps (mB);
+            for (; j + 4 <= run; j += 4)
+            {
+                const auto rawA = _mm_loadu_ps (xA + j), rawB = _mm_loadu_ps (xB + j);
+                const auto vA = _mm_and_ps (_mm_and_ps (rawA, magnitudeBits), _mm_cmpord_ps (rawA, rawA)); // NaN -> 0
+                const auto vB = _mm_and_ps (_mm_and_ps (rawB, magnitudeBits), _mm_cmpord_ps (rawB, rawB));
+                _mm_storeu_ps (segA + j, vA);
+                _mm_storeu_ps (segB + j, vB);
+                auto tA = _mm_max_ps (vA, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (vA), 4)));
+                auto tB = _mm_max_ps (vB, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (vB), 4)));
+                tA = _mm_max_ps (tA, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (tA), 8)));
+                tB = _mm_max_ps (tB, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (tB), 8)));
+                tA = _mm_max_ps (tA, carriedA);
+                tB = _mm_max_ps (tB, carriedB);
+                _mm_storeu_ps (yA + j, _mm_max_ps (tA, _mm_loadu_ps (suffixA + j)));
+                _mm_storeu_ps (yB + j, _mm_max_ps (tB, _mm_loadu_ps (suffixB + j)));
+                carriedA = _mm_shuffle_ps (tA, tA, _MM_SHUFFLE (3, 3, 3, 3));
+                carriedB = _mm_shuffle_ps (tB, tB, _MM_SHUFFLE (3, 3, 3, 3));
+            }
+            mA = _mm_cvtss_f32 (carriedA);
+            mB = _mm_cvtss_f32 (carriedB);
+        }
+#endif
+        for (; j < run; ++j)
+        {
+            const auto vA = std::isnan (xA[j]) ? 0.0f : std::abs (xA[j]);
+            const auto vB = std::isnan (xB[j]) ? 0.0f : std::abs (xB[j]);
+            segA[j] = vA;
+            segB[j] = vB;
+            mA = std::max (mA, vA);
+            mB = std::max (mB, vB);
+            yA[j] = std::max (mA, suffixA[j]);
+            yB[j] = std::max (mB, suffixB[j]);
+        }
+        a.runningMax = mA;
+        b.runningMax = mB;
+        i += run;
+
+        if (j0 + run < window)
+            a.position = b.position = j0 + run;
+        else
+        {
+            a.completeSegment();
+            b.completeSegment();
+        }
+    }
+}

@@ -42,6 +42,12 @@ public:
         segment run at a time, so the inner loop carries nothing but the running maximum. */
     void processBlock (const float* in, float* out, int count) noexcept;
 
+    /** `processBlock` on two filters at once: the same values as a call on each. When both
+        have the same window and position (two channels pushed together, as a pass's are) they
+        share one loop, so its segment runs and their branches are paid once. */
+    static void processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
+        float* outB, int count) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 

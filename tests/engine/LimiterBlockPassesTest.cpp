@@ -148,76 +148,78 @@ TEST (LimiterBlockPasses, StandardAndEnhancedBandsMatchTheirPerFramePasses)
 TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
 {
     for (const int type : { 2, 3 })
-        for (const auto wide : { true, false })
-    {
-        SCOPED_TRACE (testing::Message() << (type == 2 ? "STANDARD" : "ENHANCED") << (wide ? " wide" : " narrow"));
-        const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter });
-        Engine a (type), b (type);
-        std::mt19937 rng (9u + (unsigned) type);
-        int frame = 0;
-        for (size_t r = 0; r < std::size (runs) * 4; ++r)
+        for (const bool wide : { true, false })
         {
-            const auto n = runs[r % std::size (runs)];
-            const auto lookahead = r < std::size (runs) ? 58 : 31;
-            const auto inputGain = r % 2 == 0 ? 1.0f : 3.5f;
-            StandardLimiter::Settings standard;
-            standard.lookahead = lookahead;
-            standard.link = r % 2 == 0 ? 0.0f : 0.6f;
-            standard.autoAttack = standard.autoRelease = r % 3 == 0;
-            standard.autoEnvMode = (int) (r % 2);
-            standard.crestCoef = 0.999f;
-            // Hold mode (a shadow's, or a settling's) on some runs: the peak holds' values
-            // take the window maxima's place.
-            standard.holdMode = r % 4 == 1;
-            EnhancedLimiter::Settings enhanced;
-            enhanced.holdMode = standard.holdMode;
-            enhanced.lookahead = lookahead;
-            enhanced.link = standard.link;
-            enhanced.maxLength = 40;
-            enhanced.holdSamples = 14;
-            enhanced.averageSize = 30;
-            enhanced.averageWeight = 0.45f;
-
-            // Every third run is clean, so the unguarded steps keep their frames; in the others
-            // a guard acts somewhere and the frames go through the guarded steps.
-            const auto clean = r % 3 == 2;
-            std::vector<float> left ((size_t) n), right ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
-            std::uniform_real_distribution<float> noise (-1.5f, 1.5f);
-            for (int i = 0; i < n; ++i, ++frame)
+            SCOPED_TRACE (std::string (type == 2 ? "STANDARD" : "ENHANCED") + (wide ? ", wide vectors" : ", narrow vectors"));
+            const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter });
+            Engine a (type), b (type);
+            std::mt19937 rng (9u + (unsigned) type);
+            int frame = 0;
+            for (size_t r = 0; r < std::size (runs) * 4; ++r)
             {
-                left[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame);
-                right[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame + 1);
-            }
-            const auto threshold = 0.5f;
-            if (type == 2)
-                StandardLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
-                    1.0f, 50.0f, a.engine.standardRing1, a.engine.slidingMaxPool, a.chain.standardState1, a.engine.standardWarmup1,
-                    a.engine.standardPeakHolds1, standard, fs);
-            else
-                EnhancedLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
-                    1.0f, 50.0f,
-                    { a.engine.enhancedRing1, a.engine.enhancedFullBand1, a.engine.slidingMaxPool, a.chain.enhancedState1,
-                        a.engine.enhancedWarmup1 },
-                    enhanced, fs);
+                const auto n = runs[r % std::size (runs)];
+                const auto lookahead = r < std::size (runs) ? 58 : 31;
+                const auto inputGain = r % 2 == 0 ? 1.0f : 3.5f;
+                StandardLimiter::Settings standard;
+                standard.lookahead = lookahead;
+                standard.link = r % 2 == 0 ? 0.0f : 0.6f;
+                standard.autoAttack = standard.autoRelease = r % 3 == 0;
+                standard.autoEnvMode = (int) (r % 2);
+                standard.crestCoef = 0.999f;
+                // Hold mode (a shadow's, or a settling's) on some runs: the peak holds' values
+                // take the window maxima's place.
+                standard.holdMode = r % 4 == 1;
+                EnhancedLimiter::Settings enhanced;
+                enhanced.holdMode = standard.holdMode;
+                enhanced.lookahead = lookahead;
+                enhanced.link = standard.link;
+                enhanced.maxLength = 40;
+                enhanced.holdSamples = 14;
+                // Now and then no average, one of a single frame, or one longer than the block
+                // pass's runs.
+                enhanced.averageSize = r % 7 == 3 ? 0 : (r % 7 == 5 ? 1 : (r % 11 == 4 ? 200 : 30));
+                enhanced.averageWeight = 0.45f;
 
-            for (int i = 0; i < n; ++i)
-            {
-                const float pair[2] = { inputGain * left[(size_t) i], inputGain * right[(size_t) i] };
-                LimiterStageResult result;
+                // Every third run is clean, so the unguarded steps keep their frames; in the others
+                // a guard acts somewhere and the frames go through the guarded steps.
+                const auto clean = r % 3 == 2;
+                std::vector<float> left ((size_t) n), right ((size_t) n), gainsL ((size_t) n), gainsR ((size_t) n);
+                std::uniform_real_distribution<float> noise (-1.5f, 1.5f);
+                for (int i = 0; i < n; ++i, ++frame)
+                {
+                    left[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame);
+                    right[(size_t) i] = clean ? noise (rng) : hostileSample (rng, 2 * frame + 1);
+                }
+                const auto threshold = 0.5f;
                 if (type == 2)
-                    StandardLimiter::processFullBandType2 (result, pair, threshold, 1.0f, 50.0f, b.engine.standardRing1,
-                        b.engine.slidingMaxPool, b.chain.standardState1, b.engine.standardWarmup1, b.engine.standardPeakHolds1,
-                        standard, fs);
+                    StandardLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
+                        1.0f, 50.0f, a.engine.standardRing1, a.engine.slidingMaxPool, a.chain.standardState1, a.engine.standardWarmup1,
+                        a.engine.standardPeakHolds1, standard, fs);
                 else
-                    EnhancedLimiter::processFullBandType3 (result, pair, threshold, 1.0f, 50.0f,
-                        { b.engine.enhancedRing1, b.engine.enhancedFullBand1, b.engine.slidingMaxPool, b.chain.enhancedState1,
-                            b.engine.enhancedWarmup1 },
+                    EnhancedLimiterBlock::processFullBand (gainsL.data(), gainsR.data(), left.data(), right.data(), inputGain, n, threshold,
+                        1.0f, 50.0f,
+                        { a.engine.enhancedRing1, a.engine.enhancedFullBand1, a.engine.slidingMaxPool, a.chain.enhancedState1,
+                            a.engine.enhancedWarmup1 },
                         enhanced, fs);
-                ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
-                    << "frame " << (frame - n + i) << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
-                    << result.gains[0] << ", " << result.gains[1];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const float pair[2] = { inputGain * left[(size_t) i], inputGain * right[(size_t) i] };
+                    LimiterStageResult result;
+                    if (type == 2)
+                        StandardLimiter::processFullBandType2 (result, pair, threshold, 1.0f, 50.0f, b.engine.standardRing1,
+                            b.engine.slidingMaxPool, b.chain.standardState1, b.engine.standardWarmup1, b.engine.standardPeakHolds1,
+                            standard, fs);
+                    else
+                        EnhancedLimiter::processFullBandType3 (result, pair, threshold, 1.0f, 50.0f,
+                            { b.engine.enhancedRing1, b.engine.enhancedFullBand1, b.engine.slidingMaxPool, b.chain.enhancedState1,
+                                b.engine.enhancedWarmup1 },
+                            enhanced, fs);
+                    ASSERT_TRUE (sameBits (gainsL[(size_t) i], result.gains[0]) && sameBits (gainsR[(size_t) i], result.gains[1]))
+                        << "frame " << (frame - n + i) << ": " << gainsL[(size_t) i] << ", " << gainsR[(size_t) i] << " against "
+                        << result.gains[0] << ", " << result.gains[1];
+                }
             }
-        }
     }
 }
 

@@ -138,6 +138,62 @@ TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
     }
 }
 
+// The pair form must return what each filter's own block form returns: in step (one window, one
+// position) and, after one of them took a sample alone or another window, out of step.
+TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
+    for (const int window : { 1, 3, 4, 30, 129 })
+    {
+        SCOPED_TRACE (window);
+        SlidingMaxFilter pairA, pairB, alone[2];
+        for (auto* f : { &pairA, &pairB, &alone[0], &alone[1] })
+        {
+            f->prepare (200);
+            f->setLength (window);
+        }
+
+        std::vector<float> in[2], out[2], expected[2];
+        const int blockSizes[] = { 1, 7, 128, 3, 64, 33, 300 };
+        for (int b = 0; b < 28; ++b)
+        {
+            const auto n = blockSizes[b % 7];
+            for (int c = 0; c < 2; ++c)
+            {
+                in[c].resize ((size_t) n);
+                out[c].assign ((size_t) n, -1.0f);
+                expected[c].assign ((size_t) n, -2.0f);
+                for (auto& x : in[c])
+                    x = dist (rng);
+            }
+            if (b % 5 == 2)
+                in[1][(size_t) n / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (b % 6 == 4)
+                in[0][(size_t) n - 1] = -std::numeric_limits<float>::infinity();
+            // Out of step: one filter takes a sample alone, or both change window apart.
+            if (b == 10)
+            {
+                alone[1].process (0.5f);
+                pairB.process (0.5f);
+            }
+            if (b == 20)
+            {
+                alone[0].setLength (window + 2);
+                pairA.setLength (window + 2);
+            }
+
+            SlidingMaxFilter::processBlockPair (pairA, pairB, in[0].data(), in[1].data(), out[0].data(), out[1].data(), n);
+            for (int c = 0; c < 2; ++c)
+            {
+                alone[c].processBlock (in[c].data(), expected[c].data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (out[c][(size_t) i], expected[c][(size_t) i]) << "block " << b << " channel " << c << " frame " << i;
+            }
+        }
+    }
+}
+
 TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
 {
     SlidingMaxFilter f;

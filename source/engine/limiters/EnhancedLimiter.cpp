@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -397,12 +398,235 @@ void scaledMagnitudesToRing (const float* in, float gain, float* out, float* rin
     }
 }
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_ENHANCED_AVX2 1
+
+// Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
+const bool bandsHaveAvx2 = processorRunsAvx2();
+bool bandsWideVectors = bandsHaveAvx2;
+// Whether it runs AVX-512's masked forms: the full-band envelope's choice merges into its sum.
+const bool fullBandHasMasks = processorRunsAvx512Vl();
+#endif
+
+#if defined(__SSE2__)
+/** The frame-to-frame part of plainFrames over interleaved level pairs (and, when averaging,
+    the pairs the average ring gives up): the running sums and the envelopes advance in one
+    loop, two frames to an iteration, so their two chains overlap instead of running one after
+    the other. Each lane takes the per-frame pass's operations in its order. The raised and
+    linked levels replace the pairs in `levels`; the envelopes go to `envelopes`. Returns
+    whether every envelope stayed finite. */
+template <bool averaging, bool linked>
+bool sumsAndEnvelopes (float* levels, const float* oldest, float* envelopes, int count, int averageLength, float weight,
+    float keep, std::array<double, 8>& runningSum, float link, float attack, float release, __m128& envelope) noexcept
+{
+    auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
+    const auto length = _mm_set1_pd ((double) averageLength);
+    const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
+    const auto amount = _mm_set1_ps (std::min (link, 1.0f)), rest = _mm_set1_ps (1.0f - std::min (link, 1.0f));
+    const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
+    const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    auto e = envelope;
+
+    // The pairs of frames i and i + 1 in one register; a last odd frame reads one pair past the
+    // end (the arrays have room) and keeps only its own results.
+    for (int i = 0; i < count; i += 2)
+    {
+        auto level = _mm_load_ps (levels + 2 * i);
+        if constexpr (averaging)
+        {
+            // (sum − oldest) + newest in double, frame by frame; the average of each, the level
+            // pulled toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
+            const auto out = _mm_load_ps (oldest + 2 * i);
+            sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (out)), _mm_cvtps_pd (level));
+            const auto first = _mm_cvtpd_ps (_mm_div_pd (sum, length));
+            auto average = first;
+            if (i + 1 < count)
+            {
+                sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (_mm_movehl_ps (out, out))), _mm_cvtps_pd (_mm_movehl_ps (level, level)));
+                average = _mm_movelh_ps (first, _mm_cvtpd_ps (_mm_div_pd (sum, length)));
+            }
+            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
+            level = _mm_max_ps (pulled, level);
+        }
+        if constexpr (linked)
+        {
+            // m = std::max (std::max (l, 0), r) of each frame (std::max (x, y) as y > x ? y : x),
+            // then each side moved toward it.
+            const auto nonNegative = _mm_max_ps (_mm_setzero_ps(), level);
+            auto m = _mm_max_ps (_mm_shuffle_ps (level, level, _MM_SHUFFLE (2, 3, 0, 1)), nonNegative);
+            m = _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 2, 0, 0));
+            level = _mm_add_ps (_mm_mul_ps (level, rest), _mm_mul_ps (m, amount));
+        }
+        _mm_store_ps (levels + 2 * i, level);
+
+        // Both products before the choice: the comparison stays off the chain. Lanes 2 and 3
+        // run along on the next frame's levels and are never read.
+        const auto step = [&] (__m128 l) noexcept
+        {
+            const auto rising = _mm_cmplt_ps (e, l);
+            const auto attacked = _mm_add_ps (_mm_mul_ps (keepA, l), _mm_mul_ps (a, e));
+            const auto released = _mm_add_ps (_mm_mul_ps (keepR, l), _mm_mul_ps (r, e));
+            e = _mm_or_ps (_mm_and_ps (rising, attacked), _mm_andnot_ps (rising, released));
+            // |next| <= largest is false for NaN and infinities alike.
+            finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (e, magnitudeBits), largest));
+        };
+        step (level);
+        const auto firstEnvelope = e;
+        if (i + 1 < count)
+        {
+            step (_mm_movehl_ps (level, level));
+            _mm_store_ps (envelopes + 2 * i, _mm_movelh_ps (firstEnvelope, e));
+        }
+        else
+            _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), firstEnvelope);
+    }
+
+    if constexpr (averaging)
+    {
+        runningSum[0] = _mm_cvtsd_f64 (sum);
+        runningSum[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+    }
+    envelope = e;
+    return (_mm_movemask_ps (finite) & 3) == 3;
+}
+
+    #if defined(KORVANE_ENHANCED_AVX2)
+        // The masked form below forms its sums and products as written: no fused multiply-adds
+        // (AVX-512 brings FMA along, so the target alone does not keep them out).
+        #pragma GCC push_options
+        #pragma GCC optimize("fp-contract=off")
+
+/** sumsAndEnvelopes with AVX-512's masked add: the released value is formed, and where the
+    envelope rises the attacked sum is written over it in the same step, so the choice adds
+    nothing to the chain from one frame's envelope to the next. Lane by lane the same
+    operations (the attacked sum is formed only where it is the one chosen). */
+template <bool averaging, bool linked>
+__attribute__ ((target ("avx512f,avx512vl"))) bool sumsAndEnvelopesMasked (float* levels, const float* oldest,
+    float* envelopes, int count, int averageLength, float weight, float keep, std::array<double, 8>& runningSum, float link,
+    float attack, float release, __m128& envelope) noexcept
+{
+    auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
+    const auto length = _mm_set1_pd ((double) averageLength);
+    const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
+    const auto amount = _mm_set1_ps (std::min (link, 1.0f)), rest = _mm_set1_ps (1.0f - std::min (link, 1.0f));
+    const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
+    const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    auto e = envelope;
+
+    for (int i = 0; i < count; i += 2)
+    {
+        auto level = _mm_load_ps (levels + 2 * i);
+        if constexpr (averaging)
+        {
+            const auto out = _mm_load_ps (oldest + 2 * i);
+            sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (out)), _mm_cvtps_pd (level));
+            const auto first = _mm_cvtpd_ps (_mm_div_pd (sum, length));
+            auto average = first;
+            if (i + 1 < count)
+            {
+                sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (_mm_movehl_ps (out, out))), _mm_cvtps_pd (_mm_movehl_ps (level, level)));
+                average = _mm_movelh_ps (first, _mm_cvtpd_ps (_mm_div_pd (sum, length)));
+            }
+            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
+            level = _mm_max_ps (pulled, level);
+        }
+        if constexpr (linked)
+        {
+            const auto nonNegative = _mm_max_ps (_mm_setzero_ps(), level);
+            auto m = _mm_max_ps (_mm_shuffle_ps (level, level, _MM_SHUFFLE (2, 3, 0, 1)), nonNegative);
+            m = _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 2, 0, 0));
+            level = _mm_add_ps (_mm_mul_ps (level, rest), _mm_mul_ps (m, amount));
+        }
+        _mm_store_ps (levels + 2 * i, level);
+
+        auto rising = _mm_cmp_ps_mask (e, level, _CMP_LT_OS);
+        e = _mm_mask_add_ps (_mm_add_ps (_mm_mul_ps (keepR, level), _mm_mul_ps (r, e)), rising, _mm_mul_ps (keepA, level),
+            _mm_mul_ps (a, e));
+        finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (e, magnitudeBits), largest));
+        if (i + 1 < count)
+        {
+            const auto firstEnvelope = e;
+            const auto next = _mm_movehl_ps (level, level);
+            rising = _mm_cmp_ps_mask (e, next, _CMP_LT_OS);
+            e = _mm_mask_add_ps (_mm_add_ps (_mm_mul_ps (keepR, next), _mm_mul_ps (r, e)), rising, _mm_mul_ps (keepA, next),
+                _mm_mul_ps (a, e));
+            finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (e, magnitudeBits), largest));
+            _mm_store_ps (envelopes + 2 * i, _mm_movelh_ps (firstEnvelope, e));
+        }
+        else
+            _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), e);
+    }
+
+    if constexpr (averaging)
+    {
+        runningSum[0] = _mm_cvtsd_f64 (sum);
+        runningSum[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+    }
+    envelope = e;
+    return (_mm_movemask_ps (finite) & 3) == 3;
+}
+
+        #pragma GCC pop_options
+    #endif
+
+/** Interleaves two runs of `count` floats: out[2i] = l[i], out[2i + 1] = r[i]. */
+void interleave (const float* l, const float* r, float* out, int count) noexcept
+{
+    auto i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto left = _mm_loadu_ps (l + i), right = _mm_loadu_ps (r + i);
+        _mm_storeu_ps (out + 2 * i, _mm_unpacklo_ps (left, right));
+        _mm_storeu_ps (out + 2 * i + 4, _mm_unpackhi_ps (left, right));
+    }
+    for (; i < count; ++i)
+    {
+        out[2 * i] = l[i];
+        out[2 * i + 1] = r[i];
+    }
+}
+/** dst[0..count) = src[0..count), four at a time: the runs here are short, and the library's
+    copy spends more on choosing its method than on copying them. */
+void copyFloats (const float* src, float* dst, int count) noexcept
+{
+    auto i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (dst + i, _mm_loadu_ps (src + i));
+    for (; i < count; ++i)
+        dst[i] = src[i];
+}
+
+/** DetectorRingOps::writeRun with copyFloats: a run of at most two pieces, the one up to the
+    ring's end and the rest from its start. */
+void writeRing (float* ring, int length, int at, const float* values, int count) noexcept
+{
+    // Of more values than the ring holds only the last `length` stay.
+    auto done = 0;
+    if (count > length)
+    {
+        done = count - length;
+        at = (int) (((int64_t) at + done) % length);
+    }
+    const auto first = std::min (count - done, length - at);
+    copyFloats (values + done, ring + at, first);
+    copyFloats (values + done + first, ring, count - done - first);
+}
+#endif
+
 /** The full-band levels and envelopes of `count` (at most 128) frames, as the per-frame pass
-    forms them, the running averages' sums and the envelopes in registers. The envelope step
-    takes both products before the choice, so the comparison stays off the frame-to-frame
-    chain, and runs unguarded: where a frame's envelope would not be finite the frames' levels
-    (already final) go through the guarded step from the envelopes they started with instead.
-    Returns false, having changed nothing, only for a count it does not take. */
+    forms them. The average ring is read and written a channel at a time ahead of the frames
+    (each frame takes out what the ring held, or from the ring's length on what a frame of this
+    run put in); the running sums and the envelopes then advance side by side in registers. The
+    envelope step takes both products before the choice, so the comparison stays off the
+    frame-to-frame chain, and runs unguarded: where a frame's envelope would not be finite the
+    frames' levels (already final) go through the guarded step from the envelopes they started
+    with instead. Returns false, having changed nothing, only for a count it does not take. */
 bool plainFrames (const float* peaksL, const float* peaksR, int count, float threshold, float* const* averageData,
     int averageLength, float weight, float keep, int& position, std::array<double, 8>& runningSum, float link, float attack,
     float release, float& envelopeL, float& envelopeR, float* gainsL, float* gainsR, std::array<float, 8>& lastLevels) noexcept
@@ -412,21 +636,84 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         return false;
 
     float levelL[most], levelR[most];
-    auto i0 = 0;
 #if defined(__SSE2__)
+    // The quotients as the ring takes them (a channel at a time) and as the frames take them
+    // (interleaved pairs).
+    alignas (16) float levels[2 * most + 4], oldest[2 * most + 4], envelopes[2 * most + 4];
+    auto i0 = 0;
     {
         const auto t = _mm_set1_ps (threshold);
         for (; i0 + 4 <= count; i0 += 4)
         {
-            _mm_storeu_ps (levelL + i0, _mm_div_ps (_mm_loadu_ps (peaksL + i0), t));
-            _mm_storeu_ps (levelR + i0, _mm_div_ps (_mm_loadu_ps (peaksR + i0), t));
+            const auto l = _mm_div_ps (_mm_loadu_ps (peaksL + i0), t), r = _mm_div_ps (_mm_loadu_ps (peaksR + i0), t);
+            _mm_storeu_ps (levelL + i0, l);
+            _mm_storeu_ps (levelR + i0, r);
+            _mm_store_ps (levels + 2 * i0, _mm_unpacklo_ps (l, r));
+            _mm_store_ps (levels + 2 * i0 + 4, _mm_unpackhi_ps (l, r));
         }
     }
-#endif
     for (; i0 < count; ++i0)
     {
-        levelL[i0] = peaksL[i0] / threshold;
-        levelR[i0] = peaksR[i0] / threshold;
+        levels[2 * i0] = levelL[i0] = peaksL[i0] / threshold;
+        levels[2 * i0 + 1] = levelR[i0] = peaksR[i0] / threshold;
+    }
+    levels[2 * count] = levels[2 * count + 1] = 0.0f;
+
+    const auto averaging = averageData != nullptr;
+    if (averaging)
+    {
+        // Frame j takes out what the ring held, or from the ring's length on what frame
+        // j − length put in; then every frame's level goes in.
+        const auto fromRing = std::min (count, averageLength);
+        const auto* dL = averageData[0];
+        const auto* dR = averageData[1];
+        const auto first = std::min (fromRing, averageLength - position);
+        interleave (dL + position, dR + position, oldest, first);
+        interleave (dL, dR, oldest + 2 * first, fromRing - first);
+        copyFloats (levels, oldest + 2 * fromRing, 2 * (count - fromRing));
+        oldest[2 * count] = oldest[2 * count + 1] = 0.0f;
+        writeRing (averageData[0], averageLength, position, levelL, count);
+        writeRing (averageData[1], averageLength, position, levelR, count);
+        position = (int) (((int64_t) position + count) % averageLength);
+    }
+
+    auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
+    const auto linked = link > 0.0f;
+    const auto run = [&] (auto averaged, auto linkedLevels) noexcept
+    {
+        constexpr auto withAverage = decltype (averaged)::value, withLink = decltype (linkedLevels)::value;
+    #if defined(KORVANE_ENHANCED_AVX2)
+        if (bandsWideVectors && fullBandHasMasks)
+            return sumsAndEnvelopesMasked<withAverage, withLink> (levels, oldest, envelopes, count, averageLength, weight, keep,
+                runningSum, link, attack, release, envelope);
+    #endif
+        return sumsAndEnvelopes<withAverage, withLink> (levels, oldest, envelopes, count, averageLength, weight, keep, runningSum,
+            link, attack, release, envelope);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const auto finite = averaging ? (linked ? run (Yes {}, Yes {}) : run (Yes {}, No {}))
+                                  : (linked ? run (No {}, Yes {}) : run (No {}, No {}));
+    lastLevels[0] = levels[2 * count - 2];
+    lastLevels[1] = levels[2 * count - 1];
+    if (finite)
+    {
+        gainsFromInterleavedLevels (envelopes, gainsL, gainsR, count);
+        envelopeL = _mm_cvtss_f32 (envelope);
+        envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
+        return true;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        gainsL[i] = envelopeGain (envelopeL, levels[2 * i], attack, release);
+        gainsR[i] = envelopeGain (envelopeR, levels[2 * i + 1], attack, release);
+    }
+    return true;
+#else
+    for (int i = 0; i < count; ++i)
+    {
+        levelL[i] = peaksL[i] / threshold;
+        levelR[i] = peaksR[i] / threshold;
     }
 
     if (averageData != nullptr)
@@ -435,29 +722,6 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         auto* dL = averageData[0];
         auto* dR = averageData[1];
         auto pos = position;
-#if defined(__SSE2__)
-        // Both sides in one register: (sum − oldest) + newest, its average, the level pulled
-        // toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
-        auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
-        const auto length = _mm_set1_pd ((double) averageLength);
-        const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
-        for (int i = 0; i < count; ++i)
-        {
-            const auto level = _mm_setr_ps (levelL[i], levelR[i], 0.0f, 0.0f);
-            const auto oldest = _mm_cvtps_pd (_mm_setr_ps (dL[pos], dR[pos], 0.0f, 0.0f));
-            sum = _mm_add_pd (_mm_sub_pd (sum, oldest), _mm_cvtps_pd (level));
-            dL[pos] = levelL[i];
-            dR[pos] = levelR[i];
-            const auto average = _mm_cvtpd_ps (_mm_div_pd (sum, length));
-            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
-            const auto raised = _mm_max_ps (pulled, level);
-            _mm_store_ss (levelL + i, raised);
-            _mm_store_ss (levelR + i, _mm_shuffle_ps (raised, raised, _MM_SHUFFLE (1, 1, 1, 1)));
-            pos = pos + 1 == averageLength ? 0 : pos + 1;
-        }
-        runningSum[0] = _mm_cvtsd_f64 (sum);
-        runningSum[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
-#else
         auto sumL = runningSum[0], sumR = runningSum[1];
         const auto length = (double) averageLength;
         for (int i = 0; i < count; ++i)
@@ -473,7 +737,6 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
         }
         runningSum[0] = sumL;
         runningSum[1] = sumR;
-#endif
         position = pos;
     }
 
@@ -491,41 +754,13 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
     lastLevels[0] = levelL[count - 1];
     lastLevels[1] = levelR[count - 1];
 
-#if defined(__SSE2__)
-    {
-        const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
-        const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
-        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
-        auto envelope = _mm_setr_ps (envelopeL, envelopeR, 0.0f, 0.0f);
-        auto finite = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-        alignas (16) float envelopes[2 * most + 4];
-        for (int i = 0; i < count; ++i)
-        {
-            const auto level = _mm_unpacklo_ps (_mm_load_ss (levelL + i), _mm_load_ss (levelR + i));
-            const auto rising = _mm_cmplt_ps (envelope, level);
-            const auto attacked = _mm_add_ps (_mm_mul_ps (keepA, level), _mm_mul_ps (a, envelope));
-            const auto released = _mm_add_ps (_mm_mul_ps (keepR, level), _mm_mul_ps (r, envelope));
-            envelope = _mm_or_ps (_mm_and_ps (rising, attacked), _mm_andnot_ps (rising, released));
-            // |next| <= largest is false for NaN and infinities alike.
-            finite = _mm_and_ps (finite, _mm_cmple_ps (_mm_and_ps (envelope, magnitudeBits), largest));
-            _mm_storel_pi (reinterpret_cast<__m64*> (envelopes + 2 * i), envelope);
-        }
-        if ((_mm_movemask_ps (finite) & 3) == 3)
-        {
-            gainsFromInterleavedLevels (envelopes, gainsL, gainsR, count);
-            envelopeL = _mm_cvtss_f32 (envelope);
-            envelopeR = _mm_cvtss_f32 (_mm_shuffle_ps (envelope, envelope, _MM_SHUFFLE (1, 1, 1, 1)));
-            return true;
-        }
-    }
-#endif
     for (int i = 0; i < count; ++i)
     {
         gainsL[i] = envelopeGain (envelopeL, levelL[i], attack, release);
         gainsR[i] = envelopeGain (envelopeR, levelR[i], attack, release);
     }
     return true;
+#endif
 }
 
 #if defined(__SSE2__)
@@ -541,12 +776,7 @@ Quad loadQuad (const float* p) noexcept
 
 void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-    #define KORVANE_ENHANCED_AVX2 1
-
-// Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
-const bool bandsHaveAvx2 = processorRunsAvx2();
-bool bandsWideVectors = bandsHaveAvx2;
+    #if defined(KORVANE_ENHANCED_AVX2)
 
 /** The register part of bandFramesInRegisters with the eight channels in one register (the sums
     in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
@@ -884,10 +1114,8 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     {
         const auto count = std::min (chunk, n - start);
         for (int k = 0; k < 2; ++k)
-        {
             scaledMagnitudesToRing (in[k] + start, inputGain, pairs[k], data[k], writePos, w, count);
-            first[k].processBlock (pairs[k], peaks[k], count);
-        }
+        SlidingMaxFilter::processBlockPair (first[0], first[1], pairs[0], pairs[1], peaks[0], peaks[1], count);
         if (holding)
         {
             // The hold maxima take the magnitudes in place of the window maxima (which still
