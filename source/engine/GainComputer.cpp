@@ -11,6 +11,67 @@
     #include <emmintrin.h>
 #endif
 
+#if defined(KORVANE_CROSSOVER_AVX2)
+namespace
+{
+/** measureSplit's thresholds of four split frames after the crossover stored them, in AVX2
+    registers: lanes are frames, bands 0 and 2 (1 and 3) share a register, and each lane takes
+    measureSplit's operations in its order. */
+struct MeasureFourWide
+{
+    const float (*bands)[8];
+    float (*thresholds)[4];
+    __m256 base02, base13;
+
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int i) const noexcept
+    {
+        const auto r0 = _mm256_loadu_ps (bands[i]), r1 = _mm256_loadu_ps (bands[i + 1]);
+        const auto r2 = _mm256_loadu_ps (bands[i + 2]), r3 = _mm256_loadu_ps (bands[i + 3]);
+        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const auto t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        // Left and right of bands 0 | 2, then of bands 1 | 3.
+        const auto l02 = _mm256_shuffle_ps (t0, t2, 0x44), r02 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const auto l13 = _mm256_shuffle_ps (t1, t3, 0x44), r13 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+        // max (root, floor) gives the floor for a NaN root, as the narrow form's choice does.
+        const auto floor = _mm256_set1_ps (1e-6f);
+        const auto half = _mm256_set1_ps (0.5f);
+        const auto levels02 = _mm256_max_ps (_mm256_sqrt_ps ((l02 * l02 + r02 * r02) * half), floor);
+        const auto levels13 = _mm256_max_ps (_mm256_sqrt_ps ((l13 * l13 + r13 * r13) * half), floor);
+        const auto sum = ((_mm256_castps256_ps128 (levels02) + _mm256_castps256_ps128 (levels13)) + _mm256_extractf128_ps (levels02, 1))
+                         + _mm256_extractf128_ps (levels13, 1);
+        const auto spread = _mm_cmpgt_ps (sum, _mm_set1_ps (1e-6f));
+        const auto sums = _mm256_insertf128_ps (_mm256_castps128_ps256 (sum), sum, 1);
+        const auto spreads = _mm256_insertf128_ps (_mm256_castps128_ps256 (spread), spread, 1);
+        const auto even = _mm256_set1_ps (0.25f);
+        const auto share02 = _mm256_blendv_ps (even, levels02 / sums, spreads);
+        const auto share13 = _mm256_blendv_ps (even, levels13 / sums, spreads);
+        const auto low = _mm256_set1_ps (0.8f), span = _mm256_set1_ps (0.4f);
+        const auto t02 = base02 * (low + span * share02), t13 = base13 * (low + span * share13);
+
+        // Frames' rows: 0 and 1, then 2 and 3, each pair one store.
+        const auto rows01 = _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_unpacklo_ps (t02, t13)), 0xd8);
+        const auto rows23 = _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_unpackhi_ps (t02, t13)), 0xd8);
+        _mm256_storeu_ps (thresholds[i], _mm256_castpd_ps (rows01));
+        _mm256_storeu_ps (thresholds[i + 2], _mm256_castpd_ps (rows23));
+    }
+};
+
+/** The crossover's wide run with the thresholds of every four frames taken as they are stored.
+    Returns how many leading frames have thresholds. */
+__attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCrossover& crossover, const float* inL,
+    const float* inR, float gain, int count, float (*samples)[8], float (*thresholds)[4], const std::array<float, 4>& base) noexcept
+{
+    MeasureFourWide measure;
+    measure.bands = samples;
+    measure.thresholds = thresholds;
+    measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
+    measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
+    return crossover.processFramesWide (inL, inR, gain, count, samples, measure);
+}
+} // namespace
+#endif
+
 GainComputer::GainComputer (std::array<MultibandCrossover, 4>& c, juce::AudioBuffer<float>& input, BandBuffers& bands) noexcept
     : crossovers (c)
     , crossoverInput (input)
@@ -121,8 +182,14 @@ void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, co
         modes[i] = getBandMode();
     }
 
-    p.crossover->processFrames (inL, inR, gain, count, samples);
-    measureSplits (samples, count, thresholds);
+    auto measured = 0;
+#if defined(KORVANE_CROSSOVER_AVX2)
+    if (MultibandCrossover::widerVectors())
+        measured = splitAndMeasureWide (*p.crossover, inL, inR, gain, count, samples, thresholds, p.thresholdBase);
+    else
+#endif
+        p.crossover->processFrames (inL, inR, gain, count, samples);
+    measureSplits (samples + measured, count - measured, thresholds + measured);
     float levels[4], levelSum = 0.0f;
     measureSplit (samples[count - 1], levels, levelSum, thresholds[count - 1]);
 
