@@ -1,5 +1,6 @@
 #include "engine/GainComputer.h"
 
+#include "core/ProcessorFeatures.h"
 #include "engine/DriveReductionFormulas.h"
 #include "engine/GainMath.h"
 
@@ -69,8 +70,125 @@ __attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCross
     measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
     return crossover.processFramesWide (inL, inR, gain, count, samples, measure);
 }
+using GainLanes8 = float __attribute__ ((vector_size (32)));
+
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline GainLanes8 splat8 (float x) noexcept
+{
+    return GainLanes8 { x, x, x, x, x, x, x, x };
+}
+
+/** combineClampedBandGainQuad's lanes eight at a time (four frames' left sides below their right
+    sides), each lane the same operations in the same order. Returns false, writing nothing, where
+    a square root would see a negative value (only negative weights give one): the quad form
+    takes those frames through the library's root. */
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourWide (const float (*gains)[8], const std::array<float, 4>& w, int method,
+    float power, float* outL, float* outR) noexcept
+{
+    // Rows to [left | right] of each band, then four frames' bands side by side.
+    const auto order = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const auto p0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[0]), order);
+    const auto p1 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[1]), order);
+    const auto p2 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[2]), order);
+    const auto p3 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[3]), order);
+    const auto t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpackhi_ps (p0, p1);
+    const auto t2 = _mm256_unpacklo_ps (p2, p3), t3 = _mm256_unpackhi_ps (p2, p3);
+    const __m256 bands[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
+        _mm256_shuffle_ps (t1, t3, 0xee) };
+
+    GainLanes8 weighted = splat8 (0.0f), weightedSquares = splat8 (0.0f), minimum = splat8 (1.0f);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        GainLanes8 x;
+        std::memcpy (&x, &bands[b], sizeof (x));
+        // clampLanes: std::clamp (x, 0, 1) where finite, else 1.
+        const auto held = x < 0.0f ? splat8 (0.0f) : (1.0f < x ? splat8 (1.0f) : x);
+        const auto g = (x == x) & (x - x == 0.0f) ? held : splat8 (1.0f);
+        const auto wg = splat8 (w[b]) * g;
+        weighted = weighted + wg;
+        if (method == 2 || method == 4)
+            weightedSquares = weightedSquares + wg * g;
+        if (method == 0 || method == 3)
+            minimum = g < minimum ? g : minimum;
+    }
+
+    GainLanes8 combined;
+    switch (method)
+    {
+        case 0:
+            combined = power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+            break;
+        case 2:
+            if (_mm256_movemask_ps ((__m256) (weightedSquares < 0.0f)) != 0)
+                return false;
+            combined = (GainLanes8) _mm256_sqrt_ps ((__m256) weightedSquares);
+            break;
+        case 3:
+            combined = 0.3f * minimum + 0.7f * weighted;
+            break;
+        case 4:
+        {
+            const auto l2 = weighted * weighted;
+            const auto spread = l2 > 1e-6f;
+            const auto ratio = weightedSquares / l2;
+            if (_mm256_movemask_ps ((__m256) (spread & (ratio < 0.0f))) != 0)
+                return false;
+            const auto root = (GainLanes8) _mm256_sqrt_ps ((__m256) ratio);
+            const auto held = root < 0.5f ? splat8 (0.5f) : (2.0f < root ? splat8 (2.0f) : root);
+            const auto r = spread ? held : splat8 (1.0f);
+            combined = r * weighted * 1.05f;
+            break;
+        }
+        default:
+            combined = weighted;
+            break;
+    }
+    // std::clamp (combined, 0, 1): a NaN passes as it does there.
+    const auto held = combined < 0.0f ? splat8 (0.0f) : (1.0f < combined ? splat8 (1.0f) : combined);
+    _mm_storeu_ps (outL, _mm256_castps256_ps128 ((__m256) held));
+    _mm_storeu_ps (outR, _mm256_extractf128_ps ((__m256) held, 1));
+    return true;
+}
+
+/** The wide form over a run of whole fours, the quad form for any four it leaves. */
+__attribute__ ((target ("avx2,no-fma"))) void combineRunWide (const GainComputer& gc, const float (*gains)[8], int count,
+    const std::array<float, 4>& w, int method, float power, float* outL, float* outR) noexcept
+{
+    for (int i = 0; i + 4 <= count; i += 4)
+        if (! combineFourWide (gains + i, w, method, power, outL + i, outR + i))
+            gc.combineClampedBandGainQuad (gains + i, method, power, outL + i, outR + i);
+}
 } // namespace
 #endif
+
+namespace
+{
+#if defined(KORVANE_CROSSOVER_AVX2)
+const bool gainRunsHaveAvx2 = processorRunsAvx2();
+#else
+const bool gainRunsHaveAvx2 = false;
+#endif
+bool gainRunsWide = gainRunsHaveAvx2;
+} // namespace
+
+bool GainComputer::useWideVectors (bool wanted) noexcept
+{
+    gainRunsWide = wanted && gainRunsHaveAvx2;
+    return gainRunsWide;
+}
+
+void GainComputer::combineClampedBandGainRun (const float (*gains)[8], int count, int method, float power, float* outL,
+    float* outR) const noexcept
+{
+#if defined(KORVANE_CROSSOVER_AVX2)
+    if (gainRunsWide)
+    {
+        combineRunWide (*this, gains, count, state.bandWeights, method, power, outL, outR);
+        return;
+    }
+#endif
+    for (int i = 0; i + 4 <= count; i += 4)
+        combineClampedBandGainQuad (gains + i, method, power, outL + i, outR + i);
+}
 
 GainComputer::GainComputer (std::array<MultibandCrossover, 4>& c, juce::AudioBuffer<float>& input, BandBuffers& bands) noexcept
     : crossovers (c)

@@ -303,8 +303,8 @@ TEST (GainComputer, FramePathMatchesTheBufferPathBitForBit)
     }
 }
 
-// Guards the two-side and four-frame combinations the engine uses against drifting from the
-// one-side form.
+// Guards the two-side and four-frame combinations the engine uses (and the runs of fours in both
+// widths) against drifting from the one-side form.
 TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
 {
     GainComputerRig rig;
@@ -313,7 +313,8 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
     const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0f, 1e-40f };
 
-    for (const auto tb : { 0.48f, -0.7f })
+    // A tone balance past 1 gives a negative weight (and negative squares to take roots of).
+    for (const auto tb : { 0.48f, -0.7f, 1.6f })
         for (const auto power : { 1.0f, 0.4f, 2.5f })
         {
             rig.gc.updateBandWeights (tb, 0.3f, power, 1);
@@ -327,6 +328,14 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
 
                     float quad[2][4];
                     rig.gc.combineClampedBandGainQuad (gains, method, power, quad[0], quad[1]);
+                    for (const auto wide : { false, true })
+                    {
+                        const WideVectors::Scope width (wide, { WideVectors::Pass::bandGains });
+                        float run[2][4];
+                        rig.gc.combineClampedBandGainRun (gains, 4, method, power, run[0], run[1]);
+                        ASSERT_EQ (std::memcmp (run, quad, sizeof (run)), 0)
+                            << "run, wide " << wide << ", method " << method << " power " << power << " tone " << tb;
+                    }
                     for (int f = 0; f < 4; ++f)
                     {
                         float pair[2];

@@ -2,6 +2,7 @@
 
 #include "analysis/FixedFirBank.h"
 #include "analysis/KWeightingFilter.h"
+#include "engine/GainComputer.h"
 #include "engine/MultibandCrossover.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
@@ -21,7 +22,8 @@ enum class Pass
     kWeighting,
     shadowWindow,
     firBank,
-    crossover
+    crossover,
+    bandGains
 };
 
 inline void use (Pass pass, bool wide) noexcept
@@ -35,6 +37,7 @@ inline void use (Pass pass, bool wide) noexcept
         case Pass::shadowWindow: ShadowRmsWindow::useWideVectors (wide); break;
         case Pass::firBank: FixedFirBank::useWideVectors (wide); break;
         case Pass::crossover: MultibandCrossover::useWideVectors (wide); break;
+        case Pass::bandGains: GainComputer::useWideVectors (wide); break;
     }
 }
 
@@ -46,7 +49,7 @@ class Scope
 public:
     explicit Scope (bool wide,
         std::initializer_list<Pass> passes = { Pass::simpleLimiter, Pass::standardLimiter, Pass::enhancedLimiter,
-            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover }) noexcept
+            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains }) noexcept
     {
         for (const auto pass : passes)
         {
@@ -57,7 +60,7 @@ public:
 
     ~Scope()
     {
-        for (unsigned p = 0; p <= (unsigned) Pass::crossover; ++p)
+        for (unsigned p = 0; p <= (unsigned) Pass::bandGains; ++p)
             if ((listed & (1u << p)) != 0)
                 use ((Pass) p, true);
     }
