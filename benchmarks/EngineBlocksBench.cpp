@@ -2,6 +2,7 @@
 // blocks. "s_per_frame" is seconds per stereo frame (SI prefixes: n = nanoseconds);
 // "realtime_x" is audio seconds processed per second of work.
 #include "engine/BlockLevelingUnit.h"
+#include "engine/GainComputer.h"
 #include "engine/MultibandCrossover.h"
 #include "engine/SlidingMaxFilterPool.h"
 #include "engine/StereoLevelingUnit.h"
@@ -86,6 +87,41 @@ void crossover (benchmark::State& state)
     setCounters (state);
 }
 BENCHMARK (crossover);
+
+// The multiband split of a block as the chain runs it: the crossover and the band thresholds
+// of 128-frame runs, with the processor's wider vectors (1) or without (0).
+void splitRuns (benchmark::State& state)
+{
+    const StereoNoise in;
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input (2, 1);
+    BandBuffers bands;
+    for (auto& b : bands.bands)
+        b.setSize (2, 1);
+    for (auto& c : crossovers)
+        c.prepare (sampleRate, blockFrames);
+    GainComputer gc { crossovers, input, bands };
+    EngineSettings settings;
+    settings.tone.store (true);
+    gc.prepareBlock (0.5f, 1.4f, 0.48f, 0, false, 0.0f, settings);
+    const auto wide = MultibandCrossover::useWideVectors (state.range (0) != 0);
+    if (wide != (state.range (0) != 0))
+        state.SkipWithError ("no wider vectors on this processor");
+
+    constexpr int chunk = 128;
+    float samples[chunk][8], thresholds[chunk][4];
+    int modes[chunk];
+    GainComputerFrame frame;
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockFrames; start += chunk)
+            gc.prepareFrames (frame, in.left.data() + start, in.right.data() + start, 0.9f, chunk, 0, samples, thresholds, modes);
+        benchmark::DoNotOptimize (thresholds[chunk - 1][3]);
+    }
+    MultibandCrossover::useWideVectors (true);
+    setCounters (state);
+}
+BENCHMARK (splitRuns)->Arg (0)->Arg (1);
 
 // A leveling unit fed frame by frame, its own output as the reference, as the chain feeds it.
 template <typename Unit>

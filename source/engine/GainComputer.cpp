@@ -1,5 +1,6 @@
 #include "engine/GainComputer.h"
 
+#include "core/ProcessorFeatures.h"
 #include "engine/DriveReductionFormulas.h"
 #include "engine/GainMath.h"
 
@@ -10,6 +11,184 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+
+#if defined(KORVANE_CROSSOVER_AVX2)
+namespace
+{
+/** measureSplit's thresholds of four split frames after the crossover stored them, in AVX2
+    registers: lanes are frames, bands 0 and 2 (1 and 3) share a register, and each lane takes
+    measureSplit's operations in its order. */
+struct MeasureFourWide
+{
+    const float (*bands)[8];
+    float (*thresholds)[4];
+    __m256 base02, base13;
+
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int i) const noexcept
+    {
+        const auto r0 = _mm256_loadu_ps (bands[i]), r1 = _mm256_loadu_ps (bands[i + 1]);
+        const auto r2 = _mm256_loadu_ps (bands[i + 2]), r3 = _mm256_loadu_ps (bands[i + 3]);
+        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const auto t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        // Left and right of bands 0 | 2, then of bands 1 | 3.
+        const auto l02 = _mm256_shuffle_ps (t0, t2, 0x44), r02 = _mm256_shuffle_ps (t0, t2, 0xee);
+        const auto l13 = _mm256_shuffle_ps (t1, t3, 0x44), r13 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+        // max (root, floor) gives the floor for a NaN root, as the narrow form's choice does.
+        const auto floor = _mm256_set1_ps (1e-6f);
+        const auto half = _mm256_set1_ps (0.5f);
+        const auto levels02 = _mm256_max_ps (_mm256_sqrt_ps ((l02 * l02 + r02 * r02) * half), floor);
+        const auto levels13 = _mm256_max_ps (_mm256_sqrt_ps ((l13 * l13 + r13 * r13) * half), floor);
+        const auto sum = ((_mm256_castps256_ps128 (levels02) + _mm256_castps256_ps128 (levels13)) + _mm256_extractf128_ps (levels02, 1))
+                         + _mm256_extractf128_ps (levels13, 1);
+        const auto spread = _mm_cmpgt_ps (sum, _mm_set1_ps (1e-6f));
+        const auto sums = _mm256_insertf128_ps (_mm256_castps128_ps256 (sum), sum, 1);
+        const auto spreads = _mm256_insertf128_ps (_mm256_castps128_ps256 (spread), spread, 1);
+        const auto even = _mm256_set1_ps (0.25f);
+        const auto share02 = _mm256_blendv_ps (even, levels02 / sums, spreads);
+        const auto share13 = _mm256_blendv_ps (even, levels13 / sums, spreads);
+        const auto low = _mm256_set1_ps (0.8f), span = _mm256_set1_ps (0.4f);
+        const auto t02 = base02 * (low + span * share02), t13 = base13 * (low + span * share13);
+
+        // Frames' rows: 0 and 1, then 2 and 3, each pair one store.
+        const auto rows01 = _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_unpacklo_ps (t02, t13)), 0xd8);
+        const auto rows23 = _mm256_permute4x64_pd (_mm256_castps_pd (_mm256_unpackhi_ps (t02, t13)), 0xd8);
+        _mm256_storeu_ps (thresholds[i], _mm256_castpd_ps (rows01));
+        _mm256_storeu_ps (thresholds[i + 2], _mm256_castpd_ps (rows23));
+    }
+};
+
+/** The crossover's wide run with the thresholds of every four frames taken as they are stored.
+    Returns how many leading frames have thresholds. */
+__attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCrossover& crossover, const float* inL,
+    const float* inR, float gain, int count, float (*samples)[8], float (*thresholds)[4], const std::array<float, 4>& base) noexcept
+{
+    MeasureFourWide measure;
+    measure.bands = samples;
+    measure.thresholds = thresholds;
+    measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
+    measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
+    return crossover.processFramesWide (inL, inR, gain, count, samples, measure);
+}
+using GainLanes8 = float __attribute__ ((vector_size (32)));
+
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline GainLanes8 splat8 (float x) noexcept
+{
+    return GainLanes8 { x, x, x, x, x, x, x, x };
+}
+
+/** combineClampedBandGainQuad's lanes eight at a time (four frames' left sides below their right
+    sides), each lane the same operations in the same order. Returns false, writing nothing, where
+    a square root would see a negative value (only negative weights give one): the quad form
+    takes those frames through the library's root. */
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourWide (const float (*gains)[8], const std::array<float, 4>& w, int method,
+    float power, float* outL, float* outR) noexcept
+{
+    // Rows to [left | right] of each band, then four frames' bands side by side.
+    const auto order = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    const auto p0 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[0]), order);
+    const auto p1 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[1]), order);
+    const auto p2 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[2]), order);
+    const auto p3 = _mm256_permutevar8x32_ps (_mm256_loadu_ps (gains[3]), order);
+    const auto t0 = _mm256_unpacklo_ps (p0, p1), t1 = _mm256_unpackhi_ps (p0, p1);
+    const auto t2 = _mm256_unpacklo_ps (p2, p3), t3 = _mm256_unpackhi_ps (p2, p3);
+    const __m256 bands[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
+        _mm256_shuffle_ps (t1, t3, 0xee) };
+
+    GainLanes8 weighted = splat8 (0.0f), weightedSquares = splat8 (0.0f), minimum = splat8 (1.0f);
+    for (size_t b = 0; b < 4; ++b)
+    {
+        GainLanes8 x;
+        std::memcpy (&x, &bands[b], sizeof (x));
+        // clampLanes: std::clamp (x, 0, 1) where finite, else 1.
+        const auto held = x < 0.0f ? splat8 (0.0f) : (1.0f < x ? splat8 (1.0f) : x);
+        const auto g = (x == x) & (x - x == 0.0f) ? held : splat8 (1.0f);
+        const auto wg = splat8 (w[b]) * g;
+        weighted = weighted + wg;
+        if (method == 2 || method == 4)
+            weightedSquares = weightedSquares + wg * g;
+        if (method == 0 || method == 3)
+            minimum = g < minimum ? g : minimum;
+    }
+
+    GainLanes8 combined;
+    switch (method)
+    {
+        case 0:
+            combined = power != 1.0f ? minimum + (weighted - minimum) * (power - 1.0f) * 0.3f : minimum;
+            break;
+        case 2:
+            if (_mm256_movemask_ps ((__m256) (weightedSquares < 0.0f)) != 0)
+                return false;
+            combined = (GainLanes8) _mm256_sqrt_ps ((__m256) weightedSquares);
+            break;
+        case 3:
+            combined = 0.3f * minimum + 0.7f * weighted;
+            break;
+        case 4:
+        {
+            const auto l2 = weighted * weighted;
+            const auto spread = l2 > 1e-6f;
+            const auto ratio = weightedSquares / l2;
+            if (_mm256_movemask_ps ((__m256) (spread & (ratio < 0.0f))) != 0)
+                return false;
+            const auto root = (GainLanes8) _mm256_sqrt_ps ((__m256) ratio);
+            const auto held = root < 0.5f ? splat8 (0.5f) : (2.0f < root ? splat8 (2.0f) : root);
+            const auto r = spread ? held : splat8 (1.0f);
+            combined = r * weighted * 1.05f;
+            break;
+        }
+        default:
+            combined = weighted;
+            break;
+    }
+    // std::clamp (combined, 0, 1): a NaN passes as it does there.
+    const auto held = combined < 0.0f ? splat8 (0.0f) : (1.0f < combined ? splat8 (1.0f) : combined);
+    _mm_storeu_ps (outL, _mm256_castps256_ps128 ((__m256) held));
+    _mm_storeu_ps (outR, _mm256_extractf128_ps ((__m256) held, 1));
+    return true;
+}
+
+/** The wide form over a run of whole fours, the quad form for any four it leaves. */
+__attribute__ ((target ("avx2,no-fma"))) void combineRunWide (const GainComputer& gc, const float (*gains)[8], int count,
+    const std::array<float, 4>& w, int method, float power, float* outL, float* outR) noexcept
+{
+    for (int i = 0; i + 4 <= count; i += 4)
+        if (! combineFourWide (gains + i, w, method, power, outL + i, outR + i))
+            gc.combineClampedBandGainQuad (gains + i, method, power, outL + i, outR + i);
+}
+} // namespace
+#endif
+
+namespace
+{
+#if defined(KORVANE_CROSSOVER_AVX2)
+const bool gainRunsHaveAvx2 = processorRunsAvx2();
+#else
+const bool gainRunsHaveAvx2 = false;
+#endif
+bool gainRunsWide = gainRunsHaveAvx2;
+} // namespace
+
+bool GainComputer::useWideVectors (bool wanted) noexcept
+{
+    gainRunsWide = wanted && gainRunsHaveAvx2;
+    return gainRunsWide;
+}
+
+void GainComputer::combineClampedBandGainRun (const float (*gains)[8], int count, int method, float power, float* outL,
+    float* outR) const noexcept
+{
+#if defined(KORVANE_CROSSOVER_AVX2)
+    if (gainRunsWide)
+    {
+        combineRunWide (*this, gains, count, state.bandWeights, method, power, outL, outR);
+        return;
+    }
+#endif
+    for (int i = 0; i + 4 <= count; i += 4)
+        combineClampedBandGainQuad (gains + i, method, power, outL + i, outR + i);
+}
 
 GainComputer::GainComputer (std::array<MultibandCrossover, 4>& c, juce::AudioBuffer<float>& input, BandBuffers& bands) noexcept
     : crossovers (c)
@@ -121,8 +300,14 @@ void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, co
         modes[i] = getBandMode();
     }
 
-    p.crossover->processFrames (inL, inR, gain, count, samples);
-    measureSplits (samples, count, thresholds);
+    auto measured = 0;
+#if defined(KORVANE_CROSSOVER_AVX2)
+    if (MultibandCrossover::widerVectors())
+        measured = splitAndMeasureWide (*p.crossover, inL, inR, gain, count, samples, thresholds, p.thresholdBase);
+    else
+#endif
+        p.crossover->processFrames (inL, inR, gain, count, samples);
+    measureSplits (samples + measured, count - measured, thresholds + measured);
     float levels[4], levelSum = 0.0f;
     measureSplit (samples[count - 1], levels, levelSum, thresholds[count - 1]);
 

@@ -121,6 +121,15 @@ public:
         gains, outL[i] and outR[i] its two. The same arithmetic with the frames side by side. */
     void combineClampedBandGainQuad (const float (*gains)[8], int method, float power, float* outL, float* outR) const noexcept;
 
+    /** combineClampedBandGainQuad over `count` frames (a multiple of four): with AVX2 where the
+        processor has it, both sides of four frames in one register; the same floats. */
+    void combineClampedBandGainRun (const float (*gains)[8], int count, int method, float power, float* outL,
+        float* outR) const noexcept;
+
+    /** Whether the band gain runs may use the processor's wider vectors (by default where it
+        has them). For tests that cover both forms; not while audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
     /** Modes 1 and 2: min(1, the band gains), each first made 1 when not finite and held to [0, 1]. */
     static float minimumBandGain (const float gains[4]) noexcept;
 

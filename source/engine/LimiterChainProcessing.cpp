@@ -85,16 +85,19 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
 
         for (int i = 0; i < count; ++i)
         {
-            // Four settled frames at a time.
-            if (i + 4 <= count && modes[i] >= 3 && modes[i + 3] >= 3)
+            // Settled frames four at a time, as one run.
+            auto settled = i;
+            while (settled + 4 <= count && modes[settled] >= 3 && modes[settled + 3] >= 3)
+                settled += 4;
+            if (settled > i)
             {
                 if (! mb.weightsCurrent)
                 {
                     gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
                     mb.weightsCurrent = true;
                 }
-                gc.combineClampedBandGainQuad (gains + i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
-                i += 3;
+                gc.combineClampedBandGainRun (gains + i, settled - i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
+                i = settled - 1;
                 continue;
             }
             float g[2];

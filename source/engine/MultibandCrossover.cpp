@@ -1,6 +1,28 @@
 #include "engine/MultibandCrossover.h"
 
+#include "core/ProcessorFeatures.h"
 #include "engine/CrossoverCoefficientTables.h"
+
+namespace
+{
+#if defined(KORVANE_CROSSOVER_AVX2)
+const bool crossoverHasAvx2 = processorRunsAvx2();
+#else
+const bool crossoverHasAvx2 = false;
+#endif
+bool crossoverWide = crossoverHasAvx2;
+} // namespace
+
+bool MultibandCrossover::widerVectors() noexcept
+{
+    return crossoverWide;
+}
+
+bool MultibandCrossover::useWideVectors (bool wanted) noexcept
+{
+    crossoverWide = wanted && crossoverHasAvx2;
+    return crossoverWide;
+}
 
 MultibandCrossover::MultibandCrossover()
 {

@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+    #define KORVANE_CROSSOVER_AVX2 1
+#endif
+
 /** The engine's four band outputs, one float buffer per band (two channels). */
 struct BandBuffers
 {
@@ -54,6 +59,24 @@ public:
         bands as band 0 left, band 0 right, band 1 left, … The flags are taken once, then the
         filter memory stays in registers over the frames; the same results bit for bit. */
     void processFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept;
+
+#if defined(KORVANE_CROSSOVER_AVX2)
+    /** processFrames with AVX2 (call only where widerVectors() says so): both channels' first
+        stage in one register. After every four frames stored, `afterFour (first)` runs on
+        out[first] … out[first + 3], beside the filters' frame-to-frame chain; it is a callable
+        whose call operator is compiled for AVX2 too. Returns how many leading frames it handed
+        to `afterFour` (a multiple of four; 0 without coefficients). The same results bit for
+        bit as processFrames. */
+    template <typename AfterFour>
+    __attribute__ ((target ("avx2,no-fma"))) int processFramesWide (const float* inL, const float* inR, float gain, int count,
+        float (*out)[8], const AfterFour& afterFour) noexcept;
+#endif
+
+    /** Whether processFramesWide may be used: where the processor runs AVX2, unless a test
+        asked for the narrow form. */
+    static bool widerVectors() noexcept;
+    /** For tests that cover both forms; not while audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
 
     /** Zeroes the memory of all 24 filters. */
     void resetFilterStates() noexcept;
@@ -170,6 +193,10 @@ private:
     void packLanes() noexcept;
     float runBand (int band, int channel, float x) noexcept;
     void takeFlags() noexcept;
+    /** processFrames' loop, the flags already taken and the coefficients in place. */
+    void runFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept;
+    /** What processFrames gives without coefficients: the input on every band. */
+    static void passFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept;
 
     std::array<float, 3> crossoverFrequencies { 160.0f, 800.0f, 4000.0f };
     double sampleRate = 44100.0;
@@ -228,18 +255,24 @@ inline void MultibandCrossover::processFrame (const float in[2], float out[4][2]
 inline void MultibandCrossover::processFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept
 {
     takeFlags();
+    if (coefficientsReady)
+        runFrames (inL, inR, gain, count, out);
+    else
+        passFrames (inL, inR, gain, count, out);
+}
 
-    if (! coefficientsReady)
-    {
-        for (int i = 0; i < count; ++i)
-            for (int band = 0; band < 4; ++band)
-            {
-                out[i][2 * band] = gain * inL[i];
-                out[i][2 * band + 1] = gain * inR[i];
-            }
-        return;
-    }
+inline void MultibandCrossover::passFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        for (int band = 0; band < 4; ++band)
+        {
+            out[i][2 * band] = gain * inL[i];
+            out[i][2 * band + 1] = gain * inR[i];
+        }
+}
 
+inline void MultibandCrossover::runFrames (const float* inL, const float* inR, float gain, int count, float (*out)[8]) noexcept
+{
     // Locals the compiler can keep in registers: the members would be stored every frame.
     const auto ca2 = filters.a2, cb2 = filters.b2;
     const auto ca1 = filters.a1, cb1 = filters.b1;
@@ -285,3 +318,100 @@ inline void MultibandCrossover::processFrames (const float* inL, const float* in
     filters.b2Memory = b2;
     filters.b1Memory = b1;
 }
+
+#if defined(KORVANE_CROSSOVER_AVX2)
+namespace CrossoverWide
+{
+using Lanes = float __attribute__ ((vector_size (16)));
+
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 pair (Lanes low, Lanes high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 ((__m128) low), (__m128) high, 1);
+}
+
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 both (Lanes v) noexcept
+{
+    return pair (v, v);
+}
+} // namespace CrossoverWide
+
+template <typename AfterFour>
+__attribute__ ((target ("avx2,no-fma"))) int MultibandCrossover::processFramesWide (const float* inL, const float* inR,
+    float gain, int count, float (*out)[8], const AfterFour& afterFour) noexcept
+{
+    takeFlags();
+
+    if (! coefficientsReady)
+    {
+        passFrames (inL, inR, gain, count, out);
+        return 0;
+    }
+
+    // Stage A as eight lanes, left's four below right's; each lane takes the narrow form's
+    // operations in its order, and without FMA nothing is contracted.
+    using CrossoverWide::both;
+    using CrossoverWide::pair;
+    const auto& f = filters;
+    const __m256 a2b0 = both (f.a2.b0), a2b1 = both (f.a2.b1), a2b2 = both (f.a2.b2), a2a1 = both (f.a2.a1), a2a2 = both (f.a2.a2);
+    const __m256 a1b0 = both (f.a1.b0), a1b1 = both (f.a1.b1), a1a1 = both (f.a1.a1);
+    const auto b2b0 = (__m128) f.b2.b0, b2b1 = (__m128) f.b2.b1, b2b2 = (__m128) f.b2.b2, b2a1 = (__m128) f.b2.a1,
+               b2a2 = (__m128) f.b2.a2;
+    const auto b1b0 = (__m128) f.b1.b0, b1b1 = (__m128) f.b1.b1, b1a1 = (__m128) f.b1.a1;
+
+    auto a2s0 = pair (f.a2Memory[0].s0, f.a2Memory[1].s0), a2s1 = pair (f.a2Memory[0].s1, f.a2Memory[1].s1);
+    auto a1s0 = pair (f.a1Memory[0].s0, f.a1Memory[1].s0);
+    auto b2s0 = (__m128) f.b2Memory.s0, b2s1 = (__m128) f.b2Memory.s1, b1s0 = (__m128) f.b1Memory.s0;
+
+    const auto g = _mm_set1_ps (gain);
+    const __m256i frameLanes[4] = { _mm256_setr_epi32 (0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32 (1, 1, 1, 1, 5, 5, 5, 5),
+        _mm256_setr_epi32 (2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32 (3, 3, 3, 3, 7, 7, 7, 7) };
+    const auto highLanes = _mm256_setr_epi32 (1, 2, 5, 6, 1, 2, 5, 6);
+    const auto stageALanes = _mm256_setr_epi32 (0, 4, 0, 0, 0, 0, 3, 7);
+    const auto stageBLanes = _mm256_setr_epi32 (0, 0, 0, 2, 1, 3, 0, 0);
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        // The four frames' inputs times the gain, left's below right's.
+        const auto inputs = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_mul_ps (g, _mm_loadu_ps (inL + i))),
+            _mm_mul_ps (g, _mm_loadu_ps (inR + i)), 1);
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto x = _mm256_permutevar8x32_ps (inputs, frameLanes[j]);
+            const auto y = (a2b0 * x) + a2s0;
+            a2s0 = (a2b1 * x) - (a2a1 * y) + a2s1;
+            a2s1 = (a2b2 * x) - (a2a2 * y);
+            const auto a = (a1b0 * y) + a1s0;
+            a1s0 = (a1b1 * y) - (a1a1 * a);
+
+            const auto highs = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (a, highLanes));
+            const auto yb = (b2b0 * highs) + b2s0;
+            b2s0 = (b2b1 * highs) - (b2a1 * yb) + b2s1;
+            b2s1 = (b2b2 * highs) - (b2a2 * yb);
+            const auto b = (b1b0 * yb) + b1s0;
+            b1s0 = (b1b1 * yb) - (b1a1 * b);
+
+            // band 0 left, right; band 1 left, right (stage B's lanes 0 and 2); band 2 (lanes
+            // 1 and 3); band 3 left, right.
+            const auto row = _mm256_blend_ps (_mm256_permutevar8x32_ps (a, stageALanes),
+                _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (b), stageBLanes), 0x3c);
+            _mm256_storeu_ps (out[i + j], row);
+        }
+        afterFour (i);
+    }
+
+    filters.a2Memory[0].s0 = (Lanes) _mm256_castps256_ps128 (a2s0);
+    filters.a2Memory[1].s0 = (Lanes) _mm256_extractf128_ps (a2s0, 1);
+    filters.a2Memory[0].s1 = (Lanes) _mm256_castps256_ps128 (a2s1);
+    filters.a2Memory[1].s1 = (Lanes) _mm256_extractf128_ps (a2s1, 1);
+    filters.a1Memory[0].s0 = (Lanes) _mm256_castps256_ps128 (a1s0);
+    filters.a1Memory[1].s0 = (Lanes) _mm256_extractf128_ps (a1s0, 1);
+    filters.b2Memory.s0 = (Lanes) b2s0;
+    filters.b2Memory.s1 = (Lanes) b2s1;
+    filters.b1Memory.s0 = (Lanes) b1s0;
+
+    if (i < count)
+        runFrames (inL + i, inR + i, gain, count - i, out + i);
+    return i;
+}
+#endif

@@ -2,6 +2,7 @@
 #include "engine/DriveReductionFormulas.h"
 #include "engine/GainMath.h"
 #include "support/LimiterReference.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -302,8 +303,8 @@ TEST (GainComputer, FramePathMatchesTheBufferPathBitForBit)
     }
 }
 
-// Guards the two-side and four-frame combinations the engine uses against drifting from the
-// one-side form.
+// Guards the two-side and four-frame combinations the engine uses (and the runs of fours in both
+// widths) against drifting from the one-side form.
 TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
 {
     GainComputerRig rig;
@@ -312,7 +313,8 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
     const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0f, 1e-40f };
 
-    for (const auto tb : { 0.48f, -0.7f })
+    // A tone balance past 1 gives a negative weight (and negative squares to take roots of).
+    for (const auto tb : { 0.48f, -0.7f, 1.6f })
         for (const auto power : { 1.0f, 0.4f, 2.5f })
         {
             rig.gc.updateBandWeights (tb, 0.3f, power, 1);
@@ -326,6 +328,14 @@ TEST (GainComputer, PairCombinationMatchesTheOneSideFormBitForBit)
 
                     float quad[2][4];
                     rig.gc.combineClampedBandGainQuad (gains, method, power, quad[0], quad[1]);
+                    for (const auto wide : { false, true })
+                    {
+                        const WideVectors::Scope width (wide, { WideVectors::Pass::bandGains });
+                        float run[2][4];
+                        rig.gc.combineClampedBandGainRun (gains, 4, method, power, run[0], run[1]);
+                        ASSERT_EQ (std::memcmp (run, quad, sizeof (run)), 0)
+                            << "run, wide " << wide << ", method " << method << " power " << power << " tone " << tb;
+                    }
                     for (int f = 0; f < 4; ++f)
                     {
                         float pair[2];
@@ -382,4 +392,122 @@ TEST (GainComputer, CombinedGainStaysWithinZeroAndOne)
                 }
             }
     }
+}
+
+namespace
+{
+/** A gain computer on the engine's one-frame stereo buffers at a rate. */
+struct SplitRunRig
+{
+    std::array<MultibandCrossover, 4> crossovers;
+    juce::AudioBuffer<float> input { 2, 1 };
+    BandBuffers bands;
+    GainComputer gc { crossovers, input, bands };
+    EngineSettings settings;
+
+    explicit SplitRunRig (double rate)
+    {
+        for (auto& b : bands.bands)
+            b.setSize (2, 1);
+        for (auto& c : crossovers)
+            c.prepare (rate, 512);
+    }
+};
+
+bool sameBitsOf (const float* a, const float* b, size_t n)
+{
+    return std::memcmp (a, b, sizeof (float) * n) == 0;
+}
+
+/** Band samples: the same bits, except that a NaN may come out with the other sign (which of two
+    NaN operands an operation passes on is the compiler's choice of operand order). Only input
+    the processor never passes on (NaN, infinity, past ±1e6) can make the filters' memory NaN. */
+bool sameBandBits (const float* a, const float* b, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        if (! (std::isnan (a[k]) && std::isnan (b[k])) && ! sameBitsOf (a + k, b + k, 1))
+            return false;
+    return true;
+}
+
+float splitRunSample (std::mt19937& rng, bool hostile)
+{
+    const auto pick = std::uniform_int_distribution<int> (0, 250) (rng);
+    if (pick == 0)
+        return 2.0e-39f;
+    if (pick == 1)
+        return 0.0f;
+    if (hostile && pick == 2)
+        return std::numeric_limits<float>::quiet_NaN();
+    if (hostile && pick == 3)
+        return std::numeric_limits<float>::infinity();
+    if (hostile && pick == 4)
+        return -1.0e38f;
+    return std::uniform_real_distribution<float> (-1.2f, 1.2f) (rng);
+}
+} // namespace
+
+// Guards the split runs (crossover and band thresholds a run at a time, in both widths) against
+// drifting from the one-frame path: every frame's bands, thresholds and mode, and what the last
+// frame leaves behind, across run lengths, type switches, drive and tone changes, resets,
+// rates and hostile input.
+TEST (GainComputer, SplitRunsMatchTheFramePathBitForBit)
+{
+    for (const auto rate : { 48000.0, 44102.0, 192000.0 })
+        for (const auto wide : { false, true })
+        {
+            const WideVectors::Scope width (wide, { WideVectors::Pass::crossover });
+            SplitRunRig runs (rate), frames (rate);
+            std::mt19937 rng (31);
+            constexpr int most = 128;
+            float inL[most], inR[most], samples[most][8], thresholds[most][4];
+            int modes[most];
+            const int sizes[] = { 1, 1, 1, 2, 3, 4, 5, 7, 8, 11, 16, 63, 64, 127, 128 };
+            for (int run = 0; run < 160; ++run)
+            {
+                const auto hostile = run >= 140;
+                const auto count = run < 15 ? sizes[run] : std::uniform_int_distribution<int> (1, most) (rng);
+                const auto type = (run / 25) % 4;
+                const auto tone = run % 7 < 3 ? 0.48f : -0.35f;
+                const auto drive = 1.0f + 0.05f * (float) (run % 11);
+                const auto gain = run % 5 == 0 ? 1.0f : 0.8f;
+                if (run == 90)
+                    for (auto* rig : { &runs, &frames })
+                        rig->crossovers[(size_t) type].raiseStatesDirty();
+                for (int i = 0; i < count; ++i)
+                {
+                    inL[i] = splitRunSample (rng, hostile);
+                    inR[i] = splitRunSample (rng, hostile);
+                }
+
+                GainComputerFrame last;
+                for (auto* rig : { &runs, &frames })
+                    rig->gc.prepareBlock (0.5f, drive, tone, type, false, 0.0f, rig->settings);
+                runs.gc.prepareFrames (last, inL, inR, gain, count, type, samples, thresholds, modes);
+
+                GainComputerFrame want;
+                for (int i = 0; i < count; ++i)
+                {
+                    const float pair[2] = { gain * inL[i], gain * inR[i] };
+                    frames.gc.prepareFrame (want, pair, type);
+                    const auto where = ::testing::Message() << "rate " << rate << " wide " << wide << " run " << run << " frame " << i;
+                    ASSERT_TRUE (sameBandBits (samples[i], want.bandSamples.data(), 8)) << where;
+                    ASSERT_TRUE (sameBitsOf (thresholds[i], want.bandThresholds.data(), 4))
+                        << where << ": " << thresholds[i][0] << " against " << want.bandThresholds[0];
+                    ASSERT_EQ (modes[i], frames.gc.getBandMode()) << where;
+                }
+                const auto where = ::testing::Message() << "rate " << rate << " wide " << wide << " run " << run;
+                ASSERT_TRUE (sameBandBits (last.bandSamples.data(), want.bandSamples.data(), 8)) << where;
+                ASSERT_TRUE (sameBitsOf (last.bandLevels.data(), want.bandLevels.data(), 4)) << where;
+                ASSERT_TRUE (sameBitsOf (&last.bandLevelSum, &want.bandLevelSum, 1)) << where;
+                ASSERT_TRUE (sameBitsOf (last.bandThresholds.data(), want.bandThresholds.data(), 4)) << where;
+                ASSERT_EQ (last.toneWeights, want.toneWeights) << where;
+                ASSERT_TRUE (sameBitsOf (runs.gc.getBandThresholds().data(), frames.gc.getBandThresholds().data(), 4)) << where;
+                for (size_t b = 0; b < 4; ++b)
+                    for (int c = 0; c < 2; ++c)
+                        ASSERT_TRUE (sameBandBits (runs.bands.bands[b].getReadPointer (c), frames.bands.bands[b].getReadPointer (c), 1))
+                            << where << " band " << b;
+                ASSERT_TRUE (sameBitsOf (runs.input.getReadPointer (1), frames.input.getReadPointer (1), 1)) << where;
+            }
+        }
 }

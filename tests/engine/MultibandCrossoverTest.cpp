@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -378,4 +381,112 @@ TEST (MultibandCrossover, FramePathMatchesTheFrameworkFiltersBitForBit)
                 }
         }
     }
+}
+
+namespace
+{
+/** The first frames the wide run hands on after each four it stores. */
+struct HandedFirsts
+{
+    std::vector<int>* firsts;
+    void operator() (int first) const { firsts->push_back (first); }
+};
+
+/** The same bits, except that a NaN may come out with the other sign: which of two NaN operands
+    an operation passes on is the compiler's choice of operand order. Only input the processor
+    never passes on (NaN, infinity, past ±1e6) can make the filters' memory NaN. */
+bool sameFloatBits (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+
+/** Runs of frames of varied lengths, now and then a subnormal, and once hostile also NaN,
+    infinite or huge (which stay in the filters' memory, so they come last). */
+float crossoverRunSample (juce::Random& rng, bool hostile)
+{
+    const auto pick = rng.nextInt (300);
+    if (pick == 0)
+        return 1.0e-40f;
+    if (hostile && pick == 1)
+        return std::numeric_limits<float>::quiet_NaN();
+    if (hostile && pick == 2)
+        return -std::numeric_limits<float>::infinity();
+    if (hostile && pick == 3)
+        return 3.0e38f;
+    return rng.nextFloat() * 2.0f - 1.0f;
+}
+} // namespace
+
+// Guards the run forms (narrow and AVX2) against drifting from the one-frame path: every band
+// of every frame, the memory the runs leave, and the flags taken once per run.
+TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
+{
+    const auto hasWide = MultibandCrossover::useWideVectors (true);
+    // Table rates, the formulas, and none until the frequencies are set.
+    for (const auto rate : { 48000.0, 44102.0, 192000.0, 0.0 })
+        for (const auto wide : { false, true })
+        {
+            if (wide && ! hasWide)
+                continue;
+            MultibandCrossover viaRuns, viaFrames;
+            for (auto* c : { &viaRuns, &viaFrames })
+                rate > 0.0 ? c->prepare (rate, 512) : c->initDefaults();
+
+            juce::Random rng (11);
+            constexpr int most = 130;
+            float inL[most], inR[most], out[most][8];
+            const int sizes[] = { 1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 64, 127, 128, 130 };
+            for (int run = 0; run < 120; ++run)
+            {
+                const auto hostile = run >= 100;
+                const auto count = run < 14 ? sizes[run] : 1 + rng.nextInt (most);
+                const auto gain = run % 3 == 0 ? 1.0f : 0.37f + (float) run * 0.01f;
+                if (run == 40)
+                    for (auto* c : { &viaRuns, &viaFrames })
+                        c->setFrequencies (210.0f, 950.0f, 6100.0f);
+                if (run == 60)
+                    for (auto* c : { &viaRuns, &viaFrames })
+                        c->raiseStatesDirty();
+                if (run == 70)
+                    for (auto* c : { &viaRuns, &viaFrames })
+                        c->scaleFilterStates (0.5f);
+                for (int i = 0; i < count; ++i)
+                {
+                    inL[i] = crossoverRunSample (rng, hostile);
+                    inR[i] = run % 10 == 5 ? 0.0f : crossoverRunSample (rng, hostile);
+                }
+
+                std::vector<int> firsts;
+                auto handed = 0;
+#if defined(KORVANE_CROSSOVER_AVX2)
+                if (wide)
+                    handed = viaRuns.processFramesWide (inL, inR, gain, count, out, HandedFirsts { &firsts });
+                else
+#endif
+                    viaRuns.processFrames (inL, inR, gain, count, out);
+
+                if (wide && viaRuns.hasCoefficients())
+                {
+                    ASSERT_EQ (handed, count / 4 * 4) << run;
+                    ASSERT_EQ ((int) firsts.size(), count / 4) << run;
+                    for (size_t k = 0; k < firsts.size(); ++k)
+                        ASSERT_EQ (firsts[k], 4 * (int) k) << run;
+                }
+                else
+                    ASSERT_EQ (handed, 0) << run;
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const float in[2] = { gain * inL[i], gain * inR[i] };
+                    float want[4][2];
+                    viaFrames.processFrame (in, want);
+                    for (int b = 0; b < 4; ++b)
+                        for (int c = 0; c < 2; ++c)
+                            ASSERT_TRUE (sameFloatBits (out[i][2 * b + c], want[b][c]))
+                                << "rate " << rate << " wide " << wide << " run " << run << " frame " << i << " band " << b
+                                << " channel " << c << ": " << out[i][2 * b + c] << " against " << want[b][c];
+                }
+            }
+        }
+    MultibandCrossover::useWideVectors (true);
 }

@@ -2,6 +2,8 @@
 
 #include "analysis/FixedFirBank.h"
 #include "analysis/KWeightingFilter.h"
+#include "engine/GainComputer.h"
+#include "engine/MultibandCrossover.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
@@ -19,7 +21,9 @@ enum class Pass
     enhancedLimiter,
     kWeighting,
     shadowWindow,
-    firBank
+    firBank,
+    crossover,
+    bandGains
 };
 
 inline void use (Pass pass, bool wide) noexcept
@@ -32,6 +36,8 @@ inline void use (Pass pass, bool wide) noexcept
         case Pass::kWeighting: KWeightingFilter::useWideVectors (wide); break;
         case Pass::shadowWindow: ShadowRmsWindow::useWideVectors (wide); break;
         case Pass::firBank: FixedFirBank::useWideVectors (wide); break;
+        case Pass::crossover: MultibandCrossover::useWideVectors (wide); break;
+        case Pass::bandGains: GainComputer::useWideVectors (wide); break;
     }
 }
 
@@ -43,7 +49,7 @@ class Scope
 public:
     explicit Scope (bool wide,
         std::initializer_list<Pass> passes = { Pass::simpleLimiter, Pass::standardLimiter, Pass::enhancedLimiter,
-            Pass::kWeighting, Pass::shadowWindow, Pass::firBank }) noexcept
+            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains }) noexcept
     {
         for (const auto pass : passes)
         {
@@ -54,7 +60,7 @@ public:
 
     ~Scope()
     {
-        for (unsigned p = 0; p <= (unsigned) Pass::firBank; ++p)
+        for (unsigned p = 0; p <= (unsigned) Pass::bandGains; ++p)
             if ((listed & (1u << p)) != 0)
                 use ((Pass) p, true);
     }
