@@ -20,14 +20,18 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest-spi.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace WidgetTest;
 
@@ -91,12 +95,44 @@ juce::String page (const juce::String& title)
                                          "<p>Gain and gain</p></div></body>\n</html>");
 }
 
+/** How a scenario child ended, as waitpid told it: the framework's child process class reads a
+    child killed by a signal as one that exited with 0. */
 struct ScenarioResult
 {
-    bool finished = false;
-    juce::uint32 exitCode = 0;
-    juce::String report;
+    bool started = false, finished = false;
+    int status = 0, waitError = 0;
+    juce::String report, output;
+
+    juce::String howItEnded() const
+    {
+        if (! started)
+            return "never started";
+        if (! finished)
+            return "still running at its bound";
+        if (waitError != 0)
+            return "could not be waited for (" + juce::String (std::strerror (waitError)) + ")";
+        if (WIFEXITED (status))
+            return "exited with " + juce::String (WEXITSTATUS (status));
+        if (WIFSIGNALED (status))
+        {
+            const auto number = WTERMSIG (status);
+            const auto* abbreviation = sigabbrev_np (number);
+            return "killed by signal " + juce::String (number) + " ("
+                 + (abbreviation != nullptr ? "SIG" + juce::String (abbreviation) : juce::String (strsignal (number))) + ")";
+        }
+        return "ended with status " + juce::String (status);
+    }
 };
+
+/** A NUL-ended list of pointers into `texts`, as exec takes them. */
+std::vector<char*> pointersInto (std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back (text.data());
+    pointers.push_back (nullptr);
+    return pointers;
+}
 
 /** Runs one scenario in a child process; a child that outlasts `boundMs` is ended and counts as
     hung. */
@@ -104,34 +140,58 @@ ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
 {
     TempFolder temp;
     const auto report = temp.folder.getChildFile ("result.json");
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto output = temp.folder.getChildFile ("output.txt");
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
 
-    setenv (scenarioVariable, scenario.toRawUTF8(), 1);
-    setenv (resultVariable, report.getFullPathName().toRawUTF8(), 1);
-    juce::ChildProcess child;
+    std::vector<std::string> arguments { self, "--gtest_filter=ManualWebViewCloseChild.*",
+        "--gtest_output=json:" + report.getFullPathName().toStdString() };
+    std::vector<std::string> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+    {
+        const juce::String text (*entry);
+        if (! text.startsWith (juce::String (scenarioVariable) + "=") && ! text.startsWith (juce::String (resultVariable) + "="))
+            environment.emplace_back (*entry);
+    }
+    environment.push_back (std::string (scenarioVariable) + "=" + scenario.toStdString());
+    environment.push_back (std::string (resultVariable) + "=" + report.getFullPathName().toStdString());
+
     // No output pipes: the browser child and its helpers inherit them and could hold them open.
-    const auto started = child.start (juce::StringArray { self.getFullPathName(), "--gtest_filter=ManualWebViewCloseChild.*",
-                                          "--gtest_output=json:" + report.getFullPathName() },
-        0);
-    unsetenv (scenarioVariable);
-    unsetenv (resultVariable);
-
+    // A file keeps what the child said for a failure's message.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+    auto argumentPointers = pointersInto (arguments);
+    auto environmentPointers = pointersInto (environment);
+    pid_t pid = -1;
     ScenarioResult result;
-    if (! started)
+    result.started = posix_spawn (&pid, self.c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data()) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (! result.started)
         return result;
-    result.finished = child.waitForProcessToFinish (boundMs);
+
+    result.finished = TestWait::until ([&]
+        {
+            const auto waited = waitpid (pid, &result.status, WNOHANG);
+            if (waited < 0 && errno != EINTR)
+                result.waitError = errno;
+            return waited == pid || result.waitError != 0; },
+        std::chrono::milliseconds (boundMs));
     if (! result.finished)
-        child.kill();
-    else
-        result.exitCode = child.getExitCode();
+    {
+        kill (pid, SIGKILL); // not reaped yet, so still this child's id
+        waitpid (pid, nullptr, 0);
+    }
     result.report = report.loadFileAsString();
+    result.output = output.loadFileAsString().getLastCharacters (4000);
     return result;
 }
 
 void expectScenarioPassed (const juce::String& scenario, const ScenarioResult& result)
 {
+    ASSERT_TRUE (result.started) << scenario << ": the child process could not be started";
     ASSERT_TRUE (result.finished) << scenario << ": the child process hung and was ended";
-    EXPECT_EQ (result.exitCode, 0u) << result.report;
+    EXPECT_EQ (result.howItEnded(), juce::String ("exited with 0")) << scenario << ", what it wrote:\n" << result.output;
     EXPECT_TRUE (result.report.contains ("\"result\": \"COMPLETED\"")) << result.report;
     EXPECT_FALSE (result.report.contains ("\"failure\":")) << result.report;
 }
@@ -539,8 +599,36 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         webKitsAllocatorLockStaysFree();
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
+    else if (scenario == "ends-by-signal")
+    {
+        std::signal (SIGTERM, SIG_DFL);
+        std::raise (SIGTERM);
+    }
+    else if (scenario == "exits-with-status")
+        std::_Exit (3);
     else
         FAIL() << "unknown scenario " << scenario;
+}
+
+// Guards against a child that a signal ended, with no report written, reading as a clean exit.
+TEST (ManualWebViewClose, AScenarioChildsEndIsToldAsItHappened)
+{
+    const std::pair<const char*, const char*> cases[] = { { "ends-by-signal", "killed by signal 15 (SIGTERM)" },
+        { "exits-with-status", "exited with 3" } };
+    for (const auto& [scenario, expected] : cases)
+    {
+        const auto result = runScenario (scenario, 60000);
+        EXPECT_EQ (result.howItEnded(), juce::String (expected));
+        testing::TestPartResultArray failures;
+        {
+            const testing::ScopedFakeTestPartResultReporter reporter (testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            expectScenarioPassed (scenario, result);
+        }
+        juce::String messages;
+        for (int i = 0; i < failures.size(); ++i)
+            messages << failures.GetTestPartResult (i).message() << "\n";
+        EXPECT_TRUE (messages.contains (expected)) << messages;
+    }
 }
 
 TEST (ManualWebViewClose, AHostThreadClosesTheViewWhileTheBrowserWaitsOnTheMessageThread)
