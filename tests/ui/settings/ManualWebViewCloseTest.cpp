@@ -100,6 +100,7 @@ juce::String page (const juce::String& title)
 struct ScenarioResult
 {
     bool started = false, finished = false;
+    pid_t pid = -1;
     int status = 0, waitError = 0;
     juce::String report, output;
 
@@ -163,8 +164,8 @@ ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
     posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
     auto argumentPointers = pointersInto (arguments);
     auto environmentPointers = pointersInto (environment);
-    pid_t pid = -1;
     ScenarioResult result;
+    auto& pid = result.pid;
     result.started = posix_spawn (&pid, self.c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data()) == 0;
     posix_spawn_file_actions_destroy (&actions);
     if (! result.started)
@@ -576,6 +577,77 @@ void endThreeInstancesInEveryOrder()
         hostsHelper.kill();
     } while (std::next_permutation (order.begin(), order.end()));
 }
+
+/** Appends to a line as a signal handler may: no allocation, no locale. */
+struct SignalNote
+{
+    char text[640] {};
+    size_t length = 0;
+
+    void append (const char* part, size_t limit = 1000)
+    {
+        for (size_t i = 0; part[i] != 0 && i < limit && length < sizeof (text) - 1; ++i)
+            text[length++] = part[i];
+    }
+
+    void appendNumber (long value)
+    {
+        char digits[24];
+        int count = 0;
+        auto magnitude = value < 0 ? -(unsigned long) value : (unsigned long) value;
+        do
+            digits[count++] = (char) ('0' + magnitude % 10);
+        while ((magnitude /= 10) > 0);
+        if (value < 0)
+            append ("-");
+        while (count > 0 && length < sizeof (text) - 1)
+            text[length++] = digits[--count];
+    }
+};
+
+/** Says which process sent the signal that ends the scenario child, then ends it by that
+    signal: a rare early end is told by what the child wrote. */
+void noteTheSenderThenEnd (int number, siginfo_t* info, void*)
+{
+    SignalNote note;
+    note.append ("\nscenario child: signal ");
+    note.appendNumber (number);
+    note.append (" from process ");
+    note.appendNumber (info != nullptr ? (long) info->si_pid : 0);
+    note.append (" (");
+    SignalNote path;
+    path.append ("/proc/");
+    path.appendNumber (info != nullptr ? (long) info->si_pid : 0);
+    path.append ("/cmdline");
+    char command[256] = {};
+    const auto fd = open (path.text, O_RDONLY | O_CLOEXEC);
+    const auto got = fd >= 0 ? read (fd, command, sizeof (command) - 1) : -1;
+    if (fd >= 0)
+        close (fd);
+    for (ssize_t i = 0; i + 1 < got; ++i)
+        command[i] = command[i] == 0 ? ' ' : command[i];
+    note.append (got > 0 ? command : "gone");
+    note.append (")\n");
+    (void) ! write (STDERR_FILENO, note.text, note.length);
+    raise (number); // the handler was reset on entry: this ends the process by the signal
+}
+
+/** Signals sent from outside that would end the child silently; those this process already
+    handles or ignores are left as they are. */
+void noteSendersOfEndingSignals()
+{
+    for (const auto number : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE })
+    {
+        struct sigaction current {};
+        if (sigaction (number, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction noting {};
+        noting.sa_sigaction = noteTheSenderThenEnd;
+        noting.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        sigemptyset (&noting.sa_mask);
+        sigaction (number, &noting, nullptr);
+    }
+}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the tests below.
@@ -584,6 +656,7 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
     const juce::String scenario (std::getenv (scenarioVariable) != nullptr ? std::getenv (scenarioVariable) : "");
     if (scenario.isEmpty())
         GTEST_SKIP() << "runs only as a child of the ManualWebViewClose tests";
+    noteSendersOfEndingSignals();
 
     if (scenario == "host-thread")
         closeOnAHostThreadWhileTheBrowserWaits();
@@ -600,25 +673,32 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
     else if (scenario == "ends-by-signal")
-    {
-        std::signal (SIGTERM, SIG_DFL);
-        std::raise (SIGTERM);
-    }
+        kill (getpid(), SIGTERM); // as another process would
     else if (scenario == "exits-with-status")
         std::_Exit (3);
     else
         FAIL() << "unknown scenario " << scenario;
 }
 
-// Guards against a child that a signal ended, with no report written, reading as a clean exit.
+// Guards against a child that a signal ended, with no report written, reading as a clean exit,
+// and against not knowing which process sent that signal.
 TEST (ManualWebViewClose, AScenarioChildsEndIsToldAsItHappened)
 {
-    const std::pair<const char*, const char*> cases[] = { { "ends-by-signal", "killed by signal 15 (SIGTERM)" },
-        { "exits-with-status", "exited with 3" } };
-    for (const auto& [scenario, expected] : cases)
+    struct Case
     {
+        const char* scenario;
+        const char* expected;
+        bool notesTheSender;
+    };
+    for (const auto& [scenario, expected, notesTheSender] : { Case { "ends-by-signal", "killed by signal 15 (SIGTERM)", true },
+             Case { "exits-with-status", "exited with 3", false } })
+    {
+        SCOPED_TRACE (scenario);
         const auto result = runScenario (scenario, 60000);
         EXPECT_EQ (result.howItEnded(), juce::String (expected));
+        const auto note = "scenario child: signal 15 from process " + juce::String (result.pid) + " ("
+                        + juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() + " ";
+        EXPECT_EQ (result.output.contains (note), notesTheSender) << result.output;
         testing::TestPartResultArray failures;
         {
             const testing::ScopedFakeTestPartResultReporter reporter (testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
@@ -628,6 +708,7 @@ TEST (ManualWebViewClose, AScenarioChildsEndIsToldAsItHappened)
         for (int i = 0; i < failures.size(); ++i)
             messages << failures.GetTestPartResult (i).message() << "\n";
         EXPECT_TRUE (messages.contains (expected)) << messages;
+        EXPECT_EQ (messages.contains (note), notesTheSender) << messages;
     }
 }
 
