@@ -633,10 +633,11 @@ void noteTheSenderThenEnd (int number, siginfo_t* info, void*)
 }
 
 /** Signals sent from outside that would end the child silently; those this process already
-    handles or ignores are left as they are. */
+    handles or ignores are left as they are, and the user signals, which WebKit takes in the
+    browser children that inherit these. */
 void noteSendersOfEndingSignals()
 {
-    for (const auto number : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE })
+    for (const auto number : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE })
     {
         struct sigaction current {};
         if (sigaction (number, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
