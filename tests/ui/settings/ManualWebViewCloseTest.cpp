@@ -10,6 +10,7 @@
 #include "ui/bars/BottomMenuPopup.h"
 #include "ui/editor/MasterEditor.h"
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "support/FakeWindowNotices.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include "ui/foundation/LocaleManager.h"
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest-spi.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -357,6 +359,47 @@ void webKitsAllocatorLockStaysFree()
     dlclose (library);
 }
 
+juce::XEmbedComponent* findWindowEmbedder (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+            return embedder;
+        if (auto* found = findWindowEmbedder (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Guards against a closed view's browser being deleted while a call its window embedder posted
+// to itself is still queued: notices about the embedded window that the embedder reads after
+// the view closed make it take a window again and post such calls.
+void windowNoticesKeepComingAfterTheViewCloses()
+{
+    ShownView shown;
+    shown.view->navigate (ShownView::addressOf (shown.first));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return shown.finished.joinIntoString (" ").contains ("first.html"); }, 30000));
+    auto* embedder = findWindowEmbedder (*shown.view);
+    if (embedder == nullptr)
+        GTEST_SKIP() << "the browser embeds no window here";
+    FakeWindowNotices notices (embedder->getHostWindowID());
+    ASSERT_TRUE (notices.isSending()) << "no second display connection";
+    // Taken up while the view is still open.
+    ASSERT_TRUE (pumpUntil ([&]
+        { return notices.roundsSent() > 20; }, 30000));
+    shown.view.reset();
+    ASSERT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 60000))
+        << ManualWebView::retiredViewsPending() << " views were never deleted";
+    // And a while after, as what was queued last runs.
+    const auto roundsAtTheDeletion = notices.roundsSent();
+    EXPECT_TRUE (pumpUntil ([&]
+        { return notices.roundsSent() > roundsAtTheDeletion + 100; }, 30000));
+    notices.stop();
+    pump (50);
+}
+
 /** A plug-in instance as a host holds it: processor and editor, its manual window open. */
 struct Instance
 {
@@ -673,6 +716,8 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         webKitsAllocatorLockStaysFree();
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
+    else if (scenario == "late-window-notices")
+        windowNoticesKeepComingAfterTheViewCloses();
     else if (scenario == "ends-by-signal")
         kill (getpid(), SIGTERM); // as another process would
     else if (scenario == "exits-with-status")
@@ -722,6 +767,14 @@ TEST (ManualWebViewClose, OpeningAndClosingTheManualWindowTwentyTimesNeverHangs)
 {
     // Each view starts a browser child, seconds apiece on a busy machine.
     expectScenarioPasses ("churn", 270000);
+}
+
+TEST (ManualWebViewClose, WindowNoticesReadAfterAViewClosedNeverOutliveItsBrowser)
+{
+    const auto result = runScenario ("late-window-notices");
+    if (result.report.contains ("\"result\": \"SKIPPED\""))
+        GTEST_SKIP() << "the browser embeds no window here";
+    expectScenarioPassed ("late-window-notices", result);
 }
 
 TEST (ManualWebViewClose, TheProgramEndsRightAfterAViewCloses)
