@@ -292,11 +292,14 @@ private:
                         if (auto* retired = instance)
                             retired->deleteReleased (id);
                     });
-                ++it;
             }
-            else if (giveUpOnTheRest || now - entry.since > answerBoundMs)
+
+            // One released waits only for its call, which the queue runs next.
+            if (giveUpOnTheRest || (entry.releaseId == 0 && now - entry.since > answerBoundMs))
             {
-                (void) entry.browser.release(); // deleting it would hang: kept, hidden, for good
+                // Deleting it could hang, or leave a call of its embedder to run on it: kept,
+                // hidden, for good.
+                (void) entry.browser.release();
                 (void) entry.link.release();
                 ++kept;
                 it = waiting.erase (it);
