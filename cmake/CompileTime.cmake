@@ -66,6 +66,7 @@ function(korvane_unity_test_batches target)
         processor/LimiterProcessingTest.cpp
         processor/TypeSwitchTest.cpp
         standalone/StandalonePanelsTest.cpp
+        support/FakeWindowNotices.cpp
         support/LockCounter.cpp
         ui/displays/PolarPerspectivePanelTest.cpp
         ui/displays/PolarSampleComponentTest.cpp
@@ -147,6 +148,7 @@ function(korvane_unity_library_batches target)
         ui/navigation/NavigationPanelLayout.cpp
         ui/navigation/OptimizationDataPanel.cpp
         ui/presets/PresetPanelFlows.cpp
+        ui/settings/EmbeddedWindowRelease.cpp
         ui/settings/MigrationDialogRows.cpp
         ui/settings/UpdateDialog.cpp
         ui/settings/UpdateDialogDownload.cpp

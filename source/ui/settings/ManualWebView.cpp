@@ -1,4 +1,5 @@
 #include "ui/settings/ManualWebView.h"
+#include "ui/settings/EmbeddedWindowRelease.h"
 
 #include "platform/ExternalLauncher.h"
 #include "platform/ForkedChildExit.h"
@@ -6,6 +7,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -115,9 +117,11 @@ private:
     (and ended by signal if it is slow to). This process holds the child's ends of both pipes
     (ForkedChildLink), so neither reads as ended. Once the child is gone it sends nothing more: a marker written into its pipe then comes last,
     and once the framework has handed that to the message thread, its thread only waits for the
-    pipe again, and the browser is deleted on a later turn of the message loop. One that never
-    gets there is kept, hidden, rather than hang the host. Message thread, or a thread holding the
-    message lock. */
+    pipe again. Then its window embedder is made to post no more calls to itself, and the browser
+    is deleted once a call posted after that has run: the embedder's earlier calls, posted
+    without a guard, have run by then. One that never gets there is kept, hidden, rather than
+    hang the host or leave such a call to run on a deleted browser. Message thread, or a thread
+    holding the message lock. */
 class RetiredBrowsers : private juce::Timer
     , public juce::DeletedAtShutdown
 {
@@ -185,7 +189,8 @@ private:
         std::unique_ptr<ForkedChildLink> link;
         juce::MemoryBlock marker;
         juce::uint32 since;
-        juce::uint32 quitAt = 0, endSeenAt = 0;
+        juce::uint32 quitAt = 0;
+        juce::int64 releaseId = 0; // set once its embedder was made to post no more calls
         bool quitSent = false, markerWritten = false, terminated = false, killed = false;
     };
 
@@ -215,15 +220,14 @@ private:
     /** The framework's window embedder never learns that its window went with the child, and
         moves it away when deleted: by then the display may have given that window's id to
         another view's child. So the window is let go while the child still owns it; and again a
-        moment later, as the embedder takes it back on a notice of its first embedding that it
-        had not read yet. Let go, it posts no more calls to itself; those it posted before
-        (unguarded) must have run before it is deleted. */
+        moment later, should the embedder have taken it back on a notice it had not read yet.
+        It then reads no more notices about its host window, so takes no window again; those it
+        posted calls for before (unguarded) must have run before it is deleted. */
     static void letGoOfWindow (Browser& browser, const ForkedChildLink& link)
     {
-        if (! link.hasEnded())
-            for (auto* child : browser.getChildren())
-                if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
-                    embedder->removeClient();
+        for (auto* child : browser.getChildren())
+            if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+                EmbeddedWindow::stopNotices (*embedder, ! link.hasEnded());
         browser.expectEarlierCalls();
         juce::MessageManager::callAsync ([closed = juce::Component::SafePointer<Browser> (&browser)]
             {
@@ -271,27 +275,31 @@ private:
             else if (! entry.killed && now - entry.quitAt > killAfterMs)
                 entry.killed = entry.link->signal (SIGKILL);
 
-            if (entry.browser->isDoneWith() && entry.endSeenAt == 0)
+            if (entry.browser->isDoneWith() && entry.releaseId == 0)
             {
-                // Notices the display sent for the child's window before it went may still be
-                // unread: read, they can make the embedder take the window back and post calls
-                // to itself. Given a moment and a last turn of the queue, they are all done.
-                entry.endSeenAt = juce::jmax ((juce::uint32) 1, now);
-                letGoOfWindow (*entry.browser, *entry.link);
-                ++it;
+                // Its child is gone, so nothing new can come about its windows; notices already
+                // sent could still make the embedder take a window and post calls to itself. It is
+                // made to drop those and read no more, and the browser deleted once a call posted
+                // after that has come through the queue, behind every call the embedder posted.
+                // The embedder lets go of its window when deleted anyway: let go here, it does so
+                // with no notice to follow.
+                for (auto* child : entry.browser->getChildren())
+                    if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+                        EmbeddedWindow::stopNotices (*embedder, true);
+                const auto id = entry.releaseId = ++releases;
+                juce::MessageManager::callAsync ([id]
+                    {
+                        if (auto* retired = instance)
+                            retired->deleteReleased (id);
+                    });
             }
-            else if (entry.browser->isDoneWith() && now - entry.endSeenAt > lastNoticesMs)
+
+            // One released waits only for its call, which the queue runs next.
+            if (giveUpOnTheRest || (entry.releaseId == 0 && now - entry.since > answerBoundMs))
             {
-                // Erased first: the deletion may take a while and must find the list consistent.
-                auto done = std::move (entry);
-                it = waiting.erase (it);
-                done.browser.reset();
-                done.link->closeWhatTheFrameworkLeftOpen();
-                done.link.reset(); // only now may its pipes read as ended
-            }
-            else if (giveUpOnTheRest || now - entry.since > answerBoundMs)
-            {
-                (void) entry.browser.release(); // deleting it would hang: kept, hidden, for good
+                // Deleting it could hang, or leave a call of its embedder to run on it: kept,
+                // hidden, for good.
+                (void) entry.browser.release();
                 (void) entry.link.release();
                 ++kept;
                 it = waiting.erase (it);
@@ -301,8 +309,25 @@ private:
         }
     }
 
-    static constexpr juce::uint32 answerBoundMs = 60000, shutdownBoundMs = 10000, terminateAfterMs = 2000, killAfterMs = 5000, letGoAgainAfterMs = 250, lastNoticesMs = 500;
+    /** Deletes the browser whose embedder was released as `id`, if it is still here: the call
+        that ends here was posted after the embedder's last. */
+    void deleteReleased (juce::int64 id)
+    {
+        const auto found = std::find_if (waiting.begin(), waiting.end(), [id] (const Waiting& entry)
+            { return entry.releaseId == id; });
+        if (found == waiting.end())
+            return; // kept for good at shutdown meanwhile
+        // Erased first: the deletion may take a while and must find the list consistent.
+        auto done = std::move (*found);
+        waiting.erase (found);
+        done.browser.reset();
+        done.link->closeWhatTheFrameworkLeftOpen();
+        done.link.reset(); // only now may its pipes read as ended
+    }
+
+    static constexpr juce::uint32 answerBoundMs = 60000, shutdownBoundMs = 10000, terminateAfterMs = 2000, killAfterMs = 5000, letGoAgainAfterMs = 250;
     static inline RetiredBrowsers* instance = nullptr;
+    static inline juce::int64 releases = 0; // across instances: a late call finds no other's entry
     std::vector<Waiting> waiting;
     int kept = 0;
     juce::int64 closings = 0;

@@ -10,6 +10,7 @@
 #include "ui/bars/BottomMenuPopup.h"
 #include "ui/editor/MasterEditor.h"
 #include "ui/editor/YSRALimiterAudioProcessorEditorV2.h"
+#include "support/FakeWindowNotices.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include "ui/foundation/LocaleManager.h"
@@ -20,14 +21,19 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest-spi.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace WidgetTest;
 
@@ -91,12 +97,45 @@ juce::String page (const juce::String& title)
                                          "<p>Gain and gain</p></div></body>\n</html>");
 }
 
+/** How a scenario child ended, as waitpid told it: the framework's child process class reads a
+    child killed by a signal as one that exited with 0. */
 struct ScenarioResult
 {
-    bool finished = false;
-    juce::uint32 exitCode = 0;
-    juce::String report;
+    bool started = false, finished = false;
+    pid_t pid = -1;
+    int status = 0, waitError = 0;
+    juce::String report, output;
+
+    juce::String howItEnded() const
+    {
+        if (! started)
+            return "never started";
+        if (! finished)
+            return "still running at its bound";
+        if (waitError != 0)
+            return "could not be waited for (" + juce::String (std::strerror (waitError)) + ")";
+        if (WIFEXITED (status))
+            return "exited with " + juce::String (WEXITSTATUS (status));
+        if (WIFSIGNALED (status))
+        {
+            const auto number = WTERMSIG (status);
+            const auto* abbreviation = sigabbrev_np (number);
+            return "killed by signal " + juce::String (number) + " ("
+                 + (abbreviation != nullptr ? "SIG" + juce::String (abbreviation) : juce::String (strsignal (number))) + ")";
+        }
+        return "ended with status " + juce::String (status);
+    }
 };
+
+/** A NUL-ended list of pointers into `texts`, as exec takes them. */
+std::vector<char*> pointersInto (std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back (text.data());
+    pointers.push_back (nullptr);
+    return pointers;
+}
 
 /** Runs one scenario in a child process; a child that outlasts `boundMs` is ended and counts as
     hung. */
@@ -104,34 +143,58 @@ ScenarioResult runScenario (const juce::String& scenario, int boundMs = 120000)
 {
     TempFolder temp;
     const auto report = temp.folder.getChildFile ("result.json");
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto output = temp.folder.getChildFile ("output.txt");
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
 
-    setenv (scenarioVariable, scenario.toRawUTF8(), 1);
-    setenv (resultVariable, report.getFullPathName().toRawUTF8(), 1);
-    juce::ChildProcess child;
+    std::vector<std::string> arguments { self, "--gtest_filter=ManualWebViewCloseChild.*",
+        "--gtest_output=json:" + report.getFullPathName().toStdString() };
+    std::vector<std::string> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+    {
+        const juce::String text (*entry);
+        if (! text.startsWith (juce::String (scenarioVariable) + "=") && ! text.startsWith (juce::String (resultVariable) + "="))
+            environment.emplace_back (*entry);
+    }
+    environment.push_back (std::string (scenarioVariable) + "=" + scenario.toStdString());
+    environment.push_back (std::string (resultVariable) + "=" + report.getFullPathName().toStdString());
+
     // No output pipes: the browser child and its helpers inherit them and could hold them open.
-    const auto started = child.start (juce::StringArray { self.getFullPathName(), "--gtest_filter=ManualWebViewCloseChild.*",
-                                          "--gtest_output=json:" + report.getFullPathName() },
-        0);
-    unsetenv (scenarioVariable);
-    unsetenv (resultVariable);
-
+    // A file keeps what the child said for a failure's message.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+    auto argumentPointers = pointersInto (arguments);
+    auto environmentPointers = pointersInto (environment);
     ScenarioResult result;
-    if (! started)
+    auto& pid = result.pid;
+    result.started = posix_spawn (&pid, self.c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data()) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (! result.started)
         return result;
-    result.finished = child.waitForProcessToFinish (boundMs);
+
+    result.finished = TestWait::until ([&]
+        {
+            const auto waited = waitpid (pid, &result.status, WNOHANG);
+            if (waited < 0 && errno != EINTR)
+                result.waitError = errno;
+            return waited == pid || result.waitError != 0; },
+        std::chrono::milliseconds (boundMs));
     if (! result.finished)
-        child.kill();
-    else
-        result.exitCode = child.getExitCode();
+    {
+        kill (pid, SIGKILL); // not reaped yet, so still this child's id
+        waitpid (pid, nullptr, 0);
+    }
     result.report = report.loadFileAsString();
+    result.output = output.loadFileAsString().getLastCharacters (4000);
     return result;
 }
 
 void expectScenarioPassed (const juce::String& scenario, const ScenarioResult& result)
 {
+    ASSERT_TRUE (result.started) << scenario << ": the child process could not be started";
     ASSERT_TRUE (result.finished) << scenario << ": the child process hung and was ended";
-    EXPECT_EQ (result.exitCode, 0u) << result.report;
+    EXPECT_EQ (result.howItEnded(), juce::String ("exited with 0")) << scenario << ", what it wrote:\n" << result.output;
     EXPECT_TRUE (result.report.contains ("\"result\": \"COMPLETED\"")) << result.report;
     EXPECT_FALSE (result.report.contains ("\"failure\":")) << result.report;
 }
@@ -294,6 +357,47 @@ void webKitsAllocatorLockStaysFree()
         held += *allocatorLock != 0 ? 1 : 0;
     EXPECT_EQ (held, 0) << "WebKit's allocator lock was held after the browser child was forked";
     dlclose (library);
+}
+
+juce::XEmbedComponent* findWindowEmbedder (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
+            return embedder;
+        if (auto* found = findWindowEmbedder (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Guards against a closed view's browser being deleted while a call its window embedder posted
+// to itself is still queued: notices about the embedded window that the embedder reads after
+// the view closed make it take a window again and post such calls.
+void windowNoticesKeepComingAfterTheViewCloses()
+{
+    ShownView shown;
+    shown.view->navigate (ShownView::addressOf (shown.first));
+    ASSERT_TRUE (pumpUntil ([&]
+        { return shown.finished.joinIntoString (" ").contains ("first.html"); }, 30000));
+    auto* embedder = findWindowEmbedder (*shown.view);
+    if (embedder == nullptr)
+        GTEST_SKIP() << "the browser embeds no window here";
+    FakeWindowNotices notices (embedder->getHostWindowID());
+    ASSERT_TRUE (notices.isSending()) << "no second display connection";
+    // Taken up while the view is still open.
+    ASSERT_TRUE (pumpUntil ([&]
+        { return notices.roundsSent() > 20; }, 30000));
+    shown.view.reset();
+    ASSERT_TRUE (pumpUntil ([]
+        { return ManualWebView::retiredViewsPending() == 0; }, 60000))
+        << ManualWebView::retiredViewsPending() << " views were never deleted";
+    // And a while after, as what was queued last runs.
+    const auto roundsAtTheDeletion = notices.roundsSent();
+    EXPECT_TRUE (pumpUntil ([&]
+        { return notices.roundsSent() > roundsAtTheDeletion + 100; }, 30000));
+    notices.stop();
+    pump (50);
 }
 
 /** A plug-in instance as a host holds it: processor and editor, its manual window open. */
@@ -516,6 +620,78 @@ void endThreeInstancesInEveryOrder()
         hostsHelper.kill();
     } while (std::next_permutation (order.begin(), order.end()));
 }
+
+/** Appends to a line as a signal handler may: no allocation, no locale. */
+struct SignalNote
+{
+    char text[640] {};
+    size_t length = 0;
+
+    void append (const char* part, size_t limit = 1000)
+    {
+        for (size_t i = 0; part[i] != 0 && i < limit && length < sizeof (text) - 1; ++i)
+            text[length++] = part[i];
+    }
+
+    void appendNumber (long value)
+    {
+        char digits[24];
+        int count = 0;
+        auto magnitude = value < 0 ? -(unsigned long) value : (unsigned long) value;
+        do
+            digits[count++] = (char) ('0' + magnitude % 10);
+        while ((magnitude /= 10) > 0);
+        if (value < 0)
+            append ("-");
+        while (count > 0 && length < sizeof (text) - 1)
+            text[length++] = digits[--count];
+    }
+};
+
+/** Says which process sent the signal that ends the scenario child, then ends it by that
+    signal: a rare early end is told by what the child wrote. */
+void noteTheSenderThenEnd (int number, siginfo_t* info, void*)
+{
+    SignalNote note;
+    note.append ("\nscenario child: signal ");
+    note.appendNumber (number);
+    note.append (" from process ");
+    note.appendNumber (info != nullptr ? (long) info->si_pid : 0);
+    note.append (" (");
+    SignalNote path;
+    path.append ("/proc/");
+    path.appendNumber (info != nullptr ? (long) info->si_pid : 0);
+    path.append ("/cmdline");
+    char command[256] = {};
+    const auto fd = open (path.text, O_RDONLY | O_CLOEXEC);
+    const auto got = fd >= 0 ? read (fd, command, sizeof (command) - 1) : -1;
+    if (fd >= 0)
+        close (fd);
+    for (ssize_t i = 0; i + 1 < got; ++i)
+        command[i] = command[i] == 0 ? ' ' : command[i];
+    note.append (got > 0 ? command : "gone");
+    note.append (")\n");
+    (void) ! write (STDERR_FILENO, note.text, note.length);
+    raise (number); // the handler was reset on entry: this ends the process by the signal
+}
+
+/** Signals sent from outside that would end the child silently; those this process already
+    handles or ignores are left as they are, and the user signals, which WebKit takes in the
+    browser children that inherit these. */
+void noteSendersOfEndingSignals()
+{
+    for (const auto number : { SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE })
+    {
+        struct sigaction current {};
+        if (sigaction (number, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction noting {};
+        noting.sa_sigaction = noteTheSenderThenEnd;
+        noting.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        sigemptyset (&noting.sa_mask);
+        sigaction (number, &noting, nullptr);
+    }
+}
 } // namespace
 
 // Not a test of its own: the body a child process runs for the tests below.
@@ -524,6 +700,7 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
     const juce::String scenario (std::getenv (scenarioVariable) != nullptr ? std::getenv (scenarioVariable) : "");
     if (scenario.isEmpty())
         GTEST_SKIP() << "runs only as a child of the ManualWebViewClose tests";
+    noteSendersOfEndingSignals();
 
     if (scenario == "host-thread")
         closeOnAHostThreadWhileTheBrowserWaits();
@@ -539,8 +716,46 @@ TEST (ManualWebViewCloseChild, RunsTheScenarioItsParentNames)
         webKitsAllocatorLockStaysFree();
     else if (scenario == "instance-orders")
         endThreeInstancesInEveryOrder();
+    else if (scenario == "late-window-notices")
+        windowNoticesKeepComingAfterTheViewCloses();
+    else if (scenario == "ends-by-signal")
+        kill (getpid(), SIGTERM); // as another process would
+    else if (scenario == "exits-with-status")
+        std::_Exit (3);
     else
         FAIL() << "unknown scenario " << scenario;
+}
+
+// Guards against a child that a signal ended, with no report written, reading as a clean exit,
+// and against not knowing which process sent that signal.
+TEST (ManualWebViewClose, AScenarioChildsEndIsToldAsItHappened)
+{
+    struct Case
+    {
+        const char* scenario;
+        const char* expected;
+        bool notesTheSender;
+    };
+    for (const auto& [scenario, expected, notesTheSender] : { Case { "ends-by-signal", "killed by signal 15 (SIGTERM)", true },
+             Case { "exits-with-status", "exited with 3", false } })
+    {
+        SCOPED_TRACE (scenario);
+        const auto result = runScenario (scenario, 60000);
+        EXPECT_EQ (result.howItEnded(), juce::String (expected));
+        const auto note = "scenario child: signal 15 from process " + juce::String (result.pid) + " ("
+                        + juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() + " ";
+        EXPECT_EQ (result.output.contains (note), notesTheSender) << result.output;
+        testing::TestPartResultArray failures;
+        {
+            const testing::ScopedFakeTestPartResultReporter reporter (testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            expectScenarioPassed (scenario, result);
+        }
+        juce::String messages;
+        for (int i = 0; i < failures.size(); ++i)
+            messages << failures.GetTestPartResult (i).message() << "\n";
+        EXPECT_TRUE (messages.contains (expected)) << messages;
+        EXPECT_EQ (messages.contains (note), notesTheSender) << messages;
+    }
 }
 
 TEST (ManualWebViewClose, AHostThreadClosesTheViewWhileTheBrowserWaitsOnTheMessageThread)
@@ -552,6 +767,14 @@ TEST (ManualWebViewClose, OpeningAndClosingTheManualWindowTwentyTimesNeverHangs)
 {
     // Each view starts a browser child, seconds apiece on a busy machine.
     expectScenarioPasses ("churn", 270000);
+}
+
+TEST (ManualWebViewClose, WindowNoticesReadAfterAViewClosedNeverOutliveItsBrowser)
+{
+    const auto result = runScenario ("late-window-notices");
+    if (result.report.contains ("\"result\": \"SKIPPED\""))
+        GTEST_SKIP() << "the browser embeds no window here";
+    expectScenarioPassed ("late-window-notices", result);
 }
 
 TEST (ManualWebViewClose, TheProgramEndsRightAfterAViewCloses)
