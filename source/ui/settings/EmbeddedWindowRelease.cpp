@@ -48,6 +48,7 @@ void stopNotices (juce::XEmbedComponent& embedder, bool releaseClient)
     if (display == nullptr || host == 0)
         return;
 
+    const juce::XWindowSystemUtilities::ScopedXLock lock; // as the framework's own calls on its display
     auto* x11 = juce::X11Symbols::getInstance();
     // Not selected, nothing more about the host comes from the display; once synced, all it sent
     // before is in the queue and dropped here. Notices about the window let go of are ignored by
