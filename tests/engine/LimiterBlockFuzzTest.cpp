@@ -133,7 +133,7 @@ TEST (LimiterBlockFuzz, FullBandBlocksOfRandomSizesMatchThePerFramePass)
                         en.holdSamples = pickOne (rng, { 0, 1, 14, 1000 });
                         en.averageSize = pickOne (rng, { 0, 1, 2, 3, 30, 127, 128, 129, 200, 4095, 4096, 4097, 100000 });
                         en.averageWeight = pickOne (rng, { 0.45f, 0.0f, 1.0f, 1.5f, -0.2f, nan });
-                        threshold = pickOne (rng, { 0.5f, 1.0f, 0.0f, 1.0e-39f, 3.0f, nan });
+                        threshold = pickOne (rng, { 0.5f, 1.0f, 0.0f, 1.0e-39f, 3.0f, nan, -0.0f, -0.5f });
                         attack = pickOne (rng, { 0.0f, 0.01f, 1.0f, 20.0f });
                         release = pickOne (rng, { 0.0f, 0.01f, 50.0f, 500.0f });
                         inputGain = pickOne (rng, { 1.0f, 1.0f, 3.5f, 1.0e20f, 0.0f });
@@ -265,7 +265,7 @@ TEST (LimiterBlockFuzz, BandBlocksOfRandomSizesMatchThePerFramePass)
                             for (int k = 0; k < 8; ++k)
                                 samples[i][k] = fuzzSample (rng, style, clean);
                             for (int k = 0; k < 4; ++k)
-                                thresholds[i][k] = ! clean && rng() % 500 == 0 ? pickOne (rng, { 0.0f, nan, 1.0e-39f }) : 0.3f + 0.1f * (float) k;
+                                thresholds[i][k] = ! clean && rng() % 500 == 0 ? pickOne (rng, { 0.0f, nan, 1.0e-39f, -0.0f, -0.5f }) : 0.3f + 0.1f * (float) k;
                         }
                         if (type == 2)
                             StandardLimiterBlock::processBands (blockGains, samples, thresholds, n, a.engine.standardBandRing1,
