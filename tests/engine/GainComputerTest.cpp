@@ -511,3 +511,43 @@ TEST (GainComputer, SplitRunsMatchTheFramePathBitForBit)
             }
         }
 }
+
+// Guards long runs of settled frames (as a 4,096-frame block gives them) against drifting from
+// the four-frame form in either width: fours that need the library's root between fours that do
+// not, every method, hostile gains.
+TEST (GainComputer, LongCombinationRunsMatchTheFourFrameForm)
+{
+    GainComputerRig rig;
+    std::mt19937 rng (8);
+    std::uniform_real_distribution<float> gain (-0.2f, 1.3f);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0f, 1e-40f, std::numeric_limits<float>::max() };
+    constexpr int most = 1024;
+    std::vector<std::array<float, 8>> frames (most);
+    for (const auto tb : { 0.48f, 1.6f, -0.7f })
+        for (const auto power : { 1.0f, 0.4f })
+            for (int method = -1; method <= 5; ++method)
+            {
+                rig.gc.updateBandWeights (tb, 0.3f, power, 1);
+                for (auto& frame : frames)
+                    for (auto& x : frame)
+                        x = rng() % 5 == 0 ? specials[rng() % std::size (specials)] : gain (rng);
+                const auto* rows = reinterpret_cast<const float (*)[8]> (frames.data());
+                for (const int count : { 8, 12, 64, 1020, most })
+                {
+                    std::vector<float> quadL ((size_t) count), quadR ((size_t) count);
+                    for (int i = 0; i < count; i += 4)
+                        rig.gc.combineClampedBandGainQuad (rows + i, method, power, quadL.data() + i, quadR.data() + i);
+                    for (const auto wide : { false, true })
+                    {
+                        const WideVectors::Scope width (wide, { WideVectors::Pass::bandGains });
+                        std::vector<float> runL ((size_t) count), runR ((size_t) count);
+                        rig.gc.combineClampedBandGainRun (rows, count, method, power, runL.data(), runR.data());
+                        ASSERT_EQ (std::memcmp (runL.data(), quadL.data(), sizeof (float) * (size_t) count), 0)
+                            << "wide " << wide << " method " << method << " power " << power << " tone " << tb << " count " << count;
+                        ASSERT_EQ (std::memcmp (runR.data(), quadR.data(), sizeof (float) * (size_t) count), 0)
+                            << "wide " << wide << " method " << method << " power " << power << " tone " << tb << " count " << count;
+                    }
+                }
+            }
+}
