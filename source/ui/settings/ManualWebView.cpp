@@ -223,11 +223,16 @@ private:
         moment later, should the embedder have taken it back on a notice it had not read yet.
         It then reads no more notices about its host window, so takes no window again; those it
         posted calls for before (unguarded) must have run before it is deleted. */
-    static void letGoOfWindow (Browser& browser, const ForkedChildLink& link)
+    static void stopEmbedderNotices (Browser& browser, bool releaseClient)
     {
         for (auto* child : browser.getChildren())
             if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
-                EmbeddedWindow::stopNotices (*embedder, ! link.hasEnded());
+                EmbeddedWindow::stopNotices (*embedder, releaseClient);
+    }
+
+    static void letGoOfWindow (Browser& browser, const ForkedChildLink& link)
+    {
+        stopEmbedderNotices (browser, ! link.hasEnded());
         browser.expectEarlierCalls();
         juce::MessageManager::callAsync ([closed = juce::Component::SafePointer<Browser> (&browser)]
             {
@@ -283,9 +288,7 @@ private:
                 // after that has come through the queue, behind every call the embedder posted.
                 // The embedder lets go of its window when deleted anyway: let go here, it does so
                 // with no notice to follow.
-                for (auto* child : entry.browser->getChildren())
-                    if (auto* embedder = dynamic_cast<juce::XEmbedComponent*> (child))
-                        EmbeddedWindow::stopNotices (*embedder, true);
+                stopEmbedderNotices (*entry.browser, true);
                 const auto id = entry.releaseId = ++releases;
                 juce::MessageManager::callAsync ([id]
                     {
