@@ -35,10 +35,9 @@ void processorRealTime (benchmark::State& state)
         return i;
     };
 
-    {
-        const auto i = make();
-        ProcessorBench::measureRealTimeFactor (state, *i.processor, rate, block, seconds, block >= 512);
-    }
+    // The first processor stays while the fresh ones run, so none of them gets its memory.
+    const auto first = make();
+    ProcessorBench::measureRealTimeFactor (state, *first.processor, rate, block, seconds, block >= 512);
     if (block == 512)
         ProcessorBench::measureOwnWorstCall (state, make, rate, block, seconds);
     state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type)
@@ -82,14 +81,12 @@ void processorRealTimeWithShadows (benchmark::State& state)
         return i;
     };
 
-    {
-        const auto i = make();
-        ProcessorBench::measureRealTimeFactor (state, *i.processor, rate, block, seconds, block >= 512);
-        auto running = 0;
-        for (int k = 0; k < 3; ++k)
-            running += i.processor->getShadowProcessor (k)->getRunSamplePosition() > 0 ? 1 : 0;
-        state.counters["shadowsRunning"] = running;
-    }
+    const auto first = make();
+    ProcessorBench::measureRealTimeFactor (state, *first.processor, rate, block, seconds, block >= 512);
+    auto running = 0;
+    for (int k = 0; k < 3; ++k)
+        running += first.processor->getShadowProcessor (k)->getRunSamplePosition() > 0 ? 1 : 0;
+    state.counters["shadowsRunning"] = running;
     if (block == 512)
         ProcessorBench::measureOwnWorstCall (state, make, rate, block, seconds);
     state.SetLabel (lanes == 0 ? "input leveling, one shadow" : "input leveling, three shadows");
