@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -25,6 +27,119 @@ inline double threadCpuSeconds() noexcept
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** One second of the stereo noise every real-time measurement plays, the same on every call. */
+inline juce::AudioBuffer<float> noiseSecond (int framesPerSecond)
+{
+    juce::AudioBuffer<float> noise (2, framesPerSecond);
+    juce::Random rng (1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
+    return noise;
+}
+
+/** Per-call CPU times of `runs` runs of one deterministic pass, reduced to each call's least
+    time over the runs. An interrupt or the host taking the core lands on a call of one run at
+    random and seldom on the same call of every run, so the least time is what the call costs
+    itself: work the pass does at that call (a periodic update, a first use, a slow path on
+    its values) is there in every run and survives; what happens once in the process and not
+    once per run (the first use of code or of a table every instance shares) does not, and
+    stays for the raw figures and page faults beside. `timeRun (r, times)` fills `times` with
+    run r's calls. Reports, after the first second (`firstCall` on), the worst least time over
+    the mean least time, the worst one in microseconds, where it starts in seconds, and how
+    many calls are over six times the mean, under `prefix`. */
+template <typename TimeRun>
+inline void reportMinOverRuns (benchmark::State& state, const std::string& prefix, int runs, size_t calls, size_t firstCall,
+    double secondsPerCall, TimeRun&& timeRun)
+{
+    std::vector<double> least (calls, 0.0), times (calls, 0.0);
+    for (int r = 0; r < runs; ++r)
+    {
+        timeRun (r, times);
+        for (size_t c = 0; c < calls; ++c)
+            least[c] = r == 0 ? times[c] : std::min (least[c], times[c]);
+    }
+    if (firstCall >= calls)
+        return;
+    double total = 0.0, worst = 0.0;
+    size_t worstCall = firstCall;
+    for (size_t c = firstCall; c < calls; ++c)
+    {
+        total += least[c];
+        if (least[c] > worst)
+        {
+            worst = least[c];
+            worstCall = c;
+        }
+    }
+    const auto mean = total / (double) (calls - firstCall);
+    size_t over = 0;
+    for (size_t c = firstCall; c < calls; ++c)
+        over += least[c] > 6.0 * mean ? 1 : 0;
+    state.counters[prefix + "WorstCallCpuOverMean"] = mean > 0.0 ? worst / mean : 0.0;
+    state.counters[prefix + "WorstCallCpuMicroseconds"] = worst * 1.0e6;
+    state.counters[prefix + "WorstCallAtSecond"] = (double) worstCall * secondsPerCall;
+    state.counters[prefix + "CallsOverSixTimesMean"] = (double) over;
+    state.counters[prefix + "Runs"] = runs;
+}
+
+/** A prepared processor and what it runs with (a display consumer, say), which goes first. */
+struct Instance
+{
+    std::unique_ptr<YSRALimiterAudioProcessor> processor;
+    std::shared_ptr<void> extras;
+};
+
+/** The processor's own worst call, with the core's noise left out: `runs` fresh processors from
+    `make` (identical settings, prepared), each over the same `seconds` of noise in blocks of
+    `block` frames, every call timed by the thread's CPU clock, reduced as reportMinOverRuns
+    does under "minOverRuns". Every processor lives to the end, so no run gets memory an
+    earlier run touched. The most page faults of one run after its first second beside. */
+template <typename Make>
+inline void measureOwnWorstCall (benchmark::State& state, Make&& make, double rate, int block, int seconds, int runs = 5)
+{
+    const auto framesPerSecond = (int) rate;
+    const auto blocksPerSecond = framesPerSecond / block;
+    const auto noise = noiseSecond (framesPerSecond);
+    juce::AudioBuffer<float> second (2, framesPerSecond);
+    juce::AudioBuffer<float> view;
+    juce::MidiBuffer midi;
+    std::vector<Instance> instances;
+    instances.reserve ((size_t) runs);
+    long mostFaults = 0;
+
+    reportMinOverRuns (state, "minOverRuns", runs, (size_t) seconds * (size_t) blocksPerSecond, (size_t) blocksPerSecond,
+        block / rate,
+        [&] (int, std::vector<double>& times)
+        {
+            instances.push_back (make());
+            auto& p = *instances.back().processor;
+            rusage before {}, after {};
+            getrusage (RUSAGE_THREAD, &before);
+            size_t call = 0;
+            for (int s = 0; s < seconds; ++s)
+            {
+                if (s == 1)
+                    getrusage (RUSAGE_THREAD, &before);
+                second.makeCopyOf (noise, true);
+                for (int b = 0; b < blocksPerSecond; ++b)
+                {
+                    float* channels[2] = { second.getWritePointer (0, b * block), second.getWritePointer (1, b * block) };
+                    view.setDataToReferTo (channels, 2, block);
+                    const auto callStart = threadCpuSeconds();
+                    p.processBlock (view, midi);
+                    times[call++] = threadCpuSeconds() - callStart;
+                }
+                benchmark::DoNotOptimize (second.getReadPointer (0)[0]);
+            }
+            getrusage (RUSAGE_THREAD, &after);
+            mostFaults = std::max (mostFaults, (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
+        });
+    if (seconds > 1)
+        state.counters["minOverRunsMostPageFaultsAfterFirstSecond"] = (double) mostFaults;
+    instances.clear();
 }
 
 /** Runs a prepared processor over `seconds` of stereo noise in blocks of `block` frames per
@@ -46,11 +161,7 @@ inline void measureRealTimeFactor (benchmark::State& state, YSRALimiterAudioProc
     const auto framesPerSecond = (int) rate;
     const auto blocksPerSecond = framesPerSecond / block;
 
-    juce::AudioBuffer<float> noise (2, framesPerSecond);
-    juce::Random rng (1);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
+    const auto noise = noiseSecond (framesPerSecond);
 
     // A second of audio at a time, processed in place through views of its blocks.
     juce::AudioBuffer<float> second (2, framesPerSecond);

@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
 #include <vector>
 
 namespace
@@ -11,8 +10,10 @@ namespace
 // window closed (as on most buses of a session) or open. Reports the real-time factor (audio
 // seconds processed per second of processing) and the mean time of one call; from 512 frames
 // on also the worst single call after the first second, by the wall clock and by the thread's
-// CPU clock. Small blocks show the fixed cost of a
-// call, which tracking and live hosts (and hosts that split blocks at automation) pay.
+// CPU clock, and at 512 the processor's own worst call, each call's least CPU time over five
+// fresh runs (minOverRuns...), which the core's noise seldom reaches. Small blocks show the
+// fixed cost of a call, which tracking and live hosts (and hosts that split blocks at
+// automation) pay.
 void processorRealTime (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
@@ -22,16 +23,23 @@ void processorRealTime (benchmark::State& state)
     const auto displayOpen = state.range (2) != 0;
     const auto block = (int) state.range (3);
 
-    auto p = std::make_unique<YSRALimiterAudioProcessor>();
-    ProcessorBench::setPlain (*p, "typeLimiter1Slot1", (float) type);
-    ProcessorBench::setPlain (*p, "tone", multiband ? 1.0f : 0.0f);
-    ProcessorBench::setPlain (*p, "threshold", -6.0f);
-    p->prepareToPlay (rate, block);
-    std::optional<YSRALimiterAudioProcessor::DisplayConsumer> display;
-    if (displayOpen)
-        display.emplace (*p);
+    const auto make = [&]
+    {
+        ProcessorBench::Instance i { std::make_unique<YSRALimiterAudioProcessor>(), {} };
+        ProcessorBench::setPlain (*i.processor, "typeLimiter1Slot1", (float) type);
+        ProcessorBench::setPlain (*i.processor, "tone", multiband ? 1.0f : 0.0f);
+        ProcessorBench::setPlain (*i.processor, "threshold", -6.0f);
+        i.processor->prepareToPlay (rate, block);
+        if (displayOpen)
+            i.extras = std::make_shared<YSRALimiterAudioProcessor::DisplayConsumer> (*i.processor);
+        return i;
+    };
 
-    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds, block >= 512);
+    // The first processor stays while the fresh ones run, so none of them gets its memory.
+    const auto first = make();
+    ProcessorBench::measureRealTimeFactor (state, *first.processor, rate, block, seconds, block >= 512);
+    if (block == 512)
+        ProcessorBench::measureOwnWorstCall (state, make, rate, block, seconds);
     state.SetLabel ((juce::String (multiband ? "multiband type " : "full band type ") + juce::String (type)
                      + (displayOpen ? ", display open" : ""))
                         .toStdString());
@@ -53,7 +61,8 @@ namespace
 {
 // The same with input leveling on: one shadow (single lane) or all three (three lanes)
 // running on copies of every block throughout. A 60 s baseline keeps the evaluation from
-// finishing, so the shadows never stop; the third joins after its 1.25 s warm-up.
+// finishing, so the shadows never stop; the third joins after its 1.25 s warm-up. At 512 also
+// the processor's own worst call, as above.
 void processorRealTimeWithShadows (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
@@ -61,19 +70,25 @@ void processorRealTimeWithShadows (benchmark::State& state)
     const auto lanes = (int) state.range (0);
     const auto block = (int) state.range (1);
 
-    auto p = std::make_unique<YSRALimiterAudioProcessor>();
-    ProcessorBench::setPlain (*p, "threshold", -6.0f);
-    ProcessorBench::setPlain (*p, "inputLevelingEnabled", 1.0f);
-    ProcessorBench::setPlain (*p, "adaptShadowAnalysisMode", (float) lanes);
-    ProcessorBench::setPlain (*p, "adaptBaselineMs", 60000.0f);
-    p->prepareToPlay (rate, block);
+    const auto make = [&]
+    {
+        ProcessorBench::Instance i { std::make_unique<YSRALimiterAudioProcessor>(), {} };
+        ProcessorBench::setPlain (*i.processor, "threshold", -6.0f);
+        ProcessorBench::setPlain (*i.processor, "inputLevelingEnabled", 1.0f);
+        ProcessorBench::setPlain (*i.processor, "adaptShadowAnalysisMode", (float) lanes);
+        ProcessorBench::setPlain (*i.processor, "adaptBaselineMs", 60000.0f);
+        i.processor->prepareToPlay (rate, block);
+        return i;
+    };
 
-    ProcessorBench::measureRealTimeFactor (state, *p, rate, block, seconds, block >= 512);
-
+    const auto first = make();
+    ProcessorBench::measureRealTimeFactor (state, *first.processor, rate, block, seconds, block >= 512);
     auto running = 0;
-    for (int i = 0; i < 3; ++i)
-        running += p->getShadowProcessor (i)->getRunSamplePosition() > 0 ? 1 : 0;
+    for (int k = 0; k < 3; ++k)
+        running += first.processor->getShadowProcessor (k)->getRunSamplePosition() > 0 ? 1 : 0;
     state.counters["shadowsRunning"] = running;
+    if (block == 512)
+        ProcessorBench::measureOwnWorstCall (state, make, rate, block, seconds);
     state.SetLabel (lanes == 0 ? "input leveling, one shadow" : "input leveling, three shadows");
 }
 } // namespace
@@ -97,17 +112,21 @@ void coreCallNoise (benchmark::State& state)
     const auto steps = (int) state.range (0);
     constexpr int calls = 60 * (48000 / 512);
     std::vector<float> values (1024, 1.0f);
+    const auto call = [&]
+    {
+        const auto start = ProcessorBench::threadCpuSeconds();
+        auto x = 0.0f;
+        for (int k = 0; k < steps; ++k)
+            x = x * 0.999f + values[(size_t) (k & 1023)];
+        benchmark::DoNotOptimize (x);
+        return ProcessorBench::threadCpuSeconds() - start;
+    };
     double worst = 0.0, total = 0.0;
     for (auto _ : state)
     {
         for (int c = 0; c < calls; ++c)
         {
-            const auto start = ProcessorBench::threadCpuSeconds();
-            auto x = 0.0f;
-            for (int k = 0; k < steps; ++k)
-                x = x * 0.999f + values[(size_t) (k & 1023)];
-            benchmark::DoNotOptimize (x);
-            const auto t = ProcessorBench::threadCpuSeconds() - start;
+            const auto t = call();
             total += t;
             if (c >= calls / 60)
                 worst = std::max (worst, t);
@@ -117,6 +136,15 @@ void coreCallNoise (benchmark::State& state)
     state.counters["meanMicrosecondsPerCall"] = mean * 1.0e6;
     state.counters["worstCallCpuMicroseconds"] = worst * 1.0e6;
     state.counters["worstCallCpuOverMean"] = mean > 0.0 ? worst / mean : 0.0;
+
+    // The processors' noise-rejected measure on a loop whose calls all cost the same: what it
+    // leaves of the core's noise.
+    ProcessorBench::reportMinOverRuns (state, "minOverRuns", 5, (size_t) calls, (size_t) calls / 60, 512.0 / 48000.0,
+        [&] (int, std::vector<double>& times)
+        {
+            for (auto& t : times)
+                t = call();
+        });
 }
 } // namespace
 
