@@ -62,6 +62,7 @@ function(korvane_unity_test_batches target)
         platform/MprisNowPlayingTest.cpp
         platform/PrivateSessionBus.cpp
         processor/HostBuffersTest.cpp
+        processor/HostBypassResumeTest.cpp
         processor/LimiterHostHostileRunTest.cpp
         processor/LimiterOutputExactnessTest.cpp
         processor/LimiterProcessingTest.cpp
