@@ -61,6 +61,8 @@ function(korvane_unity_test_batches target)
         engine/WindowedPeakHoldTest.cpp
         platform/MprisNowPlayingTest.cpp
         platform/PrivateSessionBus.cpp
+        processor/HostBuffersTest.cpp
+        processor/HostBypassResumeTest.cpp
         processor/LimiterHostHostileRunTest.cpp
         processor/LimiterOutputExactnessTest.cpp
         processor/LimiterProcessingTest.cpp

@@ -48,6 +48,10 @@ void LimiterChain::prepare (double sampleRate, int blockSize, int numChannels, c
     // The longest lookahead a type switch can carry across a reset.
     keptInput.setSize (2, GainMath::millisecondsToSamples (LimiterEngine::maxLookaheadMs, engine.sampleRate) + 1, false, true, false);
     keptFrames = primeFrames = 0;
+    // A settling under way starts over: the state it lets settle was just cleared, and its
+    // count of frames was taken at the rate before.
+    if (forcing.settlingStateValue() == 2)
+        forcing.startSettling();
     restartPreparedStages (s, false);
 }
 

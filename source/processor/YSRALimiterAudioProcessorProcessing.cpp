@@ -459,6 +459,9 @@ void YSRALimiterAudioProcessor::processBypassedChunk (juce::AudioBuffer<float>& 
 
     replaceNonFinite (buffer, n);
     applyLatencyDelay (buffer, true);
+    // The engine hears none of this: processing resumes as after the bypass parameter, from
+    // the delayed input, so nothing the engine held from before the bypass is played.
+    wasBypassed = true;
     if (latencyDelayOutput.getNumSamples() < n)
         return;
 
