@@ -1,4 +1,6 @@
 #include "engine/LatencyRule.h"
+
+#include <algorithm>
 #include "processor/YSRALimiterAudioProcessor.h"
 
 namespace
@@ -98,6 +100,14 @@ void YSRALimiterAudioProcessor::releaseResources()
     // The meter panels glide back down from their reset values; the message thread's poll
     // resets them (a host may release on its audio thread, which must not post).
     meterPanelResetRequested.store (true);
+}
+
+void YSRALimiterAudioProcessor::reset()
+{
+    // Otherwise what the engine and its delays held when processing stopped is played when it
+    // starts again. A deeper reset already asked for is kept.
+    const auto pending = resetRequest.peek();
+    resetRequest.raise (pending.pending ? std::max<int32_t> (pending.level, Medium) : Medium);
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)

@@ -59,3 +59,37 @@ TEST (HostBypassResume, TheDelayedInputCarriesOnForTwentyMillisecondsThenTheProc
             ASSERT_NEAR (out.left[(size_t) i], wet * in.left[(size_t) (6000 + i - latency)], 1.0e-6f) << "type " << type << " frame " << i;
     }
 }
+
+// VST3 hosts call reset() when they stop processing. Whatever the engine and its delays held
+// then must not be played when processing starts again.
+TEST (HostReset, NothingFromBeforeTheHostsResetIsPlayedAfterIt)
+{
+    using namespace host_bypass_resume;
+    for (const bool multiband : { false, true })
+        for (const int type : { 0, 1, 2, 3 })
+        {
+            auto p = preparedFor (type, multiband);
+            run (*p, noise (48000, 1.0f, 3), 512);
+            p->reset();
+            const auto out = run (*p, silence (4800), 512);
+            EXPECT_EQ (peak (out.left), 0.0f) << "type " << type << " multiband " << multiband;
+            EXPECT_EQ (peak (out.right), 0.0f) << "type " << type << " multiband " << multiband;
+        }
+}
+
+TEST (HostReset, KeepsADeeperResetAlreadyAskedFor)
+{
+    using namespace host_bypass_resume;
+    auto p = preparedFor (0, false);
+    p->getResetRequest().raise (YSRALimiterAudioProcessor::Full, false);
+    p->reset();
+    const auto pending = p->getResetRequest().peek();
+    EXPECT_TRUE (pending.pending);
+    EXPECT_EQ (pending.level, (int32_t) YSRALimiterAudioProcessor::Full);
+    EXPECT_FALSE (pending.keepSafetyState);
+
+    run (*p, silence (512), 512);
+    EXPECT_FALSE (p->getResetRequest().isPending());
+    p->reset();
+    EXPECT_EQ (p->getResetRequest().peek().level, (int32_t) YSRALimiterAudioProcessor::Medium);
+}
