@@ -1,8 +1,10 @@
 #include "engine/LimiterChain.h"
 #include "engine/LimiterChainBlockOps.h"
+#include "core/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -20,6 +22,47 @@ namespace
 // that each waits on the stores of the one before.
 constexpr int doublingWindowLimit = 64;
 constexpr int doublingChunk = 256;
+
+// LimiterChainBlockOps::capBlockGains, the same gains bit for bit, with each group's test for an
+// over taken from the comparison's sign bits in one step instead of lane by lane.
+__attribute__ ((always_inline)) inline void capFullBandGains (float* gain, const float* delayed, int n, int readStart,
+    int len, float scale, float ceiling) noexcept
+{
+#if defined(__SSE2__)
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using Mask = int32_t __attribute__ ((vector_size (16)));
+    const auto limit = ceiling * 1.00001f;
+    const Lanes limits { limit, limit, limit, limit }, ceilings { ceiling, ceiling, ceiling, ceiling };
+    const Lanes scales { scale, scale, scale, scale };
+    const Mask magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        auto* g = gain + done;
+        const auto* d = delayed + pos;
+        auto j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            Lanes x, current;
+            std::memcpy (&x, d + j, sizeof (x));
+            std::memcpy (&current, g + j, sizeof (current));
+            const auto level = (Lanes) ((Mask) x & magnitude) * scales;
+            const auto over = level * current > limits;
+            if (_mm_movemask_ps ((__m128) over) == 0)
+                continue;
+            const Lanes capped = over ? ceilings / level : current;
+            std::memcpy (g + j, &capped, sizeof (capped));
+        }
+        for (; j < count; ++j)
+            g[j] = LimiterChainBlockOps::ceilingCap (g[j], std::abs (d[j]) * scale, ceiling);
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+#else
+    LimiterChainBlockOps::capBlockGains (gain, delayed, n, readStart, len, scale, ceiling);
+#endif
+}
 
 // |x| with NaN as 0, as the filter reads a sample.
 void magnitudesOf (const float* x, float* out, int count) noexcept
@@ -147,7 +190,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 // The YSRA PASS1 full-band gains of a block, frame by frame in the pass's own order: the
 // window maxima were formed into the gain trace beforehand, the gains replace them there.
 template <bool lowPass>
-void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
+__attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
 {
     using namespace YsraPass1Detail;
     auto& st = ysraPass1State1;
@@ -214,8 +257,7 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
                 {
                     __m128 envelopes, levels;
                 } carried { _mm_setr_ps (envL.value, envR.value, 0.0f, 0.0f), _mm_setzero_ps() };
-                envelopesDone = WindowedPeakHold::pushBlockPairEach (holds[0], gainL, gainL, holds[1], gainR, gainR, n, carried,
-                    [=] (int i, __m128 held, Carried c) noexcept
+                const auto perFrame = [=] (int i, __m128 held, Carried c) noexcept
                     {
                         auto level = _mm_mul_ps (held, inverse);
                         const auto usable = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (level, magnitudeBits), limit),
@@ -228,16 +270,19 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
                             const auto below = _mm_cmplt_ps (level, other);
                             level = _mm_or_ps (_mm_and_ps (below, other), _mm_andnot_ps (below, level));
                         }
+                        // The coefficient is chosen, then multiplied: the product the two-product
+                        // form would choose, one multiplication less on the envelope's path.
                         const auto e = c.envelopes;
                         const auto rising = _mm_cmplt_ps (e, level);
-                        const auto toward = _mm_sub_ps (e, level);
-                        const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
-                            _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-                        c.envelopes = _mm_add_ps (level, scaled);
+                        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+                        c.envelopes = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
                         _mm_store_ss (gainL + i, c.envelopes);
                         _mm_store_ss (gainR + i, _mm_shuffle_ps (c.envelopes, c.envelopes, _MM_SHUFFLE (1, 1, 1, 1)));
                         return c;
-                    });
+                    };
+                // perFrame writes the gain trace itself, over the held values.
+                envelopesDone = WindowedPeakHold::pushBlockPairEach<Carried, decltype (perFrame), false> (holds[0], gainL, gainL,
+                    holds[1], gainR, gainR, n, carried, perFrame);
                 if (envelopesDone)
                 {
                     const auto e = carried.envelopes, l = carried.levels;
@@ -347,7 +392,55 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         warmup = std::min (16, warmup + n);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy of the block pass, chosen at run time by a flag so tests can hold
+    // either copy to the other; no fused multiply-add, so both give bit-identical results.
+    #define KORVANE_FULLBAND_AVX2 1
+#endif
+
+namespace
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+const bool fullBandHasAvx2 = processorRunsAvx2();
+bool fullBandWide = fullBandHasAvx2;
+#endif
+} // namespace
+
+bool LimiterChain::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    fullBandWide = wanted && fullBandHasAvx2;
+    return fullBandWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
 bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (fullBandWide)
+        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
+#endif
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+
+#if defined(KORVANE_FULLBAND_AVX2)
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
+    int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+#else
+bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+#endif
+
+__attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (juce::AudioBuffer<float>& buffer, int n,
+    const BlockValues& v, bool lowPass) noexcept
 {
     auto& copyRing = engine.inputCopyRings[0];
     auto& det = engine.ysraPass1Ring1;
@@ -445,7 +538,7 @@ bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, 
     // envelope can reach it a little late after a sudden peak.
     const auto ceiling = v.thresholdGain * v.driveGain;
     for (int c = 0; c < 2; ++c)
-        LimiterChainBlockOps::capBlockGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
+        capFullBandGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
             v.delayedInputGain * v.delayedDriveGain, ceiling);
     for (int c = 0; c < 2; ++c)
         LimiterChainBlockOps::writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
