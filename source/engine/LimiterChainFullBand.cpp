@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -22,47 +21,6 @@ namespace
 // that each waits on the stores of the one before.
 constexpr int doublingWindowLimit = 64;
 constexpr int doublingChunk = 256;
-
-// LimiterChainBlockOps::capBlockGains, the same gains bit for bit, with each group's test for an
-// over taken from the comparison's sign bits in one step instead of lane by lane.
-__attribute__ ((always_inline)) inline void capFullBandGains (float* gain, const float* delayed, int n, int readStart,
-    int len, float scale, float ceiling) noexcept
-{
-#if defined(__SSE2__)
-    using Lanes = float __attribute__ ((vector_size (16)));
-    using Mask = int32_t __attribute__ ((vector_size (16)));
-    const auto limit = ceiling * 1.00001f;
-    const Lanes limits { limit, limit, limit, limit }, ceilings { ceiling, ceiling, ceiling, ceiling };
-    const Lanes scales { scale, scale, scale, scale };
-    const Mask magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-
-    for (int done = 0, pos = readStart; done < n;)
-    {
-        const auto count = std::min (n - done, len - pos);
-        auto* g = gain + done;
-        const auto* d = delayed + pos;
-        auto j = 0;
-        for (; j + 4 <= count; j += 4)
-        {
-            Lanes x, current;
-            std::memcpy (&x, d + j, sizeof (x));
-            std::memcpy (&current, g + j, sizeof (current));
-            const auto level = (Lanes) ((Mask) x & magnitude) * scales;
-            const auto over = level * current > limits;
-            if (_mm_movemask_ps ((__m128) over) == 0)
-                continue;
-            const Lanes capped = over ? ceilings / level : current;
-            std::memcpy (g + j, &capped, sizeof (capped));
-        }
-        for (; j < count; ++j)
-            g[j] = LimiterChainBlockOps::ceilingCap (g[j], std::abs (d[j]) * scale, ceiling);
-        done += count;
-        pos = pos + count == len ? 0 : pos + count;
-    }
-#else
-    LimiterChainBlockOps::capBlockGains (gain, delayed, n, readStart, len, scale, ceiling);
-#endif
-}
 
 // |x| with NaN as 0, as the filter reads a sample.
 void magnitudesOf (const float* x, float* out, int count) noexcept
@@ -538,7 +496,7 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     // envelope can reach it a little late after a sudden peak.
     const auto ceiling = v.thresholdGain * v.driveGain;
     for (int c = 0; c < 2; ++c)
-        capFullBandGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
+        LimiterChainBlockOps::capBlockGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
             v.delayedInputGain * v.delayedDriveGain, ceiling);
     for (int c = 0; c < 2; ++c)
         LimiterChainBlockOps::writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
