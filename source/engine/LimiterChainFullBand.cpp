@@ -359,6 +359,9 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
 namespace
 {
 #if defined(KORVANE_FULLBAND_AVX2)
+// Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
+// wide copy and back would cost more than they save.
+constexpr int wideFromFrames = 32;
 const bool fullBandHasAvx2 = processorRunsAvx2();
 bool fullBandWide = fullBandHasAvx2;
 #endif
@@ -378,7 +381,7 @@ bool LimiterChain::useWideVectors (bool wanted) noexcept
 bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
 {
 #if defined(KORVANE_FULLBAND_AVX2)
-    if (fullBandWide)
+    if (fullBandWide && n >= wideFromFrames)
         return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
 #endif
     return fullBandType0Block (buffer, n, v, lowPass);
