@@ -276,7 +276,19 @@ template <bool unitScales>
     filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 
+// With AVX-512's 256-bit forms the same copy has twice the registers, so the coefficients and
+// the states stay in them across the loop instead of being reloaded on every frame. AVX-512
+// brings fused multiply-adds with it, so contraction is switched off by name.
+template <bool unitScales>
+[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterFourFramesAvx512 (const float* aLeft,
+    const float* aRight, const float* bLeft, const float* bRight, int numFrames, const PairFilters& f,
+    std::array<double, 4>& sums) noexcept
+{
+    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+}
+
 const bool pairHasAvx2 = processorRunsAvx2();
+const bool pairHasAvx512 = pairHasAvx2 && processorRunsAvx512Vl();
 bool pairWide = pairHasAvx2;
 #endif
 
@@ -287,7 +299,10 @@ void filterFourFramesEither (const float* aLeft, const float* aRight, const floa
 #if defined(KORVANE_KWEIGHTING_AVX2)
     if (pairWide)
     {
-        filterFourFramesAvx2<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+        if (pairHasAvx512)
+            filterFourFramesAvx512<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+        else
+            filterFourFramesAvx2<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         return;
     }
 #endif

@@ -157,6 +157,11 @@ public:
     }
     bool isShadowCopy() const noexcept { return shadowCopy; }
 
+    /** Whether the full-band YSRA PASS1 block pass may use the processor's wider vectors (by
+        default where it has them); the output is the same either way. For tests that cover both
+        forms; not while audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
     // Typed stage states: limiter 1 (shared by its multiband and full-band passes) and limiter 2.
     YsraPass1Limiter::State ysraPass1State1, ysraPass1State2;
     SimpleLimiter::DetectorState simpleDetector1;
@@ -208,6 +213,9 @@ private:
     bool formSimpleFullBandPeaks (int n, int lookahead) noexcept;
     void processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept;
     bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
+    /** processFullBandType0Block's body, and its copy with the processor's wider vectors. */
+    bool fullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
+    bool fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
     template <bool lowPass>
     void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;

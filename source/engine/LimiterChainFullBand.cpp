@@ -1,5 +1,6 @@
 #include "engine/LimiterChain.h"
 #include "engine/LimiterChainBlockOps.h"
+#include "core/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +148,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 // The YSRA PASS1 full-band gains of a block, frame by frame in the pass's own order: the
 // window maxima were formed into the gain trace beforehand, the gains replace them there.
 template <bool lowPass>
-void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
+__attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
 {
     using namespace YsraPass1Detail;
     auto& st = ysraPass1State1;
@@ -214,8 +215,7 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
                 {
                     __m128 envelopes, levels;
                 } carried { _mm_setr_ps (envL.value, envR.value, 0.0f, 0.0f), _mm_setzero_ps() };
-                envelopesDone = WindowedPeakHold::pushBlockPairEach (holds[0], gainL, gainL, holds[1], gainR, gainR, n, carried,
-                    [=] (int i, __m128 held, Carried c) noexcept
+                const auto perFrame = [=] (int i, __m128 held, Carried c) noexcept
                     {
                         auto level = _mm_mul_ps (held, inverse);
                         const auto usable = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (level, magnitudeBits), limit),
@@ -228,16 +228,19 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
                             const auto below = _mm_cmplt_ps (level, other);
                             level = _mm_or_ps (_mm_and_ps (below, other), _mm_andnot_ps (below, level));
                         }
+                        // The coefficient is chosen, then multiplied: the product the two-product
+                        // form would choose, one multiplication less on the envelope's path.
                         const auto e = c.envelopes;
                         const auto rising = _mm_cmplt_ps (e, level);
-                        const auto toward = _mm_sub_ps (e, level);
-                        const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
-                            _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-                        c.envelopes = _mm_add_ps (level, scaled);
+                        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+                        c.envelopes = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
                         _mm_store_ss (gainL + i, c.envelopes);
                         _mm_store_ss (gainR + i, _mm_shuffle_ps (c.envelopes, c.envelopes, _MM_SHUFFLE (1, 1, 1, 1)));
                         return c;
-                    });
+                    };
+                // perFrame writes the gain trace itself, over the held values.
+                envelopesDone = WindowedPeakHold::pushBlockPairEach<Carried, decltype (perFrame), false> (holds[0], gainL, gainL,
+                    holds[1], gainR, gainR, n, carried, perFrame);
                 if (envelopesDone)
                 {
                     const auto e = carried.envelopes, l = carried.levels;
@@ -347,7 +350,58 @@ void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, c
         warmup = std::min (16, warmup + n);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy of the block pass, chosen at run time by a flag so tests can hold
+    // either copy to the other; no fused multiply-add, so both give bit-identical results.
+    #define KORVANE_FULLBAND_AVX2 1
+#endif
+
+namespace
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+// Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
+// wide copy and back would cost more than they save.
+constexpr int wideFromFrames = 32;
+const bool fullBandHasAvx2 = processorRunsAvx2();
+bool fullBandWide = fullBandHasAvx2;
+#endif
+} // namespace
+
+bool LimiterChain::useWideVectors (bool wanted) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    fullBandWide = wanted && fullBandHasAvx2;
+    return fullBandWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
 bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (fullBandWide && n >= wideFromFrames)
+        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
+#endif
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+
+#if defined(KORVANE_FULLBAND_AVX2)
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
+    int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+#else
+bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block (buffer, n, v, lowPass);
+}
+#endif
+
+__attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (juce::AudioBuffer<float>& buffer, int n,
+    const BlockValues& v, bool lowPass) noexcept
 {
     auto& copyRing = engine.inputCopyRings[0];
     auto& det = engine.ysraPass1Ring1;

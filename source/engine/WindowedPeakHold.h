@@ -51,10 +51,11 @@ public:
         b's in lane 1) to perFrame as soon as they are formed, so that a caller's own
         frame-to-frame step runs in the same loop, in the rule's latency: state = perFrame (frame,
         values, state) for each frame in order. The state goes by value, so that it can stay in
-        registers; outA and outB get the values before perFrame sees them. Returns false, having
+        registers; outA and outB get the values before perFrame sees them (unless storeHeld is
+        false, for a perFrame that writes them itself). Returns false, having
         done nothing, where that form does not apply (unequal holds, counts out of its range, no
         frames). */
-    template <typename State, typename PerFrame>
+    template <typename State, typename PerFrame, bool storeHeld = true>
     static bool pushBlockPairEach (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
         const float* inB, float* outB, int count, State& state, PerFrame perFrame) noexcept;
 #endif
@@ -75,8 +76,8 @@ private:
 };
 
 #if defined(__SSE2__)
-template <typename State, typename PerFrame>
-bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
+template <typename State, typename PerFrame, bool storeHeld>
+__attribute__ ((always_inline)) inline bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
     const float* inB, float* outB, int count, State& state, PerFrame perFrame) noexcept
 {
     // The rule without a branch, a in lane 0 and b in lane 1. With c the count before a frame,
@@ -104,8 +105,11 @@ bool WindowedPeakHold::pushBlockPairEach (WindowedPeakHold& a, const float* inA,
         hv = _mm_or_ps (_mm_and_ps (follows, windowMax), _mm_andnot_ps (follows, _mm_max_ps (windowMax, hv)));
         d = _mm_or_ps (_mm_and_ps (rises, _mm_add_ps (frame, afterHold)), _mm_andnot_ps (rises, d));
         frame = _mm_add_ps (frame, one);
-        _mm_store_ss (outA + i, hv);
-        _mm_store_ss (outB + i, _mm_shuffle_ps (hv, hv, _MM_SHUFFLE (1, 1, 1, 1)));
+        if constexpr (storeHeld)
+        {
+            _mm_store_ss (outA + i, hv);
+            _mm_store_ss (outB + i, _mm_shuffle_ps (hv, hv, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
         carried = perFrame (i, hv, carried);
     }
     state = carried;

@@ -3,6 +3,7 @@
 #include "analysis/FixedFirBank.h"
 #include "analysis/KWeightingFilter.h"
 #include "engine/GainComputer.h"
+#include "engine/LimiterChain.h"
 #include "engine/MultibandCrossover.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
@@ -23,7 +24,8 @@ enum class Pass
     shadowWindow,
     firBank,
     crossover,
-    bandGains
+    bandGains,
+    fullBand
 };
 
 inline void use (Pass pass, bool wide) noexcept
@@ -38,6 +40,7 @@ inline void use (Pass pass, bool wide) noexcept
         case Pass::firBank: FixedFirBank::useWideVectors (wide); break;
         case Pass::crossover: MultibandCrossover::useWideVectors (wide); break;
         case Pass::bandGains: GainComputer::useWideVectors (wide); break;
+        case Pass::fullBand: LimiterChain::useWideVectors (wide); break;
     }
 }
 
@@ -49,7 +52,7 @@ class Scope
 public:
     explicit Scope (bool wide,
         std::initializer_list<Pass> passes = { Pass::simpleLimiter, Pass::standardLimiter, Pass::enhancedLimiter,
-            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains }) noexcept
+            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains, Pass::fullBand }) noexcept
     {
         for (const auto pass : passes)
         {
@@ -60,7 +63,7 @@ public:
 
     ~Scope()
     {
-        for (unsigned p = 0; p <= (unsigned) Pass::bandGains; ++p)
+        for (unsigned p = 0; p <= (unsigned) Pass::fullBand; ++p)
             if ((listed & (1u << p)) != 0)
                 use ((Pass) p, true);
     }
