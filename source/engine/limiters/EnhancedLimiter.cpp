@@ -780,10 +780,13 @@ void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 /** The register part of bandFramesInRegisters with the eight channels in one register (the sums
     in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
-    candidates (1 − c)·level + c·envelope formed before the choice picks one. */
-__attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8],
-    int count, bool averaging, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link,
-    const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
+    candidates (1 − c)·level + c·envelope formed before the choice picks one. Unguarded, the envelope runs without its finiteness guard: a value that is not
+    finite stays so from frame to frame, so the last envelope tells whether any was, and the
+    run returns false (the state as it was, the gains not to be used). */
+template <bool guarded, bool averaging, bool linkedLevels>
+__attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*levelRows)[8], const float (*oldestRows)[8],
+    int count, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4],
+    const float (&release)[4], float (*gains)[8]) noexcept
 {
     auto sumLow = _mm256_loadu_pd (st.runningSum.data()), sumHigh = _mm256_loadu_pd (st.runningSum.data() + 4);
     const auto length = _mm256_set1_pd ((double) averageLength);
@@ -800,19 +803,19 @@ __attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelR
     for (int f = 0; f < count; ++f)
     {
         auto level = _mm256_loadu_ps (levelRows[f]);
-        if (averaging)
+        if constexpr (averaging)
         {
-            const auto in = _mm256_loadu_ps (levelRows[f]), out = _mm256_loadu_ps (oldestRows[f]);
+            const auto out = _mm256_loadu_ps (oldestRows[f]);
             sumLow = _mm256_add_pd (_mm256_sub_pd (sumLow, _mm256_cvtps_pd (_mm256_castps256_ps128 (out))),
-                _mm256_cvtps_pd (_mm256_castps256_ps128 (in)));
+                _mm256_cvtps_pd (_mm256_castps256_ps128 (level)));
             sumHigh = _mm256_add_pd (_mm256_sub_pd (sumHigh, _mm256_cvtps_pd (_mm256_extractf128_ps (out, 1))),
-                _mm256_cvtps_pd (_mm256_extractf128_ps (in, 1)));
+                _mm256_cvtps_pd (_mm256_extractf128_ps (level, 1)));
             const auto average = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_div_pd (sumHigh, length)),
                 _mm256_cvtpd_ps (_mm256_div_pd (sumLow, length)));
             const auto pulled = _mm256_add_ps (_mm256_mul_ps (k, level), _mm256_mul_ps (w, average));
             level = _mm256_blendv_ps (level, pulled, _mm256_cmp_ps (level, pulled, _CMP_LT_OQ));
         }
-        if (link > 0.0f)
+        if constexpr (linkedLevels)
         {
             const auto scaled = _mm256_mul_ps (amount, _mm256_permute_ps (level, 0xb1));
             level = _mm256_blendv_ps (level, scaled, _mm256_cmp_ps (level, scaled, _CMP_LT_OQ));
@@ -823,20 +826,63 @@ __attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelR
         const auto attacked = _mm256_add_ps (_mm256_mul_ps (keepA, level), _mm256_mul_ps (a, envelope));
         const auto released = _mm256_add_ps (_mm256_mul_ps (keepR, level), _mm256_mul_ps (r, envelope));
         const auto next = _mm256_blendv_ps (released, attacked, rising);
-        // |next| <= largest is false for NaN and infinities alike.
-        const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
-        envelope = _mm256_and_ps (next, finite);
-        const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
-        _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+        if constexpr (guarded)
+        {
+            // |next| <= largest is false for NaN and infinities alike.
+            const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
+            envelope = _mm256_and_ps (next, finite);
+            const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
+            _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+        }
+        else
+        {
+            // Until an envelope is not finite (and then the run is not used) the guard changes nothing.
+            envelope = next;
+            _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), _mm256_cmp_ps (next, one, _CMP_GT_OQ)));
+        }
     }
 
-    if (averaging)
+    if constexpr (! guarded)
+    {
+        // The envelope moves by c·envelope + (1 − c)·level with 0 ≤ c ≤ 1: one that is not
+        // finite never becomes finite again.
+        const auto finite = _mm256_cmp_ps (_mm256_and_ps (envelope, magnitudeBits), largest, _CMP_LE_OQ);
+        if (_mm256_movemask_ps (finite) != 0xff)
+            return false;
+    }
+    if constexpr (averaging)
     {
         _mm256_storeu_pd (st.runningSum.data(), sumLow);
         _mm256_storeu_pd (st.runningSum.data() + 4, sumHigh);
     }
     _mm256_storeu_ps (st.envelope.data(), envelope);
     _mm256_storeu_ps (st.levels.data(), linked);
+    return true;
+}
+
+/** bandRowsWideRun unguarded, and guarded again from the same state when an envelope was not finite. */
+template <bool averaging, bool linkedLevels>
+void bandRowsWideAs (const float (*levelRows)[8], const float (*oldestRows)[8], int count, int averageLength, float weight,
+    float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4],
+    float (*gains)[8]) noexcept
+{
+    if (! bandRowsWideRun<false, averaging, linkedLevels> (levelRows, oldestRows, count, averageLength, weight, keep, st, link,
+            attack, release, gains))
+        bandRowsWideRun<true, averaging, linkedLevels> (levelRows, oldestRows, count, averageLength, weight, keep, st, link,
+            attack, release, gains);
+}
+
+void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8], int count, bool averaging, int averageLength,
+    float weight, float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4],
+    float (*gains)[8]) noexcept
+{
+    const auto linked = link > 0.0f;
+    if (averaging)
+        (linked ? bandRowsWideAs<true, true> : bandRowsWideAs<true, false>) (levelRows, oldestRows, count, averageLength, weight,
+            keep, st, link, attack, release, gains);
+    else
+        (linked ? bandRowsWideAs<false, true> : bandRowsWideAs<false, false>) (levelRows, oldestRows, count, averageLength, weight,
+            keep, st, link, attack, release, gains);
 }
 #endif
 
