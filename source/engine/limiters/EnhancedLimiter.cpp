@@ -886,6 +886,27 @@ void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8], in
 }
 #endif
 
+/** rows[i][k] = data[k][at + i] for i < count: eight channels' runs turned into rows, four
+    frames by four channels at a time. */
+void ringRows (float* const* data, int at, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (data[half] + at + i), r1 = _mm_loadu_ps (data[half + 1] + at + i);
+            auto r2 = _mm_loadu_ps (data[half + 2] + at + i), r3 = _mm_loadu_ps (data[half + 3] + at + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = data[k][at + i];
+}
+
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
     sums, the link and the envelopes of all eight channels in registers from the first frame to
@@ -896,7 +917,7 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
     EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
 {
     constexpr int most = EnhancedLimiterBlock::maxBandFrames;
-    alignas (16) float levels[8][most], oldest[8][most];
+    alignas (16) float levels[8][most];
     alignas (16) float levelRows[most][8], oldestRows[most][8];
 
     // Each channel's quotient as the scalar form divides, four frames at a time.
@@ -915,28 +936,26 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
             levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2];
 
     const auto averaging = averageData != nullptr;
+    const auto fromRing = averaging ? std::min (count, averageLength) : 0;
     if (averaging)
     {
-        // The ring a channel at a time: frame j takes out what the ring held, or from the
-        // ring's length on what frame j − length put in; then every frame's level goes in.
-        const auto fromRing = std::min (count, averageLength);
+        // Frame j takes out what the ring held, turned into rows straight from it (in at most
+        // two pieces, either side of its end), or from the ring's length on what frame
+        // j − length put in; then every frame's level goes in, a channel at a time.
+        const auto first = std::min (fromRing, averageLength - position);
+        ringRows (averageData, position, first, oldestRows);
+        ringRows (averageData, 0, fromRing - first, oldestRows + first);
         for (int k = 0; k < 8; ++k)
-        {
-            auto* d = averageData[k];
-            for (int j = 0, pos = position; j < fromRing;)
-            {
-                const auto run = std::min (fromRing - j, averageLength - pos);
-                std::copy (d + pos, d + pos + run, oldest[k] + j);
-                j += run;
-                pos = pos + run == averageLength ? 0 : pos + run;
-            }
-            std::copy (levels[k], levels[k] + (count - fromRing), oldest[k] + fromRing);
-            DetectorRingOps::writeRun (d, averageLength, position, levels[k], count);
-        }
+            writeRing (averageData[k], averageLength, position, levels[k], count);
         position = (int) (((int64_t) position + count) % averageLength);
-        DetectorRingOps::bandRows<most> (oldest, count, oldestRows);
     }
     DetectorRingOps::bandRows<most> (levels, count, levelRows);
+    if (averaging)
+        for (int j = fromRing; j < count; ++j)
+        {
+            _mm_storeu_ps (oldestRows[j], _mm_loadu_ps (levelRows[j - averageLength]));
+            _mm_storeu_ps (oldestRows[j] + 4, _mm_loadu_ps (levelRows[j - averageLength] + 4));
+        }
 
 #if defined(KORVANE_ENHANCED_AVX2)
     if (bandsWideVectors)
@@ -1317,7 +1336,11 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     for (int k = 0; k < 8; ++k)
     {
+#if defined(__SSE2__)
+        writeRing (data[k], w, wp, columns[k], count);
+#else
         DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
+#endif
         first[k].processBlock (columns[k], peaks[k], count);
     }
     const auto writePos = (wp + count) % w;
