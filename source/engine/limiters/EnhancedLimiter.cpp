@@ -907,6 +907,30 @@ void ringRows (float* const* data, int at, int count, float (*rows)[8]) noexcept
             rows[i][k] = data[k][at + i];
 }
 
+#if defined(KORVANE_ENHANCED_AVX2)
+/** levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2] for the frames of whole groups of
+    eight; returns how many frames it took. */
+__attribute__ ((target ("avx2,no-fma"))) int bandLevelsWide (const float (*peaks)[EnhancedLimiterBlock::maxBandFrames],
+    const float (*bandThresholds)[4], int count, float (*levels)[EnhancedLimiterBlock::maxBandFrames]) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        auto t0 = _mm_loadu_ps (bandThresholds[i]), t1 = _mm_loadu_ps (bandThresholds[i + 1]);
+        auto t2 = _mm_loadu_ps (bandThresholds[i + 2]), t3 = _mm_loadu_ps (bandThresholds[i + 3]);
+        auto t4 = _mm_loadu_ps (bandThresholds[i + 4]), t5 = _mm_loadu_ps (bandThresholds[i + 5]);
+        auto t6 = _mm_loadu_ps (bandThresholds[i + 6]), t7 = _mm_loadu_ps (bandThresholds[i + 7]);
+        _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
+        _MM_TRANSPOSE4_PS (t4, t5, t6, t7);
+        const __m256 band[4] = { _mm256_set_m128 (t4, t0), _mm256_set_m128 (t5, t1), _mm256_set_m128 (t6, t2),
+            _mm256_set_m128 (t7, t3) };
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (levels[k] + i, _mm256_div_ps (_mm256_loadu_ps (peaks[k] + i), band[k / 2]));
+    }
+    return i;
+}
+#endif
+
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
     sums, the link and the envelopes of all eight channels in registers from the first frame to
@@ -920,8 +944,13 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
     alignas (16) float levels[8][most];
     alignas (16) float levelRows[most][8], oldestRows[most][8];
 
-    // Each channel's quotient as the scalar form divides, four frames at a time.
+    // Each channel's quotient as the scalar form divides, eight frames at a time where the
+    // processor has AVX2 (the divider takes four or eight lanes in the same time), four otherwise.
     int i = 0;
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+        i = bandLevelsWide (peaks, bandThresholds, count, levels);
+#endif
     for (; i + 4 <= count; i += 4)
     {
         auto t0 = _mm_loadu_ps (bandThresholds[i]), t1 = _mm_loadu_ps (bandThresholds[i + 1]);
@@ -1334,6 +1363,8 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     float columns[8][maxBandFrames];
     DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
+    const float* columnRuns[8];
+    float* peakRuns[8];
     for (int k = 0; k < 8; ++k)
     {
 #if defined(__SSE2__)
@@ -1341,8 +1372,10 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #else
         DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
 #endif
-        first[k].processBlock (columns[k], peaks[k], count);
+        columnRuns[k] = columns[k];
+        peakRuns[k] = peaks[k];
     }
+    SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
     const auto writePos = (wp + count) % w;
 
 #if defined(__SSE2__)
