@@ -931,6 +931,27 @@ __attribute__ ((target ("avx2,no-fma"))) int bandLevelsWide (const float (*peaks
 }
 #endif
 
+/** DetectorRingOps::bandMagnitudeColumns into eight runs: out[k][at + i] = |bandSamples[i][k]|. */
+void magnitudeColumnsTo (const float (*bandSamples)[8], int count, float* const* out, int at) noexcept
+{
+    int i = 0;
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (out[half] + at + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (out[half + 1] + at + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (out[half + 2] + at + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (out[half + 3] + at + i, _mm_and_ps (r3, magnitudeBits));
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            out[k][at + i] = std::abs (bandSamples[i][k]);
+}
+
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
     sums, the link and the envelopes of all eight channels in registers from the first frame to
@@ -1361,19 +1382,33 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     alignas (16) float peaks[8][maxBandFrames];
     float columns[8][maxBandFrames];
-    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
     const float* columnRuns[8];
     float* peakRuns[8];
     for (int k = 0; k < 8; ++k)
-    {
-#if defined(__SSE2__)
-        writeRing (data[k], w, wp, columns[k], count);
-#else
-        DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
-#endif
-        columnRuns[k] = columns[k];
         peakRuns[k] = peaks[k];
+#if defined(__SSE2__)
+    if (wp + count <= w)
+    {
+        // The run fits before the ring's end: the magnitudes go straight into the ring, and the
+        // window maxima read them there.
+        magnitudeColumnsTo (bandSamples, count, data, wp);
+        for (int k = 0; k < 8; ++k)
+            columnRuns[k] = data[k] + wp;
+    }
+    else
+#endif
+    {
+        DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
+        for (int k = 0; k < 8; ++k)
+        {
+#if defined(__SSE2__)
+            writeRing (data[k], w, wp, columns[k], count);
+#else
+            DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
+#endif
+            columnRuns[k] = columns[k];
+        }
     }
     SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
     const auto writePos = (wp + count) % w;
