@@ -1344,14 +1344,26 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
     const auto window = std::max (1, std::min (w, s.lookahead));
     const auto wp = w >= 1 ? sharedPosition<8> (ring.writePos, w) : -1;
-    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0
-                   && ! (averaging && averageRing.getNumChannels() < 8))
-                      ? st.detectorFilters.first (p.pool, ring.owner(), 8)
-                      : nullptr;
+    // Plain mode once warmed up, or hold mode (its detector ring written only with scaled times):
+    // what the per-frame pass's usual state needs (every channel in the rings at one position,
+    // the sliding maxima set for their windows); anything else, and the warm-up, runs frame by frame.
+    const auto plain = ! (s.holdMode || p.warmupCount < warmupFrames);
+    const auto usual = w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0 && ! (averaging && averageRing.getNumChannels() < 8);
+    const auto writing = plain || scaledTimes;
+    auto* first = (plain || s.holdMode) && usual && writing ? st.detectorFilters.first (p.pool, ring.owner(), 8) : nullptr;
     for (int k = 0; first != nullptr && k < 8; ++k)
         if (first[k].getWindow() != window || first[k].getMaxLength() < window)
             first = nullptr;
-    if (first == nullptr)
+    auto& holdRing = p.rings.holdMax;
+    const auto holdChannels = (s.maxLength > 0 && holdRing.getNumSamples() > 0) ? std::min (8, holdRing.getNumChannels()) : 0;
+    const auto holdLength = holdChannels > 0 ? std::min (holdRing.getNumSamples(), s.maxLength) : 0;
+    auto* holdFirst = s.holdMode && holdChannels == 8 ? st.holdFilters.first (p.pool, &holdRing, 8) : nullptr;
+    for (int k = 0; holdFirst != nullptr && k < 8; ++k)
+        if (holdFirst[k].getWindow() != holdLength || holdFirst[k].getMaxLength() < holdLength)
+            holdFirst = nullptr;
+    const auto blockable = plain ? first != nullptr
+                                 : (s.holdMode && usual && (first != nullptr || ! writing) && (holdChannels == 0 || holdFirst != nullptr));
+    if (! blockable)
     {
         bandFramesOneByOne (gains, bandSamples, bandThresholds, count, [&] (auto& r, const auto& frame, const auto& thresholds)
             { EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs); });
@@ -1388,7 +1400,7 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     for (int k = 0; k < 8; ++k)
         peakRuns[k] = peaks[k];
 #if defined(__SSE2__)
-    if (wp + count <= w)
+    if (writing && wp + count <= w)
     {
         // The run fits before the ring's end: the magnitudes go straight into the ring, and the
         // window maxima read them there.
@@ -1402,16 +1414,56 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
         for (int k = 0; k < 8; ++k)
         {
+            if (writing)
 #if defined(__SSE2__)
-            writeRing (data[k], w, wp, columns[k], count);
+                writeRing (data[k], w, wp, columns[k], count);
 #else
-            DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
+                DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
 #endif
             columnRuns[k] = columns[k];
         }
     }
-    SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
-    const auto writePos = (wp + count) % w;
+    // In hold mode the window maxima still run (when the ring is written), but the hold maxima
+    // take their place.
+    if (writing)
+        SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
+    const auto writePos = writing ? (wp + count) % w : wp;
+
+    if (s.holdMode && holdChannels > 0)
+    {
+        // The hold ring and maxima, then each new peak held for holdSamples, a channel at a time.
+        auto* const* holdData = holdRing.getArrayOfWritePointers();
+        auto start0 = st.holdPos;
+        if (start0 < 0 || start0 >= holdLength)
+            start0 = 0;
+        for (int k = 0; k < 8; ++k)
+#if defined(__SSE2__)
+            writeRing (holdData[k], holdLength, start0, columnRuns[k], count);
+#else
+            DetectorRingOps::writeRun (holdData[k], holdLength, start0, columnRuns[k], count);
+#endif
+        SlidingMaxFilter::processBlockEight (holdFirst, columnRuns, peakRuns, count);
+        for (int k = 0; k < 8; ++k)
+        {
+            auto held = st.heldPeak[(size_t) k];
+            auto holdCount = st.holdCount[(size_t) k];
+            for (int i = 0; i < count; ++i)
+            {
+                const auto m = peaks[k][i];
+                const auto rising = m > held;
+                holdCount = rising ? s.holdSamples : holdCount - 1;
+                if (rising || holdCount < 1)
+                    held = m;
+                peaks[k][i] = held;
+            }
+            st.heldPeak[(size_t) k] = held;
+            st.holdCount[(size_t) k] = holdCount;
+        }
+        st.holdPos = (int) (((int64_t) start0 + count) % holdLength);
+    }
+    else if (s.holdMode)
+        for (int k = 0; k < 8; ++k)
+            std::copy (columnRuns[k], columnRuns[k] + count, peaks[k]);
 
 #if defined(__SSE2__)
     if (averageLength > 0)
@@ -1459,7 +1511,8 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     if (averaging)
         st.averagePos = position;
-    const auto last = writePos == 0 ? w - 1 : writePos - 1;
+    // The positions the last frame's step leaves (unwritten, the ring stays where it was).
+    const auto last = ! writing ? wp : (writePos == 0 ? w - 1 : writePos - 1);
     const auto i = last - DetectorRingOps::clampLookahead (s.lookahead, w);
     const auto j = (i < 0 ? i + w : i) + 1;
     const auto readPos = j == w ? 0 : j;
