@@ -164,3 +164,135 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
         }
     }
 }
+
+void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
+{
+    constexpr int n = 8;
+    auto together = true;
+    for (int k = 0; k < n; ++k)
+        together = together && f[k].maxLength > 0 && f[k].window == f[0].window && f[k].position == f[0].position;
+    if (! together)
+    {
+        for (int k = 0; k < n; ++k)
+            f[k].processBlock (in[k], out[k], count);
+        return;
+    }
+
+    // The runs' and filters' storage in locals: the stores below would otherwise make the
+    // compiler load them again for every group.
+    const auto window = f[0].window;
+    const float* x[n];
+    float* y[n];
+    float* segments[n];
+    const float* suffixes[n];
+    for (int k = 0; k < n; ++k)
+    {
+        x[k] = in[k];
+        y[k] = out[k];
+        segments[k] = f[k].segment.data();
+        suffixes[k] = f[k].suffixMax.data();
+    }
+    for (int i = 0; i < count;)
+    {
+        // As processBlock, each filter's values through its own steps, the eight side by side.
+        const auto j0 = f[0].position;
+        const auto run = std::min (count - i, window - j0);
+        auto j = 0;
+#if defined(__SSE2__)
+        if (run >= 4)
+        {
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128 carried[n];
+            for (int k = 0; k < n; ++k)
+                carried[k] = _mm_set1_ps (f[k].runningMax);
+            for (; j + 4 <= run; j += 4)
+                for (int k = 0; k < n; ++k)
+                {
+                    const auto raw = _mm_loadu_ps (x[k] + i + j);
+                    const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)); // NaN -> 0
+                    _mm_storeu_ps (segments[k] + j0 + j, v);
+                    auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
+                    t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
+                    t = _mm_max_ps (t, carried[k]);
+                    _mm_storeu_ps (y[k] + i + j, _mm_max_ps (t, _mm_loadu_ps (suffixes[k] + j0 + 1 + j)));
+                    carried[k] = _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3));
+                }
+            for (int k = 0; k < n; ++k)
+                f[k].runningMax = _mm_cvtss_f32 (carried[k]);
+        }
+#endif
+        for (int k = 0; k < n; ++k)
+        {
+            auto& filter = f[k];
+            auto m = filter.runningMax;
+            for (int t = j; t < run; ++t)
+            {
+                const auto value = x[k][i + t];
+                const auto v = std::isnan (value) ? 0.0f : std::abs (value);
+                segments[k][j0 + t] = v;
+                m = std::max (m, v);
+                y[k][i + t] = std::max (m, suffixes[k][j0 + t + 1]);
+            }
+            filter.runningMax = m;
+        }
+        i += run;
+
+        if (j0 + run < window)
+            for (int k = 0; k < n; ++k)
+                f[k].position = j0 + run;
+        else
+            completeSegmentEight (f);
+    }
+}
+
+void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept
+{
+    // As completeSegment on each (all have one window), the eight side by side.
+    constexpr int n = 8;
+    const auto window = f[0].window;
+    float m[n];
+    const float* segments[n];
+    float* suffixes[n];
+    for (int k = 0; k < n; ++k)
+    {
+        segments[k] = f[k].segment.data();
+        suffixes[k] = f[k].suffixMax.data();
+        suffixes[k][window] = 0.0f;
+        m[k] = 0.0f;
+    }
+    auto i = window - 1;
+#if defined(__SSE2__)
+    for (; i >= 0 && (i + 1) % 4 != 0; --i)
+        for (int k = 0; k < n; ++k)
+        {
+            m[k] = std::max (m[k], segments[k][i]);
+            suffixes[k][i] = m[k];
+        }
+    __m128 carried[n];
+    for (int k = 0; k < n; ++k)
+        carried[k] = _mm_set1_ps (m[k]);
+    for (; i >= 3; i -= 4)
+        for (int k = 0; k < n; ++k)
+        {
+            const auto v = _mm_loadu_ps (segments[k] + i - 3);
+            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
+            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
+            t = _mm_max_ps (t, carried[k]);
+            _mm_storeu_ps (suffixes[k] + i - 3, t);
+            carried[k] = _mm_shuffle_ps (t, t, _MM_SHUFFLE (0, 0, 0, 0));
+        }
+    for (int k = 0; k < n; ++k)
+        m[k] = _mm_cvtss_f32 (carried[k]);
+#endif
+    for (; i >= 0; --i)
+        for (int k = 0; k < n; ++k)
+        {
+            m[k] = std::max (m[k], segments[k][i]);
+            suffixes[k][i] = m[k];
+        }
+    for (int k = 0; k < n; ++k)
+    {
+        f[k].position = 0;
+        f[k].runningMax = 0.0f;
+    }
+}

@@ -48,6 +48,13 @@ public:
     static void processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
         float* outB, int count) noexcept;
 
+    /** `processBlock` on eight filters at once (filters[0..7], in[k] and out[k] the runs of
+        filter k): the same values as a call on each. When all have the same window and position
+        (eight channels pushed together) their segment runs are shared and their steps
+        interleaved, so the maxima carried from one group of four to the next (and down each
+        segment's suffix) run as eight chains side by side instead of one after another. */
+    static void processBlockEight (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
@@ -66,6 +73,8 @@ private:
     void restart() noexcept;
     /** The segment is complete: its suffix maxima serve the next window samples. */
     void completeSegment() noexcept;
+    /** completeSegment on eight filters of one window. */
+    static void completeSegmentEight (SlidingMaxFilter* filters) noexcept;
 
     std::vector<float> suffixMax; // previous segment's suffix maxima, one spare 0 at the end
     std::vector<float> segment; // magnitudes of the current segment

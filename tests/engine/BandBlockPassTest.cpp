@@ -184,13 +184,16 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
 
 TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
 {
+    // Hold mode: 0 off, 1 with scaled times (the detector ring written), 2 without (only its
+    // read position kept), 3 with no hold window (the magnitudes themselves).
     for (const auto wide : { true, false })
         for (const auto link : { 0.0f, 0.7f })
             for (const auto averageSize : { 0, 1, 30, 200 })
                 for (const auto lookahead : { 1, 30, 200 })
+                    for (const auto hold : { 0, 1, 2, 3 })
                 {
                     SCOPED_TRACE (testing::Message() << "wide " << wide << " link " << link << " average " << averageSize << " lookahead "
-                                                     << lookahead);
+                                                     << lookahead << " hold " << hold);
                     const WideVectors::Scope width (wide, { WideVectors::Pass::enhancedLimiter });
                     BandEngine a, b;
                     const auto timings = bandTimings (a.settings);
@@ -199,6 +202,10 @@ TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
                     s.lookahead = lookahead;
                     s.averageSize = averageSize;
                     s.averageWeight = 0.45f;
+                    s.holdMode = hold != 0;
+                    s.maxLength = hold == 3 ? 0 : 40;
+                    s.holdSamples = 14;
+                    const auto scaled = hold != 2;
                     BandMaterial material;
                     std::uniform_int_distribution<int> length (1, mostBandFrames);
                     const EnhancedLimiter::Pass pa { a.engine->enhancedBandRing1, a.engine->enhancedMultiband1, a.engine->slidingMaxPool,
@@ -212,14 +219,14 @@ TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
                         float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
                         material.hostile = block >= 50;
                         material.fill (samples, thresholds, count);
-                        EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, count, timings, true, pa, s, 48000.0);
+                        EnhancedLimiterBlock::processBands (blockGains, samples, thresholds, count, timings, scaled, pa, s, 48000.0);
                         for (int i = 0; i < count; ++i)
                         {
                             GainComputerFrame frame;
                             std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
                             const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
                             LimiterStageResult r;
-                            EnhancedLimiter::processLimiter1Type3 (r, frame, t, timings, true, pb, s, 48000.0);
+                            EnhancedLimiter::processLimiter1Type3 (r, frame, t, timings, scaled, pb, s, 48000.0);
                             for (size_t k = 0; k < 8; ++k)
                                 ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
                                     << "block " << block << " frame " << i << " channel " << k;
@@ -229,7 +236,9 @@ TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
                         ASSERT_TRUE (sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels)) << block;
                         ASSERT_TRUE (sameBitsAll (x.runningSum, y.runningSum)) << block;
                         ASSERT_EQ (x.averagePos, y.averagePos);
+                        ASSERT_TRUE (sameBitsAll (x.heldPeak, y.heldPeak) && x.holdCount == y.holdCount && x.holdPos == y.holdPos) << block;
                         ASSERT_TRUE (sameRing (a.engine->enhancedMultiband1.runningAverage, b.engine->enhancedMultiband1.runningAverage)) << block;
+                        ASSERT_TRUE (sameRing (a.engine->enhancedMultiband1.holdMax, b.engine->enhancedMultiband1.holdMax)) << block;
                         ASSERT_TRUE (sameRing (a.engine->enhancedBandRing1.buffer, b.engine->enhancedBandRing1.buffer)) << block;
                         ASSERT_EQ (a.engine->enhancedBandRing1.writePos, b.engine->enhancedBandRing1.writePos);
                         ASSERT_EQ (a.engine->enhancedBandRing1.readPos, b.engine->enhancedBandRing1.readPos);

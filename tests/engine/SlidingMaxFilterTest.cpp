@@ -194,6 +194,77 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
     }
 }
 
+// The eight-filter form likewise, each filter's values what its own block form gives: in step,
+// and out of step after one filter took a sample alone or one changed its window, then back in
+// step after all were set to one window again.
+TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
+{
+    constexpr int n = 8;
+    std::mt19937 rng (13);
+    std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
+    for (const int window : { 1, 2, 3, 4, 5, 30, 129, 200 })
+    {
+        SCOPED_TRACE (window);
+        std::vector<SlidingMaxFilter> group (n), alone (n);
+        for (int k = 0; k < n; ++k)
+            for (auto* f : { &group[(size_t) k], &alone[(size_t) k] })
+            {
+                f->prepare (200);
+                f->setLength (window);
+            }
+
+        std::vector<float> in[n], out[n], expected[n];
+        const int blockSizes[] = { 1, 7, 128, 3, 64, 33, 300, 2, 5 };
+        for (int b = 0; b < 45; ++b)
+        {
+            const auto count = blockSizes[b % 9];
+            const float* x[n];
+            float* y[n];
+            for (int k = 0; k < n; ++k)
+            {
+                in[k].resize ((size_t) count);
+                out[k].assign ((size_t) count, -1.0f);
+                expected[k].assign ((size_t) count, -2.0f);
+                for (auto& v : in[k])
+                    v = dist (rng);
+                x[k] = in[k].data();
+                y[k] = out[k].data();
+            }
+            if (b % 5 == 2)
+                in[3][(size_t) count / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (b % 6 == 4)
+                in[7][(size_t) count - 1] = -std::numeric_limits<float>::infinity();
+            if (b % 7 == 1)
+                in[0][0] = 1.0e-40f;
+            if (b == 12)
+            {
+                alone[5].process (0.5f);
+                group[5].process (0.5f);
+            }
+            if (b == 24)
+            {
+                alone[2].setLength (window + 2);
+                group[2].setLength (window + 2);
+            }
+            if (b == 33)
+                for (int k = 0; k < n; ++k)
+                {
+                    alone[(size_t) k].setLength (window);
+                    group[(size_t) k].setLength (window);
+                }
+
+            SlidingMaxFilter::processBlockEight (group.data(), x, y, count);
+            for (int k = 0; k < n; ++k)
+            {
+                alone[(size_t) k].processBlock (in[k].data(), expected[k].data(), count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (out[k][(size_t) i], expected[k][(size_t) i]) << "block " << b << " filter " << k << " frame " << i;
+                ASSERT_EQ (group[(size_t) k].heldMaximum(), alone[(size_t) k].heldMaximum()) << "block " << b << " filter " << k;
+            }
+        }
+    }
+}
+
 TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
 {
     SlidingMaxFilter f;

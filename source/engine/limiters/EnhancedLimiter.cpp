@@ -780,10 +780,13 @@ void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 /** The register part of bandFramesInRegisters with the eight channels in one register (the sums
     in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
-    candidates (1 − c)·level + c·envelope formed before the choice picks one. */
-__attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8],
-    int count, bool averaging, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link,
-    const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
+    candidates (1 − c)·level + c·envelope formed before the choice picks one. Unguarded, the envelope runs without its finiteness guard: a value that is not
+    finite stays so from frame to frame, so the last envelope tells whether any was, and the
+    run returns false (the state as it was, the gains not to be used). */
+template <bool guarded, bool averaging, bool linkedLevels>
+__attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*levelRows)[8], const float (*oldestRows)[8],
+    int count, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4],
+    const float (&release)[4], float (*gains)[8]) noexcept
 {
     auto sumLow = _mm256_loadu_pd (st.runningSum.data()), sumHigh = _mm256_loadu_pd (st.runningSum.data() + 4);
     const auto length = _mm256_set1_pd ((double) averageLength);
@@ -800,19 +803,19 @@ __attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelR
     for (int f = 0; f < count; ++f)
     {
         auto level = _mm256_loadu_ps (levelRows[f]);
-        if (averaging)
+        if constexpr (averaging)
         {
-            const auto in = _mm256_loadu_ps (levelRows[f]), out = _mm256_loadu_ps (oldestRows[f]);
+            const auto out = _mm256_loadu_ps (oldestRows[f]);
             sumLow = _mm256_add_pd (_mm256_sub_pd (sumLow, _mm256_cvtps_pd (_mm256_castps256_ps128 (out))),
-                _mm256_cvtps_pd (_mm256_castps256_ps128 (in)));
+                _mm256_cvtps_pd (_mm256_castps256_ps128 (level)));
             sumHigh = _mm256_add_pd (_mm256_sub_pd (sumHigh, _mm256_cvtps_pd (_mm256_extractf128_ps (out, 1))),
-                _mm256_cvtps_pd (_mm256_extractf128_ps (in, 1)));
+                _mm256_cvtps_pd (_mm256_extractf128_ps (level, 1)));
             const auto average = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_div_pd (sumHigh, length)),
                 _mm256_cvtpd_ps (_mm256_div_pd (sumLow, length)));
             const auto pulled = _mm256_add_ps (_mm256_mul_ps (k, level), _mm256_mul_ps (w, average));
             level = _mm256_blendv_ps (level, pulled, _mm256_cmp_ps (level, pulled, _CMP_LT_OQ));
         }
-        if (link > 0.0f)
+        if constexpr (linkedLevels)
         {
             const auto scaled = _mm256_mul_ps (amount, _mm256_permute_ps (level, 0xb1));
             level = _mm256_blendv_ps (level, scaled, _mm256_cmp_ps (level, scaled, _CMP_LT_OQ));
@@ -823,22 +826,131 @@ __attribute__ ((target ("avx2,no-fma"))) void bandRowsWide (const float (*levelR
         const auto attacked = _mm256_add_ps (_mm256_mul_ps (keepA, level), _mm256_mul_ps (a, envelope));
         const auto released = _mm256_add_ps (_mm256_mul_ps (keepR, level), _mm256_mul_ps (r, envelope));
         const auto next = _mm256_blendv_ps (released, attacked, rising);
-        // |next| <= largest is false for NaN and infinities alike.
-        const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
-        envelope = _mm256_and_ps (next, finite);
-        const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
-        _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+        if constexpr (guarded)
+        {
+            // |next| <= largest is false for NaN and infinities alike.
+            const auto finite = _mm256_cmp_ps (_mm256_and_ps (next, magnitudeBits), largest, _CMP_LE_OQ);
+            envelope = _mm256_and_ps (next, finite);
+            const auto limiting = _mm256_and_ps (finite, _mm256_cmp_ps (next, one, _CMP_GT_OQ));
+            _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), limiting));
+        }
+        else
+        {
+            // Until an envelope is not finite (and then the run is not used) the guard changes nothing.
+            envelope = next;
+            _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), _mm256_cmp_ps (next, one, _CMP_GT_OQ)));
+        }
     }
 
-    if (averaging)
+    if constexpr (! guarded)
+    {
+        // The envelope moves by c·envelope + (1 − c)·level with 0 ≤ c ≤ 1: one that is not
+        // finite never becomes finite again.
+        const auto finite = _mm256_cmp_ps (_mm256_and_ps (envelope, magnitudeBits), largest, _CMP_LE_OQ);
+        if (_mm256_movemask_ps (finite) != 0xff)
+            return false;
+    }
+    if constexpr (averaging)
     {
         _mm256_storeu_pd (st.runningSum.data(), sumLow);
         _mm256_storeu_pd (st.runningSum.data() + 4, sumHigh);
     }
     _mm256_storeu_ps (st.envelope.data(), envelope);
     _mm256_storeu_ps (st.levels.data(), linked);
+    return true;
+}
+
+/** bandRowsWideRun unguarded, and guarded again from the same state when an envelope was not finite. */
+template <bool averaging, bool linkedLevels>
+void bandRowsWideAs (const float (*levelRows)[8], const float (*oldestRows)[8], int count, int averageLength, float weight,
+    float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4],
+    float (*gains)[8]) noexcept
+{
+    if (! bandRowsWideRun<false, averaging, linkedLevels> (levelRows, oldestRows, count, averageLength, weight, keep, st, link,
+            attack, release, gains))
+        bandRowsWideRun<true, averaging, linkedLevels> (levelRows, oldestRows, count, averageLength, weight, keep, st, link,
+            attack, release, gains);
+}
+
+void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8], int count, bool averaging, int averageLength,
+    float weight, float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4],
+    float (*gains)[8]) noexcept
+{
+    const auto linked = link > 0.0f;
+    if (averaging)
+        (linked ? bandRowsWideAs<true, true> : bandRowsWideAs<true, false>) (levelRows, oldestRows, count, averageLength, weight,
+            keep, st, link, attack, release, gains);
+    else
+        (linked ? bandRowsWideAs<false, true> : bandRowsWideAs<false, false>) (levelRows, oldestRows, count, averageLength, weight,
+            keep, st, link, attack, release, gains);
 }
 #endif
+
+/** rows[i][k] = data[k][at + i] for i < count: eight channels' runs turned into rows, four
+    frames by four channels at a time. */
+void ringRows (float* const* data, int at, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (data[half] + at + i), r1 = _mm_loadu_ps (data[half + 1] + at + i);
+            auto r2 = _mm_loadu_ps (data[half + 2] + at + i), r3 = _mm_loadu_ps (data[half + 3] + at + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = data[k][at + i];
+}
+
+#if defined(KORVANE_ENHANCED_AVX2)
+/** levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2] for the frames of whole groups of
+    eight; returns how many frames it took. */
+__attribute__ ((target ("avx2,no-fma"))) int bandLevelsWide (const float (*peaks)[EnhancedLimiterBlock::maxBandFrames],
+    const float (*bandThresholds)[4], int count, float (*levels)[EnhancedLimiterBlock::maxBandFrames]) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        auto t0 = _mm_loadu_ps (bandThresholds[i]), t1 = _mm_loadu_ps (bandThresholds[i + 1]);
+        auto t2 = _mm_loadu_ps (bandThresholds[i + 2]), t3 = _mm_loadu_ps (bandThresholds[i + 3]);
+        auto t4 = _mm_loadu_ps (bandThresholds[i + 4]), t5 = _mm_loadu_ps (bandThresholds[i + 5]);
+        auto t6 = _mm_loadu_ps (bandThresholds[i + 6]), t7 = _mm_loadu_ps (bandThresholds[i + 7]);
+        _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
+        _MM_TRANSPOSE4_PS (t4, t5, t6, t7);
+        const __m256 band[4] = { _mm256_set_m128 (t4, t0), _mm256_set_m128 (t5, t1), _mm256_set_m128 (t6, t2),
+            _mm256_set_m128 (t7, t3) };
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (levels[k] + i, _mm256_div_ps (_mm256_loadu_ps (peaks[k] + i), band[k / 2]));
+    }
+    return i;
+}
+#endif
+
+/** DetectorRingOps::bandMagnitudeColumns into eight runs: out[k][at + i] = |bandSamples[i][k]|. */
+void magnitudeColumnsTo (const float (*bandSamples)[8], int count, float* const* out, int at) noexcept
+{
+    int i = 0;
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (out[half] + at + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (out[half + 1] + at + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (out[half + 2] + at + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (out[half + 3] + at + i, _mm_and_ps (r3, magnitudeBits));
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            out[k][at + i] = std::abs (bandSamples[i][k]);
+}
 
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
@@ -850,11 +962,16 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
     EnhancedLimiter::State& st, float link, const float (&attack)[4], const float (&release)[4], float (*gains)[8]) noexcept
 {
     constexpr int most = EnhancedLimiterBlock::maxBandFrames;
-    alignas (16) float levels[8][most], oldest[8][most];
+    alignas (16) float levels[8][most];
     alignas (16) float levelRows[most][8], oldestRows[most][8];
 
-    // Each channel's quotient as the scalar form divides, four frames at a time.
+    // Each channel's quotient as the scalar form divides, eight frames at a time where the
+    // processor has AVX2 (the divider takes four or eight lanes in the same time), four otherwise.
     int i = 0;
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+        i = bandLevelsWide (peaks, bandThresholds, count, levels);
+#endif
     for (; i + 4 <= count; i += 4)
     {
         auto t0 = _mm_loadu_ps (bandThresholds[i]), t1 = _mm_loadu_ps (bandThresholds[i + 1]);
@@ -869,28 +986,26 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
             levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2];
 
     const auto averaging = averageData != nullptr;
+    const auto fromRing = averaging ? std::min (count, averageLength) : 0;
     if (averaging)
     {
-        // The ring a channel at a time: frame j takes out what the ring held, or from the
-        // ring's length on what frame j − length put in; then every frame's level goes in.
-        const auto fromRing = std::min (count, averageLength);
+        // Frame j takes out what the ring held, turned into rows straight from it (in at most
+        // two pieces, either side of its end), or from the ring's length on what frame
+        // j − length put in; then every frame's level goes in, a channel at a time.
+        const auto first = std::min (fromRing, averageLength - position);
+        ringRows (averageData, position, first, oldestRows);
+        ringRows (averageData, 0, fromRing - first, oldestRows + first);
         for (int k = 0; k < 8; ++k)
-        {
-            auto* d = averageData[k];
-            for (int j = 0, pos = position; j < fromRing;)
-            {
-                const auto run = std::min (fromRing - j, averageLength - pos);
-                std::copy (d + pos, d + pos + run, oldest[k] + j);
-                j += run;
-                pos = pos + run == averageLength ? 0 : pos + run;
-            }
-            std::copy (levels[k], levels[k] + (count - fromRing), oldest[k] + fromRing);
-            DetectorRingOps::writeRun (d, averageLength, position, levels[k], count);
-        }
+            writeRing (averageData[k], averageLength, position, levels[k], count);
         position = (int) (((int64_t) position + count) % averageLength);
-        DetectorRingOps::bandRows<most> (oldest, count, oldestRows);
     }
     DetectorRingOps::bandRows<most> (levels, count, levelRows);
+    if (averaging)
+        for (int j = fromRing; j < count; ++j)
+        {
+            _mm_storeu_ps (oldestRows[j], _mm_loadu_ps (levelRows[j - averageLength]));
+            _mm_storeu_ps (oldestRows[j] + 4, _mm_loadu_ps (levelRows[j - averageLength] + 4));
+        }
 
 #if defined(KORVANE_ENHANCED_AVX2)
     if (bandsWideVectors)
@@ -1229,14 +1344,26 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     const auto averaging = s.averageSize > 0 && averageRing.getNumSamples() > 0;
     const auto window = std::max (1, std::min (w, s.lookahead));
     const auto wp = w >= 1 ? sharedPosition<8> (ring.writePos, w) : -1;
-    auto* first = (! (s.holdMode || p.warmupCount < warmupFrames) && w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0
-                   && ! (averaging && averageRing.getNumChannels() < 8))
-                      ? st.detectorFilters.first (p.pool, ring.owner(), 8)
-                      : nullptr;
+    // Plain mode once warmed up, or hold mode (its detector ring written only with scaled times):
+    // what the per-frame pass's usual state needs (every channel in the rings at one position,
+    // the sliding maxima set for their windows); anything else, and the warm-up, runs frame by frame.
+    const auto plain = ! (s.holdMode || p.warmupCount < warmupFrames);
+    const auto usual = w >= 1 && ring.buffer.getNumChannels() >= 8 && wp >= 0 && ! (averaging && averageRing.getNumChannels() < 8);
+    const auto writing = plain || scaledTimes;
+    auto* first = (plain || s.holdMode) && usual && writing ? st.detectorFilters.first (p.pool, ring.owner(), 8) : nullptr;
     for (int k = 0; first != nullptr && k < 8; ++k)
         if (first[k].getWindow() != window || first[k].getMaxLength() < window)
             first = nullptr;
-    if (first == nullptr)
+    auto& holdRing = p.rings.holdMax;
+    const auto holdChannels = (s.maxLength > 0 && holdRing.getNumSamples() > 0) ? std::min (8, holdRing.getNumChannels()) : 0;
+    const auto holdLength = holdChannels > 0 ? std::min (holdRing.getNumSamples(), s.maxLength) : 0;
+    auto* holdFirst = s.holdMode && holdChannels == 8 ? st.holdFilters.first (p.pool, &holdRing, 8) : nullptr;
+    for (int k = 0; holdFirst != nullptr && k < 8; ++k)
+        if (holdFirst[k].getWindow() != holdLength || holdFirst[k].getMaxLength() < holdLength)
+            holdFirst = nullptr;
+    const auto blockable = plain ? first != nullptr
+                                 : (s.holdMode && usual && (first != nullptr || ! writing) && (holdChannels == 0 || holdFirst != nullptr));
+    if (! blockable)
     {
         bandFramesOneByOne (gains, bandSamples, bandThresholds, count, [&] (auto& r, const auto& frame, const auto& thresholds)
             { EnhancedLimiter::processLimiter1Type3 (r, frame, thresholds, timings, scaledTimes, p, s, fs); });
@@ -1267,14 +1394,76 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     alignas (16) float peaks[8][maxBandFrames];
     float columns[8][maxBandFrames];
-    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
+    const float* columnRuns[8];
+    float* peakRuns[8];
     for (int k = 0; k < 8; ++k)
+        peakRuns[k] = peaks[k];
+#if defined(__SSE2__)
+    if (writing && wp + count <= w)
     {
-        DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
-        first[k].processBlock (columns[k], peaks[k], count);
+        // The run fits before the ring's end: the magnitudes go straight into the ring, and the
+        // window maxima read them there.
+        magnitudeColumnsTo (bandSamples, count, data, wp);
+        for (int k = 0; k < 8; ++k)
+            columnRuns[k] = data[k] + wp;
     }
-    const auto writePos = (wp + count) % w;
+    else
+#endif
+    {
+        DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
+        for (int k = 0; k < 8; ++k)
+        {
+            if (writing)
+#if defined(__SSE2__)
+                writeRing (data[k], w, wp, columns[k], count);
+#else
+                DetectorRingOps::writeRun (data[k], w, wp, columns[k], count);
+#endif
+            columnRuns[k] = columns[k];
+        }
+    }
+    // In hold mode the window maxima still run (when the ring is written), but the hold maxima
+    // take their place.
+    if (writing)
+        SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
+    const auto writePos = writing ? (wp + count) % w : wp;
+
+    if (s.holdMode && holdChannels > 0)
+    {
+        // The hold ring and maxima, then each new peak held for holdSamples, a channel at a time.
+        auto* const* holdData = holdRing.getArrayOfWritePointers();
+        auto start0 = st.holdPos;
+        if (start0 < 0 || start0 >= holdLength)
+            start0 = 0;
+        for (int k = 0; k < 8; ++k)
+#if defined(__SSE2__)
+            writeRing (holdData[k], holdLength, start0, columnRuns[k], count);
+#else
+            DetectorRingOps::writeRun (holdData[k], holdLength, start0, columnRuns[k], count);
+#endif
+        SlidingMaxFilter::processBlockEight (holdFirst, columnRuns, peakRuns, count);
+        for (int k = 0; k < 8; ++k)
+        {
+            auto held = st.heldPeak[(size_t) k];
+            auto holdCount = st.holdCount[(size_t) k];
+            for (int i = 0; i < count; ++i)
+            {
+                const auto m = peaks[k][i];
+                const auto rising = m > held;
+                holdCount = rising ? s.holdSamples : holdCount - 1;
+                if (rising || holdCount < 1)
+                    held = m;
+                peaks[k][i] = held;
+            }
+            st.heldPeak[(size_t) k] = held;
+            st.holdCount[(size_t) k] = holdCount;
+        }
+        st.holdPos = (int) (((int64_t) start0 + count) % holdLength);
+    }
+    else if (s.holdMode)
+        for (int k = 0; k < 8; ++k)
+            std::copy (columnRuns[k], columnRuns[k] + count, peaks[k]);
 
 #if defined(__SSE2__)
     if (averageLength > 0)
@@ -1322,7 +1511,8 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 
     if (averaging)
         st.averagePos = position;
-    const auto last = writePos == 0 ? w - 1 : writePos - 1;
+    // The positions the last frame's step leaves (unwritten, the ring stays where it was).
+    const auto last = ! writing ? wp : (writePos == 0 ? w - 1 : writePos - 1);
     const auto i = last - DetectorRingOps::clampLookahead (s.lookahead, w);
     const auto j = (i < 0 ? i + w : i) + 1;
     const auto readPos = j == w ? 0 : j;

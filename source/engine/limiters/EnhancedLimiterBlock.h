@@ -20,8 +20,8 @@ constexpr int maxBandFrames = 128;
 
 /** `EnhancedLimiter::processLimiter1Type3` over `count` (at most maxBandFrames) frames whose
     band samples and published thresholds were worked out ahead: gains[i] are frame i's eight
-    gains. Once warmed up and out of hold mode, the detector runs a channel at a time over the
-    frames; the rest stays in frame order, bit for bit. */
+    gains. Once warmed up, or in hold mode, the detector and hold maxima run a channel at a
+    time over the frames; the rest stays in frame order, bit for bit. */
 void processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
     const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& pass, const EnhancedLimiter::Settings& settings,
     double sampleRate) noexcept;
