@@ -58,17 +58,28 @@ struct MeasureFourWide
     }
 };
 
-/** The crossover's wide run with the thresholds of every four frames taken as they are stored.
-    Returns how many leading frames have thresholds. */
+/** Nothing after each four frames: the crossover's loop carries only its filters. */
+struct AfterFourNothing
+{
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int) const noexcept {}
+};
+
+/** The crossover's wide run, then the thresholds of its whole fours. Returns how many leading
+    frames have thresholds. Measured in a pass of their own: between the filters' steps, the
+    measure's long waits (a root, then a quotient) held the scheduler's places that the next
+    frames' filter steps needed, and the run took a third longer. */
 __attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCrossover& crossover, const float* inL,
     const float* inR, float gain, int count, float (*samples)[8], float (*thresholds)[4], const std::array<float, 4>& base) noexcept
 {
+    const auto split = crossover.processFramesWide (inL, inR, gain, count, samples, AfterFourNothing {});
     MeasureFourWide measure;
     measure.bands = samples;
     measure.thresholds = thresholds;
     measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
     measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
-    return crossover.processFramesWide (inL, inR, gain, count, samples, measure);
+    for (int i = 0; i < split; i += 4)
+        measure (i);
+    return split;
 }
 using GainLanes8 = float __attribute__ ((vector_size (32)));
 
