@@ -111,9 +111,12 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourW
     {
         GainLanes8 x;
         std::memcpy (&x, &bands[b], sizeof (x));
-        // clampLanes: std::clamp (x, 0, 1) where finite, else 1.
-        const auto held = x < 0.0f ? splat8 (0.0f) : (1.0f < x ? splat8 (1.0f) : x);
-        const auto g = (x == x) & (x - x == 0.0f) ? held : splat8 (1.0f);
+        // clampLanes: std::clamp (x, 0, 1) where finite, else 1. The clamp as a minimum and a
+        // maximum whose operands are ordered so each returns what the clamp's comparisons do
+        // (min (1, x) is 1 < x ? 1 : x, max (0, m) is 0 > m ? 0 : m); x − x is 0 exactly for a
+        // finite x (NaN otherwise), so x == x adds nothing to that test.
+        const auto held = (GainLanes8) _mm256_max_ps (_mm256_setzero_ps(), _mm256_min_ps (_mm256_set1_ps (1.0f), (__m256) x));
+        const auto g = x - x == 0.0f ? held : splat8 (1.0f);
         const auto wg = splat8 (w[b]) * g;
         weighted = weighted + wg;
         if (method == 2 || method == 4)
@@ -153,10 +156,10 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourW
             combined = weighted;
             break;
     }
-    // std::clamp (combined, 0, 1): a NaN passes as it does there.
-    const auto held = combined < 0.0f ? splat8 (0.0f) : (1.0f < combined ? splat8 (1.0f) : combined);
-    _mm_storeu_ps (outL, _mm256_castps256_ps128 ((__m256) held));
-    _mm_storeu_ps (outR, _mm256_extractf128_ps ((__m256) held, 1));
+    // std::clamp (combined, 0, 1), ordered as above: a NaN passes as it does there.
+    const auto held = _mm256_max_ps (_mm256_setzero_ps(), _mm256_min_ps (_mm256_set1_ps (1.0f), (__m256) combined));
+    _mm_storeu_ps (outL, _mm256_castps256_ps128 (held));
+    _mm_storeu_ps (outR, _mm256_extractf128_ps (held, 1));
     return true;
 }
 
