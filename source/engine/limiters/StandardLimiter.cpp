@@ -562,6 +562,40 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardL
     return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
 }
 
+/** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
+__attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_loadu_ps (runs[k] + i);
+        // Channel pairs interleaved, then fours of channels per frame (frames j and j + 4 in the
+        // two halves), then the halves sorted into rows.
+        const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 low[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
+            _mm256_shuffle_ps (t1, t3, 0xee) };
+        const __m256 high[4] = { _mm256_shuffle_ps (t4, t6, 0x44), _mm256_shuffle_ps (t4, t6, 0xee), _mm256_shuffle_ps (t5, t7, 0x44),
+            _mm256_shuffle_ps (t5, t7, 0xee) };
+        for (int j = 0; j < 4; ++j)
+        {
+            _mm256_storeu_ps (rows[i + j], _mm256_permute2f128_ps (low[j], high[j], 0x20));
+            _mm256_storeu_ps (rows[i + j + 4], _mm256_permute2f128_ps (low[j], high[j], 0x31));
+        }
+    }
+    if (i < count)
+    {
+        const float* rest[8];
+        for (int k = 0; k < 8; ++k)
+            rest[k] = runs[k] + i;
+        rowsFromRuns (rest, count - i, rows + i);
+    }
+}
+
 // The lane helpers of the wide form, compiled for AVX2 as it is.
 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 selectWide (__m256 mask, __m256 a, __m256 b) noexcept
 {
@@ -1117,15 +1151,20 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     const auto fromRing = std::min (count, rp.readLookahead);
     const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
     const auto readsDelayed = s.autoEnvMode != 0;
+#if defined(KORVANE_BAND_AVX2)
+    const auto turnRuns = wideVectors ? rowsFromRunsWide : rowsFromRuns;
+#else
+    const auto turnRuns = rowsFromRuns;
+#endif
     const float* runs[8];
     if (readsDelayed)
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k] + rp.readIndex;
-        rowsFromRuns (runs, beforeEnd, delayed);
+        turnRuns (runs, beforeEnd, delayed);
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k];
-        rowsFromRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
+        turnRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
     }
     for (int k = 0; k < 8; ++k)
     {
@@ -1140,7 +1179,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = columns[k];
-        rowsFromRuns (runs, count - fromRing, delayed + fromRing);
+        turnRuns (runs, count - fromRing, delayed + fromRing);
     }
     for (size_t k = 0; k < 8; ++k)
     {
