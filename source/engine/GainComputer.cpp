@@ -58,17 +58,28 @@ struct MeasureFourWide
     }
 };
 
-/** The crossover's wide run with the thresholds of every four frames taken as they are stored.
-    Returns how many leading frames have thresholds. */
+/** Nothing after each four frames: the crossover's loop carries only its filters. */
+struct AfterFourNothing
+{
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int) const noexcept {}
+};
+
+/** The crossover's wide run, then the thresholds of its whole fours. Returns how many leading
+    frames have thresholds. Measured in a pass of their own: between the filters' steps, the
+    measure's long waits (a root, then a quotient) held the scheduler's places that the next
+    frames' filter steps needed, and the run took a third longer. */
 __attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCrossover& crossover, const float* inL,
     const float* inR, float gain, int count, float (*samples)[8], float (*thresholds)[4], const std::array<float, 4>& base) noexcept
 {
+    const auto split = crossover.processFramesWide (inL, inR, gain, count, samples, AfterFourNothing {});
     MeasureFourWide measure;
     measure.bands = samples;
     measure.thresholds = thresholds;
     measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
     measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
-    return crossover.processFramesWide (inL, inR, gain, count, samples, measure);
+    for (int i = 0; i < split; i += 4)
+        measure (i);
+    return split;
 }
 using GainLanes8 = float __attribute__ ((vector_size (32)));
 
@@ -100,9 +111,12 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourW
     {
         GainLanes8 x;
         std::memcpy (&x, &bands[b], sizeof (x));
-        // clampLanes: std::clamp (x, 0, 1) where finite, else 1.
-        const auto held = x < 0.0f ? splat8 (0.0f) : (1.0f < x ? splat8 (1.0f) : x);
-        const auto g = (x == x) & (x - x == 0.0f) ? held : splat8 (1.0f);
+        // clampLanes: std::clamp (x, 0, 1) where finite, else 1. The clamp as a minimum and a
+        // maximum whose operands are ordered so each returns what the clamp's comparisons do
+        // (min (1, x) is 1 < x ? 1 : x, max (0, m) is 0 > m ? 0 : m); x − x is 0 exactly for a
+        // finite x (NaN otherwise), so x == x adds nothing to that test.
+        const auto held = (GainLanes8) _mm256_max_ps (_mm256_setzero_ps(), _mm256_min_ps (_mm256_set1_ps (1.0f), (__m256) x));
+        const auto g = x - x == 0.0f ? held : splat8 (1.0f);
         const auto wg = splat8 (w[b]) * g;
         weighted = weighted + wg;
         if (method == 2 || method == 4)
@@ -142,10 +156,10 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool combineFourW
             combined = weighted;
             break;
     }
-    // std::clamp (combined, 0, 1): a NaN passes as it does there.
-    const auto held = combined < 0.0f ? splat8 (0.0f) : (1.0f < combined ? splat8 (1.0f) : combined);
-    _mm_storeu_ps (outL, _mm256_castps256_ps128 ((__m256) held));
-    _mm_storeu_ps (outR, _mm256_extractf128_ps ((__m256) held, 1));
+    // std::clamp (combined, 0, 1), ordered as above: a NaN passes as it does there.
+    const auto held = _mm256_max_ps (_mm256_setzero_ps(), _mm256_min_ps (_mm256_set1_ps (1.0f), (__m256) combined));
+    _mm_storeu_ps (outL, _mm256_castps256_ps128 (held));
+    _mm_storeu_ps (outR, _mm256_extractf128_ps (held, 1));
     return true;
 }
 

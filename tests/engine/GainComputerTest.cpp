@@ -525,7 +525,9 @@ TEST (GainComputer, LongCombinationRunsMatchTheFourFrameForm)
     constexpr int most = 1024;
     std::vector<std::array<float, 8>> frames (most);
     for (const auto tb : { 0.48f, 1.6f, -0.7f })
-        for (const auto power : { 1.0f, 0.4f })
+        // Powers that are not finite or huge make the combination itself NaN or infinite: its
+        // clamp must pass a NaN in every form.
+        for (const auto power : { 1.0f, 0.4f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f })
             for (int method = -1; method <= 5; ++method)
             {
                 rig.gc.updateBandWeights (tb, 0.3f, power, 1);

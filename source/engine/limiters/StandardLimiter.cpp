@@ -297,9 +297,9 @@ struct RingPass
     every value is the guarded pass's and the state is kept; otherwise nothing is kept and
     false is returned, so the caller runs the frames through the guarded steps. So is it when
     the state's idle channels 2 and 3 (which the per-frame pass carries beside the two) are not
-    at rest: at rest they stay so, and are left out. The envelope takes both products before
-    the choice, which keeps the comparison off the frame-to-frame chain; the crest tracker's
-    peak and mean of both channels share one register. */
+    at rest: at rest they stay so, and are left out. The envelope's coefficient is chosen beside
+    the subtraction, off the frame-to-frame chain; the crest tracker's peak and mean of both
+    channels share one register. */
 [[gnu::always_inline]] inline bool plainFullBandFramesBody (StandardLimiter::State& st, const float* detectedL,
     const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
     float* gainsL, float* gainsR) noexcept
@@ -364,11 +364,15 @@ struct RingPass
         // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed.
         crest = _mm_max_ps (decayed, _mm_movelh_ps (q, below));
 
+        // The coefficient is chosen while the distance is formed (a comparison and two logic
+        // steps take no longer than the subtraction), so the chain from one envelope to the
+        // next is a subtraction, a product and a sum; the product is the one the choice of
+        // products would have kept.
         const auto level = loadPair (levels + 2 * i);
         const auto toward = _mm_sub_ps (envelope, level);
         const auto rising = _mm_cmpgt_ps (level, envelope);
-        const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)), _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-        envelope = _mm_add_ps (level, scaled);
+        const auto c = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        envelope = _mm_add_ps (level, _mm_mul_ps (toward, c));
 
         const auto y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, envelope), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
                                        _mm_mul_ps (a1, y1)),
@@ -558,6 +562,40 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardL
     return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
 }
 
+/** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
+__attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_loadu_ps (runs[k] + i);
+        // Channel pairs interleaved, then fours of channels per frame (frames j and j + 4 in the
+        // two halves), then the halves sorted into rows.
+        const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 low[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
+            _mm256_shuffle_ps (t1, t3, 0xee) };
+        const __m256 high[4] = { _mm256_shuffle_ps (t4, t6, 0x44), _mm256_shuffle_ps (t4, t6, 0xee), _mm256_shuffle_ps (t5, t7, 0x44),
+            _mm256_shuffle_ps (t5, t7, 0xee) };
+        for (int j = 0; j < 4; ++j)
+        {
+            _mm256_storeu_ps (rows[i + j], _mm256_permute2f128_ps (low[j], high[j], 0x20));
+            _mm256_storeu_ps (rows[i + j + 4], _mm256_permute2f128_ps (low[j], high[j], 0x31));
+        }
+    }
+    if (i < count)
+    {
+        const float* rest[8];
+        for (int k = 0; k < 8; ++k)
+            rest[k] = runs[k] + i;
+        rowsFromRuns (rest, count - i, rows + i);
+    }
+}
+
 // The lane helpers of the wide form, compiled for AVX2 as it is.
 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 selectWide (__m256 mask, __m256 a, __m256 b) noexcept
 {
@@ -662,8 +700,8 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 keepWide (
     return _mm256_and_ps (mask, v);
 }
 
-/** plainBandFramesWide with its frame-to-frame chains unguarded: the envelope takes both
-    products before the choice (the comparison off the chain), the peak is one maximum, and the
+/** plainBandFramesWide with its frame-to-frame chains unguarded: the envelope's coefficient is
+    chosen beside the subtraction (off the chain), the peak is one maximum, and the
     carried values are only watched. With the levels and squares guarded as before, the envelope
     (a level plus a share of its distance, the share within [0, 1]), the peak and the mean cannot
     go below 0, and once one of them or the smoother's output is not finite it stays so (an
@@ -698,7 +736,13 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
     if (_mm256_movemask_ps (usableState) != 0xff)
         return false;
 
-    auto least = zero;
+    // Three passes: the levels and squares of the frames (a quotient each, off the chains), the
+    // chains from frame to frame, then the gains (another quotient). Within the chains' loop the
+    // quotients' long waits would hold the scheduler's places the next frames' steps need.
+    constexpr int most = StandardLimiterBlock::maxBandFrames;
+    if (count > most)
+        return false;
+    alignas (32) float levels[most][8], squares[most][8];
     for (int i = 0; i < count; ++i)
     {
         const auto t = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (bandThresholds[i])), pairs);
@@ -707,27 +751,37 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
 
         // The window maxima are magnitudes (at least 0, never NaN) and the thresholds above 0, so
         // a level is at least 0 (linked too) and its guard only asks for finite; so does a square.
-        level = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
-        level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
+        auto l = _mm256_div_ps (_mm256_loadu_ps (detected[i]), thresholds);
+        l = keepWide (_mm256_cmp_ps (l, largest, _CMP_LE_OQ), l);
         auto source = _mm256_loadu_ps (crest[i]);
         if constexpr (linked)
         {
-            level = linkWide (amount, level);
-            level = keepWide (_mm256_cmp_ps (level, largest, _CMP_LE_OQ), level);
+            l = linkWide (amount, l);
+            l = keepWide (_mm256_cmp_ps (l, largest, _CMP_LE_OQ), l);
             source = linkWide (amount, source);
         }
+        _mm256_store_ps (levels[i], l);
 
         source = keepWide (_mm256_cmp_ps (_mm256_sub_ps (source, source), zero, _CMP_EQ_OQ), source);
         auto q = _mm256_mul_ps (source, source);
-        q = keepWide (_mm256_cmp_ps (q, largest, _CMP_LE_OQ), q);
+        _mm256_store_ps (squares[i], keepWide (_mm256_cmp_ps (q, largest, _CMP_LE_OQ), q));
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        level = _mm256_load_ps (levels[i]);
+        const auto q = _mm256_load_ps (squares[i]);
         // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
         // first is larger.
         peak = _mm256_max_ps (_mm256_add_ps (_mm256_mul_ps (alpha, peak), _mm256_mul_ps (beta, q)), q);
         mean = _mm256_add_ps (_mm256_mul_ps (alpha, mean), _mm256_mul_ps (beta, q));
 
+        // The coefficient chosen while the distance is formed: the comparison and the choice
+        // take no longer than the subtraction, so the envelope's chain is a subtraction, a
+        // product and a sum.
         const auto toward = _mm256_sub_ps (envelope, level);
         const auto rising = _mm256_cmp_ps (level, envelope, _CMP_GT_OQ);
-        envelope = _mm256_add_ps (level, selectWide (rising, _mm256_mul_ps (toward, attack), _mm256_mul_ps (toward, release)));
+        envelope = _mm256_add_ps (level, _mm256_mul_ps (toward, selectWide (rising, attack, release)));
 
         const auto y = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (b0, envelope), _mm256_mul_ps (b1, x1)),
                                                          _mm256_mul_ps (b2, x2)),
@@ -737,6 +791,13 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
         x1 = envelope;
         y2 = y1;
         y1 = y;
+        _mm256_storeu_ps (gains[i], y);
+    }
+
+    auto least = zero;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto y = _mm256_loadu_ps (gains[i]);
         _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
         least = _mm256_min_ps (least, y);
     }
@@ -1090,15 +1151,20 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     const auto fromRing = std::min (count, rp.readLookahead);
     const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
     const auto readsDelayed = s.autoEnvMode != 0;
+#if defined(KORVANE_BAND_AVX2)
+    const auto turnRuns = wideVectors ? rowsFromRunsWide : rowsFromRuns;
+#else
+    const auto turnRuns = rowsFromRuns;
+#endif
     const float* runs[8];
     if (readsDelayed)
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k] + rp.readIndex;
-        rowsFromRuns (runs, beforeEnd, delayed);
+        turnRuns (runs, beforeEnd, delayed);
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k];
-        rowsFromRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
+        turnRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
     }
     for (int k = 0; k < 8; ++k)
     {
@@ -1113,7 +1179,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = columns[k];
-        rowsFromRuns (runs, count - fromRing, delayed + fromRing);
+        turnRuns (runs, count - fromRing, delayed + fromRing);
     }
     for (size_t k = 0; k < 8; ++k)
     {
