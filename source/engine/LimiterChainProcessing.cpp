@@ -5,6 +5,7 @@
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cstring>
@@ -34,10 +35,6 @@ void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
         pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
-// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
-// run of frames, the detector over them a channel at a time, then the bands' gains combined
-// frame by frame. The band limiter feeds nothing back into the split, so the order changes
-// nothing; the full-band guard is formed for the block beforehand.
 /** The band combination's settings for a block, and whether its weights are current. */
 struct BandCombination
 {
@@ -46,6 +43,51 @@ struct BandCombination
     bool& weightsCurrent;
 };
 
+/** The band gains of count frames combined into each side's gain, frame i in mode modes[i]. */
+void combineBandGains (GainComputer& gc, const BandCombination& mb, const float (*gains)[8], const int* modes, int count,
+    float* gainsL, float* gainsR) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        // Settled frames four at a time, as one run.
+        auto settled = i;
+        while (settled + 4 <= count && modes[settled] >= 3 && modes[settled + 3] >= 3)
+            settled += 4;
+        if (settled > i)
+        {
+            if (! mb.weightsCurrent)
+            {
+                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                mb.weightsCurrent = true;
+            }
+            gc.combineClampedBandGainRun (gains + i, settled - i, mb.method, mb.power, gainsL + i, gainsR + i);
+            i = settled - 1;
+            continue;
+        }
+        float g[2];
+        const auto combine = modes[i] >= 3;
+        if (combine && ! mb.weightsCurrent)
+        {
+            gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+            mb.weightsCurrent = true;
+        }
+        if (combine)
+            gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
+        else
+            for (int side = 0; side < 2; ++side)
+            {
+                const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
+                g[side] = GainComputer::minimumBandGain (bands);
+            }
+        gainsL[i] = g[0];
+        gainsR[i] = g[1];
+    }
+}
+
+// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
+// run of frames, the detector over them a channel at a time, then the bands' gains combined
+// frame by frame. The band limiter feeds nothing back into the split, so the order changes
+// nothing; the full-band guard is formed for the block beforehand.
 void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
     const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n,
     SlidingMaxFilter* const* ysraFilters) noexcept
@@ -83,41 +125,7 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
                 engine.sampleRate);
         }
 
-        for (int i = 0; i < count; ++i)
-        {
-            // Settled frames four at a time, as one run.
-            auto settled = i;
-            while (settled + 4 <= count && modes[settled] >= 3 && modes[settled + 3] >= 3)
-                settled += 4;
-            if (settled > i)
-            {
-                if (! mb.weightsCurrent)
-                {
-                    gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
-                    mb.weightsCurrent = true;
-                }
-                gc.combineClampedBandGainRun (gains + i, settled - i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
-                i = settled - 1;
-                continue;
-            }
-            float g[2];
-            const auto combine = modes[i] >= 3;
-            if (combine && ! mb.weightsCurrent)
-            {
-                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
-                mb.weightsCurrent = true;
-            }
-            if (combine)
-                gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
-            else
-                for (int side = 0; side < 2; ++side)
-                {
-                    const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
-                    g[side] = GainComputer::minimumBandGain (bands);
-                }
-            gainsL[start + i] = g[0];
-            gainsR[start + i] = g[1];
-        }
+        combineBandGains (gc, mb, gains, modes, count, gainsL + start, gainsR + start);
     }
 }
 
@@ -457,12 +465,47 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
 
 bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept
 {
-    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step.
+    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step
+    // (as DetectorRingOps::writeAndWindowMaxRun8 forms it), a band's two filters in one loop.
     constexpr int most = 128;
-    alignas (16) float maxima[8][most];
-    if (! DetectorRingOps::writeAndWindowMaxRun8<most> (engine.simpleBandLookahead1, simpleBandFilters1.data(), samples, count,
-            lookahead, lookahead + 1, maxima))
+    auto& ring = engine.simpleBandLookahead1;
+    auto* const* filters = simpleBandFilters1.data();
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (count < 1 || count > most || w < 1 || ring.buffer.getNumChannels() < 8)
         return false;
+    const auto p = ring.writePos[0];
+    if (p < 0 || p >= w)
+        return false;
+    const auto window = std::max (1, std::min (w, lookahead + 1));
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const auto* f = filters[k];
+        if (ring.writePos[k] != p || f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
+            return false;
+    }
+
+    alignas (16) float columns[8][most], maxima[8][most];
+    DetectorRingOps::bandMagnitudeColumns<most> (samples, count, columns);
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+    for (size_t k = 0; k < 8; ++k)
+        DetectorRingOps::writeRun (data[k], w, p, columns[k], count);
+    for (size_t k = 0; k < 8; k += 2)
+    {
+        if (filters[k] != filters[k + 1])
+            SlidingMaxFilter::processBlockPair (*filters[k], *filters[k + 1], columns[k], columns[k + 1], maxima[k], maxima[k + 1],
+                count);
+        else
+        {
+            filters[k]->processBlock (columns[k], maxima[k], count);
+            filters[k + 1]->processBlock (columns[k + 1], maxima[k + 1], count);
+        }
+    }
+    const auto last = (int) (((int64_t) p + count - 1) % w);
+    auto readFrom = last - DetectorRingOps::clampLookahead (lookahead, w);
+    if (readFrom < 0)
+        readFrom += w;
+    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
+    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
     DetectorRingOps::bandRows<most> (maxima, count, windowMax);
     return true;
 }
@@ -863,6 +906,20 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     // SIMPLE's band detector feeds nothing back into its ring: the writes and
                     // maxima of the run go first.
                     const auto ahead = v.type1 == 1 && simpleBandWindowsAhead (samples, count, v.lookahead1[1], windowMax);
+                    if (ahead)
+                    {
+                        // SIMPLE's bands a block at a time, then their combination.
+                        static_assert (chunk <= SimpleLimiterBlock::maxBandFrames);
+                        float gains[chunk][8];
+                        SimpleLimiterBlock::processBands (gains, v.lookahead1[1] >= 2 ? windowMax : samples, thresholds, count,
+                            multibandBlock.simpleQuietBelow.data(), s.kneeWidthSimpleLimiter1Slot1.load(), v.link, engine.stageTimings,
+                            s.attackReleaseScaleNew.load(), simpleDetector1, engine.sampleRate);
+                        auto& mb = multibandBlock;
+                        combineBandGains (engine.gainComputer, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
+                            gains, modes, count, traceL + start, traceR + start);
+                        w = (w + count) % activeLength;
+                        continue;
+                    }
                     for (int j = 0; j < count; ++j)
                     {
                         const auto i = start + j;
