@@ -846,12 +846,14 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     guardFormed = simplePeaksFormed || ! lookahead;
                     if (guardFormed)
                     {
+                        // The gain as a local: the stores could reach it through `v` otherwise.
+                        const auto guardInputGain = v.simpleInputGain;
                         for (int c = 0; c < 2; ++c)
                         {
                             const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
                             auto* levels = guardGains.getWritePointer (c);
                             for (int i = 0; i < n; ++i)
-                                levels[i] = v.simpleInputGain * source[i];
+                                levels[i] = guardInputGain * source[i];
                         }
                         const auto& pass = v.pass1[1];
                         SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.simpleThresholdGain, pass.knee,

@@ -1108,11 +1108,20 @@ __attribute__ ((target ("avx2"))) bool smoothBandsWide (double* state, const dou
 // four reductions that all lie under 2.5e-7 dB in magnitude have gains of exactly 1 (as
 // reductionGain gives them), so a band that is not reducing costs a comparison; the others come
 // from gainsOfFour, an undecided lane from reductionGain.
-__attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8], float (*gains)[8], int count) noexcept
+// A band in `idle` (bit b) stays under that bound for the whole block: its gains are 1 without a
+// look at its reductions.
+__attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8], float (*gains)[8], int count, int idle) noexcept
 {
     const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
     const auto tiny = _mm256_set1_pd (2.5e-7);
     for (int k = 0; k < 8; k += 2)
+    {
+        if ((idle >> (k / 2) & 1) != 0)
+        {
+            for (int i = 0; i < count; ++i)
+                gains[i][k] = gains[i][k + 1] = 1.0f;
+            continue;
+        }
         for (int i = 0; i < count; i += 2)
         {
             const auto next = i + 1 < count ? i + 1 : i;
@@ -1137,6 +1146,7 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
             _mm_storel_pi (reinterpret_cast<__m64*> (gains[i] + k), g);
             _mm_storeh_pi (reinterpret_cast<__m64*> (gains[next] + k), g);
         }
+    }
 }
 #endif
 } // namespace
@@ -1163,8 +1173,11 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
     double lastThresholdDb[4] {};
     uint32_t lastThresholdBits[4];
     bool thresholdKnown[4] = {};
+    // The bands that wanted a reduction somewhere in the block.
+    auto reducing = 0;
     const auto wantedOfBand = [&] (int i, size_t b) noexcept
     {
+        reducing |= 1 << b;
         const auto threshold = thresholds[i][b];
         uint32_t bits;
         std::memcpy (&bits, &threshold, sizeof (bits));
@@ -1218,8 +1231,15 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
         }
 #endif
 
-    // The smoother (the guarded steps where some state was not finite), then the gains.
+    // A band that wants no reduction in the block and starts it under 2.5e-7 dB stays there: each
+    // step takes the state times a coefficient of at most 1 (plus a wanted +0).
     auto* state = st.reductionDb.data();
+    auto idle = 0;
+    for (int b = 0; b < 4; ++b)
+        if ((reducing >> b & 1) == 0 && std::abs (state[2 * b]) < 2.5e-7 && std::abs (state[2 * b + 1]) < 2.5e-7)
+            idle |= 1 << b;
+
+    // The smoother (the guarded steps where some state was not finite), then the gains.
 #if defined(KORVANE_SIMPLE_AVX2)
     if (! (wideVectors && smoothBandsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data())))
 #endif
@@ -1227,7 +1247,7 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
 
 #if defined(KORVANE_SIMPLE_AVX2)
     if (wideVectors)
-        bandGainsWide (smoothed, gains, count);
+        bandGainsWide (smoothed, gains, count, idle);
     else
 #endif
         for (int i = 0; i < count; ++i)
