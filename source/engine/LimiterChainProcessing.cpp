@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 /** Limiter 1's STANDARD full-band gains of a block, from its input × the input gain. */
@@ -463,10 +467,98 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     processSplitFrameMultiband (v, s, d, gc.getBandThresholds(), gc.getBandMode(), g);
 }
 
+void LimiterChain::catchUpSimpleBandFilters() noexcept
+{
+    if (! simpleBandFiltersBehind)
+        return;
+    simpleBandFiltersBehind = false;
+    auto& ring = engine.simpleBandLookahead1;
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (w < 1 || ring.buffer.getNumChannels() < 8)
+        return;
+    // Each filter as if it had taken every value its ring holds: the window - 1 newest before
+    // the write position on a cleared history (magnitudes are at least 0, so the older ones
+    // would not show). A filter whose window the next frame changes is refilled there anyway.
+    for (size_t k = 0; k < 8; ++k)
+    {
+        auto* f = simpleBandFilters1[k];
+        if (f == nullptr)
+            continue;
+        f->clear();
+        const auto n = f->getWindow();
+        if (f->getMaxLength() < n)
+            continue;
+        auto wp = ring.writePos[k];
+        if (wp < 0 || wp >= w)
+            wp = 0;
+        const auto* data = ring.buffer.getReadPointer ((int) k);
+        for (int j = std::min (n - 1, w); j >= 1; --j)
+        {
+            auto idx = wp - j;
+            if (idx < 0)
+                idx += w;
+            f->process (data[idx]);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+// The longest window SIMPLE's bands take from their ring directly.
+constexpr int simpleRingWindowMost = 256;
+
+// The maxima of a window of h + 1 rows over stream[0 … h + count), eight channels a row: frame i's
+// is that of rows i … i + h. Segments of h + 1 rows from the start; a window spans the suffix of
+// one segment and the prefix of the next. Every value is +0 or more (no NaN), so a maximum is
+// exact whatever the grouping.
+template <int rows>
+void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*windowMax)[8]) noexcept
+{
+    const auto n = h + 1, length = h + count;
+    alignas (16) float suffix[rows][8];
+    for (int end = length - 1; end >= 0;)
+    {
+        const auto start = end / n * n;
+        auto lo = _mm_load_ps (stream[end]), hi = _mm_load_ps (stream[end] + 4);
+        _mm_store_ps (suffix[end], lo);
+        _mm_store_ps (suffix[end] + 4, hi);
+        for (int t = end - 1; t >= start; --t)
+        {
+            lo = _mm_max_ps (lo, _mm_load_ps (stream[t]));
+            hi = _mm_max_ps (hi, _mm_load_ps (stream[t] + 4));
+            _mm_store_ps (suffix[t], lo);
+            _mm_store_ps (suffix[t] + 4, hi);
+        }
+        end = start - 1;
+    }
+    auto lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (int t = 0; t < length; ++t)
+    {
+        if (t % n == 0)
+        {
+            lo = _mm_load_ps (stream[t]);
+            hi = _mm_load_ps (stream[t] + 4);
+        }
+        else
+        {
+            lo = _mm_max_ps (lo, _mm_load_ps (stream[t]));
+            hi = _mm_max_ps (hi, _mm_load_ps (stream[t] + 4));
+        }
+        if (t >= h)
+        {
+            _mm_storeu_ps (windowMax[t - h], _mm_max_ps (lo, _mm_load_ps (suffix[t - h])));
+            _mm_storeu_ps (windowMax[t - h] + 4, _mm_max_ps (hi, _mm_load_ps (suffix[t - h] + 4)));
+        }
+    }
+}
+} // namespace
+#endif
+
 bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept
 {
     // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step
-    // (as DetectorRingOps::writeAndWindowMaxRun8 forms it), a band's two filters in one loop.
+    // (as DetectorRingOps::writeAndWindowMaxRun8 forms it).
     constexpr int most = 128;
     auto& ring = engine.simpleBandLookahead1;
     auto* const* filters = simpleBandFilters1.data();
@@ -476,29 +568,75 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
     const auto p = ring.writePos[0];
     if (p < 0 || p >= w)
         return false;
-    const auto window = std::max (1, std::min (w, lookahead + 1));
-    for (size_t k = 0; k < 8; ++k)
-    {
-        const auto* f = filters[k];
-        if (ring.writePos[k] != p || f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
+    for (size_t k = 1; k < 8; ++k)
+        if (ring.writePos[k] != p)
             return false;
+    const auto window = std::max (1, std::min (w, lookahead + 1));
+#if defined(__SSE2__)
+    const auto fromRing = window <= simpleRingWindowMost;
+#else
+    constexpr auto fromRing = false;
+#endif
+    if (! fromRing)
+    {
+        catchUpSimpleBandFilters();
+        for (size_t k = 0; k < 8; ++k)
+        {
+            const auto* f = filters[k];
+            if (f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
+                return false;
+        }
     }
 
-    alignas (16) float columns[8][most], maxima[8][most];
+    alignas (16) float columns[8][most];
     DetectorRingOps::bandMagnitudeColumns<most> (samples, count, columns);
     auto* const* data = ring.buffer.getArrayOfWritePointers();
+#if defined(__SSE2__)
+    if (fromRing)
+    {
+        // The window's maxima from the ring's newest values and the run's, eight channels a row
+        // (a NaN magnitude counts as 0, as the filters take it); the filters fall behind.
+        alignas (16) float stream[simpleRingWindowMost - 1 + most][8];
+        const auto h = window - 1;
+        for (int j = 0; j < h; ++j)
+        {
+            auto idx = p - h + j;
+            if (idx < 0)
+                idx += w;
+            for (size_t k = 0; k < 8; ++k)
+                stream[j][k] = data[k][idx];
+        }
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (int i = 0; i < count; ++i)
+            for (int half = 0; half < 8; half += 4)
+                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_loadu_ps (samples[i] + half), magnitudeBits));
+        for (int j = 0; j < h + count; ++j)
+            for (int half = 0; half < 8; half += 4)
+            {
+                const auto v = _mm_load_ps (stream[j] + half);
+                _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
+            }
+        simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        simpleBandFiltersBehind = true;
+    }
+#endif
     for (size_t k = 0; k < 8; ++k)
         DetectorRingOps::writeRun (data[k], w, p, columns[k], count);
-    for (size_t k = 0; k < 8; k += 2)
+    if (! fromRing)
     {
-        if (filters[k] != filters[k + 1])
-            SlidingMaxFilter::processBlockPair (*filters[k], *filters[k + 1], columns[k], columns[k + 1], maxima[k], maxima[k + 1],
-                count);
-        else
+        alignas (16) float maxima[8][most];
+        for (size_t k = 0; k < 8; k += 2)
         {
-            filters[k]->processBlock (columns[k], maxima[k], count);
-            filters[k + 1]->processBlock (columns[k + 1], maxima[k + 1], count);
+            if (filters[k] != filters[k + 1])
+                SlidingMaxFilter::processBlockPair (*filters[k], *filters[k + 1], columns[k], columns[k + 1], maxima[k],
+                    maxima[k + 1], count);
+            else
+            {
+                filters[k]->processBlock (columns[k], maxima[k], count);
+                filters[k + 1]->processBlock (columns[k + 1], maxima[k + 1], count);
+            }
         }
+        DetectorRingOps::bandRows<most> (maxima, count, windowMax);
     }
     const auto last = (int) (((int64_t) p + count - 1) % w);
     auto readFrom = last - DetectorRingOps::clampLookahead (lookahead, w);
@@ -506,7 +644,6 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
         readFrom += w;
     ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
     ring.writePos.fill (last + 1 == w ? 0 : last + 1);
-    DetectorRingOps::bandRows<most> (maxima, count, windowMax);
     return true;
 }
 
@@ -528,6 +665,8 @@ void LimiterChain::processSplitFrameMultiband (const BlockValues& v, const Engin
             float magnitudes[8], windowMax[8];
             for (size_t k = 0; k < 8; ++k)
                 magnitudes[k] = std::abs (frame.bandSamples[k]);
+            if (simpleWindowMax == nullptr)
+                catchUpSimpleBandFilters();
             if (simpleWindowMax != nullptr)
                 std::copy (simpleWindowMax, simpleWindowMax + 8, windowMax);
             else if (! DetectorRingOps::writeAndWindowMax8 (ring, simpleBandFilters1.data(), magnitudes, la, la + 1, windowMax))

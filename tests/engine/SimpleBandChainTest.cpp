@@ -3,13 +3,15 @@
 // exactly 1), so two chains fed alike must leave the same gain traces and band states to the bit: blocks of 1 to
 // 512 frames, lookaheads of 0 to 3 samples (where the detector switches from the band samples to
 // their maxima) and longer, knee and threshold changes, type switches and resets mid-stream,
-// quiet, loud and subnormal stretches, both rates, with and without the wider vectors.
+// quiet, loud and subnormal stretches, a NaN and an infinity, both rates, with and without the
+// wider vectors.
 #include "engine/LimiterChain.h"
 #include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace
@@ -103,6 +105,17 @@ TEST (SimpleBandChain, BlockPassMatchesTheFrameLoop)
                 for (int i = 0; i < n; ++i)
                     for (int c = 0; c < 2; ++c)
                         bufferA.setSample (c, i, simpleChainSample (rng, style));
+                // Near the end, loud blocks with a NaN (at 48 kHz) or an infinity (at 192 kHz) in
+                // them: the band maxima must take the magnitude as the filters do from then on.
+                if (block >= 150)
+                {
+                    for (int i = 0; i < n; ++i)
+                        for (int c = 0; c < 2; ++c)
+                            bufferA.setSample (c, i, simpleChainSample (rng, 1));
+                    if (block == 150)
+                        bufferA.setSample (0, n / 2, rate > 100000.0 ? std::numeric_limits<float>::infinity()
+                                                                     : std::numeric_limits<float>::quiet_NaN());
+                }
                 copyA.makeCopyOf (bufferA, true);
                 juce::AudioBuffer<float> bufferB, copyB;
                 bufferB.makeCopyOf (bufferA, true);
