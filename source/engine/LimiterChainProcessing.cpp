@@ -862,8 +862,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         prepareMultibandBlock (v, s);
     }
 
-    // The SIMPLE full-band maximum carries across blocks only while that path runs.
-    if (multiband || v.type1 != 1)
+    // The SIMPLE full-band maximum carries across blocks only while SIMPLE runs (full band, or
+    // as the multiband guard, which takes every frame through it too).
+    if (v.type1 != 1)
         simpleFullBandWindow.fill (0);
 
     // After a type switch: the detector first runs over the input it missed.
@@ -994,6 +995,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                             for (int i = 0; i < n; ++i)
                                 levels[i] = guardInputGain * source[i];
                         }
+                        // Without the lookahead maxima the filters miss this block's frames.
+                        if (! simplePeaksFormed)
+                            simpleFullBandWindow.fill (0);
                         const auto& pass = v.pass1[1];
                         SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.simpleThresholdGain, pass.knee,
                             pass.attack, pass.release, v.link, simpleSmoother1, engine.sampleRate);
