@@ -205,6 +205,10 @@ private:
         time, windowMax[i] being frame i's eight; false (nothing done) where the frames must take
         them one by one. */
     bool simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept;
+    /** The SIMPLE band filters' history from their ring, where the block pass left them behind
+        (it reads its maxima from the ring): before any frame takes a maximum from them. */
+    void catchUpSimpleBandFilters() noexcept;
+    bool simpleBandFiltersBehind = false;
     /** What the multiband frames of a block share, worked out once at its start. */
     void prepareMultibandBlock (const BlockValues& v, const EngineSettings& s) noexcept;
     void processFrameFullBand (const BlockValues& v, const float d[2], float g[2], int frame) noexcept;

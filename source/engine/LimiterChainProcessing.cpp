@@ -5,9 +5,14 @@
 #include "engine/LimiterChainBlockOps.h"
 #include "engine/limiters/DetectorRingOps.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -34,10 +39,6 @@ void enhancedFullBandBlock (LimiterChain& chain, float* gainsL, float* gainsR, c
         pass.release, enhanced, v.enhanced1, engine.sampleRate);
 }
 
-// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
-// run of frames, the detector over them a channel at a time, then the bands' gains combined
-// frame by frame. The band limiter feeds nothing back into the split, so the order changes
-// nothing; the full-band guard is formed for the block beforehand.
 /** The band combination's settings for a block, and whether its weights are current. */
 struct BandCombination
 {
@@ -46,6 +47,51 @@ struct BandCombination
     bool& weightsCurrent;
 };
 
+/** The band gains of count frames combined into each side's gain, frame i in mode modes[i]. */
+void combineBandGains (GainComputer& gc, const BandCombination& mb, const float (*gains)[8], const int* modes, int count,
+    float* gainsL, float* gainsR) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        // Settled frames four at a time, as one run.
+        auto settled = i;
+        while (settled + 4 <= count && modes[settled] >= 3 && modes[settled + 3] >= 3)
+            settled += 4;
+        if (settled > i)
+        {
+            if (! mb.weightsCurrent)
+            {
+                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+                mb.weightsCurrent = true;
+            }
+            gc.combineClampedBandGainRun (gains + i, settled - i, mb.method, mb.power, gainsL + i, gainsR + i);
+            i = settled - 1;
+            continue;
+        }
+        float g[2];
+        const auto combine = modes[i] >= 3;
+        if (combine && ! mb.weightsCurrent)
+        {
+            gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
+            mb.weightsCurrent = true;
+        }
+        if (combine)
+            gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
+        else
+            for (int side = 0; side < 2; ++side)
+            {
+                const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
+                g[side] = GainComputer::minimumBandGain (bands);
+            }
+        gainsL[i] = g[0];
+        gainsR[i] = g[1];
+    }
+}
+
+// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
+// run of frames, the detector over them a channel at a time, then the bands' gains combined
+// frame by frame. The band limiter feeds nothing back into the split, so the order changes
+// nothing; the full-band guard is formed for the block beforehand.
 void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
     const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n,
     SlidingMaxFilter* const* ysraFilters) noexcept
@@ -83,41 +129,7 @@ void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCo
                 engine.sampleRate);
         }
 
-        for (int i = 0; i < count; ++i)
-        {
-            // Settled frames four at a time, as one run.
-            auto settled = i;
-            while (settled + 4 <= count && modes[settled] >= 3 && modes[settled + 3] >= 3)
-                settled += 4;
-            if (settled > i)
-            {
-                if (! mb.weightsCurrent)
-                {
-                    gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
-                    mb.weightsCurrent = true;
-                }
-                gc.combineClampedBandGainRun (gains + i, settled - i, mb.method, mb.power, gainsL + start + i, gainsR + start + i);
-                i = settled - 1;
-                continue;
-            }
-            float g[2];
-            const auto combine = modes[i] >= 3;
-            if (combine && ! mb.weightsCurrent)
-            {
-                gc.updateBandWeights (mb.toneBalance, mb.frequencyResponse, mb.power, mb.method);
-                mb.weightsCurrent = true;
-            }
-            if (combine)
-                gc.combineClampedBandGainPairs (gains[i], mb.method, mb.power, g);
-            else
-                for (int side = 0; side < 2; ++side)
-                {
-                    const float bands[4] = { gains[i][side], gains[i][2 + side], gains[i][4 + side], gains[i][6 + side] };
-                    g[side] = GainComputer::minimumBandGain (bands);
-                }
-            gainsL[start + i] = g[0];
-            gainsR[start + i] = g[1];
-        }
+        combineBandGains (gc, mb, gains, modes, count, gainsL + start, gainsR + start);
     }
 }
 
@@ -455,15 +467,183 @@ void LimiterChain::processFrameMultiband (const BlockValues& v, const EngineSett
     processSplitFrameMultiband (v, s, d, gc.getBandThresholds(), gc.getBandMode(), g);
 }
 
+void LimiterChain::catchUpSimpleBandFilters() noexcept
+{
+    if (! simpleBandFiltersBehind)
+        return;
+    simpleBandFiltersBehind = false;
+    auto& ring = engine.simpleBandLookahead1;
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (w < 1 || ring.buffer.getNumChannels() < 8)
+        return;
+    // Each filter as if it had taken every value its ring holds: the window - 1 newest before
+    // the write position on a cleared history (magnitudes are at least 0, so the older ones
+    // would not show). A filter whose window the next frame changes is refilled there anyway.
+    for (size_t k = 0; k < 8; ++k)
+    {
+        auto* f = simpleBandFilters1[k];
+        if (f == nullptr)
+            continue;
+        f->clear();
+        const auto n = f->getWindow();
+        if (f->getMaxLength() < n)
+            continue;
+        auto wp = ring.writePos[k];
+        if (wp < 0 || wp >= w)
+            wp = 0;
+        const auto* data = ring.buffer.getReadPointer ((int) k);
+        for (int j = std::min (n - 1, w); j >= 1; --j)
+        {
+            auto idx = wp - j;
+            if (idx < 0)
+                idx += w;
+            f->process (data[idx]);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+// The longest window SIMPLE's bands take from their ring directly.
+constexpr int simpleRingWindowMost = 256;
+
+// The maxima of a window of h + 1 rows over stream[0 … h + count), eight channels a row: frame i's
+// is that of rows i … i + h. Segments of h + 1 rows from the start; a window spans the suffix of
+// one segment and the prefix of the next. Every value is +0 or more (no NaN), so a maximum is
+// exact whatever the grouping.
+template <int rows>
+void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*windowMax)[8]) noexcept
+{
+    const auto n = h + 1, length = h + count;
+    alignas (16) float suffix[rows][8];
+    for (int end = length - 1; end >= 0;)
+    {
+        const auto start = end / n * n;
+        auto lo = _mm_load_ps (stream[end]), hi = _mm_load_ps (stream[end] + 4);
+        _mm_store_ps (suffix[end], lo);
+        _mm_store_ps (suffix[end] + 4, hi);
+        for (int t = end - 1; t >= start; --t)
+        {
+            lo = _mm_max_ps (lo, _mm_load_ps (stream[t]));
+            hi = _mm_max_ps (hi, _mm_load_ps (stream[t] + 4));
+            _mm_store_ps (suffix[t], lo);
+            _mm_store_ps (suffix[t] + 4, hi);
+        }
+        end = start - 1;
+    }
+    auto lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    for (int t = 0; t < length; ++t)
+    {
+        if (t % n == 0)
+        {
+            lo = _mm_load_ps (stream[t]);
+            hi = _mm_load_ps (stream[t] + 4);
+        }
+        else
+        {
+            lo = _mm_max_ps (lo, _mm_load_ps (stream[t]));
+            hi = _mm_max_ps (hi, _mm_load_ps (stream[t] + 4));
+        }
+        if (t >= h)
+        {
+            _mm_storeu_ps (windowMax[t - h], _mm_max_ps (lo, _mm_load_ps (suffix[t - h])));
+            _mm_storeu_ps (windowMax[t - h] + 4, _mm_max_ps (hi, _mm_load_ps (suffix[t - h] + 4)));
+        }
+    }
+}
+} // namespace
+#endif
+
 bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count, int lookahead, float (*windowMax)[8]) noexcept
 {
-    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step.
+    // What writeAndWindowMax8 does frame by frame, where it takes every frame in its one step
+    // (as DetectorRingOps::writeAndWindowMaxRun8 forms it).
     constexpr int most = 128;
-    alignas (16) float maxima[8][most];
-    if (! DetectorRingOps::writeAndWindowMaxRun8<most> (engine.simpleBandLookahead1, simpleBandFilters1.data(), samples, count,
-            lookahead, lookahead + 1, maxima))
+    auto& ring = engine.simpleBandLookahead1;
+    auto* const* filters = simpleBandFilters1.data();
+    const auto w = DetectorRingOps::ringLength (ring);
+    if (count < 1 || count > most || w < 1 || ring.buffer.getNumChannels() < 8)
         return false;
-    DetectorRingOps::bandRows<most> (maxima, count, windowMax);
+    const auto p = ring.writePos[0];
+    if (p < 0 || p >= w)
+        return false;
+    for (size_t k = 1; k < 8; ++k)
+        if (ring.writePos[k] != p)
+            return false;
+    const auto window = std::max (1, std::min (w, lookahead + 1));
+#if defined(__SSE2__)
+    const auto fromRing = window <= simpleRingWindowMost;
+#else
+    constexpr auto fromRing = false;
+#endif
+    if (! fromRing)
+    {
+        catchUpSimpleBandFilters();
+        for (size_t k = 0; k < 8; ++k)
+        {
+            const auto* f = filters[k];
+            if (f == nullptr || f->getWindow() != window || f->getMaxLength() < window)
+                return false;
+        }
+    }
+
+    alignas (16) float columns[8][most];
+    DetectorRingOps::bandMagnitudeColumns<most> (samples, count, columns);
+    auto* const* data = ring.buffer.getArrayOfWritePointers();
+#if defined(__SSE2__)
+    if (fromRing)
+    {
+        // The window's maxima from the ring's newest values and the run's, eight channels a row
+        // (a NaN magnitude counts as 0, as the filters take it); the filters fall behind.
+        alignas (16) float stream[simpleRingWindowMost - 1 + most][8];
+        const auto h = window - 1;
+        for (int j = 0; j < h; ++j)
+        {
+            auto idx = p - h + j;
+            if (idx < 0)
+                idx += w;
+            for (size_t k = 0; k < 8; ++k)
+                stream[j][k] = data[k][idx];
+        }
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (int i = 0; i < count; ++i)
+            for (int half = 0; half < 8; half += 4)
+                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_loadu_ps (samples[i] + half), magnitudeBits));
+        for (int j = 0; j < h + count; ++j)
+            for (int half = 0; half < 8; half += 4)
+            {
+                const auto v = _mm_load_ps (stream[j] + half);
+                _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
+            }
+        simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        simpleBandFiltersBehind = true;
+    }
+#endif
+    for (size_t k = 0; k < 8; ++k)
+        DetectorRingOps::writeRun (data[k], w, p, columns[k], count);
+    if (! fromRing)
+    {
+        alignas (16) float maxima[8][most];
+        for (size_t k = 0; k < 8; k += 2)
+        {
+            if (filters[k] != filters[k + 1])
+                SlidingMaxFilter::processBlockPair (*filters[k], *filters[k + 1], columns[k], columns[k + 1], maxima[k],
+                    maxima[k + 1], count);
+            else
+            {
+                filters[k]->processBlock (columns[k], maxima[k], count);
+                filters[k + 1]->processBlock (columns[k + 1], maxima[k + 1], count);
+            }
+        }
+        DetectorRingOps::bandRows<most> (maxima, count, windowMax);
+    }
+    const auto last = (int) (((int64_t) p + count - 1) % w);
+    auto readFrom = last - DetectorRingOps::clampLookahead (lookahead, w);
+    if (readFrom < 0)
+        readFrom += w;
+    ring.readPos.fill (readFrom + 1 == w ? 0 : readFrom + 1);
+    ring.writePos.fill (last + 1 == w ? 0 : last + 1);
     return true;
 }
 
@@ -485,6 +665,8 @@ void LimiterChain::processSplitFrameMultiband (const BlockValues& v, const Engin
             float magnitudes[8], windowMax[8];
             for (size_t k = 0; k < 8; ++k)
                 magnitudes[k] = std::abs (frame.bandSamples[k]);
+            if (simpleWindowMax == nullptr)
+                catchUpSimpleBandFilters();
             if (simpleWindowMax != nullptr)
                 std::copy (simpleWindowMax, simpleWindowMax + 8, windowMax);
             else if (! DetectorRingOps::writeAndWindowMax8 (ring, simpleBandFilters1.data(), magnitudes, la, la + 1, windowMax))
@@ -680,8 +862,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         prepareMultibandBlock (v, s);
     }
 
-    // The SIMPLE full-band maximum carries across blocks only while that path runs.
-    if (multiband || v.type1 != 1)
+    // The SIMPLE full-band maximum carries across blocks only while SIMPLE runs (full band, or
+    // as the multiband guard, which takes every frame through it too).
+    if (v.type1 != 1)
         simpleFullBandWindow.fill (0);
 
     // After a type switch: the detector first runs over the input it missed.
@@ -803,13 +986,18 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     guardFormed = simplePeaksFormed || ! lookahead;
                     if (guardFormed)
                     {
+                        // The gain as a local: the stores could reach it through `v` otherwise.
+                        const auto guardInputGain = v.simpleInputGain;
                         for (int c = 0; c < 2; ++c)
                         {
                             const auto* source = simplePeaksFormed ? simpleFullBandPeaks.getReadPointer (c) : in[c];
                             auto* levels = guardGains.getWritePointer (c);
                             for (int i = 0; i < n; ++i)
-                                levels[i] = v.simpleInputGain * source[i];
+                                levels[i] = guardInputGain * source[i];
                         }
+                        // Without the lookahead maxima the filters miss this block's frames.
+                        if (! simplePeaksFormed)
+                            simpleFullBandWindow.fill (0);
                         const auto& pass = v.pass1[1];
                         SimpleLimiter::processFullBandType1Block (guardL, guardR, guardL, guardR, n, v.simpleThresholdGain, pass.knee,
                             pass.attack, pass.release, v.link, simpleSmoother1, engine.sampleRate);
@@ -863,6 +1051,20 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     // SIMPLE's band detector feeds nothing back into its ring: the writes and
                     // maxima of the run go first.
                     const auto ahead = v.type1 == 1 && simpleBandWindowsAhead (samples, count, v.lookahead1[1], windowMax);
+                    if (ahead)
+                    {
+                        // SIMPLE's bands a block at a time, then their combination.
+                        static_assert (chunk <= SimpleLimiterBlock::maxBandFrames);
+                        float gains[chunk][8];
+                        SimpleLimiterBlock::processBands (gains, v.lookahead1[1] >= 2 ? windowMax : samples, thresholds, count,
+                            multibandBlock.simpleQuietBelow.data(), s.kneeWidthSimpleLimiter1Slot1.load(), v.link, engine.stageTimings,
+                            s.attackReleaseScaleNew.load(), simpleDetector1, engine.sampleRate);
+                        auto& mb = multibandBlock;
+                        combineBandGains (engine.gainComputer, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
+                            gains, modes, count, traceL + start, traceR + start);
+                        w = (w + count) % activeLength;
+                        continue;
+                    }
                     for (int j = 0; j < count; ++j)
                     {
                         const auto i = start + j;

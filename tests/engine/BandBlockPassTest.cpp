@@ -1,16 +1,19 @@
 // The band passes a block at a time against the same passes frame by frame, on one prepared
 // engine shape each: every gain and every carried value must be the frame-by-frame pass's to the
 // bit, across blocks of 1 to 128 frames, lookaheads shorter and longer than a block, link on and
-// off, and samples and thresholds that are NaN, infinite, huge or subnormal. STANDARD and ENHANCED
-// run with and without the wider vectors.
+// off, and samples and thresholds that are NaN, infinite, huge or subnormal. SIMPLE, STANDARD and
+// ENHANCED run with and without the wider vectors.
+#include "engine/GainMath.h"
 #include "engine/LimiterChain.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
+#include "engine/limiters/SimpleLimiterBlock.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 #include "engine/limiters/YsraPass1Limiter.h"
 #include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -180,6 +183,102 @@ TEST (BandBlockPass, StandardBlocksMatchTheFrameByFramePass)
                         ASSERT_TRUE (sameRing (a.engine->standardBandRing1.buffer, b.engine->standardBandRing1.buffer)) << block;
                     }
                 }
+}
+
+TEST (BandBlockPass, SimpleBlocksMatchTheFrameByFramePass)
+{
+    // Levels scaled block by block from far under the thresholds to far over, and peaks placed
+    // right at the bound under which a band's reduction is known to be 0 without its logarithms.
+    for (const auto wide : { true, false })
+        for (const auto link : { 0.0f, 0.7f })
+            for (const auto knee : { 0.0f, 6.0f, -3.0f })
+                for (const auto quiet : { 0.0f, 0.2f })
+                    for (const auto shortTimes : { false, true })
+                    {
+                        SCOPED_TRACE (testing::Message() << "wide " << wide << " link " << link << " knee " << knee << " quiet " << quiet
+                                                         << " short times " << shortTimes);
+                        const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
+                        EngineSettings settings;
+                        // Times of their own in every band.
+                        auto timings = bandTimings (settings);
+                        for (size_t band = 0; band < 4; ++band)
+                        {
+                            timings.attackMs[band] = shortTimes ? 0.02f * (float) (band + 1) : timings.attackMs[band] * (1.0f + 0.5f * (float) band);
+                            timings.releaseMs[band] = shortTimes ? 0.5f + (float) band : timings.releaseMs[band] * (1.0f + 0.3f * (float) band);
+                        }
+                        SimpleLimiter::DetectorState a, b;
+                        SimpleLimiter::updateStageCoefficients (a, timings, 48000.0);
+                        SimpleLimiter::updateStageCoefficients (b, timings, 48000.0);
+                        const float quietBelow[4] = { quiet, quiet * 0.5f, 0.0f, quiet * 2.0f };
+                        BandMaterial material;
+                        std::uniform_int_distribution<int> length (1, mostBandFrames);
+                        std::uniform_real_distribution<float> scale (0.0f, 1.0f);
+                        std::uniform_int_distribution<int> edge (-40, 40);
+                        const auto underKnee = std::pow (10.0, -std::abs ((double) knee) / 40.0);
+
+                        for (int block = 0; block < 70; ++block)
+                        {
+                            material.nearLargest = block >= 40 && block < 50;
+                            material.hostile = block >= 50;
+                            const auto count = block < 2 ? 8 : (material.nearLargest ? 1 : length (material.rng));
+                            float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
+                            material.fill (samples, thresholds, count);
+                            const auto level = std::pow (10.0f, 2.5f * scale (material.rng) - 1.5f);
+                            const auto atBound = block % 5 == 3 && ! material.nearLargest;
+                            for (int i = 0; i < count; ++i)
+                                for (int k = 0; k < 8; ++k)
+                                {
+                                    if (material.nearLargest)
+                                        continue;
+                                    if (atBound)
+                                    {
+                                        // Within a few hundred ulps of the level at the threshold less half the knee.
+                                        const auto at = (float) (std::abs ((double) thresholds[i][k / 2]) * underKnee);
+                                        auto bits = 0u;
+                                        std::memcpy (&bits, &at, sizeof (bits));
+                                        bits = (unsigned) ((int) bits + 8 * edge (material.rng));
+                                        std::memcpy (&samples[i][k], &bits, sizeof (bits));
+                                    }
+                                    else
+                                        samples[i][k] *= level;
+                                }
+                            SimpleLimiterBlock::processBands (blockGains, samples, thresholds, count, quietBelow, knee, link, timings,
+                                block % 2 == 0, a, 48000.0);
+                            for (int i = 0; i < count; ++i)
+                            {
+                                bool quietBands[4];
+                                float thresholdsDb[4];
+                                for (size_t band = 0; band < 4; ++band)
+                                {
+                                    quietBands[band] = std::abs (samples[i][2 * band]) < quietBelow[band]
+                                                       && std::abs (samples[i][2 * band + 1]) < quietBelow[band];
+                                    thresholdsDb[band] = quietBands[band] ? 0.0f : GainMath::gainToDb (thresholds[i][band]);
+                                }
+                                LimiterStageResult r;
+                                SimpleLimiter::processLimiter1Type1Detector (r, samples[i], thresholdsDb, quietBands, knee, link, timings,
+                                    block % 2 == 0, b, 48000.0);
+                                for (size_t k = 0; k < 8; ++k)
+                                    ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
+                                        << "block " << block << " frame " << i << " channel " << k << ": " << r.gains[k] << " against "
+                                        << blockGains[i][k];
+                            }
+                            ASSERT_TRUE (sameBitsAll (a.reductionDb, b.reductionDb)) << block;
+                            ASSERT_TRUE (sameBitsAll (a.attackCoef, b.attackCoef) && sameBitsAll (a.releaseCoef, b.releaseCoef)) << block;
+                            // States that are not finite (no finite levels lead there) go back to 0 in both.
+                            if (block == 30)
+                            {
+                                a.reductionDb[2] = b.reductionDb[2] = std::numeric_limits<double>::quiet_NaN();
+                                a.reductionDb[5] = b.reductionDb[5] = -std::numeric_limits<double>::infinity();
+                            }
+                            // New times mid-stream, as a settings change sets them.
+                            if (block == 20)
+                            {
+                                for (size_t band = 0; band < 4; ++band)
+                                    timings.releaseMs[band] *= 3.0f;
+                                a.coefficientsDirty = b.coefficientsDirty = true;
+                            }
+                        }
+                    }
 }
 
 TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)

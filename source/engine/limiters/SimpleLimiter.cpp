@@ -764,16 +764,10 @@ void SimpleLimiter::updateStageCoefficients (DetectorState& st, const StageTimin
     st.coefficientsDirty = true;
 }
 
-void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
-    float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st, double fs) noexcept
+namespace
 {
-    const bool noQuietBands[4] = {};
-    processLimiter1Type1Detector (result, peaks, thresholdsDb, noQuietBands, kneeWidthDb, link, timings, scaledTimes, st, fs);
-}
-
-void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
-    const bool quietBands[4], float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st,
-    double fs) noexcept
+// The band detector's coefficients as its first frame after they were marked dirty sets them.
+void settleDetector (SimpleLimiter::DetectorState& st, const StageTimings& timings, bool scaledTimes, double fs) noexcept
 {
     if (! st.initialised)
     {
@@ -791,6 +785,21 @@ void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, co
             st.releaseCoef[i] = GainMath::riseTimeCoefficient (timings.releaseMs[band] / 1000.0, fs);
         }
     }
+}
+} // namespace
+
+void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+    float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st, double fs) noexcept
+{
+    const bool noQuietBands[4] = {};
+    processLimiter1Type1Detector (result, peaks, thresholdsDb, noQuietBands, kneeWidthDb, link, timings, scaledTimes, st, fs);
+}
+
+void SimpleLimiter::processLimiter1Type1Detector (LimiterStageResult& result, const float peaks[8], const float thresholdsDb[4],
+    const bool quietBands[4], float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, DetectorState& st,
+    double fs) noexcept
+{
+    settleDetector (st, timings, scaledTimes, fs);
 
     // Both channels of a band side by side: the smoother's arithmetic lane by lane.
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -1030,4 +1039,233 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
     st.reductionDb[1] = sR;
     st.levelMemo[0] = memoL;
     st.levelMemo[1] = memoR;
+}
+
+namespace
+{
+using BandDoubles = double __attribute__ ((vector_size (16)));
+
+// The band smoother over a block as the per-frame pass steps it, both channels of a band in one
+// pair: a state that is not finite becomes 0.
+void smoothBandsGuarded (double* state, const double (*wanted)[8], double (*smoothed)[8], int count, const double* attackCoef,
+    const double* releaseCoef) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto k = 2 * b;
+            BandDoubles s, r;
+            std::memcpy (&s, state + k, sizeof (s));
+            std::memcpy (&r, wanted[i] + k, sizeof (r));
+            const BandDoubles attack { attackCoef[b], attackCoef[b] }, release { releaseCoef[b], releaseCoef[b] };
+            const auto alpha = s < r ? release : attack;
+            s = (1.0 - alpha) * r + alpha * s;
+            s = (s == s) & (s - s == 0.0) ? s : BandDoubles { 0.0, 0.0 };
+            std::memcpy (state + k, &s, sizeof (s));
+            std::memcpy (smoothed[i] + k, &s, sizeof (s));
+        }
+}
+
+#if defined(KORVANE_SIMPLE_AVX2)
+// smoothBandsGuarded's steps without the reset, all eight channels in two registers whose chains
+// run side by side: false, the states untouched, when some state was not finite (the caller
+// runs the guarded steps).
+__attribute__ ((target ("avx2"))) bool smoothBandsWide (double* state, const double (*wanted)[8], double (*smoothed)[8], int count,
+    const double* attackCoef, const double* releaseCoef) noexcept
+{
+    const auto a0 = _mm256_setr_pd (attackCoef[0], attackCoef[0], attackCoef[1], attackCoef[1]);
+    const auto a1 = _mm256_setr_pd (attackCoef[2], attackCoef[2], attackCoef[3], attackCoef[3]);
+    const auto r0 = _mm256_setr_pd (releaseCoef[0], releaseCoef[0], releaseCoef[1], releaseCoef[1]);
+    const auto r1 = _mm256_setr_pd (releaseCoef[2], releaseCoef[2], releaseCoef[3], releaseCoef[3]);
+    const auto one = _mm256_set1_pd (1.0);
+    const auto keepA0 = _mm256_sub_pd (one, a0), keepA1 = _mm256_sub_pd (one, a1);
+    const auto keepR0 = _mm256_sub_pd (one, r0), keepR1 = _mm256_sub_pd (one, r1);
+    const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    auto s0 = _mm256_loadu_pd (state), s1 = _mm256_loadu_pd (state + 4);
+    auto finite = _mm256_castsi256_pd (_mm256_set1_epi32 (-1));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto w0 = _mm256_loadu_pd (wanted[i]), w1 = _mm256_loadu_pd (wanted[i] + 4);
+        const auto releasing0 = _mm256_cmp_pd (s0, w0, _CMP_LT_OQ), releasing1 = _mm256_cmp_pd (s1, w1, _CMP_LT_OQ);
+        s0 = _mm256_blendv_pd (_mm256_add_pd (_mm256_mul_pd (keepA0, w0), _mm256_mul_pd (a0, s0)),
+            _mm256_add_pd (_mm256_mul_pd (keepR0, w0), _mm256_mul_pd (r0, s0)), releasing0);
+        s1 = _mm256_blendv_pd (_mm256_add_pd (_mm256_mul_pd (keepA1, w1), _mm256_mul_pd (a1, s1)),
+            _mm256_add_pd (_mm256_mul_pd (keepR1, w1), _mm256_mul_pd (r1, s1)), releasing1);
+        finite = _mm256_and_pd (finite, _mm256_and_pd (_mm256_cmp_pd (_mm256_and_pd (s0, magnitudeBits), largest, _CMP_LE_OQ),
+                                            _mm256_cmp_pd (_mm256_and_pd (s1, magnitudeBits), largest, _CMP_LE_OQ)));
+        _mm256_storeu_pd (smoothed[i], s0);
+        _mm256_storeu_pd (smoothed[i] + 4, s1);
+    }
+    if (_mm256_movemask_pd (finite) != 15)
+        return false;
+    _mm256_storeu_pd (state, s0);
+    _mm256_storeu_pd (state + 4, s1);
+    return true;
+}
+
+// The gains of a band, two frames at a time (both sides of frames i and i + 1 in one register):
+// four reductions that all lie under 2.5e-7 dB in magnitude have gains of exactly 1 (as
+// reductionGain gives them), so a band that is not reducing costs a comparison; the others come
+// from gainsOfFour, an undecided lane from reductionGain.
+// A band in `idle` (bit b) stays under that bound for the whole block: its gains are 1 without a
+// look at its reductions.
+__attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8], float (*gains)[8], int count, int idle) noexcept
+{
+    const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto tiny = _mm256_set1_pd (2.5e-7);
+    for (int k = 0; k < 8; k += 2)
+    {
+        if ((idle >> (k / 2) & 1) != 0)
+        {
+            for (int i = 0; i < count; ++i)
+                gains[i][k] = gains[i][k + 1] = 1.0f;
+            continue;
+        }
+        for (int i = 0; i < count; i += 2)
+        {
+            const auto next = i + 1 < count ? i + 1 : i;
+            const auto s = _mm256_set_m128d (_mm_loadu_pd (smoothed[next] + k), _mm_loadu_pd (smoothed[i] + k));
+            __m128 g;
+            if (_mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (s, magnitudeBits), tiny, _CMP_LT_OQ)) == 15)
+                g = _mm_set1_ps (1.0f);
+            else
+            {
+                int undecided;
+                g = gainsOfFour (s, undecided);
+                if (undecided != 0)
+                {
+                    alignas (16) float v[4];
+                    _mm_store_ps (v, g);
+                    for (int lane = 0; lane < 4; ++lane)
+                        if ((undecided >> (2 * lane) & 1) != 0)
+                            v[lane] = SimpleLimiter::reductionGain (smoothed[lane < 2 ? i : next][k + (lane & 1)]);
+                    g = _mm_load_ps (v);
+                }
+            }
+            _mm_storel_pi (reinterpret_cast<__m64*> (gains[i] + k), g);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (gains[next] + k), g);
+        }
+    }
+}
+#endif
+} // namespace
+
+void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8], const float (*thresholds)[4], int count,
+    const float quietBelow[4], float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes,
+    SimpleLimiter::DetectorState& st, double fs) noexcept
+{
+    if (count < 1 || count > maxBandFrames)
+        return;
+    settleDetector (st, timings, scaledTimes, fs);
+
+    // The wanted reductions. A quiet band's curve gives y = x, so x - x = +0; so does that of a
+    // band whose two levels lie under its threshold by more than half the knee: without their
+    // logarithms, by a bound on the gains with a margin of 2^-16 (1.3e-4 dB) that covers the
+    // rounding of both logarithms (under 2e-5 dB) and of the bound. Only the other bands take
+    // the logarithms, the threshold's only where it changed since the band's last one.
+    alignas (32) double wanted[maxBandFrames][8];
+    alignas (32) double smoothed[maxBandFrames][8];
+    const auto k = (double) kneeWidthDb;
+    const auto underKnee = std::pow (10.0, -std::abs (k) / 40.0) * (1.0 - std::ldexp (1.0, -16));
+    // (A knee so wide that the floor of a level's logarithm could lie inside it takes no bound.)
+    const auto underFactor = std::abs (k) <= 400.0 && underKnee > 0.0 && underKnee < 1.0 ? (float) underKnee : 0.0f;
+    double lastThresholdDb[4] {};
+    uint32_t lastThresholdBits[4];
+    bool thresholdKnown[4] = {};
+    // The bands that wanted a reduction somewhere in the block.
+    auto reducing = 0;
+    const auto wantedOfBand = [&] (int i, size_t b) noexcept
+    {
+        reducing |= 1 << b;
+        const auto threshold = thresholds[i][b];
+        uint32_t bits;
+        std::memcpy (&bits, &threshold, sizeof (bits));
+        if (! thresholdKnown[b] || bits != lastThresholdBits[b])
+        {
+            thresholdKnown[b] = true;
+            lastThresholdBits[b] = bits;
+            lastThresholdDb[b] = (double) GainMath::gainToDb (threshold);
+        }
+        const auto t = lastThresholdDb[b];
+        wanted[i][2 * b] = SimpleLimiter::staticCurveReduction (st.levelMemo[2 * b].get (peaks[i][2 * b]), t, k);
+        wanted[i][2 * b + 1] = SimpleLimiter::staticCurveReduction (st.levelMemo[2 * b + 1].get (peaks[i][2 * b + 1]), t, k);
+    };
+#if defined(__SSE2__)
+    {
+        const auto quietLow = _mm_setr_ps (quietBelow[0], quietBelow[0], quietBelow[1], quietBelow[1]);
+        const auto quietHigh = _mm_setr_ps (quietBelow[2], quietBelow[2], quietBelow[3], quietBelow[3]);
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto factor = _mm_set1_ps (underFactor);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto bounds = _mm_mul_ps (_mm_loadu_ps (thresholds[i]), factor);
+            // The larger of the two bounds (a NaN bound gives way to the quiet one).
+            const auto low = _mm_max_ps (_mm_unpacklo_ps (bounds, bounds), quietLow);
+            const auto high = _mm_max_ps (_mm_unpackhi_ps (bounds, bounds), quietHigh);
+            const auto under = _mm_movemask_ps (_mm_cmplt_ps (_mm_and_ps (_mm_loadu_ps (peaks[i]), magnitudeBits), low))
+                               | _mm_movemask_ps (_mm_cmplt_ps (_mm_and_ps (_mm_loadu_ps (peaks[i] + 4), magnitudeBits), high)) << 4;
+            _mm_store_pd (wanted[i], _mm_setzero_pd());
+            _mm_store_pd (wanted[i] + 2, _mm_setzero_pd());
+            _mm_store_pd (wanted[i] + 4, _mm_setzero_pd());
+            _mm_store_pd (wanted[i] + 6, _mm_setzero_pd());
+            if (under == 0xff)
+                continue;
+            for (size_t b = 0; b < 4; ++b)
+                if ((under >> (2 * b) & 3) != 3)
+                    wantedOfBand (i, b);
+        }
+    }
+#else
+    for (int i = 0; i < count; ++i)
+        for (size_t b = 0; b < 4; ++b)
+        {
+            const auto below = std::max (thresholds[i][b] * underFactor, quietBelow[b]);
+            if (std::abs (peaks[i][2 * b]) < below && std::abs (peaks[i][2 * b + 1]) < below)
+            {
+                wanted[i][2 * b] = 0.0;
+                wanted[i][2 * b + 1] = 0.0;
+            }
+            else
+                wantedOfBand (i, b);
+        }
+#endif
+
+    // A band that wants no reduction in the block and starts it under 2.5e-7 dB stays there: each
+    // step takes the state times a coefficient of at most 1 (plus a wanted +0).
+    auto* state = st.reductionDb.data();
+    auto idle = 0;
+    for (int b = 0; b < 4; ++b)
+        if ((reducing >> b & 1) == 0 && std::abs (state[2 * b]) < 2.5e-7 && std::abs (state[2 * b + 1]) < 2.5e-7)
+            idle |= 1 << b;
+
+    // The smoother (the guarded steps where some state was not finite), then the gains.
+#if defined(KORVANE_SIMPLE_AVX2)
+    if (! (wideVectors && smoothBandsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data())))
+#endif
+        smoothBandsGuarded (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data());
+
+#if defined(KORVANE_SIMPLE_AVX2)
+    if (wideVectors)
+        bandGainsWide (smoothed, gains, count, idle);
+    else
+#endif
+        for (int i = 0; i < count; ++i)
+        {
+#if defined(__SSE2__)
+            const auto undecided = gainsOfEight (smoothed[i], gains[i]);
+            if (undecided != 0)
+                for (int c = 0; c < 8; ++c)
+                    if ((undecided >> c & 1) != 0)
+                        gains[i][c] = SimpleLimiter::reductionGain (smoothed[i][c]);
+#else
+            for (int c = 0; c < 8; ++c)
+                gains[i][c] = SimpleLimiter::reductionGain (smoothed[i][c]);
+#endif
+        }
+
+    if (link > 0.0f)
+        for (int i = 0; i < count; ++i)
+            for (int b = 0; b < 4; ++b)
+                linkGains (gains[i][2 * b], gains[i][2 * b + 1], link);
 }

@@ -18,6 +18,18 @@ void levelsDb (const float* levels, double* db, int count) noexcept;
     logarithm that depends on the level's mantissa) by levelsDb's own form. For tests. */
 void naturalLogs (const float* x, double* out, int count) noexcept;
 
+/** The most frames `processBands` takes in one call. */
+constexpr int maxBandFrames = 128;
+
+/** `SimpleLimiter::processLimiter1Type1Detector` over `count` (at most maxBandFrames) frames:
+    frame i's detector peaks peaks[i] (the lookahead maxima, or the band samples), the band
+    thresholds as gains thresholds[i] (their logarithm only for a band that is not quiet), a band
+    quiet when both its peaks lie under quietBelow[b]; gains[i] are frame i's eight gains. The
+    wanted reductions, the smoother and the gains each run over the whole block, bit for bit. */
+void processBands (float (*gains)[8], const float (*peaks)[8], const float (*thresholds)[4], int count, const float quietBelow[4],
+    float kneeWidthDb, float link, const StageTimings& timings, bool scaledTimes, SimpleLimiter::DetectorState& state,
+    double sampleRate) noexcept;
+
 /** Whether SIMPLE's full-band pass and band detector may use the processor's wider vectors (by
     default where it has them); the gains are the same either way. For tests that cover both
     forms; not while audio runs. Returns whether they are used. */
