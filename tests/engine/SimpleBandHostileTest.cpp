@@ -324,3 +324,58 @@ TEST (SimpleBandHostile, ChainBlockPassMatchesTheFrameLoopAcrossRingWindowsAndSw
                     return;
             }
 }
+
+TEST (SimpleBandHostile, FullBandBlockPassMatchesTheFrameLoopAcrossTheWideCopysLowerBound)
+{
+    // The full-band block pass takes its wide copy from 32 frames: blocks of 31, 32 and 33
+    // alternating with 1 and longer ones, for every type, with hostile input now and then.
+    for (const auto type : { 0, 1, 2, 3 })
+        for (const auto wide : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " wide " << wide);
+            const WideVectors::Scope width (wide);
+            HostileSimplePair pair (48000.0);
+            pair.change ([&] (EngineSettings& s)
+                {
+                    s.tone.store (false);
+                    s.typeLimiter1Slot1.store (type); });
+            std::mt19937 rng (7u + (unsigned) type);
+            std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+            const int sizes[] = { 31, 32, 33, 1, 33, 31, 32, 64, 0, 511, 4096, 17 };
+            for (int block = 0; block < 120; ++block)
+            {
+                const auto n = sizes[(size_t) block % std::size (sizes)];
+                if (block % 10 == 5)
+                {
+                    const auto lookahead = (float) (rng() % 300) / 48.0f;
+                    const auto threshold = -(float) (rng() % 30);
+                    pair.change ([&] (EngineSettings& s)
+                        {
+                            s.lookaheadSimpleLimiter1Slot1.store (std::min (15.0f, lookahead));
+                            s.threshold.store (threshold); });
+                }
+                juce::AudioBuffer<float> bufferA (2, n), copyA (2, n);
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        auto y = (block / 12 % 3 == 1 ? 0.0f : 1.3f) * uniform (rng);
+                        if (block > 100 && rng() % 29 == 0)
+                            y = (rng() & 1) != 0 ? hostileNaN : hostileInf;
+                        bufferA.setSample (c, i, y);
+                    }
+                copyA.makeCopyOf (bufferA, true);
+                juce::AudioBuffer<float> bufferB, copyB;
+                bufferB.makeCopyOf (bufferA, true);
+                copyB.makeCopyOf (bufferA, true);
+                pair.a.process (bufferA, copyA, pair.settingsA, 0.0f);
+                pair.b.process (bufferB, copyB, pair.settingsB, 0.0f);
+                const auto traced = std::min (n, pair.engineA.blockScratch.getNumSamples());
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < traced; ++i)
+                        ASSERT_EQ (std::memcmp (pair.engineA.blockScratch.getReadPointer (c) + i,
+                                       pair.engineB.blockScratch.getReadPointer (c) + i, sizeof (float)),
+                            0)
+                            << "block " << block << " frames " << n << " channel " << c << " frame " << i;
+            }
+        }
+}
