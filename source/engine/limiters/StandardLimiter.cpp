@@ -1068,17 +1068,19 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
                 r = r + run == length ? 0 : r + run;
                 w = w + run == length ? 0 : w + run;
             }
-            rp.filters[k].processBlock (pairs[k], detected[k], count);
-            // In hold mode the held peaks of the magnitudes take the window maxima's place (which
-            // still run).
-            if (s.holdMode)
+        }
+        // The two channels' window maxima through one loop: their chains side by side.
+        SlidingMaxFilter::processBlockPair (rp.filters[0], rp.filters[1], pairs[0], pairs[1], detected[0], detected[1], count);
+        // In hold mode the held peaks of the magnitudes take the window maxima's place (which
+        // still run).
+        if (s.holdMode)
+            for (int k = 0; k < 2; ++k)
             {
                 float magnitudes[chunk];
                 for (int i = 0; i < count; ++i)
                     magnitudes[i] = std::abs (pairs[k][i]);
                 peakHolds[(size_t) k].pushBlock (magnitudes, detected[k], count);
             }
-        }
         readIndex = (readIndex + count) % length;
         writeIndex = (writeIndex + count) % length;
 
