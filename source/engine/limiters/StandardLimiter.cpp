@@ -448,6 +448,28 @@ void rowsFromRuns (const float* const* runs, int count, float (*rows)[8]) noexce
             rows[i][k] = runs[k][i];
 }
 
+/** out[k][i] = |bandSamples[i][k]| as DetectorRingOps::bandMagnitudeColumns forms them, into
+    eight runs of any alignment. */
+void magnitudeRunsTo (const float (*bandSamples)[8], int count, float* const* out) noexcept
+{
+    int i = 0;
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
+            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (out[half] + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (out[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (out[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (out[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
+        }
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            out[k][i] = std::abs (bandSamples[i][k]);
+}
+
 /** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
 Lanes linkLanes (Lanes v, float s) noexcept
 {
@@ -1046,17 +1068,19 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
                 r = r + run == length ? 0 : r + run;
                 w = w + run == length ? 0 : w + run;
             }
-            rp.filters[k].processBlock (pairs[k], detected[k], count);
-            // In hold mode the held peaks of the magnitudes take the window maxima's place (which
-            // still run).
-            if (s.holdMode)
+        }
+        // The two channels' window maxima through one loop: their chains side by side.
+        SlidingMaxFilter::processBlockPair (rp.filters[0], rp.filters[1], pairs[0], pairs[1], detected[0], detected[1], count);
+        // In hold mode the held peaks of the magnitudes take the window maxima's place (which
+        // still run).
+        if (s.holdMode)
+            for (int k = 0; k < 2; ++k)
             {
                 float magnitudes[chunk];
                 for (int i = 0; i < count; ++i)
                     magnitudes[i] = std::abs (pairs[k][i]);
                 peakHolds[(size_t) k].pushBlock (magnitudes, detected[k], count);
             }
-        }
         readIndex = (readIndex + count) % length;
         writeIndex = (writeIndex + count) % length;
 
@@ -1146,8 +1170,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     // The delayed magnitudes are turned into frames straight from the ring's two stretches
     // (before the writes) and this run's columns, only where a crest tracker reads them.
     alignas (16) float delayed[maxBandFrames][8], detected[8][maxBandFrames], columns[8][maxBandFrames];
-    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto length = rp.length;
+    // Where the run fits before the ring's end its magnitudes go straight into the ring (after
+    // the delayed ones are read) and are read there; otherwise they are formed here and copied.
+    const auto direct = rp.writeIndex + count <= length;
+    if (! direct)
+        DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
     const auto fromRing = std::min (count, rp.readLookahead);
     const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
     const auto readsDelayed = s.autoEnvMode != 0;
@@ -1166,19 +1194,33 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
             runs[k] = rp.data[k];
         turnRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
     }
-    for (int k = 0; k < 8; ++k)
+    // The window maxima of the eight channels through one loop: their chains side by side.
+    const float* columnRuns[8];
+    float* detectedRuns[8];
+    if (direct)
     {
-        const auto* column = columns[k];
-        DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, column, count);
-        rp.filters[k].processBlock (column, detected[k], count);
+        float* at[8];
+        for (int k = 0; k < 8; ++k)
+            columnRuns[k] = at[k] = rp.data[k] + rp.writeIndex;
+        magnitudeRunsTo (bandSamples, count, at);
     }
+    else
+        for (int k = 0; k < 8; ++k)
+        {
+            DetectorRingOps::writeRun (rp.data[k], length, rp.writeIndex, columns[k], count);
+            columnRuns[k] = columns[k];
+        }
+    for (int k = 0; k < 8; ++k)
+        detectedRuns[k] = detected[k];
+    SlidingMaxFilter::processBlockEight (rp.filters, columnRuns, detectedRuns, count);
     if (s.holdMode)
         for (size_t k = 0; k < 8; k += 2)
-            WindowedPeakHold::pushBlockPair (peakHolds[k], columns[k], detected[k], peakHolds[k + 1], columns[k + 1], detected[k + 1], count);
+            WindowedPeakHold::pushBlockPair (peakHolds[k], columnRuns[k], detected[k], peakHolds[k + 1], columnRuns[k + 1],
+                detected[k + 1], count);
     if (readsDelayed)
     {
         for (size_t k = 0; k < 8; ++k)
-            runs[k] = columns[k];
+            runs[k] = columnRuns[k];
         turnRuns (runs, count - fromRing, delayed + fromRing);
     }
     for (size_t k = 0; k < 8; ++k)
