@@ -118,6 +118,9 @@ void LimiterChain::settleAfterStateChange() noexcept
     }
 
     resetPassStates();
+    // The sliding maxima and peak holds once, after the groups, instead of group by group and
+    // then again, and only what they read before they write it.
+    engine.deferSharedClears (true);
     engine.resetYsraPass1Limiter1();
     engine.resetYsraPass1Limiter1Multiband();
     engine.resetYsraPass1Limiter2();
@@ -128,10 +131,11 @@ void LimiterChain::settleAfterStateChange() noexcept
     engine.resetEnhancedLimiter1();
     engine.resetEnhancedLimiter2();
     engine.resetEnhancedLimiter1Multiband();
+    engine.deferSharedClears (false);
 
     engine.raiseCrossoverChangeFlags();
-    engine.slidingMaxPool.clearAll();
-    engine.resetAllPeakHolds();
+    engine.slidingMaxPool.forgetAll();
+    engine.forgetAllPeakHolds();
     simpleFullBandWindow.fill (0);
     for (auto& f : simpleFullBandMax)
         f.clear();

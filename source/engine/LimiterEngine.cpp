@@ -308,7 +308,13 @@ void LimiterEngine::clearDetectorRing (DetectorRing& ring) noexcept
 {
     ring.buffer.clear();
     ring.zeroPositions();
-    slidingMaxPool.clearOwner (ring.owner());
+    clearPoolOwner (ring.owner());
+}
+
+void LimiterEngine::clearPoolOwner (const void* owner) noexcept
+{
+    if (! sharedClearsDeferred)
+        slidingMaxPool.clearOwner (owner);
 }
 
 void LimiterEngine::resetYsraPass1Limiter1() noexcept
@@ -345,14 +351,16 @@ void LimiterEngine::resetStandardLimiter1() noexcept
 {
     clearDetectorRing (standardRing1);
     clearDetectorRing (standardBandRing1);
-    resetHolds (standardPeakHolds1);
+    if (! sharedClearsDeferred)
+        resetHolds (standardPeakHolds1);
     standardWarmup1 = 0;
 }
 
 void LimiterEngine::resetStandardLimiter1Multiband() noexcept
 {
     clearDetectorRing (standardBandRing1);
-    resetHolds (standardBandPeakHolds1);
+    if (! sharedClearsDeferred)
+        resetHolds (standardBandPeakHolds1);
     standardBandWarmup1 = 0;
     crossovers[2].raiseStatesDirty();
 }
@@ -360,7 +368,8 @@ void LimiterEngine::resetStandardLimiter1Multiband() noexcept
 void LimiterEngine::resetStandardLimiter2() noexcept
 {
     clearDetectorRing (standardRing2);
-    resetHolds (standardPeakHolds2);
+    if (! sharedClearsDeferred)
+        resetHolds (standardPeakHolds2);
     standardWarmup2 = 0;
 }
 
@@ -369,7 +378,7 @@ void LimiterEngine::resetEnhancedLimiter1() noexcept
     clearDetectorRing (enhancedRing1);
     enhancedFullBand1.holdMax.clear();
     enhancedFullBand1.runningAverage.clear();
-    slidingMaxPool.clearOwner (&enhancedFullBand1.holdMax);
+    clearPoolOwner (&enhancedFullBand1.holdMax);
     enhancedWarmup1 = 0;
 }
 
@@ -378,7 +387,7 @@ void LimiterEngine::resetEnhancedLimiter2() noexcept
     clearDetectorRing (enhancedRing2);
     enhancedLimiter2.holdMax.clear();
     enhancedLimiter2.runningAverage.clear();
-    slidingMaxPool.clearOwner (&enhancedLimiter2.holdMax);
+    clearPoolOwner (&enhancedLimiter2.holdMax);
     enhancedWarmup2 = 0;
 }
 
@@ -387,7 +396,7 @@ void LimiterEngine::resetEnhancedLimiter1Multiband() noexcept
     clearDetectorRing (enhancedBandRing1);
     enhancedMultiband1.holdMax.clear();
     enhancedMultiband1.runningAverage.clear();
-    slidingMaxPool.clearOwner (&enhancedMultiband1.holdMax);
+    clearPoolOwner (&enhancedMultiband1.holdMax);
     enhancedBandWarmup1 = 0;
     crossovers[3].raiseStatesDirty();
 }
@@ -400,6 +409,16 @@ void LimiterEngine::resetAllPeakHolds() noexcept
     resetHolds (standardPeakHolds1);
     resetHolds (standardBandPeakHolds1);
     resetHolds (standardPeakHolds2);
+}
+
+void LimiterEngine::forgetAllPeakHolds() noexcept
+{
+    for (auto* holds : { &ysraPass1PeakHolds1, &ysraPass1PeakHolds2, &standardPeakHolds1, &standardPeakHolds2 })
+        for (auto& h : *holds)
+            h.forget();
+    for (auto* holds : { &ysraPass1BandPeakHolds1, &standardBandPeakHolds1 })
+        for (auto& h : *holds)
+            h.forget();
 }
 
 bool LimiterEngine::applyPendingPeakHoldReset() noexcept

@@ -77,6 +77,12 @@ public:
 
     /** Resets all 24 windowed peak holds. Audio thread. */
     void resetAllPeakHolds() noexcept;
+    /** The same by WindowedPeakHold::forget: what the reset gives for every value read. */
+    void forgetAllPeakHolds() noexcept;
+
+    /** While on, the group resets leave the sliding maxima and peak holds to the caller, who
+        clears them all once afterwards (slidingMaxPool.clearAll and resetAllPeakHolds). */
+    void deferSharedClears (bool on) noexcept { sharedClearsDeferred = on; }
 
     /** Any thread: asks the audio thread to reset every peak hold before its next block. */
     void requestPeakHoldReset() noexcept { peakHoldResetPending.exchange (true); }
@@ -200,6 +206,8 @@ private:
     std::array<int64_t, 4> deferredFrames {};
 
     void clearDetectorRing (DetectorRing& ring) noexcept;
+    void clearPoolOwner (const void* owner) noexcept;
+    bool sharedClearsDeferred = false;
     void applyLevelingDefaults() noexcept;
     void publishLookaheads (const EngineSettings& settings) noexcept;
 

@@ -33,6 +33,14 @@ void SlidingMaxFilter::clear() noexcept
     restart();
 }
 
+void SlidingMaxFilter::forget() noexcept
+{
+    const auto read = std::min (suffixMax.size(), (size_t) std::max (0, window) + 1);
+    std::fill (suffixMax.begin(), suffixMax.begin() + (std::ptrdiff_t) read, 0.0f);
+    position = 0;
+    runningMax = 0.0f;
+}
+
 void SlidingMaxFilter::scale (float factor) noexcept
 {
     for (auto& v : segment)

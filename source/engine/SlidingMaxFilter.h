@@ -58,6 +58,11 @@ public:
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
+    /** What clear() does to every value the filter can read before it writes it again: the
+        first window + 1 suffix maxima and the count. A segment's values are written before its
+        end reads them, and a window change restarts the whole suffix, so the rest is left. */
+    void forget() noexcept;
+
     /** Multiplies the history by a factor above 0, as if every value had been pushed so much
         larger: the maxima keep their places, since rounding keeps the order. */
     void scale (float factor) noexcept;

@@ -118,6 +118,13 @@ void SlidingMaxFilterPool::clearAll() noexcept
             f.clear();
 }
 
+void SlidingMaxFilterPool::forgetAll() noexcept
+{
+    for (auto& e : entries)
+        for (auto& f : e.filters)
+            f.forget();
+}
+
 void SlidingMaxFilterPool::discardAll() noexcept
 {
     lastEntry = nullptr;

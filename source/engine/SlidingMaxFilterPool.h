@@ -83,6 +83,9 @@ public:
     /** Zeroes the history of every filter; storage stays. */
     void clearAll() noexcept;
 
+    /** SlidingMaxFilter::forget on every filter: what clearAll gives for every value read. */
+    void forgetAll() noexcept;
+
     /** Drops every owner and its filters (they are made again on first use). */
     void discardAll() noexcept;
 

@@ -27,6 +27,14 @@ public:
     /** Forgets the history and the held peak. */
     void reset() noexcept;
 
+    /** reset() for every value read afterwards (see SlidingMaxFilter::forget), cheaper. */
+    void forget() noexcept
+    {
+        filter.forget();
+        held = 0.0f;
+        holdCounter = 0;
+    }
+
     /** The history and the held peak times a factor above 0 (see SlidingMaxFilter::scale). */
     void scale (float factor) noexcept
     {

@@ -347,17 +347,32 @@ TEST (BandBlockPass, EnhancedBlocksMatchTheFrameByFramePass)
 
 TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
 {
+    // Hold mode: 0 off, 1 with scaled times (the ring written, each channel its own peak hold),
+    // 2 without (the ring unwritten, the left and right channels sharing two holds). Hold mode
+    // goes off and on again mid-stream, and the warm-up starts over as a settling's end makes it.
+    struct HoldShape
+    {
+        int window, hold;
+    };
     for (const auto maxFilter : { false, true })
         for (const auto link : { 0.0f, 0.7f })
             for (const auto lookahead : { 1, 33, 200 })
+                for (const auto holdMode : { 0, 1, 2 })
+                    for (const auto shape : { HoldShape { 64, 48 }, HoldShape { 1, 1 }, HoldShape { 7, 300 } })
             {
-                SCOPED_TRACE (testing::Message() << "low-pass " << maxFilter << " link " << link << " lookahead " << lookahead);
+                if (holdMode == 0 && shape.window != 64)
+                    continue;
+                SCOPED_TRACE (testing::Message() << "low-pass " << maxFilter << " link " << link << " lookahead " << lookahead
+                                                 << " hold " << holdMode << " window " << shape.window << " held " << shape.hold);
                 BandEngine a, b;
                 const auto timings = bandTimings (a.settings);
+                const auto scaled = holdMode != 2;
                 for (auto* p : { &a, &b })
                 {
                     p->chain->ysraPass1State1.setDetectorLowPass (48000.0, 9000.0f, 6.0f);
-                    p->chain->ysraPass1State1.setBandEnvelopeTimes (48000.0, timings, true);
+                    p->chain->ysraPass1State1.setBandEnvelopeTimes (48000.0, timings, scaled);
+                    for (auto& h : p->engine->ysraPass1BandPeakHolds1)
+                        h.configure (shape.window, shape.hold);
                 }
                 std::array<SlidingMaxFilter*, 8> filtersA {}, filtersB {};
                 for (int k = 0; k < 8; ++k)
@@ -365,20 +380,23 @@ TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
                     filtersA[(size_t) k] = a.engine->slidingMaxPool.findFilter (a.engine->ysraPass1BandRing1.owner(), k);
                     filtersB[(size_t) k] = b.engine->slidingMaxPool.findFilter (b.engine->ysraPass1BandRing1.owner(), k);
                 }
-                const YsraPass1Limiter::Context ca { a.engine->ysraPass1BandRing1, a.engine->slidingMaxPool, a.chain->ysraPass1State1,
-                    a.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, false, filtersA.data(), true };
-                const YsraPass1Limiter::Context cb { b.engine->ysraPass1BandRing1, b.engine->slidingMaxPool, b.chain->ysraPass1State1,
-                    b.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, false, filtersB.data(), true };
                 BandMaterial material;
                 std::uniform_int_distribution<int> length (1, mostBandFrames);
 
-                for (int block = 0; block < 60; ++block)
+                for (int block = 0; block < 70; ++block)
                 {
-                    const auto count = block < 2 ? 8 : length (material.rng);
+                    const auto held = holdMode != 0 && ! (block >= 20 && block < 30);
+                    if (block == 40 || block == 55)
+                        a.engine->ysraPass1Warmup1 = b.engine->ysraPass1Warmup1 = 0;
+                    const YsraPass1Limiter::Context ca { a.engine->ysraPass1BandRing1, a.engine->slidingMaxPool, a.chain->ysraPass1State1,
+                        a.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, held, filtersA.data(), true };
+                    const YsraPass1Limiter::Context cb { b.engine->ysraPass1BandRing1, b.engine->slidingMaxPool, b.chain->ysraPass1State1,
+                        b.engine->ysraPass1Warmup1, 48000.0, lookahead, link, maxFilter, held, filtersB.data(), true };
+                    const auto count = block < 2 ? 8 : (block == 40 ? 5 : (block == 41 ? 128 : length (material.rng)));
                     float samples[mostBandFrames][8], thresholds[mostBandFrames][4], blockGains[mostBandFrames][8];
                     material.hostile = block >= 50;
                     material.fill (samples, thresholds, count);
-                    YsraPass1Limiter::processBands (blockGains, samples, thresholds, count, timings, true,
+                    YsraPass1Limiter::processBands (blockGains, samples, thresholds, count, timings, scaled,
                         a.engine->ysraPass1BandPeakHolds1, ca);
                     for (int i = 0; i < count; ++i)
                     {
@@ -386,7 +404,7 @@ TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
                         std::copy (samples[i], samples[i] + 8, frame.bandSamples.begin());
                         const std::array<float, 4> t { thresholds[i][0], thresholds[i][1], thresholds[i][2], thresholds[i][3] };
                         LimiterStageResult r;
-                        YsraPass1Limiter::processLimiter1Type0 (r, frame, t, timings, true, b.engine->ysraPass1BandPeakHolds1, cb);
+                        YsraPass1Limiter::processLimiter1Type0 (r, frame, t, timings, scaled, b.engine->ysraPass1BandPeakHolds1, cb);
                         for (size_t k = 0; k < 8; ++k)
                             ASSERT_EQ (std::memcmp (&r.gains[k], &blockGains[i][k], sizeof (float)), 0)
                                 << "block " << block << " frame " << i << " channel " << k;
@@ -395,7 +413,13 @@ TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
                     const auto& y = b.chain->ysraPass1State1;
                     ASSERT_TRUE (sameBitsAll (x.levels, y.levels)) << block;
                     for (size_t k = 0; k < 8; ++k)
+                    {
                         ASSERT_EQ (std::memcmp (&x.envelope[k].value, &y.envelope[k].value, sizeof (float)), 0) << block;
+                        const auto ha = a.engine->ysraPass1BandPeakHolds1[k].getHeldValue();
+                        const auto hb = b.engine->ysraPass1BandPeakHolds1[k].getHeldValue();
+                        ASSERT_EQ (std::memcmp (&ha, &hb, sizeof (float)), 0) << block << " hold " << k;
+                    }
+                    ASSERT_EQ (a.engine->ysraPass1Warmup1, b.engine->ysraPass1Warmup1) << block;
                     ASSERT_TRUE (sameRing (a.engine->ysraPass1BandRing1.buffer, b.engine->ysraPass1BandRing1.buffer)) << block;
                     ASSERT_EQ (a.engine->ysraPass1BandRing1.writePos, b.engine->ysraPass1BandRing1.writePos);
                     ASSERT_EQ (a.engine->ysraPass1BandRing1.readPos, b.engine->ysraPass1BandRing1.readPos);

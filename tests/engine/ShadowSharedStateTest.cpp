@@ -217,6 +217,52 @@ TEST (ShadowRmsWindow, HoldsThreeTenthsOfASecondAndCountsUnwrittenSamplesAsSilen
     EXPECT_NEAR (w.levelDb (0), 10.0f * std::log10 (0.01f / 13230.0f), 1.0e-3f) << "old samples went with the sums";
 }
 
+// Guards the clear's reach: a window cleared after any run (part of one length, a wrap, a
+// shorter preparation after a longer one's) must read as a fresh one fed the same frames.
+TEST (ShadowRmsWindow, ClearedWindowsReadAsFreshOnes)
+{
+    uint32_t seed = 3;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (float) (seed >> 8) / 8388608.0f - 0.5f;
+    };
+    const auto feed = [&] (ShadowRmsWindow& a, ShadowRmsWindow* b, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            const float x[4] = { next(), next(), next(), next() };
+            a.push (x[0], x[1], x[2], x[3]);
+            if (b != nullptr)
+                b->push (x[0], x[1], x[2], x[3]);
+        }
+    };
+    for (const int before : { 1, 7, 29, 30, 31, 95 })
+        for (const bool shorter : { false, true })
+        {
+            ShadowRmsWindow used;
+            used.prepare (200.0); // 60 frames
+            feed (used, nullptr, before);
+            if (shorter)
+            {
+                used.prepare (100.0); // 30 frames in the longer storage
+                feed (used, nullptr, before);
+                used.prepare (200.0);
+            }
+            else
+                used.clear();
+            ShadowRmsWindow fresh;
+            fresh.prepare (200.0);
+            ASSERT_EQ (used.getLength(), fresh.getLength());
+            for (int step = 0; step < 8; ++step)
+            {
+                feed (used, &fresh, 11);
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ (used.levelDb (k), fresh.levelDb (k)) << before << " " << shorter << " step " << step;
+            }
+        }
+}
+
 // Guards the block form's running sums: they must be those of adding each new square and
 // taking each leaving one away in frame order, in double, wrap and non-finite samples included.
 TEST (ShadowRmsWindow, BlocksKeepTheRunningSumsOfSingleFrames)

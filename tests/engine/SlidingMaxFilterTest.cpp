@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -276,6 +277,95 @@ TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
     EXPECT_EQ (f.getWindow(), 5);
     EXPECT_EQ (f.getMaxLength(), 10);
     EXPECT_EQ (f.process (0.1f), 0.1f);
+}
+
+// Guards forget(): after it a filter must give what a cleared one gives, in every form, from
+// any point of a segment, with the window changed afterwards or not, NaN and infinity included.
+TEST (SlidingMaxFilter, ForgottenFiltersGiveWhatClearedOnesGive)
+{
+    std::mt19937 rng (29);
+    std::uniform_real_distribution<float> value (-2.0f, 2.0f);
+    const auto next = [&]
+    {
+        const auto r = rng() % 200;
+        return r == 0 ? std::numeric_limits<float>::quiet_NaN() : (r == 1 ? std::numeric_limits<float>::infinity() : value (rng));
+    };
+    for (const int window : { 1, 3, 17, 64, 300 })
+        for (const int before : { 0, 1, 5, 63, 64, 65, 901 })
+            for (const int later : { 0, 2, 40, 300 })
+                for (const int form : { 0, 1, 2 })
+                {
+                    SCOPED_TRACE (testing::Message() << window << " " << before << " " << later << " form " << form);
+                    SlidingMaxFilter forgotten[8], cleared[8];
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        forgotten[k].prepare (300);
+                        forgotten[k].setLength (window);
+                        cleared[k].prepare (300);
+                        cleared[k].setLength (window);
+                        for (int i = 0; i < before; ++i)
+                        {
+                            const auto x = next();
+                            forgotten[k].process (x);
+                            cleared[k].process (x);
+                        }
+                        forgotten[k].forget();
+                        cleared[k].clear();
+                        if (later > 0)
+                        {
+                            forgotten[k].setLength (later);
+                            cleared[k].setLength (later);
+                        }
+                    }
+                    std::vector<float> in[8], outF[8], outC[8];
+                    for (int step = 0; step < 6; ++step)
+                    {
+                        const auto count = 1 + (int) (rng() % 97);
+                        for (int k = 0; k < 8; ++k)
+                        {
+                            in[k].resize ((size_t) count);
+                            for (auto& x : in[k])
+                                x = next();
+                            outF[k].assign ((size_t) count, -1.0f);
+                            outC[k].assign ((size_t) count, -2.0f);
+                        }
+                        if (form == 0)
+                            for (int k = 0; k < 8; ++k)
+                                for (int i = 0; i < count; ++i)
+                                {
+                                    outF[k][(size_t) i] = forgotten[k].process (in[k][(size_t) i]);
+                                    outC[k][(size_t) i] = cleared[k].process (in[k][(size_t) i]);
+                                }
+                        else if (form == 1)
+                            for (int k = 0; k < 8; k += 2)
+                            {
+                                SlidingMaxFilter::processBlockPair (forgotten[k], forgotten[k + 1], in[k].data(), in[k + 1].data(),
+                                    outF[k].data(), outF[k + 1].data(), count);
+                                SlidingMaxFilter::processBlockPair (cleared[k], cleared[k + 1], in[k].data(), in[k + 1].data(),
+                                    outC[k].data(), outC[k + 1].data(), count);
+                            }
+                        else
+                        {
+                            const float* ins[8];
+                            float* outsF[8];
+                            float* outsC[8];
+                            for (int k = 0; k < 8; ++k)
+                            {
+                                ins[k] = in[k].data();
+                                outsF[k] = outF[k].data();
+                                outsC[k] = outC[k].data();
+                            }
+                            SlidingMaxFilter::processBlockEight (forgotten, ins, outsF, count);
+                            SlidingMaxFilter::processBlockEight (cleared, ins, outsC, count);
+                        }
+                        for (int k = 0; k < 8; ++k)
+                            for (int i = 0; i < count; ++i)
+                                ASSERT_EQ (std::memcmp (&outF[k][(size_t) i], &outC[k][(size_t) i], sizeof (float)), 0)
+                                    << "step " << step << " filter " << k << " frame " << i;
+                        for (int k = 0; k < 8; ++k)
+                            ASSERT_EQ (forgotten[k].heldMaximum(), cleared[k].heldMaximum());
+                    }
+                }
 }
 
 TEST (SlidingMaxFilterPool, NegativeIndexReturnsZeroAndCreatesNothing)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -21,13 +22,18 @@ void ShadowRmsWindow::prepare (double sampleRate)
     length = std::max (1, (int) l);
     if (samples.size() < (size_t) length * 4)
         samples.resize ((size_t) length * 4);
+    // Storage past the length may hold an earlier, longer window's samples.
+    std::fill (samples.begin(), samples.end(), 0.0f);
     clear();
 }
 
 void ShadowRmsWindow::clear() noexcept
 {
     // The samples go with the sums: a sum cleared over old samples would go negative as they leave.
-    std::fill (samples.begin(), samples.end(), 0.0f);
+    // Written from index 0 on: the frames past the written ones are 0 already.
+    const auto used = std::min (samples.size(), (size_t) std::max (0, std::min (written, length)) * 4);
+    std::fill (samples.begin(), samples.begin() + (std::ptrdiff_t) used, 0.0f);
+    written = 0;
     sums = {};
     index = 0;
     filled = false;
@@ -233,6 +239,7 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
 #endif
         pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
     index = run.index;
+    written = (int) std::min ((int64_t) length, (int64_t) written + frames);
     sums[0] = Pair { run.sums[0], run.sums[1] };
     sums[1] = Pair { run.sums[2], run.sums[3] };
     filled = true;

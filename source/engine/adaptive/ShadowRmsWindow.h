@@ -42,5 +42,8 @@ private:
     std::array<Pair, 2> sums {}; // input left and right, output left and right
     int length = 0;
     int index = 0;
+    /** Frames written since the last clear, at most the length: from index 0 on, so only they
+        can be other than 0. */
+    int written = 0;
     bool filled = false;
 };

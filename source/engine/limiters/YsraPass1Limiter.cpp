@@ -263,17 +263,34 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
     };
 
     // The block form where the per-frame pass would take its eight-channel step every frame:
-    // out of hold mode, every channel in step (the per-frame pass would refill one otherwise),
-    // and the frames wrapping the ring at most once.
+    // every channel in step (the per-frame pass would refill one otherwise), and the frames
+    // wrapping the ring at most once. In hold mode that step runs only with scaled times.
     const auto hold = cx.holdMode || cx.warmupCount < 16;
-    alignas (16) float detected[8][maxBandFrames];
-    if (hold || ! cx.coefficientsPrepared || count > DetectorRingOps::ringLength (cx.ring)
-        || ! DetectorRingOps::writeAndWindowMaxRun8<maxBandFrames> (cx.ring, cx.filters, bandSamples, count, cx.lookahead,
-            cx.lookahead, detected))
+    if (count < 1 || ! cx.coefficientsPrepared)
     {
         frameByFrame();
         return;
     }
+    if (hold && ! cx.holdMode && count > 16 - cx.warmupCount)
+    {
+        // The warm-up ends within the block: its held frames, then the rest in plain mode.
+        const auto held = 16 - cx.warmupCount;
+        processBands (gains, bandSamples, bandThresholds, held, timings, scaledTimes, peakHolds, cx);
+        processBands (gains + held, bandSamples + held, bandThresholds + held, count - held, timings, scaledTimes, peakHolds, cx);
+        return;
+    }
+    alignas (16) float detected[8][maxBandFrames];
+    const auto ringStep = ! hold || scaledTimes;
+    if (ringStep
+        && (count > DetectorRingOps::ringLength (cx.ring)
+            || ! DetectorRingOps::writeAndWindowMaxRun8<maxBandFrames> (cx.ring, cx.filters, bandSamples, count, cx.lookahead,
+                cx.lookahead, detected)))
+    {
+        frameByFrame();
+        return;
+    }
+    if (hold)
+        heldBandPeaks (detected, bandSamples, count, scaledTimes, ringStep, peakHolds, cx);
 
     // The levels a channel at a time along the frames, then the envelopes with their values
     // held in registers across the frames: each value sees the same operations in the same
@@ -291,4 +308,40 @@ void YsraPass1Limiter::processBands (float (*gains)[8], const float (*bandSample
         linkColumns (levels, count, cx.link);
     DetectorRingOps::bandRows<maxBandFrames> (levels, count, gains);
     envelopeRows (st.envelope, gains, count);
+    if (! cx.holdMode && cx.warmupCount < 16)
+        cx.warmupCount = std::min (16, cx.warmupCount + count);
+}
+
+void YsraPass1Limiter::heldBandPeaks (float (*detected)[maxBandFrames], const float (*bandSamples)[8], int count,
+    bool scaledTimes, bool ringStepped, std::array<WindowedPeakHold, 8>& peakHolds, const Context& cx) noexcept
+{
+    // Unwritten, the ring keeps its write positions; the per-frame pass sets each channel's
+    // read position from them every frame, the same every time.
+    if (! ringStepped)
+        for (int k = 0; k < 8; ++k)
+            DetectorRingOps::delayedIndex (cx.ring, k, cx.lookahead);
+
+    alignas (16) float columns[8][maxBandFrames];
+    DetectorRingOps::bandMagnitudeColumns<maxBandFrames> (bandSamples, count, columns);
+    if (scaledTimes)
+    {
+        // Each channel its own tracker.
+        for (size_t k = 0; k < 8; k += 2)
+            WindowedPeakHold::pushBlockPair (peakHolds[k], columns[k], detected[k], peakHolds[k + 1], columns[k + 1],
+                detected[k + 1], count);
+        return;
+    }
+
+    // Tracker 0 takes the left channels of the four bands frame after frame in channel order,
+    // tracker 1 the right ones: one stream of four values a frame each.
+    alignas (16) float streams[2][4 * maxBandFrames];
+    for (size_t side = 0; side < 2; ++side)
+        for (int i = 0; i < count; ++i)
+            for (size_t b = 0; b < 4; ++b)
+                streams[side][4 * i + (int) b] = columns[2 * b + side][i];
+    WindowedPeakHold::pushBlockPair (peakHolds[0], streams[0], streams[0], peakHolds[1], streams[1], streams[1], 4 * count);
+    for (size_t side = 0; side < 2; ++side)
+        for (int i = 0; i < count; ++i)
+            for (size_t b = 0; b < 4; ++b)
+                detected[2 * b + side][i] = streams[side][4 * i + (int) b];
 }

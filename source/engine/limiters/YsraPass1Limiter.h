@@ -79,10 +79,16 @@ struct YsraPass1Limiter
 
     /** `processLimiter1Type0` over `count` (at most maxBandFrames) frames whose band samples
         and published thresholds were worked out ahead: gains[i] are frame i's eight gains.
-        Once warmed up and out of hold mode, the ring writes and sliding maxima run a channel
-        at a time over the frames; the rest stays in frame order, bit for bit. */
+        The ring writes, sliding maxima and (in hold mode and the warm-up) peak holds run a
+        channel at a time over the frames; the rest stays in frame order, bit for bit. */
     static void processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4], int count,
         const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const Context& context) noexcept;
+
+    /** Hold mode's part of `processBands`: detected[k] becomes channel k's held peaks over the
+        frames, as the per-frame pass's peak holds give them; ringStepped says the ring was
+        written over them already. */
+    static void heldBandPeaks (float (*detected)[maxBandFrames], const float (*bandSamples)[8], int count, bool scaledTimes,
+        bool ringStepped, std::array<WindowedPeakHold, 8>& peakHolds, const Context& context) noexcept;
 
     /** A full-band pass over one pair (limiter 1 with the multiband detector off, or limiter 2). */
     static void processFullBandType0 (LimiterStageResult& result, const float pair[2], float threshold,
