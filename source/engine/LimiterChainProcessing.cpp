@@ -533,10 +533,12 @@ void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*win
         end = start - 1;
     }
     auto lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-    for (int t = 0; t < length; ++t)
+    // The rows left in the segment, counted down (no division per row).
+    for (int t = 0, left = 0; t < length; ++t, --left)
     {
-        if (t % n == 0)
+        if (left == 0)
         {
+            left = n;
             lo = _mm_load_ps (stream[t]);
             hi = _mm_load_ps (stream[t] + 4);
         }
@@ -598,23 +600,22 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
         // (a NaN magnitude counts as 0, as the filters take it); the filters fall behind.
         alignas (16) float stream[simpleRingWindowMost - 1 + most][8];
         const auto h = window - 1;
-        for (int j = 0; j < h; ++j)
-        {
-            auto idx = p - h + j;
-            if (idx < 0)
-                idx += w;
+        for (int j = 0, idx = p - h < 0 ? p - h + w : p - h; j < h; ++j, idx = idx + 1 == w ? 0 : idx + 1)
             for (size_t k = 0; k < 8; ++k)
                 stream[j][k] = data[k][idx];
-        }
-        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        for (int i = 0; i < count; ++i)
-            for (int half = 0; half < 8; half += 4)
-                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_loadu_ps (samples[i] + half), magnitudeBits));
-        for (int j = 0; j < h + count; ++j)
+        for (int j = 0; j < h; ++j)
             for (int half = 0; half < 8; half += 4)
             {
                 const auto v = _mm_load_ps (stream[j] + half);
                 _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
+            }
+        // The run's magnitudes in the same pass as their NaN test.
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        for (int i = 0; i < count; ++i)
+            for (int half = 0; half < 8; half += 4)
+            {
+                const auto v = _mm_loadu_ps (samples[i] + half);
+                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_and_ps (v, magnitudeBits), _mm_cmpord_ps (v, v)));
             }
         simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
         simpleBandFiltersBehind = true;
