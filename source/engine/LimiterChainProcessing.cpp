@@ -554,6 +554,42 @@ void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*win
         }
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SIMPLE_WINDOWS_AVX2 1
+// simpleWindowMaxima with a row in one register.
+template <int rows>
+__attribute__ ((target ("avx2"))) void simpleWindowMaximaWide (const float (*stream)[8], int h, int count, float (*windowMax)[8]) noexcept
+{
+    const auto n = h + 1, length = h + count;
+    alignas (32) float suffix[rows][8];
+    for (int end = length - 1; end >= 0;)
+    {
+        const auto start = end / n * n;
+        auto m = _mm256_load_ps (stream[end]);
+        _mm256_store_ps (suffix[end], m);
+        for (int t = end - 1; t >= start; --t)
+        {
+            m = _mm256_max_ps (m, _mm256_load_ps (stream[t]));
+            _mm256_store_ps (suffix[t], m);
+        }
+        end = start - 1;
+    }
+    auto m = _mm256_setzero_ps();
+    for (int t = 0, left = 0; t < length; ++t, --left)
+    {
+        if (left == 0)
+        {
+            left = n;
+            m = _mm256_load_ps (stream[t]);
+        }
+        else
+            m = _mm256_max_ps (m, _mm256_load_ps (stream[t]));
+        if (t >= h)
+            _mm256_storeu_ps (windowMax[t - h], _mm256_max_ps (m, _mm256_load_ps (suffix[t - h])));
+    }
+}
+#endif
 } // namespace
 #endif
 
@@ -598,7 +634,7 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
     {
         // The window's maxima from the ring's newest values and the run's, eight channels a row
         // (a NaN magnitude counts as 0, as the filters take it); the filters fall behind.
-        alignas (16) float stream[simpleRingWindowMost - 1 + most][8];
+        alignas (32) float stream[simpleRingWindowMost - 1 + most][8];
         const auto h = window - 1;
         for (int j = 0, idx = p - h < 0 ? p - h + w : p - h; j < h; ++j, idx = idx + 1 == w ? 0 : idx + 1)
             for (size_t k = 0; k < 8; ++k)
@@ -617,7 +653,12 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
                 const auto v = _mm_loadu_ps (samples[i] + half);
                 _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_and_ps (v, magnitudeBits), _mm_cmpord_ps (v, v)));
             }
-        simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+    #if defined(KORVANE_SIMPLE_WINDOWS_AVX2)
+        if (SimpleLimiterBlock::wideVectorsInUse())
+            simpleWindowMaximaWide<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        else
+    #endif
+            simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
         simpleBandFiltersBehind = true;
     }
 #endif
