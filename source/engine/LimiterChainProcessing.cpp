@@ -589,6 +589,23 @@ __attribute__ ((target ("avx2"))) void simpleWindowMaximaWide (const float (*str
             _mm256_storeu_ps (windowMax[t - h], _mm256_max_ps (m, _mm256_load_ps (suffix[t - h])));
     }
 }
+
+// The NaN test of the ring's h rows and the run's magnitudes with theirs, as the narrow passes
+// in simpleBandWindowsAhead form them, a row in one register.
+__attribute__ ((target ("avx2"))) void simpleStreamRowsWide (float (*stream)[8], const float (*samples)[8], int h, int count) noexcept
+{
+    for (int j = 0; j < h; ++j)
+    {
+        const auto v = _mm256_load_ps (stream[j]);
+        _mm256_store_ps (stream[j], _mm256_and_ps (v, _mm256_cmp_ps (v, v, _CMP_ORD_Q)));
+    }
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto v = _mm256_loadu_ps (samples[i]);
+        _mm256_store_ps (stream[h + i], _mm256_and_ps (_mm256_and_ps (v, magnitudeBits), _mm256_cmp_ps (v, v, _CMP_ORD_Q)));
+    }
+}
 #endif
 } // namespace
 #endif
@@ -639,26 +656,36 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
         for (int j = 0, idx = p - h < 0 ? p - h + w : p - h; j < h; ++j, idx = idx + 1 == w ? 0 : idx + 1)
             for (size_t k = 0; k < 8; ++k)
                 stream[j][k] = data[k][idx];
-        for (int j = 0; j < h; ++j)
-            for (int half = 0; half < 8; half += 4)
-            {
-                const auto v = _mm_load_ps (stream[j] + half);
-                _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
-            }
-        // The run's magnitudes in the same pass as their NaN test.
-        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        for (int i = 0; i < count; ++i)
-            for (int half = 0; half < 8; half += 4)
-            {
-                const auto v = _mm_loadu_ps (samples[i] + half);
-                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_and_ps (v, magnitudeBits), _mm_cmpord_ps (v, v)));
-            }
     #if defined(KORVANE_SIMPLE_WINDOWS_AVX2)
-        if (SimpleLimiterBlock::wideVectorsInUse())
-            simpleWindowMaximaWide<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
-        else
+        const auto wide = SimpleLimiterBlock::wideVectorsInUse();
+    #else
+        constexpr auto wide = false;
     #endif
+        if (! wide)
+        {
+            for (int j = 0; j < h; ++j)
+                for (int half = 0; half < 8; half += 4)
+                {
+                    const auto v = _mm_load_ps (stream[j] + half);
+                    _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
+                }
+            // The run's magnitudes in the same pass as their NaN test.
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            for (int i = 0; i < count; ++i)
+                for (int half = 0; half < 8; half += 4)
+                {
+                    const auto v = _mm_loadu_ps (samples[i] + half);
+                    _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_and_ps (v, magnitudeBits), _mm_cmpord_ps (v, v)));
+                }
             simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        }
+    #if defined(KORVANE_SIMPLE_WINDOWS_AVX2)
+        else
+        {
+            simpleStreamRowsWide (stream, samples, h, count);
+            simpleWindowMaximaWide<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        }
+    #endif
         simpleBandFiltersBehind = true;
     }
 #endif
