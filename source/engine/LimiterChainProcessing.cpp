@@ -533,10 +533,12 @@ void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*win
         end = start - 1;
     }
     auto lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-    for (int t = 0; t < length; ++t)
+    // The rows left in the segment, counted down (no division per row).
+    for (int t = 0, left = 0; t < length; ++t, --left)
     {
-        if (t % n == 0)
+        if (left == 0)
         {
+            left = n;
             lo = _mm_load_ps (stream[t]);
             hi = _mm_load_ps (stream[t] + 4);
         }
@@ -552,6 +554,59 @@ void simpleWindowMaxima (const float (*stream)[8], int h, int count, float (*win
         }
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SIMPLE_WINDOWS_AVX2 1
+// simpleWindowMaxima with a row in one register.
+template <int rows>
+__attribute__ ((target ("avx2"))) void simpleWindowMaximaWide (const float (*stream)[8], int h, int count, float (*windowMax)[8]) noexcept
+{
+    const auto n = h + 1, length = h + count;
+    alignas (32) float suffix[rows][8];
+    for (int end = length - 1; end >= 0;)
+    {
+        const auto start = end / n * n;
+        auto m = _mm256_load_ps (stream[end]);
+        _mm256_store_ps (suffix[end], m);
+        for (int t = end - 1; t >= start; --t)
+        {
+            m = _mm256_max_ps (m, _mm256_load_ps (stream[t]));
+            _mm256_store_ps (suffix[t], m);
+        }
+        end = start - 1;
+    }
+    auto m = _mm256_setzero_ps();
+    for (int t = 0, left = 0; t < length; ++t, --left)
+    {
+        if (left == 0)
+        {
+            left = n;
+            m = _mm256_load_ps (stream[t]);
+        }
+        else
+            m = _mm256_max_ps (m, _mm256_load_ps (stream[t]));
+        if (t >= h)
+            _mm256_storeu_ps (windowMax[t - h], _mm256_max_ps (m, _mm256_load_ps (suffix[t - h])));
+    }
+}
+
+// The NaN test of the ring's h rows and the run's magnitudes with theirs, as the narrow passes
+// in simpleBandWindowsAhead form them, a row in one register.
+__attribute__ ((target ("avx2"))) void simpleStreamRowsWide (float (*stream)[8], const float (*samples)[8], int h, int count) noexcept
+{
+    for (int j = 0; j < h; ++j)
+    {
+        const auto v = _mm256_load_ps (stream[j]);
+        _mm256_store_ps (stream[j], _mm256_and_ps (v, _mm256_cmp_ps (v, v, _CMP_ORD_Q)));
+    }
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto v = _mm256_loadu_ps (samples[i]);
+        _mm256_store_ps (stream[h + i], _mm256_and_ps (_mm256_and_ps (v, magnitudeBits), _mm256_cmp_ps (v, v, _CMP_ORD_Q)));
+    }
+}
+#endif
 } // namespace
 #endif
 
@@ -596,27 +651,41 @@ bool LimiterChain::simpleBandWindowsAhead (const float (*samples)[8], int count,
     {
         // The window's maxima from the ring's newest values and the run's, eight channels a row
         // (a NaN magnitude counts as 0, as the filters take it); the filters fall behind.
-        alignas (16) float stream[simpleRingWindowMost - 1 + most][8];
+        alignas (32) float stream[simpleRingWindowMost - 1 + most][8];
         const auto h = window - 1;
-        for (int j = 0; j < h; ++j)
-        {
-            auto idx = p - h + j;
-            if (idx < 0)
-                idx += w;
+        for (int j = 0, idx = p - h < 0 ? p - h + w : p - h; j < h; ++j, idx = idx + 1 == w ? 0 : idx + 1)
             for (size_t k = 0; k < 8; ++k)
                 stream[j][k] = data[k][idx];
+    #if defined(KORVANE_SIMPLE_WINDOWS_AVX2)
+        const auto wide = SimpleLimiterBlock::wideVectorsInUse();
+    #else
+        constexpr auto wide = false;
+    #endif
+        if (! wide)
+        {
+            for (int j = 0; j < h; ++j)
+                for (int half = 0; half < 8; half += 4)
+                {
+                    const auto v = _mm_load_ps (stream[j] + half);
+                    _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
+                }
+            // The run's magnitudes in the same pass as their NaN test.
+            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            for (int i = 0; i < count; ++i)
+                for (int half = 0; half < 8; half += 4)
+                {
+                    const auto v = _mm_loadu_ps (samples[i] + half);
+                    _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_and_ps (v, magnitudeBits), _mm_cmpord_ps (v, v)));
+                }
+            simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
         }
-        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        for (int i = 0; i < count; ++i)
-            for (int half = 0; half < 8; half += 4)
-                _mm_store_ps (stream[h + i] + half, _mm_and_ps (_mm_loadu_ps (samples[i] + half), magnitudeBits));
-        for (int j = 0; j < h + count; ++j)
-            for (int half = 0; half < 8; half += 4)
-            {
-                const auto v = _mm_load_ps (stream[j] + half);
-                _mm_store_ps (stream[j] + half, _mm_and_ps (v, _mm_cmpord_ps (v, v)));
-            }
-        simpleWindowMaxima<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+    #if defined(KORVANE_SIMPLE_WINDOWS_AVX2)
+        else
+        {
+            simpleStreamRowsWide (stream, samples, h, count);
+            simpleWindowMaximaWide<simpleRingWindowMost - 1 + most> (stream, h, count, windowMax);
+        }
+    #endif
         simpleBandFiltersBehind = true;
     }
 #endif

@@ -671,6 +671,15 @@ bool SimpleLimiterBlock::useWideVectors (bool wanted) noexcept
 #endif
 }
 
+bool SimpleLimiterBlock::wideVectorsInUse() noexcept
+{
+#if defined(KORVANE_SIMPLE_AVX2)
+    return wideVectors;
+#else
+    return false;
+#endif
+}
+
 void SimpleLimiterBlock::reductionGains (const double* sL, const double* sR, float* gainsL, float* gainsR, int count) noexcept
 {
     auto i = 0;

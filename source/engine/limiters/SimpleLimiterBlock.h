@@ -34,4 +34,7 @@ void processBands (float (*gains)[8], const float (*peaks)[8], const float (*thr
     default where it has them); the gains are the same either way. For tests that cover both
     forms; not while audio runs. Returns whether they are used. */
 bool useWideVectors (bool wanted) noexcept;
+
+/** Whether SIMPLE's passes use the wider vectors now (the chain's band windows follow it). */
+bool wideVectorsInUse() noexcept;
 } // namespace SimpleLimiterBlock
