@@ -162,9 +162,9 @@ inline void bandColumns (const float (*bandSamples)[8], int count, float (*colum
             columns[k][i] = bandSamples[i][k];
 }
 
-/** bandColumns of the magnitudes: columns[k][i] = |bandSamples[i][k]|, as std::abs forms them. */
-template <int maxFrames>
-inline void bandMagnitudeColumns (const float (*bandSamples)[8], int count, float (*columns)[maxFrames]) noexcept
+/** The magnitudes of `count` frames' band samples as one run per channel, into eight runs of
+    any alignment: out[k][at + i] = |bandSamples[i][k]|, as std::abs forms them. */
+inline void bandMagnitudeRuns (const float (*bandSamples)[8], int count, float* const* out, int at = 0) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -175,15 +175,46 @@ inline void bandMagnitudeColumns (const float (*bandSamples)[8], int count, floa
             auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
             auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (columns[half] + i, _mm_and_ps (r0, magnitudeBits));
-            _mm_storeu_ps (columns[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
-            _mm_storeu_ps (columns[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
-            _mm_storeu_ps (columns[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
+            _mm_storeu_ps (out[half] + at + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (out[half + 1] + at + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (out[half + 2] + at + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (out[half + 3] + at + i, _mm_and_ps (r3, magnitudeBits));
         }
 #endif
     for (; i < count; ++i)
         for (int k = 0; k < 8; ++k)
-            columns[k][i] = std::abs (bandSamples[i][k]);
+            out[k][at + i] = std::abs (bandSamples[i][k]);
+}
+
+/** bandColumns of the magnitudes: columns[k][i] = |bandSamples[i][k]|. */
+template <int maxFrames>
+inline void bandMagnitudeColumns (const float (*bandSamples)[8], int count, float (*columns)[maxFrames]) noexcept
+{
+    float* const runs[8] = { columns[0], columns[1], columns[2], columns[3], columns[4], columns[5], columns[6], columns[7] };
+    bandMagnitudeRuns (bandSamples, count, runs);
+}
+
+/** Frames back from eight channel runs of any alignment: rows[i][k] = runs[k][at + i], four
+    frames by four channels turned at once. */
+inline void rowsOfRuns (const float* const* runs, int at, int count, float (*rows)[8]) noexcept
+{
+    int i = 0;
+#if defined(__SSE__)
+    for (; i + 4 <= count; i += 4)
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto r0 = _mm_loadu_ps (runs[half] + at + i), r1 = _mm_loadu_ps (runs[half + 1] + at + i);
+            auto r2 = _mm_loadu_ps (runs[half + 2] + at + i), r3 = _mm_loadu_ps (runs[half + 3] + at + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (rows[i] + half, r0);
+            _mm_storeu_ps (rows[i + 1] + half, r1);
+            _mm_storeu_ps (rows[i + 2] + half, r2);
+            _mm_storeu_ps (rows[i + 3] + half, r3);
+        }
+#endif
+    for (; i < count; ++i)
+        for (int k = 0; k < 8; ++k)
+            rows[i][k] = runs[k][at + i];
 }
 
 /** Writes values[0..count) into a ring of `length` from position `at` on, wrapping at its end,

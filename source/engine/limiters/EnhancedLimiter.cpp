@@ -886,26 +886,6 @@ void bandRowsWide (const float (*levelRows)[8], const float (*oldestRows)[8], in
 }
 #endif
 
-/** rows[i][k] = data[k][at + i] for i < count: eight channels' runs turned into rows, four
-    frames by four channels at a time. */
-void ringRows (float* const* data, int at, int count, float (*rows)[8]) noexcept
-{
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int half = 0; half < 8; half += 4)
-        {
-            auto r0 = _mm_loadu_ps (data[half] + at + i), r1 = _mm_loadu_ps (data[half + 1] + at + i);
-            auto r2 = _mm_loadu_ps (data[half + 2] + at + i), r3 = _mm_loadu_ps (data[half + 3] + at + i);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (rows[i] + half, r0);
-            _mm_storeu_ps (rows[i + 1] + half, r1);
-            _mm_storeu_ps (rows[i + 2] + half, r2);
-            _mm_storeu_ps (rows[i + 3] + half, r3);
-        }
-    for (; i < count; ++i)
-        for (int k = 0; k < 8; ++k)
-            rows[i][k] = data[k][at + i];
-}
 
 #if defined(KORVANE_ENHANCED_AVX2)
 /** levels[k][i] = peaks[k][i] / bandThresholds[i][k / 2] for the frames of whole groups of
@@ -931,26 +911,6 @@ __attribute__ ((target ("avx2,no-fma"))) int bandLevelsWide (const float (*peaks
 }
 #endif
 
-/** DetectorRingOps::bandMagnitudeColumns into eight runs: out[k][at + i] = |bandSamples[i][k]|. */
-void magnitudeColumnsTo (const float (*bandSamples)[8], int count, float* const* out, int at) noexcept
-{
-    int i = 0;
-    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (; i + 4 <= count; i += 4)
-        for (int half = 0; half < 8; half += 4)
-        {
-            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
-            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (out[half] + at + i, _mm_and_ps (r0, magnitudeBits));
-            _mm_storeu_ps (out[half + 1] + at + i, _mm_and_ps (r1, magnitudeBits));
-            _mm_storeu_ps (out[half + 2] + at + i, _mm_and_ps (r2, magnitudeBits));
-            _mm_storeu_ps (out[half + 3] + at + i, _mm_and_ps (r3, magnitudeBits));
-        }
-    for (; i < count; ++i)
-        for (int k = 0; k < 8; ++k)
-            out[k][at + i] = std::abs (bandSamples[i][k]);
-}
 
 /** The band frames' steps after the window maxima, peaks[k][i] being frame i's maximum of
     channel k: the levels and the average ring's writes a channel at a time, then the running
@@ -993,8 +953,8 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
         // two pieces, either side of its end), or from the ring's length on what frame
         // j − length put in; then every frame's level goes in, a channel at a time.
         const auto first = std::min (fromRing, averageLength - position);
-        ringRows (averageData, position, first, oldestRows);
-        ringRows (averageData, 0, fromRing - first, oldestRows + first);
+        DetectorRingOps::rowsOfRuns (averageData, position, first, oldestRows);
+        DetectorRingOps::rowsOfRuns (averageData, 0, fromRing - first, oldestRows + first);
         for (int k = 0; k < 8; ++k)
             writeRing (averageData[k], averageLength, position, levels[k], count);
         position = (int) (((int64_t) position + count) % averageLength);
@@ -1404,7 +1364,7 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         // The run fits before the ring's end: the magnitudes go straight into the ring, and the
         // window maxima read them there.
-        magnitudeColumnsTo (bandSamples, count, data, wp);
+        DetectorRingOps::bandMagnitudeRuns (bandSamples, count, data, wp);
         for (int k = 0; k < 8; ++k)
             columnRuns[k] = data[k] + wp;
     }

@@ -427,47 +427,10 @@ Lanes loadRow (const float* p) noexcept
     return v;
 }
 
-/** rows[i][k] = runs[k][i] for the `count` frames of eight channel runs (any alignment),
-    four frames by four channels turned at once. */
+/** rows[i][k] = runs[k][i] for the `count` frames of eight channel runs (any alignment). */
 void rowsFromRuns (const float* const* runs, int count, float (*rows)[8]) noexcept
 {
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int half = 0; half < 8; half += 4)
-        {
-            auto r0 = _mm_loadu_ps (runs[half] + i), r1 = _mm_loadu_ps (runs[half + 1] + i);
-            auto r2 = _mm_loadu_ps (runs[half + 2] + i), r3 = _mm_loadu_ps (runs[half + 3] + i);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (rows[i] + half, r0);
-            _mm_storeu_ps (rows[i + 1] + half, r1);
-            _mm_storeu_ps (rows[i + 2] + half, r2);
-            _mm_storeu_ps (rows[i + 3] + half, r3);
-        }
-    for (; i < count; ++i)
-        for (int k = 0; k < 8; ++k)
-            rows[i][k] = runs[k][i];
-}
-
-/** out[k][i] = |bandSamples[i][k]| as DetectorRingOps::bandMagnitudeColumns forms them, into
-    eight runs of any alignment. */
-void magnitudeRunsTo (const float (*bandSamples)[8], int count, float* const* out) noexcept
-{
-    int i = 0;
-    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (; i + 4 <= count; i += 4)
-        for (int half = 0; half < 8; half += 4)
-        {
-            auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
-            auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (out[half] + i, _mm_and_ps (r0, magnitudeBits));
-            _mm_storeu_ps (out[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
-            _mm_storeu_ps (out[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
-            _mm_storeu_ps (out[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
-        }
-    for (; i < count; ++i)
-        for (int k = 0; k < 8; ++k)
-            out[k][i] = std::abs (bandSamples[i][k]);
+    DetectorRingOps::rowsOfRuns (runs, 0, count, rows);
 }
 
 /** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
@@ -1202,7 +1165,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         float* at[8];
         for (int k = 0; k < 8; ++k)
             columnRuns[k] = at[k] = rp.data[k] + rp.writeIndex;
-        magnitudeRunsTo (bandSamples, count, at);
+        DetectorRingOps::bandMagnitudeRuns (bandSamples, count, at);
     }
     else
         for (int k = 0; k < 8; ++k)
