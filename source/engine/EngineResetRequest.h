@@ -27,6 +27,21 @@ public:
         resetRequested.exchange (true);
     }
 
+    /** Any thread: as raise, but a deeper level already pending stays (the safety state kept). */
+    void raiseAtLeast (int32_t level) noexcept
+    {
+        if (resetRequested.load())
+        {
+            auto current = requestedResetLevel.load();
+            while (current < level && ! requestedResetLevel.compare_exchange_weak (current, level))
+            {
+            }
+        }
+        else
+            requestedResetLevel.exchange (level);
+        resetRequested.exchange (true);
+    }
+
     /** Audio thread: the pending request, if any, and clears it (the keep flag returns to true). */
     Taken take() noexcept
     {

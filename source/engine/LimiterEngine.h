@@ -81,7 +81,7 @@ public:
     void forgetAllPeakHolds() noexcept;
 
     /** While on, the group resets leave the sliding maxima and peak holds to the caller, who
-        clears them all once afterwards (slidingMaxPool.clearAll and resetAllPeakHolds). */
+        clears them all once afterwards (slidingMaxPool.forgetAll and forgetAllPeakHolds). */
     void deferSharedClears (bool on) noexcept { sharedClearsDeferred = on; }
 
     /** Any thread: asks the audio thread to reset every peak hold before its next block. */

@@ -1,6 +1,4 @@
 #include "engine/LatencyRule.h"
-
-#include <algorithm>
 #include "processor/YSRALimiterAudioProcessor.h"
 
 namespace
@@ -106,8 +104,7 @@ void YSRALimiterAudioProcessor::reset()
 {
     // Otherwise what the engine and its delays held when processing stopped is played when it
     // starts again. A deeper reset already asked for is kept.
-    const auto pending = resetRequest.peek();
-    resetRequest.raise (pending.pending ? std::max<int32_t> (pending.level, Medium) : Medium);
+    resetRequest.raiseAtLeast (Medium);
 }
 
 void YSRALimiterAudioProcessor::publishLatency (int latency)

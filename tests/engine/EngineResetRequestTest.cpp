@@ -27,6 +27,30 @@ TEST (EngineResetRequest, RequestsBeforeOneBlockMergeIntoOne)
     EXPECT_TRUE (next.keepSafetyState);
 }
 
+// A raise at least a level keeps a deeper one pending, replaces a shallower one, and after a
+// take is not held back by the level the taken request left behind.
+TEST (EngineResetRequest, RaisingAtLeastALevelNeverLowersAPendingOne)
+{
+    struct Case
+    {
+        int32_t pendingLevel; // 0: nothing pending
+        int32_t expected;
+    };
+    for (const auto c : { Case { 3, 3 }, Case { 2, 2 }, Case { 1, 2 }, Case { 0, 2 } })
+    {
+        EngineResetRequest r;
+        r.raise (3, false);
+        r.take(); // leaves level 3 behind, not pending
+        if (c.pendingLevel > 0)
+            r.raise (c.pendingLevel, false);
+        r.raiseAtLeast (2);
+        const auto t = r.take();
+        EXPECT_TRUE (t.pending);
+        EXPECT_EQ (t.level, c.expected) << "pending " << c.pendingLevel;
+        EXPECT_EQ (t.keepSafetyState, c.pendingLevel == 0) << "pending " << c.pendingLevel;
+    }
+}
+
 TEST (EngineResetRequest, ThreadedRaisesAreNeverLostOrTakenTwice)
 {
     // Another thread raises one request per round; the audio side must take each exactly
