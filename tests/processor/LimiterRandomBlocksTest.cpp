@@ -34,14 +34,9 @@ float input (std::mt19937& rng, int i)
     return (i / 5000) % 4 == 1 ? x * 1.0e-39f : x * (0.3f + 0.7f * (float) ((i / 2000) % 2));
 }
 
-struct Output
-{
-    std::vector<float> left, right;
-};
-
 /** Renders `frames` of one seeded input; settings move between blocks when `moving`, blocks
     cut at random when `randomBlocks`, else `fixedBlock` frames at a time. */
-Output render (int type, bool multiband, double rate, int frames, bool moving, bool randomBlocks, int fixedBlock)
+Signal render (int type, bool multiband, double rate, int frames, bool moving, bool randomBlocks, int fixedBlock)
 {
     auto p = std::make_unique<YSRALimiterAudioProcessor>();
     setPlain (*p, "typeLimiter1Slot1", (float) type);
@@ -57,7 +52,7 @@ Output render (int type, bool multiband, double rate, int frames, bool moving, b
         r[(size_t) i] = signal() % 9 == 0 ? l[(size_t) i] : input (signal, i);
     }
 
-    Output out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    Signal out { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 4096);
     for (int start = 0, k = 0; start < frames; ++k)
@@ -92,7 +87,7 @@ Output render (int type, bool multiband, double rate, int frames, bool moving, b
     return out;
 }
 
-int firstDifference (const Output& a, const Output& b)
+int firstDifference (const Signal& a, const Signal& b)
 {
     for (size_t i = 0; i < a.left.size(); ++i)
         if (std::memcmp (&a.left[i], &b.left[i], sizeof (float)) != 0 || std::memcmp (&a.right[i], &b.right[i], sizeof (float)) != 0)
@@ -109,7 +104,7 @@ TEST (LimiterRandomBlocks, WideVectorsGiveTheNarrowOutputUnderRandomBlocksAndMov
             for (const int type : { 0, 1, 2, 3 })
             {
                 const auto frames = (int) (rate * 1.2);
-                Output wide, narrow;
+                Signal wide, narrow;
                 {
                     const WideVectors::Scope width (true);
                     wide = render (type, multiband, rate, frames, true, true, 0);
