@@ -409,6 +409,49 @@ const bool fullBandHasMasks = processorRunsAvx512Vl();
 #endif
 
 #if defined(__SSE2__)
+/** The constants of raisedPair, set up once per run. */
+struct LevelRaise
+{
+    __m128d length;
+    __m128 weight, keep, amount, rest;
+};
+
+/** sumsAndEnvelopes's level step for frames i and i + 1 (their pairs in `level`, the pairs the
+    average ring gives up at `out`): the average pull and the link, as the per-frame pass forms
+    them. Shared by both envelope forms; inlined, it takes each caller's target and flags. */
+template <bool averaging, bool linked>
+inline __attribute__ ((always_inline)) __m128 raisedPair (__m128 level, const float* out, bool second, __m128d& sum,
+    const LevelRaise& c) noexcept
+{
+    if constexpr (averaging)
+    {
+        // (sum − oldest) + newest in double, frame by frame; the average of each, the level
+        // pulled toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
+        const auto oldest = _mm_load_ps (out);
+        sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (oldest)), _mm_cvtps_pd (level));
+        const auto first = _mm_cvtpd_ps (_mm_div_pd (sum, c.length));
+        auto average = first;
+        if (second)
+        {
+            sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (_mm_movehl_ps (oldest, oldest))),
+                _mm_cvtps_pd (_mm_movehl_ps (level, level)));
+            average = _mm_movelh_ps (first, _mm_cvtpd_ps (_mm_div_pd (sum, c.length)));
+        }
+        const auto pulled = _mm_add_ps (_mm_mul_ps (c.keep, level), _mm_mul_ps (c.weight, average));
+        level = _mm_max_ps (pulled, level);
+    }
+    if constexpr (linked)
+    {
+        // m = std::max (std::max (l, 0), r) of each frame (std::max (x, y) as y > x ? y : x),
+        // then each side moved toward it.
+        const auto nonNegative = _mm_max_ps (_mm_setzero_ps(), level);
+        auto m = _mm_max_ps (_mm_shuffle_ps (level, level, _MM_SHUFFLE (2, 3, 0, 1)), nonNegative);
+        m = _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 2, 0, 0));
+        level = _mm_add_ps (_mm_mul_ps (level, c.rest), _mm_mul_ps (m, c.amount));
+    }
+    return level;
+}
+
 /** The frame-to-frame part of plainFrames over interleaved level pairs (and, when averaging,
     the pairs the average ring gives up): the running sums and the envelopes advance in one
     loop, two frames to an iteration, so their two chains overlap instead of running one after
@@ -420,9 +463,8 @@ bool sumsAndEnvelopes (float* levels, const float* oldest, float* envelopes, int
     float keep, std::array<double, 8>& runningSum, float link, float attack, float release, __m128& envelope) noexcept
 {
     auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
-    const auto length = _mm_set1_pd ((double) averageLength);
-    const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
-    const auto amount = _mm_set1_ps (std::min (link, 1.0f)), rest = _mm_set1_ps (1.0f - std::min (link, 1.0f));
+    const LevelRaise raise { _mm_set1_pd ((double) averageLength), _mm_set1_ps (weight), _mm_set1_ps (keep),
+        _mm_set1_ps (std::min (link, 1.0f)), _mm_set1_ps (1.0f - std::min (link, 1.0f)) };
     const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
     const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
     const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -434,32 +476,7 @@ bool sumsAndEnvelopes (float* levels, const float* oldest, float* envelopes, int
     // end (the arrays have room) and keeps only its own results.
     for (int i = 0; i < count; i += 2)
     {
-        auto level = _mm_load_ps (levels + 2 * i);
-        if constexpr (averaging)
-        {
-            // (sum − oldest) + newest in double, frame by frame; the average of each, the level
-            // pulled toward it when that raises it (std::max (l, pulled) as pulled > l ? pulled : l).
-            const auto out = _mm_load_ps (oldest + 2 * i);
-            sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (out)), _mm_cvtps_pd (level));
-            const auto first = _mm_cvtpd_ps (_mm_div_pd (sum, length));
-            auto average = first;
-            if (i + 1 < count)
-            {
-                sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (_mm_movehl_ps (out, out))), _mm_cvtps_pd (_mm_movehl_ps (level, level)));
-                average = _mm_movelh_ps (first, _mm_cvtpd_ps (_mm_div_pd (sum, length)));
-            }
-            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
-            level = _mm_max_ps (pulled, level);
-        }
-        if constexpr (linked)
-        {
-            // m = std::max (std::max (l, 0), r) of each frame (std::max (x, y) as y > x ? y : x),
-            // then each side moved toward it.
-            const auto nonNegative = _mm_max_ps (_mm_setzero_ps(), level);
-            auto m = _mm_max_ps (_mm_shuffle_ps (level, level, _MM_SHUFFLE (2, 3, 0, 1)), nonNegative);
-            m = _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 2, 0, 0));
-            level = _mm_add_ps (_mm_mul_ps (level, rest), _mm_mul_ps (m, amount));
-        }
+        const auto level = raisedPair<averaging, linked> (_mm_load_ps (levels + 2 * i), oldest + 2 * i, i + 1 < count, sum, raise);
         _mm_store_ps (levels + 2 * i, level);
 
         // Both products before the choice: the comparison stays off the chain. Lanes 2 and 3
@@ -509,9 +526,8 @@ __attribute__ ((target ("avx512f,avx512vl"))) bool sumsAndEnvelopesMasked (float
     float attack, float release, __m128& envelope) noexcept
 {
     auto sum = _mm_setr_pd (runningSum[0], runningSum[1]);
-    const auto length = _mm_set1_pd ((double) averageLength);
-    const auto w = _mm_set1_ps (weight), k = _mm_set1_ps (keep);
-    const auto amount = _mm_set1_ps (std::min (link, 1.0f)), rest = _mm_set1_ps (1.0f - std::min (link, 1.0f));
+    const LevelRaise raise { _mm_set1_pd ((double) averageLength), _mm_set1_ps (weight), _mm_set1_ps (keep),
+        _mm_set1_ps (std::min (link, 1.0f)), _mm_set1_ps (1.0f - std::min (link, 1.0f)) };
     const auto a = _mm_set1_ps (attack), r = _mm_set1_ps (release);
     const auto keepA = _mm_set1_ps (1.0f - attack), keepR = _mm_set1_ps (1.0f - release);
     const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -521,28 +537,7 @@ __attribute__ ((target ("avx512f,avx512vl"))) bool sumsAndEnvelopesMasked (float
 
     for (int i = 0; i < count; i += 2)
     {
-        auto level = _mm_load_ps (levels + 2 * i);
-        if constexpr (averaging)
-        {
-            const auto out = _mm_load_ps (oldest + 2 * i);
-            sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (out)), _mm_cvtps_pd (level));
-            const auto first = _mm_cvtpd_ps (_mm_div_pd (sum, length));
-            auto average = first;
-            if (i + 1 < count)
-            {
-                sum = _mm_add_pd (_mm_sub_pd (sum, _mm_cvtps_pd (_mm_movehl_ps (out, out))), _mm_cvtps_pd (_mm_movehl_ps (level, level)));
-                average = _mm_movelh_ps (first, _mm_cvtpd_ps (_mm_div_pd (sum, length)));
-            }
-            const auto pulled = _mm_add_ps (_mm_mul_ps (k, level), _mm_mul_ps (w, average));
-            level = _mm_max_ps (pulled, level);
-        }
-        if constexpr (linked)
-        {
-            const auto nonNegative = _mm_max_ps (_mm_setzero_ps(), level);
-            auto m = _mm_max_ps (_mm_shuffle_ps (level, level, _MM_SHUFFLE (2, 3, 0, 1)), nonNegative);
-            m = _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 2, 0, 0));
-            level = _mm_add_ps (_mm_mul_ps (level, rest), _mm_mul_ps (m, amount));
-        }
+        const auto level = raisedPair<averaging, linked> (_mm_load_ps (levels + 2 * i), oldest + 2 * i, i + 1 < count, sum, raise);
         _mm_store_ps (levels + 2 * i, level);
 
         auto rising = _mm_cmp_ps_mask (e, level, _CMP_LT_OS);
