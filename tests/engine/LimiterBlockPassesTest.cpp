@@ -224,14 +224,21 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
 }
 
 // SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential,
-// with and without the wider vectors) against the per-frame pass: levels from silence to far
-// over the threshold, the release tail where the gain rounds to 1, knees, links and thresholds
-// changing between runs, hostile values.
+// with and without the wider vectors, with AVX-512's four frames to a step and AVX2's two)
+// against the per-frame pass: levels from silence to far over the threshold, the release tail
+// where the gain rounds to 1, knees, links and thresholds changing between runs, hostile values.
 TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
 {
-    for (const bool wide : { true, false })
+    struct Widest
     {
+        explicit Widest (bool wanted) noexcept { SimpleLimiterBlock::useAvx512 (wanted); }
+        ~Widest() { SimpleLimiterBlock::useAvx512 (true); }
+    };
+    for (const int form : { 0, 1, 2 })
+    {
+        const auto wide = form < 2;
         const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
+        const Widest widest (form == 0);
         SimpleLimiter::SmootherState a, b;
         std::mt19937 rng (17);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
