@@ -1262,39 +1262,6 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
     }
 }
 
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// bandGainsWide with a frame's eight channels in one AVX-512 register (the gains of a state
-// under 2.5e-7 dB are 1 by the exponential too, so no lane needs its band's shortcut); an idle
-// band's lanes take 1 after.
-__attribute__ ((target ("avx2,avx512f,avx512dq"), optimize ("fp-contract=off"))) void bandGainsAvx512 (
-    const double (*smoothed)[8], float (*gains)[8], int count, int idle) noexcept
-{
-    auto idleLanes = 0;
-    for (int b = 0; b < 4; ++b)
-        if ((idle >> b & 1) != 0)
-            idleLanes |= 3 << (2 * b);
-    const auto ones = _mm256_set1_ps (1.0f);
-    const auto idleMask = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (
-        _mm256_and_si256 (_mm256_set1_epi32 (idleLanes), _mm256_setr_epi32 (1, 2, 4, 8, 16, 32, 64, 128)), _mm256_setzero_si256()));
-    for (int i = 0; i < count; ++i)
-    {
-        unsigned undecided;
-        auto g = gainsOfEight512 (_mm512_loadu_pd (smoothed[i]), undecided);
-        undecided &= ~(unsigned) idleLanes;
-        if (undecided != 0)
-        {
-            alignas (32) float v[8];
-            _mm256_store_ps (v, g);
-            for (int c = 0; c < 8; ++c)
-                if ((undecided >> c & 1) != 0)
-                    v[c] = SimpleLimiter::reductionGain (smoothed[i][c]);
-            g = _mm256_load_ps (v);
-        }
-        _mm256_storeu_ps (gains[i], _mm256_blendv_ps (g, ones, idleMask));
-    }
-}
-    #pragma GCC diagnostic pop
 #endif
 } // namespace
 
@@ -1393,9 +1360,7 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
         smoothBandsGuarded (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data());
 
 #if defined(KORVANE_SIMPLE_AVX2)
-    if (wideVectors && widestVectors)
-        bandGainsAvx512 (smoothed, gains, count, idle);
-    else if (wideVectors)
+    if (wideVectors)
         bandGainsWide (smoothed, gains, count, idle);
     else
 #endif
