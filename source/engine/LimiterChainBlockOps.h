@@ -96,4 +96,10 @@ inline void capBlockGains (float* gain, const float* delayed, int n, int readSta
         pos = pos + count == len ? 0 : pos + count;
     }
 }
+
+// capBlockGains then writeDelayedOutput of one channel, in one pass eight samples to a register
+// where the full band's wider vectors are on (the same operations lane by lane); false, nothing
+// done, where they are off.
+bool capAndWriteDelayedOutputWide (float* out, float* gain, const float* delayed, int n, int readStart, int len, float scale,
+    float ceiling, const LimiterChain::BlockValues& v, float headroom) noexcept;
 } // namespace LimiterChainBlockOps

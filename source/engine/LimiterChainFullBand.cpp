@@ -9,6 +9,26 @@
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    #include <immintrin.h>
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    // A wider-vector copy of the block pass, chosen at run time by a flag so tests can hold
+    // either copy to the other; no fused multiply-add, so both give bit-identical results.
+    #define KORVANE_FULLBAND_AVX2 1
+#endif
+
+namespace
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+// Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
+// wide copy and back would cost more than they save.
+constexpr int wideFromFrames = 32;
+const bool fullBandHasAvx2 = processorRunsAvx2();
+bool fullBandWide = fullBandHasAvx2;
+#endif
+} // namespace
 
 // The block-at-a-time forms of the full-band passes: the YSRA PASS1 pass when nothing follows
 // limiter 1, and the SIMPLE lookahead maxima.
@@ -65,6 +85,43 @@ void windowMaxima (float* a, float* out, int count, int window) noexcept
     for (; i < count; ++i)
         out[i] = std::max (a[i], a[i + rest]);
 }
+
+#if defined(KORVANE_FULLBAND_AVX2)
+// magnitudesOf and windowMaxima eight values to a register: the same maxima (of magnitudes, so
+// no NaN and no −0 where the two forms could pick differently).
+__attribute__ ((target ("avx2"))) void magnitudesOfWide (const float* x, float* out, int count) noexcept
+{
+    auto i = 0;
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto raw = _mm256_loadu_ps (x + i);
+        _mm256_storeu_ps (out + i, _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q)));
+    }
+    for (; i < count; ++i)
+        out[i] = std::isnan (x[i]) ? 0.0f : std::abs (x[i]);
+}
+
+__attribute__ ((target ("avx2"))) void windowMaximaWide (float* a, float* out, int count, int window) noexcept
+{
+    auto span = 1;
+    for (auto valid = count + window - 1; 2 * span <= window; span *= 2)
+    {
+        valid -= span;
+        auto i = 0;
+        for (; i + 8 <= valid; i += 8)
+            _mm256_storeu_ps (a + i, _mm256_max_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (a + i + span)));
+        for (; i < valid; ++i)
+            a[i] = std::max (a[i], a[i + span]);
+    }
+    const auto rest = window - span;
+    auto i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps (out + i, _mm256_max_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (a + i + rest)));
+    for (; i < count; ++i)
+        out[i] = std::max (a[i], a[i + rest]);
+}
+#endif
 } // namespace
 
 bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
@@ -104,11 +161,21 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
                 for (int j = 0, total = count + window - 1; j < total;)
                 {
                     const auto piece = std::min (total - j, len - pos);
-                    magnitudesOf (data + pos, magnitudes + j, piece);
+#if defined(KORVANE_FULLBAND_AVX2)
+                    if (fullBandWide)
+                        magnitudesOfWide (data + pos, magnitudes + j, piece);
+                    else
+#endif
+                        magnitudesOf (data + pos, magnitudes + j, piece);
                     j += piece;
                     pos = pos + piece == len ? 0 : pos + piece;
                 }
-                windowMaxima (magnitudes, peaks + done, count, window);
+#if defined(KORVANE_FULLBAND_AVX2)
+                if (fullBandWide)
+                    windowMaximaWide (magnitudes, peaks + done, count, window);
+                else
+#endif
+                    windowMaxima (magnitudes, peaks + done, count, window);
             }
             float pushed[doublingWindowLimit];
             auto pos = (start + n - window) % len;
@@ -350,22 +417,6 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         warmup = std::min (16, warmup + n);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-    // A wider-vector copy of the block pass, chosen at run time by a flag so tests can hold
-    // either copy to the other; no fused multiply-add, so both give bit-identical results.
-    #define KORVANE_FULLBAND_AVX2 1
-#endif
-
-namespace
-{
-#if defined(KORVANE_FULLBAND_AVX2)
-// Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
-// wide copy and back would cost more than they save.
-constexpr int wideFromFrames = 32;
-const bool fullBandHasAvx2 = processorRunsAvx2();
-bool fullBandWide = fullBandHasAvx2;
-#endif
-} // namespace
 
 bool LimiterChain::useWideVectors (bool wanted) noexcept
 {
@@ -374,6 +425,67 @@ bool LimiterChain::useWideVectors (bool wanted) noexcept
     return fullBandWide;
 #else
     (void) wanted;
+    return false;
+#endif
+}
+
+#if defined(KORVANE_FULLBAND_AVX2)
+namespace
+{
+__attribute__ ((target ("avx2"))) void capAndWriteAvx2 (float* out, float* gain, const float* delayed, int n, int readStart, int len,
+    float scale, float ceiling, float inputGain, float driveGain, float outputGain, float headroom) noexcept
+{
+    const auto limit = ceiling * 1.00001f;
+    const auto limits = _mm256_set1_ps (limit), ceilings = _mm256_set1_ps (ceiling), scales = _mm256_set1_ps (scale);
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto inputGains = _mm256_set1_ps (inputGain), driveGains = _mm256_set1_ps (driveGain);
+    const auto outputGains = _mm256_set1_ps (outputGain), headrooms = _mm256_set1_ps (headroom);
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        auto* g = gain + done;
+        auto* o = out + done;
+        const auto* d = delayed + pos;
+        auto j = 0;
+        for (; j + 8 <= count; j += 8)
+        {
+            const auto x = _mm256_loadu_ps (d + j);
+            auto current = _mm256_loadu_ps (g + j);
+            const auto level = _mm256_mul_ps (_mm256_and_ps (x, magnitudeBits), scales);
+            const auto over = _mm256_cmp_ps (_mm256_mul_ps (level, current), limits, _CMP_GT_OQ);
+            // Overs are rare: a group with none keeps its gains and skips the division.
+            if (_mm256_movemask_ps (over) != 0)
+            {
+                current = _mm256_blendv_ps (current, _mm256_div_ps (ceilings, level), over);
+                _mm256_storeu_ps (g + j, current);
+            }
+            const auto y = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (x, inputGains), current), driveGains), headrooms);
+            _mm256_storeu_ps (o + j, _mm256_mul_ps (outputGains, y));
+        }
+        for (; j < count; ++j)
+        {
+            g[j] = LimiterChainBlockOps::ceilingCap (g[j], std::abs (d[j]) * scale, ceiling);
+            o[j] = outputGain * (d[j] * inputGain * g[j] * driveGain * headroom);
+        }
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+}
+} // namespace
+#endif
+
+bool LimiterChainBlockOps::capAndWriteDelayedOutputWide (float* out, float* gain, const float* delayed, int n, int readStart, int len,
+    float scale, float ceiling, const LimiterChain::BlockValues& v, float headroom) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (! fullBandWide)
+        return false;
+    capAndWriteAvx2 (out, gain, delayed, n, readStart, len, scale, ceiling, v.delayedInputGain, v.delayedDriveGain, v.outputGain,
+        headroom);
+    return true;
+#else
+    (void) out, (void) gain, (void) delayed, (void) n, (void) readStart, (void) len, (void) scale, (void) ceiling, (void) v,
+        (void) headroom;
     return false;
 #endif
 }

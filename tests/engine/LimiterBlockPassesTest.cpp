@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -224,14 +225,21 @@ TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
 }
 
 // SIMPLE's block form (its smoother two sides at a time, its gains from a vector exponential,
-// with and without the wider vectors) against the per-frame pass: levels from silence to far
-// over the threshold, the release tail where the gain rounds to 1, knees, links and thresholds
-// changing between runs, hostile values.
+// with and without the wider vectors, with AVX-512's four frames to a step and AVX2's two)
+// against the per-frame pass: levels from silence to far over the threshold, the release tail
+// where the gain rounds to 1, knees, links and thresholds changing between runs, hostile values.
 TEST (LimiterBlockPasses, SimpleFullBandMatchesItsPerFramePass)
 {
-    for (const bool wide : { true, false })
+    struct Widest
     {
+        explicit Widest (bool wanted) noexcept { SimpleLimiterBlock::useAvx512 (wanted); }
+        ~Widest() { SimpleLimiterBlock::useAvx512 (true); }
+    };
+    for (const int form : { 0, 1, 2 })
+    {
+        const auto wide = form < 2;
         const WideVectors::Scope width (wide, { WideVectors::Pass::simpleLimiter });
+        const Widest widest (form == 0);
         SimpleLimiter::SmootherState a, b;
         std::mt19937 rng (17);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -680,4 +688,59 @@ TEST (LimiterBlockPasses, TheBlockCeilingCapIsTheOneSampleCap)
                     << expected[(size_t) i];
         }
     }
+}
+
+// SIMPLE's full band on the chain itself, which takes input as it comes (the processor replaces
+// what is not finite before it): long blocks take the lookahead maxima of windows up to 64 frames
+// from the line a block at a time, NaN read as 0 as the frame by frame filter reads it, short
+// blocks frame by frame. Over hostile input both give the same output bit for bit, in both
+// vector widths and at 48 and 192 kHz.
+TEST (LimiterBlockPasses, SimpleFullBandLongBlocksMatchShortOnesOverHostileInput)
+{
+    std::mt19937 rng (29);
+    constexpr int frames = 12000;
+    std::vector<float> left ((size_t) frames), right ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        left[(size_t) i] = hostileSample (rng, 2 * i);
+        right[(size_t) i] = i % 977 < 40 ? 0.0f : hostileSample (rng, 2 * i + 1);
+    }
+    for (const bool wide : { true, false })
+        for (const double rate : { 48000.0, 192000.0 })
+            for (const float lookaheadMs : { 0.3f, 0.05f, 1.2f })
+            {
+                SCOPED_TRACE (std::string (wide ? "wide" : "narrow") + ", " + std::to_string (rate) + " Hz, lookahead "
+                              + std::to_string (lookaheadMs) + " ms");
+                const WideVectors::Scope width (wide);
+                std::vector<float> out[2] = { std::vector<float> ((size_t) frames * 2), std::vector<float> ((size_t) frames * 2) };
+                const int blockSizes[] = { 1024, 5 };
+                for (int k = 0; k < 2; ++k)
+                {
+                    LimiterEngine engine;
+                    LimiterChain chain { engine };
+                    EngineSettings s;
+                    s.typeLimiter1Slot1.store (1);
+                    s.threshold.store (-6.0f);
+                    s.lookaheadSimpleLimiter1Slot1.store (lookaheadMs);
+                    chain.prepare (rate, 1024, 2, s);
+                    juce::AudioBuffer<float> block (2, 1024), copy (2, 1024);
+                    for (int start = 0; start < frames; start += blockSizes[k])
+                    {
+                        const auto n = std::min (blockSizes[k], frames - start);
+                        block.setSize (2, n, false, false, true);
+                        block.copyFrom (0, 0, left.data() + start, n);
+                        block.copyFrom (1, 0, right.data() + start, n);
+                        copy.makeCopyOf (block, true);
+                        chain.process (block, copy, s, 0.0f);
+                        for (int i = 0; i < n; ++i)
+                        {
+                            out[k][(size_t) (2 * (start + i))] = block.getSample (0, i);
+                            out[k][(size_t) (2 * (start + i) + 1)] = block.getSample (1, i);
+                        }
+                    }
+                }
+                for (size_t i = 0; i < out[0].size(); ++i)
+                    ASSERT_TRUE (sameBits (out[0][i], out[1][i]))
+                        << "frame " << i / 2 << " channel " << i % 2 << ": " << out[0][i] << " against " << out[1][i];
+            }
 }

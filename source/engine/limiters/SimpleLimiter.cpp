@@ -380,6 +380,99 @@ __attribute__ ((target ("avx2"))) bool smoothGainsAvx2 (double& sL, double& sR, 
     sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     return true;
 }
+
+// The compiler's AVX-512 headers fill their unused sources from an uninitialised value on purpose.
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// gainsOfFour's steps on eight lanes: the gains of v's reductions, `undecided` bit k for lane k.
+__attribute__ ((target ("avx2,avx512f,avx512dq"), optimize ("fp-contract=off"), always_inline)) inline __m256 gainsOfEight512 (
+    __m512d v, unsigned& undecided) noexcept
+{
+    const auto* table = SimpleLimiterTables::powersOfTwo1024;
+    const auto shifter = _mm512_set1_pd (0x1.8p52);
+    const auto one = _mm512_set1_pd (1.0);
+    const auto x = _mm512_mul_pd (v, _mm512_set1_pd (0.11512925464970228420));
+    const auto clamped = _mm512_min_pd (_mm512_max_pd (x, _mm512_set1_pd (-69.0)), _mm512_setzero_pd());
+    const auto outside = _mm512_cmp_pd_mask (clamped, x, _CMP_NEQ_UQ);
+    const auto t = _mm512_add_pd (_mm512_mul_pd (clamped, _mm512_set1_pd (1477.3197218702985)), shifter);
+    const auto rest = _mm512_sub_pd (clamped, _mm512_mul_pd (_mm512_sub_pd (t, shifter), _mm512_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto p = _mm512_add_pd (one, _mm512_mul_pd (rest, _mm512_add_pd (one, _mm512_mul_pd (rest, _mm512_set1_pd (0.5)))));
+    const auto bits = _mm512_castpd_si512 (t);
+    alignas (32) int j[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (j), _mm256_and_si256 (_mm512_cvtepi64_epi32 (bits), _mm256_set1_epi32 (1023)));
+    const auto low = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
+        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
+    const auto high = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[6]), table + j[7]),
+        _mm_loadh_pd (_mm_load_sd (table + j[4]), table + j[5]));
+    const auto entries = _mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1);
+    const auto scale = _mm512_slli_epi64 (_mm512_andnot_si512 (_mm512_set1_epi64 (1023), bits), 42);
+    const auto y = _mm512_add_epi64 (_mm512_castpd_si512 (_mm512_mul_pd (entries, p)), scale);
+    // gainsOfFour's test near a float's rounding boundary: the low 29 bits within 2^16 of
+    // its midpoint (its signed comparison of the offset low word, as a range).
+    const auto near = _mm512_cmple_epu64_mask (
+        _mm512_sub_epi64 (_mm512_and_si512 (y, _mm512_set1_epi64 (0x1fffffff)), _mm512_set1_epi64 (0x0fff0000)),
+        _mm512_set1_epi64 (0x20000));
+    undecided = (unsigned) (near | outside);
+    return _mm512_cvtpd_ps (_mm512_castsi512_pd (y));
+}
+
+// smoothGainsAvx2 four frames to an iteration, the exponentials of all eight values in one
+// AVX-512 register: the same operations lane by lane (contraction off: no fused multiply-add),
+// so the same gains and states, and half the exponential's instructions per frame. Without
+// AVX-512's narrow forms: with them the compiler turns the smoother's blend into a masked add
+// after the attack's add, a step longer on the chain from frame to frame.
+__attribute__ ((target ("avx2,avx512f,avx512dq"), optimize ("fp-contract=off"))) bool smoothGainsAvx512 (double& sL,
+    double& sR, const double* wantedL, const int* runL, const double* wantedR, const int* runR, float* gainsL, float* gainsR,
+    int count, double attackCoef, double releaseCoef) noexcept
+{
+    const PairSmoother smoother (attackCoef, releaseCoef);
+    // (A lambda here would not take the function's target.)
+    #define KORVANE_SMOOTHER_STEP(state, wanted) \
+        _mm_blendv_pd (_mm_add_pd (_mm_mul_pd (smoother.keepA, wanted), _mm_mul_pd (smoother.a, state)), \
+            _mm_add_pd (_mm_mul_pd (smoother.keepR, wanted), _mm_mul_pd (smoother.r, state)), _mm_cmplt_pd (state, wanted))
+    const auto sides = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    auto state = _mm_setr_pd (sL, sR);
+    auto i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto w0 = _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]);
+        const auto w1 = _mm_setr_pd (wantedL[runL[i + 1]], wantedR[runR[i + 1]]);
+        const auto w2 = _mm_setr_pd (wantedL[runL[i + 2]], wantedR[runR[i + 2]]);
+        const auto w3 = _mm_setr_pd (wantedL[runL[i + 3]], wantedR[runR[i + 3]]);
+        const auto s0 = KORVANE_SMOOTHER_STEP (state, w0);
+        const auto s1 = KORVANE_SMOOTHER_STEP (s0, w1);
+        const auto s2 = KORVANE_SMOOTHER_STEP (s1, w2);
+        state = KORVANE_SMOOTHER_STEP (s2, w3);
+        // L0 R0 L1 R1 L2 R2 L3 R3.
+        const auto v = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_set_m128d (s1, s0)), _mm256_set_m128d (state, s2), 1);
+        unsigned undecided;
+        const auto g = _mm256_permutevar8x32_ps (gainsOfEight512 (v, undecided), sides);
+        _mm_storeu_ps (gainsL + i, _mm256_castps256_ps128 (g));
+        _mm_storeu_ps (gainsR + i, _mm256_extractf128_ps (g, 1));
+        if (undecided != 0)
+        {
+            const __m128d frames[4] = { s0, s1, s2, state };
+            for (int f = 0; f < 4; ++f)
+            {
+                const auto lanes = (int) ((undecided >> (2 * f) & 1) | (undecided >> (2 * f + 1) & 1) << 2);
+                if (lanes != 0 && ! settleGains (frames[f], lanes, gainsL + i + f, gainsR + i + f))
+                    return false;
+            }
+        }
+    }
+    #undef KORVANE_SMOOTHER_STEP
+    for (; i < count; ++i)
+        if (! lastFrameGains (smoother, state, _mm_setr_pd (wantedL[runL[i]], wantedR[runR[i]]), gainsL + i, gainsR + i))
+            return false;
+    sL = _mm_cvtsd_f64 (state);
+    sR = _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+    return true;
+}
+
+    #pragma GCC diagnostic pop
+
+const bool haveAvx512 = processorRunsAvx2() && __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
+bool widestVectors = haveAvx512;
 #endif
 } // namespace
 #endif
@@ -665,6 +758,17 @@ bool SimpleLimiterBlock::useWideVectors (bool wanted) noexcept
 #if defined(KORVANE_SIMPLE_AVX2)
     wideVectors = wanted && haveAvx2;
     return wideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
+bool SimpleLimiterBlock::useAvx512 (bool wanted) noexcept
+{
+#if defined(KORVANE_SIMPLE_AVX2)
+    widestVectors = wanted && haveAvx512;
+    return widestVectors;
 #else
     (void) wanted;
     return false;
@@ -1025,7 +1129,7 @@ void SimpleLimiter::processFullBandType1Block (float* gainsL, float* gainsR, con
         auto* formGains = smoothGains;
     #if defined(KORVANE_SIMPLE_AVX2)
         if (wideVectors)
-            formGains = smoothGainsAvx2;
+            formGains = widestVectors ? smoothGainsAvx512 : smoothGainsAvx2;
     #endif
         const auto formed = formGains (sL, sR, runWantedL, runL, runWantedR, runR, gainsL + start, gainsR + start, count, attack, release);
         if (! formed)
@@ -1157,6 +1261,7 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
         }
     }
 }
+
 #endif
 } // namespace
 

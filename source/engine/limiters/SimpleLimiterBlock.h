@@ -35,6 +35,11 @@ void processBands (float (*gains)[8], const float (*peaks)[8], const float (*thr
     forms; not while audio runs. Returns whether they are used. */
 bool useWideVectors (bool wanted) noexcept;
 
+/** Whether SIMPLE's full-band smoother, where the wider vectors are on, takes AVX-512's
+    registers where the processor has them (by default), else AVX2's; the gains are the same
+    either way. For tests; not while audio runs. Returns whether they are used. */
+bool useAvx512 (bool wanted) noexcept;
+
 /** Whether SIMPLE's passes use the wider vectors now (the chain's band windows follow it). */
 bool wideVectorsInUse() noexcept;
 } // namespace SimpleLimiterBlock
