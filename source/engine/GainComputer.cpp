@@ -17,30 +17,45 @@ namespace
 {
 /** measureSplit's thresholds of four split frames after the crossover stored them, in AVX2
     registers: lanes are frames, bands 0 and 2 (1 and 3) share a register, and each lane takes
-    measureSplit's operations in its order. */
+    measureSplit's operations in its order. In four phases, so a filter loop can spread it
+    over its frames; the call operator runs them in one. */
 struct MeasureFourWide
 {
     const float (*bands)[8];
     float (*thresholds)[4];
     __m256 base02, base13;
+    // Between the phases.
+    __m256 l02, r02, l13, r13, levels02, levels13;
+    __m128 sum;
 
-    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int i) const noexcept
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void phase0 (int i) noexcept
     {
         const auto r0 = _mm256_loadu_ps (bands[i]), r1 = _mm256_loadu_ps (bands[i + 1]);
         const auto r2 = _mm256_loadu_ps (bands[i + 2]), r3 = _mm256_loadu_ps (bands[i + 3]);
         const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
         const auto t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
         // Left and right of bands 0 | 2, then of bands 1 | 3.
-        const auto l02 = _mm256_shuffle_ps (t0, t2, 0x44), r02 = _mm256_shuffle_ps (t0, t2, 0xee);
-        const auto l13 = _mm256_shuffle_ps (t1, t3, 0x44), r13 = _mm256_shuffle_ps (t1, t3, 0xee);
+        l02 = _mm256_shuffle_ps (t0, t2, 0x44);
+        r02 = _mm256_shuffle_ps (t0, t2, 0xee);
+        l13 = _mm256_shuffle_ps (t1, t3, 0x44);
+        r13 = _mm256_shuffle_ps (t1, t3, 0xee);
+    }
 
-        // max (root, floor) gives the floor for a NaN root, as the narrow form's choice does.
-        const auto floor = _mm256_set1_ps (1e-6f);
-        const auto half = _mm256_set1_ps (0.5f);
-        const auto levels02 = _mm256_max_ps (_mm256_sqrt_ps ((l02 * l02 + r02 * r02) * half), floor);
-        const auto levels13 = _mm256_max_ps (_mm256_sqrt_ps ((l13 * l13 + r13 * r13) * half), floor);
-        const auto sum = ((_mm256_castps256_ps128 (levels02) + _mm256_castps256_ps128 (levels13)) + _mm256_extractf128_ps (levels02, 1))
-                         + _mm256_extractf128_ps (levels13, 1);
+    // max (root, floor) gives the floor for a NaN root, as the narrow form's choice does.
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void phase1() noexcept
+    {
+        levels02 = _mm256_max_ps (_mm256_sqrt_ps ((l02 * l02 + r02 * r02) * _mm256_set1_ps (0.5f)), _mm256_set1_ps (1e-6f));
+    }
+
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void phase2() noexcept
+    {
+        levels13 = _mm256_max_ps (_mm256_sqrt_ps ((l13 * l13 + r13 * r13) * _mm256_set1_ps (0.5f)), _mm256_set1_ps (1e-6f));
+        sum = ((_mm256_castps256_ps128 (levels02) + _mm256_castps256_ps128 (levels13)) + _mm256_extractf128_ps (levels02, 1))
+              + _mm256_extractf128_ps (levels13, 1);
+    }
+
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void phase3 (int i) noexcept
+    {
         const auto spread = _mm_cmpgt_ps (sum, _mm_set1_ps (1e-6f));
         const auto sums = _mm256_insertf128_ps (_mm256_castps128_ps256 (sum), sum, 1);
         const auto spreads = _mm256_insertf128_ps (_mm256_castps128_ps256 (spread), spread, 1);
@@ -56,7 +71,26 @@ struct MeasureFourWide
         _mm256_storeu_ps (thresholds[i], _mm256_castpd_ps (rows01));
         _mm256_storeu_ps (thresholds[i + 2], _mm256_castpd_ps (rows23));
     }
+
+    __attribute__ ((target ("avx2,no-fma"), always_inline)) void operator() (int i) noexcept
+    {
+        phase0 (i);
+        phase1();
+        phase2();
+        phase3 (i);
+    }
 };
+
+__attribute__ ((target ("avx2,no-fma"))) MeasureFourWide measureFourWide (float (*samples)[8], float (*thresholds)[4],
+    const std::array<float, 4>& base) noexcept
+{
+    MeasureFourWide measure {};
+    measure.bands = samples;
+    measure.thresholds = thresholds;
+    measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
+    measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
+    return measure;
+}
 
 /** Nothing after each four frames: the crossover's loop carries only its filters. */
 struct AfterFourNothing
@@ -72,14 +106,23 @@ __attribute__ ((target ("avx2,no-fma"))) int splitAndMeasureWide (MultibandCross
     const float* inR, float gain, int count, float (*samples)[8], float (*thresholds)[4], const std::array<float, 4>& base) noexcept
 {
     const auto split = crossover.processFramesWide (inL, inR, gain, count, samples, AfterFourNothing {});
-    MeasureFourWide measure;
-    measure.bands = samples;
-    measure.thresholds = thresholds;
-    measure.base02 = _mm256_insertf128_ps (_mm256_set1_ps (base[0]), _mm_set1_ps (base[2]), 1);
-    measure.base13 = _mm256_insertf128_ps (_mm256_set1_ps (base[1]), _mm_set1_ps (base[3]), 1);
+    auto measure = measureFourWide (samples, thresholds, base);
     for (int i = 0; i < split; i += 4)
         measure (i);
     return split;
+}
+
+/** The crossover's masked run with the thresholds of each four measured beside the next four's
+    filter steps, then those of the fours it left. Returns how many leading frames have thresholds. */
+__attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) int splitAndMeasureMasked (
+    MultibandCrossover& crossover, const float* inL, const float* inR, float gain, int count, float (*samples)[8],
+    float (*thresholds)[4], const std::array<float, 4>& base) noexcept
+{
+    auto measure = measureFourWide (samples, thresholds, base);
+    auto measured = crossover.processFramesMasked (inL, inR, gain, count, samples, measure);
+    for (; measured + 4 <= count; measured += 4)
+        measure (measured);
+    return measured;
 }
 using GainLanes8 = float __attribute__ ((vector_size (32)));
 
@@ -316,7 +359,9 @@ void GainComputer::prepareFrames (GainComputerFrame& frame, const float* inL, co
 
     auto measured = 0;
 #if defined(KORVANE_CROSSOVER_AVX2)
-    if (MultibandCrossover::widerVectors())
+    if (MultibandCrossover::maskedVectors())
+        measured = splitAndMeasureMasked (*p.crossover, inL, inR, gain, count, samples, thresholds, p.thresholdBase);
+    else if (MultibandCrossover::widerVectors())
         measured = splitAndMeasureWide (*p.crossover, inL, inR, gain, count, samples, thresholds, p.thresholdBase);
     else
 #endif

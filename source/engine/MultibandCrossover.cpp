@@ -7,10 +7,13 @@ namespace
 {
 #if defined(KORVANE_CROSSOVER_AVX2)
 const bool crossoverHasAvx2 = processorRunsAvx2();
+const bool crossoverHasMasks = crossoverHasAvx2 && processorRunsAvx512Vl();
 #else
 const bool crossoverHasAvx2 = false;
+const bool crossoverHasMasks = false;
 #endif
 bool crossoverWide = crossoverHasAvx2;
+bool crossoverMasked = crossoverHasMasks;
 } // namespace
 
 bool MultibandCrossover::widerVectors() noexcept
@@ -22,6 +25,17 @@ bool MultibandCrossover::useWideVectors (bool wanted) noexcept
 {
     crossoverWide = wanted && crossoverHasAvx2;
     return crossoverWide;
+}
+
+bool MultibandCrossover::maskedVectors() noexcept
+{
+    return crossoverWide && crossoverMasked;
+}
+
+bool MultibandCrossover::useMaskedVectors (bool wanted) noexcept
+{
+    crossoverMasked = wanted && crossoverHasMasks;
+    return crossoverMasked;
 }
 
 MultibandCrossover::MultibandCrossover()
@@ -151,6 +165,32 @@ void MultibandCrossover::packLanes() noexcept
     filters.a1 = first (row (0, lowPass1), row (0, highPass1), row (1, highPass1), row (2, highPass1));
     filters.b2 = second (row (1, lowPass2), row (2, lowPass2), row (1, lowPass2), row (2, lowPass2));
     filters.b1 = first (row (1, lowPass1), row (2, lowPass1), row (1, lowPass1), row (2, lowPass1));
+
+    // The masked form's rows: stage A left's lanes below right's, stage B's second order below
+    // its first. It reuses b0·x for b2·x, so it runs only where every b2 has b0's bits.
+    auto& m = masked;
+    const auto spread = [] (float (&dst)[8], const Lanes& low, const Lanes& high)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            dst[k] = low[k];
+            dst[k + 4] = high[k];
+        }
+    };
+    const auto& f = filters;
+    const Lanes none {};
+    spread (m.a2b0, f.a2.b0, f.a2.b0);
+    spread (m.a2b1, f.a2.b1, f.a2.b1);
+    spread (m.a2a1, f.a2.a1, f.a2.a1);
+    spread (m.a2a2, f.a2.a2, f.a2.a2);
+    spread (m.a1b0, f.a1.b0, f.a1.b0);
+    spread (m.a1b1, f.a1.b1, f.a1.b1);
+    spread (m.a1a1, f.a1.a1, f.a1.a1);
+    spread (m.bb0, f.b2.b0, f.b1.b0);
+    spread (m.bb1, f.b2.b1, f.b1.b1);
+    spread (m.ba1, f.b2.a1, f.b1.a1);
+    spread (m.ba2, f.b2.a2, none);
+    m.usable = std::memcmp (&f.a2.b0, &f.a2.b2, sizeof (Lanes)) == 0 && std::memcmp (&f.b2.b0, &f.b2.b2, sizeof (Lanes)) == 0;
 }
 
 std::array<float, 5> MultibandCrossover::getCoefficients (int section, Kind kind) const noexcept

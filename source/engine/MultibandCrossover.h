@@ -72,11 +72,32 @@ public:
         float (*out)[8], const AfterFour& afterFour) noexcept;
 #endif
 
+#if defined(KORVANE_CROSSOVER_AVX2)
+    /** processFrames with AVX-512's masked forms on 256-bit registers (call only where
+        maskedVectors() says so): stage A's two sections in a register each, stage B's two in one
+        (its first-order lanes a frame behind, their additions of the missing memory masked off),
+        each frame stored once its stage B is through. After each of the four frames of every
+        group of four but the first, `measure` takes a quarter of the group stored before it:
+        measure.phase0 (first), phase1(), phase2(), phase3 (first) on out[first] … out[first + 3],
+        callables compiled for this target too. Returns how many leading frames it handed to
+        `measure` (a multiple of four; 0 where it fell back to processFrames: no coefficients,
+        or sections whose b2 differs from b0). The same results bit for bit as processFrames. */
+    template <typename Measure>
+    __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) int processFramesMasked (const float* inL,
+        const float* inR, float gain, int count, float (*out)[8], Measure& measure) noexcept;
+#endif
+
     /** Whether processFramesWide may be used: where the processor runs AVX2, unless a test
         asked for the narrow form. */
     static bool widerVectors() noexcept;
     /** For tests that cover both forms; not while audio runs. Returns whether they are used. */
     static bool useWideVectors (bool wanted) noexcept;
+    /** Whether processFramesMasked may be used: the wider vectors, a processor with AVX-512 F
+        and VL, and no test that turned the masked form off. */
+    static bool maskedVectors() noexcept;
+    /** For tests that cover the masked form and the AVX2 one; not while audio runs. Returns
+        whether the masked form is used. */
+    static bool useMaskedVectors (bool wanted) noexcept;
 
     /** Zeroes the memory of all 24 filters. */
     void resetFilterStates() noexcept;
@@ -182,6 +203,17 @@ private:
         FirstOrderMemory b1Memory;
     };
 
+    /** The masked form's coefficients, eight lanes a row: stage A's sections left's four below
+        right's; stage B {second order's four | first order's four}. Second-order b2 is not
+        kept: the form runs only where it equals b0, whose product it then reuses. */
+    struct MaskedRows
+    {
+        float a2b0[8], a2b1[8], a2a1[8], a2a2[8];
+        float a1b0[8], a1b1[8], a1a1[8];
+        float bb0[8], bb1[8], ba1[8], ba2[8];
+        bool usable = false;
+    };
+
     struct Section
     {
         // [kind] b0, b1, b2, a1, a2 shared by both channels' filters of that kind.
@@ -206,6 +238,7 @@ private:
     bool coefficientsReady = false;
     std::array<Section, 3> sections;
     Filters filters;
+    MaskedRows masked;
 
     JUCE_DECLARE_NON_COPYABLE (MultibandCrossover)
 };
@@ -414,4 +447,146 @@ __attribute__ ((target ("avx2,no-fma"))) int MultibandCrossover::processFramesWi
         runFrames (inL + i, inR + i, gain, count - i, out + i);
     return i;
 }
+#endif
+
+#if defined(KORVANE_CROSSOVER_AVX2)
+namespace CrossoverMasked
+{
+#define KORVANE_CROSSOVER_MASKED __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"), always_inline)) inline
+
+struct Coefficients
+{
+    __m256 a2b0, a2b1, a2a1, a2a2, a1b0, a1b1, a1a1, bb0, bb1, ba1, ba2;
+};
+
+/** The filters' memory in registers, with what the next frame's stage B and row take from
+    this one: stage A's output and stage B's. */
+struct Memory
+{
+    __m256 a2s0, a2s1, a1s0, bs0, bs1, stageA, stageB;
+};
+
+/** One frame through stage A and stage B's second order, and the frame before it through
+    stage B's first order; returns the frame before's row. Every lane takes the narrow form's
+    operations in its order (b2·x is b0·x where b2 equals b0); without contraction nothing is fused. */
+KORVANE_CROSSOVER_MASKED __m256 step (const Coefficients& c, Memory& m, __m256 x, __m256i toStageB, __m256i toRow) noexcept
+{
+    const auto bx = c.a2b0 * x;
+    const auto y = bx + m.a2s0;
+    m.a2s0 = (c.a2b1 * x) - (c.a2a1 * y) + m.a2s1;
+    m.a2s1 = bx - (c.a2a2 * y);
+    const auto a = (c.a1b0 * y) + m.a1s0;
+    m.a1s0 = (c.a1b1 * y) - (c.a1a1 * a);
+
+    // Stage B: this frame's highs below, the second order's last output above.
+    const auto xb = _mm256_permutex2var_ps (a, toStageB, m.stageB);
+    const auto bxb = c.bb0 * xb;
+    const auto yb = bxb + m.bs0;
+    const auto t = (c.bb1 * xb) - (c.ba1 * yb);
+    m.bs0 = _mm256_mask_add_ps (t, 0x0f, t, m.bs1);
+    m.bs1 = bxb - (c.ba2 * yb);
+
+    const auto row = _mm256_permutex2var_ps (m.stageA, toRow, yb);
+    m.stageA = a;
+    m.stageB = yb;
+    return row;
+}
+
+KORVANE_CROSSOVER_MASKED __m256 pairOf (const float* left, const float* right) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
+}
+
+KORVANE_CROSSOVER_MASKED __m256 frameOf (float l, float r) noexcept
+{
+    return _mm256_setr_ps (l, l, l, l, r, r, r, r);
+}
+} // namespace CrossoverMasked
+
+template <typename Measure>
+__attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) int MultibandCrossover::processFramesMasked (
+    const float* inL, const float* inR, float gain, int count, float (*out)[8], Measure& measure) noexcept
+{
+    takeFlags();
+    if (! coefficientsReady || ! masked.usable)
+    {
+        processFrames (inL, inR, gain, count, out);
+        return 0;
+    }
+    if (count < 1)
+        return 0;
+
+    using namespace CrossoverMasked;
+    const auto& r = masked;
+    const Coefficients c { _mm256_loadu_ps (r.a2b0), _mm256_loadu_ps (r.a2b1), _mm256_loadu_ps (r.a2a1), _mm256_loadu_ps (r.a2a2),
+        _mm256_loadu_ps (r.a1b0), _mm256_loadu_ps (r.a1b1), _mm256_loadu_ps (r.a1a1), _mm256_loadu_ps (r.bb0),
+        _mm256_loadu_ps (r.bb1), _mm256_loadu_ps (r.ba1), _mm256_loadu_ps (r.ba2) };
+    auto& f = filters;
+    const Lanes none {};
+    Memory m { CrossoverWide::pair (f.a2Memory[0].s0, f.a2Memory[1].s0), CrossoverWide::pair (f.a2Memory[0].s1, f.a2Memory[1].s1),
+        CrossoverWide::pair (f.a1Memory[0].s0, f.a1Memory[1].s0), CrossoverWide::pair (f.b2Memory.s0, f.b1Memory.s0),
+        CrossoverWide::pair (f.b2Memory.s1, none), _mm256_setzero_ps(), _mm256_setzero_ps() };
+    const auto toStageB = _mm256_setr_epi32 (1, 2, 5, 6, 8, 9, 10, 11);
+    const auto toRow = _mm256_setr_epi32 (0, 4, 12, 14, 13, 15, 3, 7);
+
+    // Frame 0: stage B's first order has no frame before it here, so its memory stays.
+    {
+        const auto kept = m.bs0;
+        step (c, m, frameOf (gain * inL[0], gain * inR[0]), toStageB, toRow);
+        m.bs0 = _mm256_blend_ps (m.bs0, kept, 0xf0);
+    }
+
+    const auto g = _mm_set1_ps (gain);
+    const __m256i frameLanes[4] = { _mm256_setr_epi32 (0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32 (1, 1, 1, 1, 5, 5, 5, 5),
+        _mm256_setr_epi32 (2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32 (3, 3, 3, 3, 7, 7, 7, 7) };
+    int n = 1, measured = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        // Rows n - 1 … n + 2 are stored here; the group before (rows n - 5 …) is measured beside
+        // them a quarter per frame, so its roots and quotients wait behind no filter step.
+        const auto inputs = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_mul_ps (g, _mm_loadu_ps (inL + n))),
+            _mm_mul_ps (g, _mm_loadu_ps (inR + n)), 1);
+        const auto first = n - 5;
+        _mm256_storeu_ps (out[n - 1], step (c, m, _mm256_permutevar8x32_ps (inputs, frameLanes[0]), toStageB, toRow));
+        if (first >= 0)
+            measure.phase0 (first);
+        _mm256_storeu_ps (out[n], step (c, m, _mm256_permutevar8x32_ps (inputs, frameLanes[1]), toStageB, toRow));
+        if (first >= 0)
+            measure.phase1();
+        _mm256_storeu_ps (out[n + 1], step (c, m, _mm256_permutevar8x32_ps (inputs, frameLanes[2]), toStageB, toRow));
+        if (first >= 0)
+            measure.phase2();
+        _mm256_storeu_ps (out[n + 2], step (c, m, _mm256_permutevar8x32_ps (inputs, frameLanes[3]), toStageB, toRow));
+        if (first >= 0)
+        {
+            measure.phase3 (first);
+            measured = first + 4;
+        }
+    }
+    for (; n < count; ++n)
+        _mm256_storeu_ps (out[n - 1], step (c, m, frameOf (gain * inL[n], gain * inR[n]), toStageB, toRow));
+
+    // The last frame's stage B first order; everything else stays as that frame left it.
+    {
+        const auto kept = m;
+        _mm256_storeu_ps (out[count - 1], step (c, m, _mm256_setzero_ps(), toStageB, toRow));
+        m.bs0 = _mm256_blend_ps (kept.bs0, m.bs0, 0xf0);
+        m.a2s0 = kept.a2s0;
+        m.a2s1 = kept.a2s1;
+        m.a1s0 = kept.a1s0;
+        m.bs1 = kept.bs1;
+    }
+
+    f.a2Memory[0].s0 = (Lanes) _mm256_castps256_ps128 (m.a2s0);
+    f.a2Memory[1].s0 = (Lanes) _mm256_extractf128_ps (m.a2s0, 1);
+    f.a2Memory[0].s1 = (Lanes) _mm256_castps256_ps128 (m.a2s1);
+    f.a2Memory[1].s1 = (Lanes) _mm256_extractf128_ps (m.a2s1, 1);
+    f.a1Memory[0].s0 = (Lanes) _mm256_castps256_ps128 (m.a1s0);
+    f.a1Memory[1].s0 = (Lanes) _mm256_extractf128_ps (m.a1s0, 1);
+    f.b2Memory.s0 = (Lanes) _mm256_castps256_ps128 (m.bs0);
+    f.b2Memory.s1 = (Lanes) _mm256_castps256_ps128 (m.bs1);
+    f.b1Memory.s0 = (Lanes) _mm256_extractf128_ps (m.bs0, 1);
+    return measured;
+}
+#undef KORVANE_CROSSOVER_MASKED
 #endif

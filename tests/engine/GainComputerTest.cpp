@@ -454,9 +454,11 @@ float splitRunSample (std::mt19937& rng, bool hostile)
 TEST (GainComputer, SplitRunsMatchTheFramePathBitForBit)
 {
     for (const auto rate : { 48000.0, 44102.0, 192000.0 })
-        for (const auto wide : { false, true })
+        for (const auto form : { 0, 1, 2 }) // narrow, AVX2, AVX-512's masked form (each where the processor runs it)
         {
+            const auto wide = form > 0;
             const WideVectors::Scope width (wide, { WideVectors::Pass::crossover });
+            const WideVectors::Scope masks (form == 2, { WideVectors::Pass::crossoverMasked });
             SplitRunRig runs (rate), frames (rate);
             std::mt19937 rng (31);
             constexpr int most = 128;
@@ -474,6 +476,10 @@ TEST (GainComputer, SplitRunsMatchTheFramePathBitForBit)
                 if (run == 90)
                     for (auto* rig : { &runs, &frames })
                         rig->crossovers[(size_t) type].raiseStatesDirty();
+                if (run == 60)
+                    for (auto* rig : { &runs, &frames })
+                        for (auto& c : rig->crossovers)
+                            c.setFrequencies (230.0f, 1100.0f, 5200.0f);
                 for (int i = 0; i < count; ++i)
                 {
                     inL[i] = splitRunSample (rng, hostile);
@@ -490,13 +496,13 @@ TEST (GainComputer, SplitRunsMatchTheFramePathBitForBit)
                 {
                     const float pair[2] = { gain * inL[i], gain * inR[i] };
                     frames.gc.prepareFrame (want, pair, type);
-                    const auto where = ::testing::Message() << "rate " << rate << " wide " << wide << " run " << run << " frame " << i;
+                    const auto where = ::testing::Message() << "rate " << rate << " form " << form << " run " << run << " frame " << i;
                     ASSERT_TRUE (sameBandBits (samples[i], want.bandSamples.data(), 8)) << where;
                     ASSERT_TRUE (sameBitsOf (thresholds[i], want.bandThresholds.data(), 4))
                         << where << ": " << thresholds[i][0] << " against " << want.bandThresholds[0];
                     ASSERT_EQ (modes[i], frames.gc.getBandMode()) << where;
                 }
-                const auto where = ::testing::Message() << "rate " << rate << " wide " << wide << " run " << run;
+                const auto where = ::testing::Message() << "rate " << rate << " form " << form << " run " << run;
                 ASSERT_TRUE (sameBandBits (last.bandSamples.data(), want.bandSamples.data(), 8)) << where;
                 ASSERT_TRUE (sameBitsOf (last.bandLevels.data(), want.bandLevels.data(), 4)) << where;
                 ASSERT_TRUE (sameBitsOf (&last.bandLevelSum, &want.bandLevelSum, 1)) << where;

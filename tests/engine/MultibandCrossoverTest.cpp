@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -392,6 +394,30 @@ struct HandedFirsts
     void operator() (int first) const { firsts->push_back (first); }
 };
 
+/** What the masked run hands its measure: each group's first row, and a copy of its rows as they
+    were when handed (so a row stored late or rewritten after shows). */
+struct HandedGroups
+{
+    const float (*out)[8];
+    std::vector<int>* firsts;
+    std::vector<std::array<float, 32>>* rows;
+    int phases = 0;
+    bool inOrder = true;
+
+    void phase0 (int first)
+    {
+        inOrder = inOrder && phases % 4 == 0;
+        ++phases;
+        firsts->push_back (first);
+        std::array<float, 32> copy {};
+        std::memcpy (copy.data(), out[first], sizeof (copy));
+        rows->push_back (copy);
+    }
+    void phase1() { inOrder = inOrder && phases++ % 4 == 1; }
+    void phase2() { inOrder = inOrder && phases++ % 4 == 2; }
+    void phase3 (int first) { inOrder = inOrder && phases++ % 4 == 3 && ! firsts->empty() && firsts->back() == first; }
+};
+
 /** The same bits, except that a NaN may come out with the other sign: which of two NaN operands
     an operation passes on is the compiler's choice of operand order. Only input the processor
     never passes on (NaN, infinity, past ±1e6) can make the filters' memory NaN. */
@@ -417,16 +443,24 @@ float crossoverRunSample (juce::Random& rng, bool hostile)
 }
 } // namespace
 
-// Guards the run forms (narrow and AVX2) against drifting from the one-frame path: every band
-// of every frame, the memory the runs leave, and the flags taken once per run.
+// Guards the run forms (narrow, AVX2 and AVX-512's masked one) against drifting from the
+// one-frame path: every band of every frame, the memory the runs leave, the flags taken once per
+// run, and the fours handed on after their rows are final.
 TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
 {
     const auto hasWide = MultibandCrossover::useWideVectors (true);
+    const auto hasMasks = MultibandCrossover::useMaskedVectors (true) && MultibandCrossover::maskedVectors();
+    enum Form
+    {
+        narrow,
+        wide,
+        masked
+    };
     // Table rates, the formulas, and none until the frequencies are set.
     for (const auto rate : { 48000.0, 44102.0, 192000.0, 0.0 })
-        for (const auto wide : { false, true })
+        for (const auto form : { narrow, wide, masked })
         {
-            if (wide && ! hasWide)
+            if ((form == wide && ! hasWide) || (form == masked && ! hasMasks))
                 continue;
             MultibandCrossover viaRuns, viaFrames;
             for (auto* c : { &viaRuns, &viaFrames })
@@ -457,20 +491,34 @@ TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
                 }
 
                 std::vector<int> firsts;
+                std::vector<std::array<float, 32>> handedRows;
                 auto handed = 0;
+                auto inOrder = true;
 #if defined(KORVANE_CROSSOVER_AVX2)
-                if (wide)
+                if (form == wide)
                     handed = viaRuns.processFramesWide (inL, inR, gain, count, out, HandedFirsts { &firsts });
+                else if (form == masked)
+                {
+                    HandedGroups groups { out, &firsts, &handedRows };
+                    handed = viaRuns.processFramesMasked (inL, inR, gain, count, out, groups);
+                    inOrder = groups.inOrder && groups.phases % 4 == 0;
+                }
                 else
 #endif
                     viaRuns.processFrames (inL, inR, gain, count, out);
 
-                if (wide && viaRuns.hasCoefficients())
+                // The masked run hands on each four once the next four are through the filters.
+                const auto fours = form == wide ? count / 4 : std::max (0, (count - 1) / 4 - 1);
+                if (form != narrow && viaRuns.hasCoefficients())
                 {
-                    ASSERT_EQ (handed, count / 4 * 4) << run;
-                    ASSERT_EQ ((int) firsts.size(), count / 4) << run;
+                    ASSERT_EQ (handed, 4 * fours) << run;
+                    ASSERT_EQ ((int) firsts.size(), fours) << run;
+                    ASSERT_TRUE (inOrder) << run;
                     for (size_t k = 0; k < firsts.size(); ++k)
                         ASSERT_EQ (firsts[k], 4 * (int) k) << run;
+                    for (size_t k = 0; k < handedRows.size(); ++k)
+                        for (int j = 0; j < 32; ++j)
+                            ASSERT_TRUE (sameFloatBits (handedRows[k][(size_t) j], out[4 * k + (size_t) j / 8][j % 8])) << run << " four " << k;
                 }
                 else
                     ASSERT_EQ (handed, 0) << run;
@@ -483,10 +531,11 @@ TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
                     for (int b = 0; b < 4; ++b)
                         for (int c = 0; c < 2; ++c)
                             ASSERT_TRUE (sameFloatBits (out[i][2 * b + c], want[b][c]))
-                                << "rate " << rate << " wide " << wide << " run " << run << " frame " << i << " band " << b
+                                << "rate " << rate << " form " << form << " run " << run << " frame " << i << " band " << b
                                 << " channel " << c << ": " << out[i][2 * b + c] << " against " << want[b][c];
                 }
             }
         }
     MultibandCrossover::useWideVectors (true);
+    MultibandCrossover::useMaskedVectors (true);
 }

@@ -329,6 +329,22 @@ TEST (LimiterOutputExactness, WithoutTheWiderVectorsSimplesCasesMatchTheRecorded
     }
 }
 
+// Guards the AVX2 split, which a processor without AVX-512 runs: with the crossover's masked
+// form off (the other passes wide), every multiband case gives the recorded output.
+TEST (LimiterOutputExactness, WithoutTheMaskedCrossoverMultibandCasesMatchTheRecordedOutput)
+{
+    const WideVectors::Scope unmasked (false, { WideVectors::Pass::crossoverMasked });
+    for (const auto& c : allCases())
+    {
+        if (! c.multiband)
+            continue;
+        const auto name = nameOf (c);
+        const auto found = recorded().find (name);
+        ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
+        EXPECT_EQ (AudioRun::outputHash (render (c)), found->second) << name;
+    }
+}
+
 // Guards against the hashes above passing for a reason other than equal output: a render must
 // be repeatable, and one sample's last bit must change its hash.
 TEST (LimiterOutputExactness, TheComparisonSeesOneBitOfOneSample)

@@ -25,7 +25,8 @@ enum class Pass
     firBank,
     crossover,
     bandGains,
-    fullBand
+    fullBand,
+    crossoverMasked
 };
 
 inline void use (Pass pass, bool wide) noexcept
@@ -41,6 +42,7 @@ inline void use (Pass pass, bool wide) noexcept
         case Pass::crossover: MultibandCrossover::useWideVectors (wide); break;
         case Pass::bandGains: GainComputer::useWideVectors (wide); break;
         case Pass::fullBand: LimiterChain::useWideVectors (wide); break;
+        case Pass::crossoverMasked: MultibandCrossover::useMaskedVectors (wide); break;
     }
 }
 
@@ -52,7 +54,8 @@ class Scope
 public:
     explicit Scope (bool wide,
         std::initializer_list<Pass> passes = { Pass::simpleLimiter, Pass::standardLimiter, Pass::enhancedLimiter,
-            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains, Pass::fullBand }) noexcept
+            Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains, Pass::fullBand,
+            Pass::crossoverMasked }) noexcept
     {
         for (const auto pass : passes)
         {
@@ -63,7 +66,7 @@ public:
 
     ~Scope()
     {
-        for (unsigned p = 0; p <= (unsigned) Pass::fullBand; ++p)
+        for (unsigned p = 0; p <= (unsigned) Pass::crossoverMasked; ++p)
             if ((listed & (1u << p)) != 0)
                 use ((Pass) p, true);
     }
