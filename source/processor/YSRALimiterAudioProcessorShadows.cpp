@@ -146,15 +146,16 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (! plan.first)
         return;
 
+    // Every shadow's block is a copy of the same input, whose peak was taken once.
     auto& first = *liveShadow (0);
-    first.processBlock (shadowBlockViews[0], shadowMidi);
+    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak);
     if (adaptiveShadowReady.load())
         followFirstShadow (first.getAnalysisSummary(), s);
 
     if (plan.second)
     {
         auto& second = *liveShadow (1);
-        second.processBlock (shadowBlockViews[1], shadowMidi);
+        second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak);
         if (laneBCollecting.load())
             followSecondShadow (second.getAnalysisSummary(), s);
     }
@@ -162,7 +163,7 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (plan.third)
     {
         auto& third = *liveShadow (2);
-        third.processBlock (shadowBlockViews[2], shadowMidi);
+        third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
         if (adaptivePhase.load() == 3)
             followThirdShadow (third.getAnalysisSummary(), s);
     }
