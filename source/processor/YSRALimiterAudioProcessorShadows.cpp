@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "processor/ShadowParity.h"
 
 #include <cmath>
 #include <cstring>
@@ -474,21 +475,11 @@ void YSRALimiterAudioProcessor::publishParity (const juce::AudioBuffer<float>& w
 {
     const auto channels = std::min (w.getNumChannels(), shadow.getNumChannels());
     const auto frames = std::min (w.getNumSamples(), shadow.getNumSamples());
-    float maxDifference = 0.0f, mainPeak = 0.0f, shadowPeak = 0.0f;
-    double squares = 0.0;
+    ShadowParity parity;
     for (int c = 0; c < channels; ++c)
-    {
-        const auto* a = w.getReadPointer (c);
-        const auto* b = shadow.getReadPointer (c);
-        for (int i = 0; i < frames; ++i)
-        {
-            const auto d = a[i] - b[i];
-            maxDifference = std::max (maxDifference, std::abs (d));
-            mainPeak = std::max (mainPeak, std::abs (a[i]));
-            shadowPeak = std::max (shadowPeak, std::abs (b[i]));
-            squares += (double) d * d;
-        }
-    }
+        parity.add (w.getReadPointer (c), shadow.getReadPointer (c), frames);
+    const auto maxDifference = parity.maxDifference, mainPeak = parity.firstPeak, shadowPeak = parity.secondPeak;
+    const auto squares = parity.squares;
     const auto count = channels * frames;
     const auto valid = liveShadow (0)->hasReceivedSettings();
 
