@@ -2,6 +2,7 @@
 #include "core/ProcessorFeatures.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void KWeightingFilter::design (Coefficients& c, double fs) noexcept
@@ -234,11 +235,13 @@ __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft
 
     using Mask = int __attribute__ ((vector_size (16)));
     constexpr auto largest = std::numeric_limits<float>::max();
-    for (int i = 0; i < numFrames; ++i)
+    const auto finiteOf = [] (Quad samples) __attribute__ ((always_inline))
     {
-        const Quad frames { aLeft[i], aRight[i], bLeft[i], bRight[i] };
-        const Quad magnitude = (Quad) ((Mask) frames & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
-        const Quad finite = (Quad) ((Mask) frames & (magnitude <= Quad { largest, largest, largest, largest }));
+        const Quad magnitude = (Quad) ((Mask) samples & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+        return (Quad) ((Mask) samples & (magnitude <= Quad { largest, largest, largest, largest }));
+    };
+    const auto step = [&] (Quad finite) __attribute__ ((always_inline))
+    {
         const Four x = __builtin_convertvector(finite, Four);
 
         const Four u = unitScales ? x : g1 * x;
@@ -251,7 +254,31 @@ __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft
         t2 = hb2 * v - ha2 * y2;
         const Four y = unitScales ? y2 : g3 * y2;
         sum += y * y / d;
+    };
+
+    // Four frames of each channel in one load each, then turned into frames: fewer loads and
+    // shuffles than gathering every frame's four samples one by one, the same frames.
+    int i = 0;
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        Quad al, ar, bl, br;
+        std::memcpy (&al, aLeft + i, sizeof (al));
+        std::memcpy (&ar, aRight + i, sizeof (ar));
+        std::memcpy (&bl, bLeft + i, sizeof (bl));
+        std::memcpy (&br, bRight + i, sizeof (br));
+        al = finiteOf (al);
+        ar = finiteOf (ar);
+        bl = finiteOf (bl);
+        br = finiteOf (br);
+        const Quad a0 = __builtin_shuffle (al, ar, Mask { 0, 4, 1, 5 }), a1 = __builtin_shuffle (al, ar, Mask { 2, 6, 3, 7 });
+        const Quad b0 = __builtin_shuffle (bl, br, Mask { 0, 4, 1, 5 }), b1 = __builtin_shuffle (bl, br, Mask { 2, 6, 3, 7 });
+        step (__builtin_shuffle (a0, b0, Mask { 0, 1, 4, 5 }));
+        step (__builtin_shuffle (a0, b0, Mask { 2, 3, 6, 7 }));
+        step (__builtin_shuffle (a1, b1, Mask { 0, 1, 4, 5 }));
+        step (__builtin_shuffle (a1, b1, Mask { 2, 3, 6, 7 }));
     }
+    for (; i < numFrames; ++i)
+        step (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] }));
 
     stA = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
     stB = { s1[2], s2[2], t1[2], t2[2], s1[3], s2[3], t1[3], t2[3] };

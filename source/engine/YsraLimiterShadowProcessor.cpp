@@ -56,18 +56,27 @@ void YsraLimiterShadowProcessor::prepareToPlay (double fs, int maximumExpectedSa
     preparing.store (false);
 }
 
-void YsraLimiterShadowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+bool YsraLimiterShadowProcessor::canProcess (const juce::AudioBuffer<float>& buffer) const noexcept
 {
     if (preparing.load() || preparedBlockSize < 1 || buffer.getNumSamples() > preparedBlockSize)
-        return;
+        return false;
 
     const auto& rings = engine.inputCopyRings;
-    if (std::any_of (rings.begin(), rings.end(), [] (const auto& r)
-            { return r.buffer.getNumSamples() == 0; }))
-        return;
+    return std::none_of (rings.begin(), rings.end(), [] (const auto& r)
+        { return r.buffer.getNumSamples() == 0; });
+}
 
+void YsraLimiterShadowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
     // The caller's buffer is already the shadow's own copy of the block: the pass runs on it.
-    runEngine (buffer);
+    if (canProcess (buffer))
+        runEngine (buffer);
+}
+
+void YsraLimiterShadowProcessor::processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak) noexcept
+{
+    if (canProcess (buffer))
+        runEngine (buffer, inputPeak);
 }
 
 //==============================================================================

@@ -62,6 +62,10 @@ public:
     /** The engine pass over one block in place (at most the prepared block size). */
     void runEngine (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** processBlock for a caller that has the buffer's peak magnitude over all its channels
+        already (as getMagnitude gives it): the same pass, without measuring it again. */
+    void processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak) noexcept;
+
     /** 1 clears the work buffers, 2 also resets the engine, 3 also restarts it as prepared
         (on its own storage); every level above 0 empties the settings ring. */
     void applyResetLevel (bool keepSafetyState, int level) noexcept;
@@ -121,6 +125,10 @@ private:
     void clearMeasurements() noexcept;
     void applySettingsChange() noexcept;
     void evaluate (int frames, float inputPeak, uint64_t blockStart) noexcept;
+    /** runEngine; a known peak (not below 0) spares measuring the buffer's. */
+    void runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak) noexcept;
+    /** Whether processBlock may run the pass on the buffer. */
+    bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
     EvidenceParameters parametersFromSettings() const noexcept;
 
     LimiterEngine engine;

@@ -106,6 +106,11 @@ EvidenceParameters YsraLimiterShadowProcessor::parametersFromSettings() const no
 
 void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) noexcept
 {
+    runEngine (buffer, -1.0f);
+}
+
+void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak) noexcept
+{
     const ScopedFlushDenormals noDenormals;
     const auto n = buffer.getNumSamples();
     if (n > preparedBlockSize || n < 1 || buffer.getNumChannels() < 1)
@@ -145,9 +150,13 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
     const auto blockStart = runSamplePosition;
     runSamplePosition += (uint64_t) n;
 
-    auto inputPeak = 0.0f;
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        inputPeak = std::max (inputPeak, buffer.getMagnitude (c, 0, n));
+    auto inputPeak = knownInputPeak;
+    if (! (inputPeak >= 0.0f))
+    {
+        inputPeak = 0.0f;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            inputPeak = std::max (inputPeak, buffer.getMagnitude (c, 0, n));
+    }
 
     if (bypass)
     {

@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "processor/ShadowParity.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,15 +147,16 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (! plan.first)
         return;
 
+    // Every shadow's block is a copy of the same input, whose peak was taken once.
     auto& first = *liveShadow (0);
-    first.processBlock (shadowBlockViews[0], shadowMidi);
+    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak);
     if (adaptiveShadowReady.load())
         followFirstShadow (first.getAnalysisSummary(), s);
 
     if (plan.second)
     {
         auto& second = *liveShadow (1);
-        second.processBlock (shadowBlockViews[1], shadowMidi);
+        second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak);
         if (laneBCollecting.load())
             followSecondShadow (second.getAnalysisSummary(), s);
     }
@@ -162,7 +164,7 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (plan.third)
     {
         auto& third = *liveShadow (2);
-        third.processBlock (shadowBlockViews[2], shadowMidi);
+        third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
         if (adaptivePhase.load() == 3)
             followThirdShadow (third.getAnalysisSummary(), s);
     }
@@ -473,21 +475,11 @@ void YSRALimiterAudioProcessor::publishParity (const juce::AudioBuffer<float>& w
 {
     const auto channels = std::min (w.getNumChannels(), shadow.getNumChannels());
     const auto frames = std::min (w.getNumSamples(), shadow.getNumSamples());
-    float maxDifference = 0.0f, mainPeak = 0.0f, shadowPeak = 0.0f;
-    double squares = 0.0;
+    ShadowParity parity;
     for (int c = 0; c < channels; ++c)
-    {
-        const auto* a = w.getReadPointer (c);
-        const auto* b = shadow.getReadPointer (c);
-        for (int i = 0; i < frames; ++i)
-        {
-            const auto d = a[i] - b[i];
-            maxDifference = std::max (maxDifference, std::abs (d));
-            mainPeak = std::max (mainPeak, std::abs (a[i]));
-            shadowPeak = std::max (shadowPeak, std::abs (b[i]));
-            squares += (double) d * d;
-        }
-    }
+        parity.add (w.getReadPointer (c), shadow.getReadPointer (c), frames);
+    const auto maxDifference = parity.maxDifference, mainPeak = parity.firstPeak, shadowPeak = parity.secondPeak;
+    const auto squares = parity.squares;
     const auto count = channels * frames;
     const auto valid = liveShadow (0)->hasReceivedSettings();
 

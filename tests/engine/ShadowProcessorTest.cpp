@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -322,4 +323,65 @@ TEST (ShadowProcessor, ChangedAnalysisSettingsReachTheAnalysersAtTheNextEvaluati
         EXPECT_FLOAT_EQ (a->rampRateDbPerSecond, 2.0f);
         EXPECT_EQ (a->windowSamples, 4800);
     }
+}
+
+// Guards the processor's way in, which hands every shadow the block's peak it measured once:
+// with that peak a run writes the very records and output of the shadow measuring it itself,
+// over loud, quiet and non-finite blocks, and the peak given is the one the analysers see.
+TEST (ShadowProcessor, AGivenBlockPeakRunsAsTheShadowsOwnMeasurement)
+{
+    ShadowRun measuring, given, doubled;
+    std::vector<EvidenceRecord> records[3];
+    ShadowRun* runs[3] { &measuring, &given, &doubled };
+    for (auto* run : runs)
+    {
+        run->settings.adaptMaxDriveDb.store (3.0f);
+        run->process (0.1f);
+        run->shadow.restartAnalysisNewRun();
+    }
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto level = b % 7 == 3 ? 0.9f : 0.25f;
+        for (int k = 0; k < 3; ++k)
+        {
+            auto& run = *runs[k];
+            run.shadow.getSettingsFifo()->push (run.settings);
+            run.fill (level);
+            if (b == 50)
+                run.block.setSample (1, 9, std::numeric_limits<float>::quiet_NaN());
+            if (b == 51)
+                run.block.setSample (0, 3, -std::numeric_limits<float>::infinity());
+            if (k == 0)
+            {
+                run.shadow.processBlock (run.block, run.midi);
+                continue;
+            }
+            auto peak = 0.0f;
+            for (int c = 0; c < run.block.getNumChannels(); ++c)
+                peak = std::max (peak, run.block.getMagnitude (c, 0, blockSize));
+            run.shadow.processBlockWithPeak (run.block, k == 1 ? peak : 2.0f * peak);
+        }
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (given.block.getReadPointer (c), measuring.block.getReadPointer (c), sizeof (float) * blockSize), 0)
+                << "block " << b;
+        for (int k = 0; k < 3; ++k)
+            runs[k]->shadow.getSharedState().drain ([&] (int count, const EvidenceRecord* r)
+                { records[k].insert (records[k].end(), r, r + count); });
+    }
+
+    ASSERT_GT (records[0].size(), 20u);
+    ASSERT_EQ (records[1].size(), records[0].size());
+    for (size_t i = 0; i < records[0].size(); ++i)
+    {
+        const auto& a = records[0][i];
+        const auto& b = records[1][i];
+        ASSERT_EQ (std::memcmp (&a.peak, &b.peak, sizeof (float)), 0) << i;
+        ASSERT_EQ (a.driveA, b.driveA) << i;
+        ASSERT_EQ (a.driveB, b.driveB) << i;
+        ASSERT_EQ (a.inputMomentaryDb, b.inputMomentaryDb) << i;
+        ASSERT_EQ (a.gainReductionDb, b.gainReductionDb) << i;
+    }
+    ASSERT_FALSE (records[2].empty());
+    EXPECT_FLOAT_EQ (records[2][0].peak, 2.0f * records[0][0].peak) << "the given peak is the one used";
 }
