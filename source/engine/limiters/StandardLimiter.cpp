@@ -1228,7 +1228,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         }
     for (int k = 0; k < 8; ++k)
         detectedRuns[k] = detected[k];
+#if defined(KORVANE_BAND_AVX2)
+    (wideVectors ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (rp.filters, columnRuns,
+        detectedRuns, count);
+#else
     SlidingMaxFilter::processBlockEight (rp.filters, columnRuns, detectedRuns, count);
+#endif
     if (s.holdMode)
         for (size_t k = 0; k < 8; k += 2)
             WindowedPeakHold::pushBlockPair (peakHolds[k], columnRuns[k], detected[k], peakHolds[k + 1], columnRuns[k + 1],
