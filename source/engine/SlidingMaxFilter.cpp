@@ -219,9 +219,9 @@ __attribute__ ((target ("avx2"))) int segmentRunEightWide (const float* const* x
     return j;
 }
 
-/** The suffix maxima of the eight filters' segments from position `from` down, eight at a time
-    (from + 1 a multiple of eight); `carried` holds the maxima in and out. Returns the position
-    it stopped above (-1). */
+/** The suffix maxima of the eight filters' segments from position `from` down, eight at a
+    time while eight are left; `carried` holds the maxima in and out. Returns the position below
+    the last group (at most seven left). */
 __attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* segments, float* const* suffixes, int from,
     float* carried) noexcept
 {
@@ -378,14 +378,21 @@ void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
         suffixes[k][window] = 0.0f;
         m[k] = 0.0f;
     }
-    auto i = window - 1;
-    for (; i >= 0 && (i + 1) % 8 != 0; --i)
+    // Groups of eight down from the end, then one of four, then what is left one at a time.
+    auto i = suffixesEightWide (segments, suffixes, window - 1, m);
+    if (i >= 3)
+    {
         for (int k = 0; k < n; ++k)
         {
-            m[k] = std::max (m[k], segments[k][i]);
-            suffixes[k][i] = m[k];
+            const auto v = _mm_loadu_ps (segments[k] + i - 3);
+            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
+            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
+            t = _mm_max_ps (t, _mm_set1_ps (m[k]));
+            _mm_storeu_ps (suffixes[k] + i - 3, t);
+            m[k] = _mm_cvtss_f32 (t);
         }
-    i = suffixesEightWide (segments, suffixes, i, m);
+        i -= 4;
+    }
     for (; i >= 0; --i)
         for (int k = 0; k < n; ++k)
         {
