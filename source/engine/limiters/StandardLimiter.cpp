@@ -340,13 +340,12 @@ struct RingPass
         sources[2 * i + 1] = link > 0.0f ? std::max (cr, link * cl) : cr;
     }
 
-    const auto pair = [] (float a, float b) { return _mm_setr_ps (a, b, 0.0f, 0.0f); };
     const auto loadPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
-    const auto attack = pair (st.attackCoef[0], st.attackCoef[1]), release = pair (st.releaseCoef[0], st.releaseCoef[1]);
-    const auto b0 = pair (f.b0[0], f.b0[1]), b1 = pair (f.b1[0], f.b1[1]), b2 = pair (f.b2[0], f.b2[1]);
-    const auto a1 = pair (f.a1[0], f.a1[1]), a2 = pair (f.a2[0], f.a2[1]);
-    auto envelope = pair (st.envelope[0], st.envelope[1]);
-    auto x1 = pair (f.x1[0], f.x1[1]), x2 = pair (f.x2[0], f.x2[1]), y1 = pair (f.y1[0], f.y1[1]), y2 = pair (f.y2[0], f.y2[1]);
+    const auto attack = loadPair (st.attackCoef.data()), release = loadPair (st.releaseCoef.data());
+    const auto b0 = loadPair (f.b0.data()), b1 = loadPair (f.b1.data()), b2 = loadPair (f.b2.data());
+    const auto a1 = loadPair (f.a1.data()), a2 = loadPair (f.a2.data());
+    auto envelope = loadPair (st.envelope.data());
+    auto x1 = loadPair (f.x1.data()), x2 = loadPair (f.x2.data()), y1 = loadPair (f.y1.data()), y2 = loadPair (f.y2.data());
     // Peak and mean of the squares: (peak left, peak right, mean left, mean right).
     auto crest = _mm_setr_ps (st.peakSquared[0], st.peakSquared[1], st.meanSquared[0], st.meanSquared[1]);
     const auto alpha = _mm_set1_ps (crestCoef), beta = _mm_set1_ps (1.0f - crestCoef);
@@ -370,7 +369,7 @@ struct RingPass
         for (; j + 4 <= 2 * count; j += 4)
             levelsUsable = _mm_and_ps (levelsUsable, usable (_mm_load_ps (levels + j), largest));
         if (j < 2 * count)
-            levelsUsable = _mm_and_ps (levelsUsable, usable (_mm_movelh_ps (loadPair (levels + j), zero), largest));
+            levelsUsable = _mm_and_ps (levelsUsable, usable (loadPair (levels + j), largest));
     }
     if (_mm_movemask_ps (levelsUsable) != 15)
         return false;
@@ -409,7 +408,7 @@ struct RingPass
         for (; j + 4 <= 2 * count; j += 4)
             kept = _mm_and_ps (kept, usable (_mm_load_ps (smoothed + j), largest));
         if (j < 2 * count)
-            kept = _mm_and_ps (kept, usable (_mm_movelh_ps (loadPair (smoothed + j), zero), largest));
+            kept = _mm_and_ps (kept, usable (loadPair (smoothed + j), largest));
     }
     if (_mm_movemask_ps (kept) != 15)
         return false;
