@@ -1,7 +1,12 @@
 #include "engine/SlidingMaxFilter.h"
+#include "core/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 SlidingMaxFilter::SlidingMaxFilter (const SlidingMaxFilter& other) = default;
 SlidingMaxFilter& SlidingMaxFilter::operator= (const SlidingMaxFilter& other) = default;
@@ -173,7 +178,97 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SLIDING_MAX_AVX2 1
+namespace
+{
+const bool haveAvx2 = processorRunsAvx2();
+
+/** The groups of eight of a segment run [j0, j0 + run) of the eight filters' values x[k][i..]:
+    each value's magnitude (NaN as 0) into the segment, the running maximum carried from group to
+    group, the output its maximum with the previous segment's suffix. The magnitudes are at least
+    0, so the zeros shifted in change no maximum, and a maximum is exact in any order. Returns
+    how many values of each it took; `carried` holds the running maxima in and out. */
+__attribute__ ((target ("avx2"))) int segmentRunEightWide (const float* const* x, float* const* y, float* const* segments,
+    const float* const* suffixes, int i, int j0, int run, float* carried) noexcept
+{
+    constexpr int n = 8;
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto last = _mm256_set1_epi32 (7);
+    __m256 m[n];
+    for (int k = 0; k < n; ++k)
+        m[k] = _mm256_set1_ps (carried[k]);
+    int j = 0;
+    for (; j + 8 <= run; j += 8)
+        for (int k = 0; k < n; ++k)
+        {
+            const auto raw = _mm256_loadu_ps (x[k] + i + j);
+            const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
+            _mm256_storeu_ps (segments[k] + j0 + j, v);
+            // Prefix maxima within each half, then the first half's into the second.
+            auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
+            t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
+            const auto firstHalf = _mm256_permute2f128_ps (t, t, 0x08);
+            t = _mm256_max_ps (t, _mm256_shuffle_ps (firstHalf, firstHalf, _MM_SHUFFLE (3, 3, 3, 3)));
+            t = _mm256_max_ps (t, m[k]);
+            _mm256_storeu_ps (y[k] + i + j, _mm256_max_ps (t, _mm256_loadu_ps (suffixes[k] + j0 + 1 + j)));
+            m[k] = _mm256_permutevar8x32_ps (t, last);
+        }
+    for (int k = 0; k < n; ++k)
+        carried[k] = _mm256_cvtss_f32 (m[k]);
+    return j;
+}
+
+/** The suffix maxima of the eight filters' segments from position `from` down, eight at a
+    time while eight are left; `carried` holds the maxima in and out. Returns the position below
+    the last group (at most seven left). */
+__attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* segments, float* const* suffixes, int from,
+    float* carried) noexcept
+{
+    constexpr int n = 8;
+    __m256 m[n];
+    for (int k = 0; k < n; ++k)
+        m[k] = _mm256_set1_ps (carried[k]);
+    auto i = from;
+    for (; i >= 7; i -= 8)
+        for (int k = 0; k < n; ++k)
+        {
+            const auto v = _mm256_loadu_ps (segments[k] + i - 7);
+            // Suffix maxima within each half, then the second half's into the first.
+            auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
+            t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
+            const auto secondHalf = _mm256_permute2f128_ps (t, t, 0x81);
+            t = _mm256_max_ps (t, _mm256_shuffle_ps (secondHalf, secondHalf, _MM_SHUFFLE (0, 0, 0, 0)));
+            t = _mm256_max_ps (t, m[k]);
+            _mm256_storeu_ps (suffixes[k] + i - 7, t);
+            m[k] = _mm256_broadcastss_ps (_mm256_castps256_ps128 (t));
+        }
+    for (int k = 0; k < n; ++k)
+        carried[k] = _mm256_cvtss_f32 (m[k]);
+    return i;
+}
+} // namespace
+#endif
+
 void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
+{
+    processBlockEightAs<false> (f, in, out, count);
+}
+
+void SlidingMaxFilter::processBlockEightWide (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
+{
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    if (haveAvx2)
+    {
+        processBlockEightAs<true> (f, in, out, count);
+        return;
+    }
+#endif
+    processBlockEightAs<false> (f, in, out, count);
+}
+
+template <bool wide>
+void SlidingMaxFilter::processBlockEightAs (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
 {
     constexpr int n = 8;
     auto together = true;
@@ -206,8 +301,19 @@ void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* cons
         const auto j0 = f[0].position;
         const auto run = std::min (count - i, window - j0);
         auto j = 0;
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+        if (wide && run >= 8)
+        {
+            float carried[n];
+            for (int k = 0; k < n; ++k)
+                carried[k] = f[k].runningMax;
+            j = segmentRunEightWide (x, y, segments, suffixes, i, j0, run, carried);
+            for (int k = 0; k < n; ++k)
+                f[k].runningMax = carried[k];
+        }
+#endif
 #if defined(__SSE2__)
-        if (run >= 4)
+        if (run - j >= 4)
         {
             const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
             __m128 carried[n];
@@ -248,9 +354,59 @@ void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* cons
         if (j0 + run < window)
             for (int k = 0; k < n; ++k)
                 f[k].position = j0 + run;
+        else if (wide)
+            completeSegmentEightWide (f);
         else
             completeSegmentEight (f);
     }
+}
+
+void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
+{
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    // As completeSegmentEight, eight positions of a segment at a time once the rest below the
+    // window's end leaves a multiple of eight.
+    constexpr int n = 8;
+    const auto window = f[0].window;
+    float m[n];
+    const float* segments[n];
+    float* suffixes[n];
+    for (int k = 0; k < n; ++k)
+    {
+        segments[k] = f[k].segment.data();
+        suffixes[k] = f[k].suffixMax.data();
+        suffixes[k][window] = 0.0f;
+        m[k] = 0.0f;
+    }
+    // Groups of eight down from the end, then one of four, then what is left one at a time.
+    auto i = suffixesEightWide (segments, suffixes, window - 1, m);
+    if (i >= 3)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const auto v = _mm_loadu_ps (segments[k] + i - 3);
+            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
+            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
+            t = _mm_max_ps (t, _mm_set1_ps (m[k]));
+            _mm_storeu_ps (suffixes[k] + i - 3, t);
+            m[k] = _mm_cvtss_f32 (t);
+        }
+        i -= 4;
+    }
+    for (; i >= 0; --i)
+        for (int k = 0; k < n; ++k)
+        {
+            m[k] = std::max (m[k], segments[k][i]);
+            suffixes[k][i] = m[k];
+        }
+    for (int k = 0; k < n; ++k)
+    {
+        f[k].position = 0;
+        f[k].runningMax = 0.0f;
+    }
+#else
+    completeSegmentEight (f);
+#endif
 }
 
 void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept

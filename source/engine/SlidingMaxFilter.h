@@ -55,6 +55,10 @@ public:
         segment's suffix) run as eight chains side by side instead of one after another. */
     static void processBlockEight (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
 
+    /** `processBlockEight` with eight values of a filter in one register where the processor
+        runs AVX2 (its steps otherwise): the same values, in fewer steps. */
+    static void processBlockEightWide (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
@@ -80,6 +84,9 @@ private:
     void completeSegment() noexcept;
     /** completeSegment on eight filters of one window. */
     static void completeSegmentEight (SlidingMaxFilter* filters) noexcept;
+    static void completeSegmentEightWide (SlidingMaxFilter* filters) noexcept;
+    template <bool wide>
+    static void processBlockEightAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
 
     std::vector<float> suffixMax; // previous segment's suffix maxima, one spare 0 at the end
     std::vector<float> segment; // magnitudes of the current segment

@@ -195,7 +195,7 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
     }
 }
 
-// The eight-filter form likewise, each filter's values what its own block form gives: in step,
+// The eight-filter form likewise (narrow and wide), each filter's values what its own block form gives: in step,
 // and out of step after one filter took a sample alone or one changed its window, then back in
 // step after all were set to one window again.
 TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
@@ -203,9 +203,10 @@ TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
     constexpr int n = 8;
     std::mt19937 rng (13);
     std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
-    for (const int window : { 1, 2, 3, 4, 5, 30, 129, 200 })
+    for (const bool wide : { false, true })
+    for (const int window : { 1, 2, 3, 4, 5, 7, 8, 9, 16, 30, 129, 200 })
     {
-        SCOPED_TRACE (window);
+        SCOPED_TRACE (testing::Message() << "window " << window << (wide ? " wide" : " narrow"));
         std::vector<SlidingMaxFilter> group (n), alone (n);
         for (int k = 0; k < n; ++k)
             for (auto* f : { &group[(size_t) k], &alone[(size_t) k] })
@@ -254,7 +255,7 @@ TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
                     group[(size_t) k].setLength (window);
                 }
 
-            SlidingMaxFilter::processBlockEight (group.data(), x, y, count);
+            (wide ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (group.data(), x, y, count);
             for (int k = 0; k < n; ++k)
             {
                 alone[(size_t) k].processBlock (in[k].data(), expected[k].data(), count);

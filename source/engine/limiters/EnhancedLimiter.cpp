@@ -1284,6 +1284,22 @@ void EnhancedLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     }
 }
 
+namespace
+{
+// The eight band filters' block form, with the wider vectors when the band pass uses them.
+void blockEight (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept
+{
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+    {
+        SlidingMaxFilter::processBlockEightWide (filters, in, out, count);
+        return;
+    }
+#endif
+    SlidingMaxFilter::processBlockEight (filters, in, out, count);
+}
+} // namespace
+
 void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
     int count, const StageTimings& timings, bool scaledTimes, const EnhancedLimiter::Pass& p, const EnhancedLimiter::Settings& s,
     double fs) noexcept
@@ -1381,7 +1397,7 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     // In hold mode the window maxima still run (when the ring is written), but the hold maxima
     // take their place.
     if (writing)
-        SlidingMaxFilter::processBlockEight (first, columnRuns, peakRuns, count);
+        blockEight (first, columnRuns, peakRuns, count);
     const auto writePos = writing ? (wp + count) % w : wp;
 
     if (s.holdMode && holdChannels > 0)
@@ -1397,7 +1413,7 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #else
             DetectorRingOps::writeRun (holdData[k], holdLength, start0, columnRuns[k], count);
 #endif
-        SlidingMaxFilter::processBlockEight (holdFirst, columnRuns, peakRuns, count);
+        blockEight (holdFirst, columnRuns, peakRuns, count);
         for (int k = 0; k < 8; ++k)
         {
             auto held = st.heldPeak[(size_t) k];

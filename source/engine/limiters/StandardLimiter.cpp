@@ -340,34 +340,53 @@ struct RingPass
         sources[2 * i + 1] = link > 0.0f ? std::max (cr, link * cl) : cr;
     }
 
-    const auto pair = [] (float a, float b) { return _mm_setr_ps (a, b, 0.0f, 0.0f); };
     const auto loadPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
-    const auto attack = pair (st.attackCoef[0], st.attackCoef[1]), release = pair (st.releaseCoef[0], st.releaseCoef[1]);
-    const auto b0 = pair (f.b0[0], f.b0[1]), b1 = pair (f.b1[0], f.b1[1]), b2 = pair (f.b2[0], f.b2[1]);
-    const auto a1 = pair (f.a1[0], f.a1[1]), a2 = pair (f.a2[0], f.a2[1]);
-    auto envelope = pair (st.envelope[0], st.envelope[1]);
-    auto x1 = pair (f.x1[0], f.x1[1]), x2 = pair (f.x2[0], f.x2[1]), y1 = pair (f.y1[0], f.y1[1]), y2 = pair (f.y2[0], f.y2[1]);
+    const auto attack = loadPair (st.attackCoef.data()), release = loadPair (st.releaseCoef.data());
+    const auto b0 = loadPair (f.b0.data()), b1 = loadPair (f.b1.data()), b2 = loadPair (f.b2.data());
+    const auto a1 = loadPair (f.a1.data()), a2 = loadPair (f.a2.data());
+    auto envelope = loadPair (st.envelope.data());
+    auto x1 = loadPair (f.x1.data()), x2 = loadPair (f.x2.data()), y1 = loadPair (f.y1.data()), y2 = loadPair (f.y2.data());
     // Peak and mean of the squares: (peak left, peak right, mean left, mean right).
     auto crest = _mm_setr_ps (st.peakSquared[0], st.peakSquared[1], st.meanSquared[0], st.meanSquared[1]);
     const auto alpha = _mm_set1_ps (crestCoef), beta = _mm_set1_ps (1.0f - crestCoef);
     const auto below = _mm_set1_ps (-std::numeric_limits<float>::infinity());
-    const auto zero = _mm_setzero_ps();
-    // v · 0 is 0 for a finite v and NaN otherwise, so this sum stays 0 while every value is
-    // finite; the least value then tells whether any went below 0.
-    auto notFinite = zero, least = zero;
+    const auto zero = _mm_setzero_ps(), unit = _mm_set1_ps (1.0f), largest = _mm_set1_ps (largestFinite);
+    const auto usable = [&] (__m128 v, __m128 top) { return _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmple_ps (v, top)); };
+
+    // The frames run unguarded and the guards' conditions are settled outside the loop. With
+    // the levels finite and at least 0, the shares within [0, 1] and the envelope so at the
+    // start, the envelope stays at least 0 and, once not finite, stays so. With the crest
+    // tracker's peak and mean so at the start and its coefficient in (0, 1], the mean takes
+    // every square, so a square or a sum that is not finite leaves it (or the peak) not finite
+    // to the end. The smoother's outputs are all looked at after the loop.
+    auto start = _mm_and_ps (_mm_and_ps (usable (attack, unit), usable (release, unit)),
+        _mm_and_ps (usable (envelope, largest), usable (crest, largest)));
+    if (_mm_movemask_ps (start) != 15 || ! (crestCoef > 0.0f && crestCoef <= 1.0f))
+        return false;
+    auto levelsUsable = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+    {
+        int j = 0;
+        for (; j + 4 <= 2 * count; j += 4)
+            levelsUsable = _mm_and_ps (levelsUsable, usable (_mm_load_ps (levels + j), largest));
+        if (j < 2 * count)
+            levelsUsable = _mm_and_ps (levelsUsable, usable (loadPair (levels + j), largest));
+    }
+    if (_mm_movemask_ps (levelsUsable) != 15)
+        return false;
 
     for (int i = 0; i < count; ++i)
     {
         const auto v = loadPair (sources + 2 * i);
         const auto q = _mm_mul_ps (v, v);
         const auto decayed = _mm_add_ps (_mm_mul_ps (alpha, crest), _mm_mul_ps (beta, _mm_movelh_ps (q, q)));
-        // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed.
+        // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed
+        // (−∞ where it is NaN, so it stays out of range).
         crest = _mm_max_ps (decayed, _mm_movelh_ps (q, below));
 
-        // The coefficient is chosen while the distance is formed (a comparison and two logic
-        // steps take no longer than the subtraction), so the chain from one envelope to the
-        // next is a subtraction, a product and a sum; the product is the one the choice of
-        // products would have kept.
+        // The coefficient is chosen while the distance is formed (a comparison and a choice
+        // take no longer than the subtraction), so the chain from one envelope to the next is
+        // a subtraction, a product and a sum; the product is the one the choice of products
+        // would have kept.
         const auto level = loadPair (levels + 2 * i);
         const auto toward = _mm_sub_ps (envelope, level);
         const auto rising = _mm_cmpgt_ps (level, envelope);
@@ -382,12 +401,16 @@ struct RingPass
         y2 = y1;
         y1 = y;
         _mm_storel_pi (reinterpret_cast<__m64*> (smoothed + 2 * i), y);
-
-        const auto carried = _mm_movelh_ps (envelope, y);
-        notFinite = _mm_add_ps (notFinite, _mm_add_ps (_mm_mul_ps (crest, zero), _mm_mul_ps (carried, zero)));
-        least = _mm_min_ps (least, _mm_min_ps (crest, carried));
     }
-    if (_mm_movemask_ps (_mm_cmpeq_ps (notFinite, zero)) != 15 || _mm_movemask_ps (_mm_cmpge_ps (least, zero)) != 15)
+    auto kept = _mm_and_ps (usable (envelope, largest), usable (crest, largest));
+    {
+        int j = 0;
+        for (; j + 4 <= 2 * count; j += 4)
+            kept = _mm_and_ps (kept, usable (_mm_load_ps (smoothed + j), largest));
+        if (j < 2 * count)
+            kept = _mm_and_ps (kept, usable (loadPair (smoothed + j), largest));
+    }
+    if (_mm_movemask_ps (kept) != 15)
         return false;
 
     gainsFromInterleavedLevels (smoothed, gainsL, gainsR, count);
@@ -547,6 +570,18 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardL
     return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
 }
 
+// Where the processor has AVX-512's narrow forms the same copy has twice the registers: the
+// coefficients and the state stay in them across the frames instead of being reloaded from the
+// stack on every one. AVX-512 brings fused multiply-adds with it, so contraction is off by name.
+const bool haveAvx512 = haveAvx2 && processorRunsAvx512Vl();
+
+__attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) bool plainFullBandFramesWider (
+    StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL, const float* crestR,
+    int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
+{
+    return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
+}
+
 /** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
 __attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
 {
@@ -694,7 +729,7 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 keepWide (
     tell whether any guard of the guarded form would have acted. Where none would, the gains
     and the state are that form's; otherwise nothing is kept and false is returned. */
 template <bool linked>
-__attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
+__attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFramesUnguardedBody (StandardLimiter::State& st,
     const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
     float crestCoef, float (*gains)[8]) noexcept
 {
@@ -803,6 +838,23 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (Stan
     _mm256_storeu_ps (st.meanSquared.data(), mean);
     _mm256_storeu_ps (st.levels.data(), level);
     return true;
+}
+
+template <bool linked>
+__attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
+    const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
+    float crestCoef, float (*gains)[8]) noexcept
+{
+    return plainBandFramesUnguardedBody<linked> (st, detected, crest, bandThresholds, count, link, crestCoef, gains);
+}
+
+/** plainBandFramesWideUnguarded with AVX-512's registers (see plainFullBandFramesWider). */
+template <bool linked>
+__attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) bool plainBandFramesWiderUnguarded (
+    StandardLimiter::State& st, const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4],
+    int count, float link, float crestCoef, float (*gains)[8]) noexcept
+{
+    return plainBandFramesUnguardedBody<linked> (st, detected, crest, bandThresholds, count, link, crestCoef, gains);
 }
 #endif
 } // namespace
@@ -1050,7 +1102,7 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
         const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
 #if defined(KORVANE_BAND_AVX2)
-        const auto plain = wideVectors ? plainFullBandFramesWide : plainFullBandFrames;
+        const auto plain = ! wideVectors ? plainFullBandFrames : haveAvx512 ? plainFullBandFramesWider : plainFullBandFramesWide;
 #else
         const auto plain = plainFullBandFrames;
 #endif
@@ -1175,7 +1227,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         }
     for (int k = 0; k < 8; ++k)
         detectedRuns[k] = detected[k];
+#if defined(KORVANE_BAND_AVX2)
+    (wideVectors ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (rp.filters, columnRuns,
+        detectedRuns, count);
+#else
     SlidingMaxFilter::processBlockEight (rp.filters, columnRuns, detectedRuns, count);
+#endif
     if (s.holdMode)
         for (size_t k = 0; k < 8; k += 2)
             WindowedPeakHold::pushBlockPair (peakHolds[k], columnRuns[k], detected[k], peakHolds[k + 1], columnRuns[k + 1],
@@ -1201,7 +1258,9 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
         {
-            const auto unguarded = s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>;
+            const auto unguarded = haveAvx512
+                ? (s.link > 0.0f ? plainBandFramesWiderUnguarded<true> : plainBandFramesWiderUnguarded<false>)
+                : (s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>);
             if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
                 plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
         }
