@@ -1227,14 +1227,18 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
 {
     const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
     const auto tiny = _mm256_set1_pd (2.5e-7);
+    // The idle bands' gains: every gain of the block set to 1 with one store a frame (the other
+    // bands' gains are written over them below; a masked store costs more on some processors).
+    if (idle != 0)
+    {
+        const auto ones = _mm256_set1_ps (1.0f);
+        for (int i = 0; i < count; ++i)
+            _mm256_storeu_ps (gains[i], ones);
+    }
     for (int k = 0; k < 8; k += 2)
     {
         if ((idle >> (k / 2) & 1) != 0)
-        {
-            for (int i = 0; i < count; ++i)
-                gains[i][k] = gains[i][k + 1] = 1.0f;
             continue;
-        }
         for (int i = 0; i < count; i += 2)
         {
             const auto next = i + 1 < count ? i + 1 : i;
