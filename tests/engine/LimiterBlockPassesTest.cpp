@@ -744,3 +744,62 @@ TEST (LimiterBlockPasses, SimpleFullBandLongBlocksMatchShortOnesOverHostileInput
                         << "frame " << i / 2 << " channel " << i % 2 << ": " << out[0][i] << " against " << out[1][i];
             }
 }
+
+// The output's one pass per channel with the wider vectors (every type and multiband share it)
+// against the one-sample cap and the per-frame output: reads that wrap at the ring's end, blocks
+// around the vector widths, channel pointers at odd offsets as hosts pass them, samples right on
+// the ceiling and one step over its tolerance, NaN gains, NaN, infinite, huge and subnormal
+// input. Where the processor has no wider vectors there is nothing to hold.
+TEST (LimiterBlockPasses, TheWideCapAndOutputAreTheOneSampleCapAndOutput)
+{
+    const WideVectors::Scope width (true, { WideVectors::Pass::fullBand });
+    std::mt19937 rng (31);
+    std::uniform_real_distribution<float> gains (0.0f, 1.2f);
+    constexpr int len = 101;
+    constexpr float ceiling = 0.5f;
+    LimiterChain::BlockValues v;
+    v.delayedInputGain = 1.25f;
+    v.delayedDriveGain = 1.36f;
+    v.outputGain = 0.8f;
+    const auto scale = v.delayedInputGain * v.delayedDriveGain;
+    const auto headroom = LimiterChain::outputHeadroomGain();
+    std::vector<float> delayed (len);
+    for (int i = 0; i < len; ++i)
+        delayed[(size_t) i] = hostileSample (rng, 5 * i);
+    for (int i = 40; i < 56; i += 4)
+    {
+        delayed[(size_t) i] = ceiling / scale;
+        delayed[(size_t) i + 1] = -ceiling * 1.00001f / scale;
+        delayed[(size_t) i + 2] = std::nextafter (ceiling * 1.00001f / scale, 1.0f);
+        delayed[(size_t) i + 3] = -0.0f;
+    }
+
+    for (int n : { 1, 7, 8, 9, 15, 16, 17, 33, 100, 101 })
+        for (int offset : { 0, 1, 3 })
+            for (int readStart = 0; readStart < len; readStart += 9)
+            {
+                std::vector<float> gainStore ((size_t) (n + 3)), outStore ((size_t) (n + 3), 7.0f), expectedGain ((size_t) n),
+                    expectedOut ((size_t) n);
+                auto* gain = gainStore.data() + offset;
+                auto* out = outStore.data() + offset;
+                for (int i = 0; i < n; ++i)
+                {
+                    gain[i] = i % 23 == 5 ? std::numeric_limits<float>::quiet_NaN() : (i % 11 == 0 ? 1.0f : gains (rng));
+                    const auto d = delayed[(size_t) ((readStart + i) % len)];
+                    expectedGain[(size_t) i] = LimiterChainBlockOps::ceilingCap (gain[i], std::abs (d) * scale, ceiling);
+                    expectedOut[(size_t) i] = v.outputGain * (d * v.delayedInputGain * expectedGain[(size_t) i] * v.delayedDriveGain * headroom);
+                }
+                if (! LimiterChainBlockOps::capAndWriteDelayedOutputWide (out, gain, delayed.data(), n, readStart, len, scale, ceiling, v,
+                        headroom))
+                    GTEST_SKIP() << "no wider vectors here";
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_TRUE (sameBits (gain[i], expectedGain[(size_t) i]) && sameBits (out[i], expectedOut[(size_t) i]))
+                        << "n " << n << " offset " << offset << " start " << readStart << " frame " << i << ": gain " << gain[i]
+                        << " against " << expectedGain[(size_t) i] << ", output " << out[i] << " against " << expectedOut[(size_t) i];
+                }
+                for (int i = 0; i < (int) outStore.size(); ++i)
+                    if (i < offset || i >= offset + n)
+                        ASSERT_EQ (outStore[(size_t) i], 7.0f) << "n " << n << " offset " << offset << ": written outside the block";
+            }
+}
