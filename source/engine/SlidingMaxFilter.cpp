@@ -361,6 +361,25 @@ void SlidingMaxFilter::processBlockEightAs (SlidingMaxFilter* f, const float* co
     }
 }
 
+void SlidingMaxFilter::beginSuffixesOfEight (SlidingMaxFilter* f, const float** segments, float** suffixes) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        segments[k] = f[k].segment.data();
+        suffixes[k] = f[k].suffixMax.data();
+        suffixes[k][f[k].window] = 0.0f;
+    }
+}
+
+void SlidingMaxFilter::startSegmentsOfEight (SlidingMaxFilter* f) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        f[k].position = 0;
+        f[k].runningMax = 0.0f;
+    }
+}
+
 void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
 {
 #if defined(KORVANE_SLIDING_MAX_AVX2)
@@ -368,16 +387,10 @@ void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
     // window's end leaves a multiple of eight.
     constexpr int n = 8;
     const auto window = f[0].window;
-    float m[n];
+    float m[n] {};
     const float* segments[n];
     float* suffixes[n];
-    for (int k = 0; k < n; ++k)
-    {
-        segments[k] = f[k].segment.data();
-        suffixes[k] = f[k].suffixMax.data();
-        suffixes[k][window] = 0.0f;
-        m[k] = 0.0f;
-    }
+    beginSuffixesOfEight (f, segments, suffixes);
     // Groups of eight down from the end, then one of four, then what is left one at a time.
     auto i = suffixesEightWide (segments, suffixes, window - 1, m);
     if (i >= 3)
@@ -399,11 +412,7 @@ void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
             m[k] = std::max (m[k], segments[k][i]);
             suffixes[k][i] = m[k];
         }
-    for (int k = 0; k < n; ++k)
-    {
-        f[k].position = 0;
-        f[k].runningMax = 0.0f;
-    }
+    startSegmentsOfEight (f);
 #else
     completeSegmentEight (f);
 #endif
@@ -414,16 +423,10 @@ void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept
     // As completeSegment on each (all have one window), the eight side by side.
     constexpr int n = 8;
     const auto window = f[0].window;
-    float m[n];
+    float m[n] {};
     const float* segments[n];
     float* suffixes[n];
-    for (int k = 0; k < n; ++k)
-    {
-        segments[k] = f[k].segment.data();
-        suffixes[k] = f[k].suffixMax.data();
-        suffixes[k][window] = 0.0f;
-        m[k] = 0.0f;
-    }
+    beginSuffixesOfEight (f, segments, suffixes);
     auto i = window - 1;
 #if defined(__SSE2__)
     for (; i >= 0 && (i + 1) % 4 != 0; --i)
@@ -454,9 +457,5 @@ void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept
             m[k] = std::max (m[k], segments[k][i]);
             suffixes[k][i] = m[k];
         }
-    for (int k = 0; k < n; ++k)
-    {
-        f[k].position = 0;
-        f[k].runningMax = 0.0f;
-    }
+    startSegmentsOfEight (f);
 }

@@ -84,6 +84,10 @@ private:
     void completeSegment() noexcept;
     /** completeSegment on eight filters of one window. */
     static void completeSegmentEight (SlidingMaxFilter* filters) noexcept;
+    // The eight filters' segments and suffix areas, the suffixes' end marks set; and the new
+    // segment's start once they are complete.
+    static void beginSuffixesOfEight (SlidingMaxFilter* filters, const float** segments, float** suffixes) noexcept;
+    static void startSegmentsOfEight (SlidingMaxFilter* filters) noexcept;
     static void completeSegmentEightWide (SlidingMaxFilter* filters) noexcept;
     template <bool wide>
     static void processBlockEightAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
