@@ -1,4 +1,5 @@
 #include "analysis/KWeightingFilter.h"
+#include "core/FourFrames.h"
 #include "core/ProcessorFeatures.h"
 
 #include <cmath>
@@ -256,26 +257,14 @@ __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft
         sum += y * y / d;
     };
 
-    // Four frames of each channel in one load each, then turned into frames: fewer loads and
-    // shuffles than gathering every frame's four samples one by one, the same frames.
     int i = 0;
     for (; i + 4 <= numFrames; i += 4)
     {
-        Quad al, ar, bl, br;
-        std::memcpy (&al, aLeft + i, sizeof (al));
-        std::memcpy (&ar, aRight + i, sizeof (ar));
-        std::memcpy (&bl, bLeft + i, sizeof (bl));
-        std::memcpy (&br, bRight + i, sizeof (br));
-        al = finiteOf (al);
-        ar = finiteOf (ar);
-        bl = finiteOf (bl);
-        br = finiteOf (br);
-        const Quad a0 = __builtin_shuffle (al, ar, Mask { 0, 4, 1, 5 }), a1 = __builtin_shuffle (al, ar, Mask { 2, 6, 3, 7 });
-        const Quad b0 = __builtin_shuffle (bl, br, Mask { 0, 4, 1, 5 }), b1 = __builtin_shuffle (bl, br, Mask { 2, 6, 3, 7 });
-        step (__builtin_shuffle (a0, b0, Mask { 0, 1, 4, 5 }));
-        step (__builtin_shuffle (a0, b0, Mask { 2, 3, 6, 7 }));
-        step (__builtin_shuffle (a1, b1, Mask { 0, 1, 4, 5 }));
-        step (__builtin_shuffle (a1, b1, Mask { 2, 3, 6, 7 }));
+        Quad frames[4];
+        FourFrames::toFrames (finiteOf (FourFrames::load (aLeft + i)), finiteOf (FourFrames::load (aRight + i)),
+            finiteOf (FourFrames::load (bLeft + i)), finiteOf (FourFrames::load (bRight + i)), frames);
+        for (const auto& frame : frames)
+            step (frame);
     }
     for (; i < numFrames; ++i)
         step (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] }));

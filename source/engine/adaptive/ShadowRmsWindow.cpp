@@ -1,4 +1,5 @@
 #include "engine/adaptive/ShadowRmsWindow.h"
+#include "core/FourFrames.h"
 #include "core/ProcessorFeatures.h"
 
 #include <algorithm>
@@ -98,20 +99,9 @@ void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, cons
     {
         if (i + 4 <= frames && index + 4 <= length)
         {
-            // Four frames: each channel's four samples held at once, then turned into frames.
-            Quad a, b, c, d;
-            std::memcpy (&a, inLeft + i, sizeof (a));
-            std::memcpy (&b, inRight + i, sizeof (b));
-            std::memcpy (&c, outLeft + i, sizeof (c));
-            std::memcpy (&d, outRight + i, sizeof (d));
-            a = held (a);
-            b = held (b);
-            c = held (c);
-            d = held (d);
-            const Quad ab0 = __builtin_shuffle (a, b, Mask { 0, 4, 1, 5 }), ab1 = __builtin_shuffle (a, b, Mask { 2, 6, 3, 7 });
-            const Quad cd0 = __builtin_shuffle (c, d, Mask { 0, 4, 1, 5 }), cd1 = __builtin_shuffle (c, d, Mask { 2, 6, 3, 7 });
-            const Quad f[4] = { __builtin_shuffle (ab0, cd0, Mask { 0, 1, 4, 5 }), __builtin_shuffle (ab0, cd0, Mask { 2, 3, 6, 7 }),
-                __builtin_shuffle (ab1, cd1, Mask { 0, 1, 4, 5 }), __builtin_shuffle (ab1, cd1, Mask { 2, 3, 6, 7 }) };
+            Quad f[4];
+            FourFrames::toFrames (held (FourFrames::load (inLeft + i)), held (FourFrames::load (inRight + i)),
+                held (FourFrames::load (outLeft + i)), held (FourFrames::load (outRight + i)), f);
             auto* slot = ring + (size_t) index * 4;
             Quad old[4];
             std::memcpy (old, slot, sizeof (old));
