@@ -799,7 +799,6 @@ private:
     }
     PublishedEvidenceCurve evidenceCurve;
     float shadowInputPeak = 0.0f;
-    juce::MidiBuffer shadowMidi;
 
     // Requests from other threads, carried out by the audio thread at its next block.
     std::atomic<bool> adaptiveGainResetRequested { false };
