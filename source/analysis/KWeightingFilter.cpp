@@ -306,6 +306,7 @@ template <bool unitScales>
 const bool pairHasAvx2 = processorRunsAvx2();
 const bool pairHasAvx512 = pairHasAvx2 && processorRunsAvx512Vl();
 bool pairWide = pairHasAvx2;
+bool pairWidest = pairHasAvx512;
 #endif
 
 template <bool unitScales>
@@ -315,7 +316,7 @@ void filterFourFramesEither (const float* aLeft, const float* aRight, const floa
 #if defined(KORVANE_KWEIGHTING_AVX2)
     if (pairWide)
     {
-        if (pairHasAvx512)
+        if (pairWidest)
             filterFourFramesAvx512<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
             filterFourFramesAvx2<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
@@ -331,6 +332,17 @@ bool KWeightingFilter::useWideVectors (bool wanted) noexcept
 #if defined(KORVANE_KWEIGHTING_AVX2)
     pairWide = wanted && pairHasAvx2;
     return pairWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
+bool KWeightingFilter::useAvx512 (bool wanted) noexcept
+{
+#if defined(KORVANE_KWEIGHTING_AVX2)
+    pairWidest = wanted && pairHasAvx512;
+    return pairWidest;
 #else
     (void) wanted;
     return false;

@@ -77,6 +77,11 @@ public:
         audio runs. Returns whether they are used. */
     static bool useWideVectors (bool wanted) noexcept;
 
+    /** Whether the two-filter pass, where the wider vectors are on, takes AVX-512's registers
+        where the processor has them (by default), else AVX2's; the sums are the same either
+        way. For tests; not while audio runs. Returns whether they are used. */
+    static bool useAvx512 (bool wanted) noexcept;
+
     const Coefficients& getShelf() const noexcept { return shelf; }
     const Coefficients& getHighPass() const noexcept { return highPass; }
 

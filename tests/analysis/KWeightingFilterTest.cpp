@@ -332,11 +332,19 @@ TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneInBothVectorWidths)
     ch[2][7] = std::numeric_limits<float>::quiet_NaN();
     ch[3][8] = -3.0e38f;
 
-    for (const bool wide : { false, true })
+    // Narrow, AVX2's registers alone, and AVX-512's (each where the processor has it).
+    struct Widest
+    {
+        explicit Widest (bool wanted) noexcept { KWeightingFilter::useAvx512 (wanted); }
+        ~Widest() { KWeightingFilter::useAvx512 (true); }
+    };
+    for (int form = 0; form < 3; ++form)
         for (const double rateB : { 48000.0, 44100.0, 192000.0 })
         {
-            SCOPED_TRACE (std::string (wide ? "wide, " : "narrow, ") + std::to_string (rateB));
+            const auto wide = form > 0;
+            SCOPED_TRACE (std::string (form == 0 ? "narrow, " : (form == 1 ? "AVX2, " : "AVX-512, ")) + std::to_string (rateB));
             const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
+            const Widest widest (form == 2);
             auto pairA = designedAt (48000.0), pairB = designedAt (rateB);
             auto aloneA = designedAt (48000.0), aloneB = designedAt (rateB);
             int done = 0;

@@ -62,14 +62,36 @@ bool sameBits (float a, float b)
 
 // Run lengths that cross the block functions' internal runs and the rings' ends.
 constexpr int runs[] = { 1, 7, 128, 129, 300, 2, 511, 64, 33 };
+
+/** STANDARD's and ENHANCED's passes in one of their forms for a scope: 0 with AVX-512's
+    registers, 1 with AVX2's alone, 2 narrow (the wider forms fall back to the next where the
+    processor lacks them); back to the default after. */
+class StandardPassForm
+{
+public:
+    explicit StandardPassForm (int form) noexcept
+        : width (form < 2, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter })
+    {
+        StandardLimiterBlock::useAvx512 (form == 0);
+    }
+    ~StandardPassForm() { StandardLimiterBlock::useAvx512 (true); }
+
+    static const char* name (int form) noexcept { return form == 0 ? "AVX-512" : (form == 1 ? "AVX2" : "narrow"); }
+
+private:
+    WideVectors::Scope width;
+};
 } // namespace
 
 TEST (LimiterBlockPasses, StandardAndEnhancedBandsMatchTheirPerFramePasses)
 {
+    for (int form = 0; form < 3; ++form)
     for (const int type : { 2, 3 })
         for (const bool scaled : { false, true })
         {
-            SCOPED_TRACE ((type == 2 ? "STANDARD" : "ENHANCED") + std::string (scaled ? ", scaled times" : ""));
+            SCOPED_TRACE ((type == 2 ? "STANDARD" : "ENHANCED") + std::string (scaled ? ", scaled times, " : ", ")
+                + StandardPassForm::name (form));
+            const StandardPassForm chosen (form);
             Engine a (type), b (type);
             StageTimings timings;
             for (int k = 0; k < 4; ++k)
@@ -149,10 +171,10 @@ TEST (LimiterBlockPasses, StandardAndEnhancedBandsMatchTheirPerFramePasses)
 TEST (LimiterBlockPasses, StandardAndEnhancedFullBandMatchTheirPerFramePasses)
 {
     for (const int type : { 2, 3 })
-        for (const bool wide : { true, false })
+        for (int form = 0; form < 3; ++form)
         {
-            SCOPED_TRACE (std::string (type == 2 ? "STANDARD" : "ENHANCED") + (wide ? ", wide vectors" : ", narrow vectors"));
-            const WideVectors::Scope width (wide, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter });
+            SCOPED_TRACE (std::string (type == 2 ? "STANDARD, " : "ENHANCED, ") + StandardPassForm::name (form));
+            const StandardPassForm chosen (form);
             Engine a (type), b (type);
             std::mt19937 rng (9u + (unsigned) type);
             int frame = 0;
@@ -493,10 +515,13 @@ struct FlushFlags
 // and lookahead, link, hold mode, automatic times and averaging changing between runs.
 TEST (LimiterBlockPasses, FullBandPassesMatchAtOtherRatesFlushModesAndRunLengths)
 {
+    for (int form = 0; form < 3; ++form)
     for (const bool ftz : { true, false })
         for (const double rate : { 22050.0, 192000.0 })
             for (const int type : { 2, 3 })
             {
+                SCOPED_TRACE (StandardPassForm::name (form));
+                const StandardPassForm chosen (form);
                 const FlushFlags flags (ftz);
                 FullBandEngine a (type, rate), b (type, rate);
                 std::mt19937 rng (3);
@@ -513,7 +538,10 @@ TEST (LimiterBlockPasses, FullBandPassesMatchAtOtherRatesFlushModesAndRunLengths
                     st.link = (float) ((blk / 5) % 4) * 0.4f;
                     st.autoAttack = st.autoRelease = (blk / 7) % 5 == 0;
                     st.autoEnvMode = (blk / 11) % 2;
-                    st.crestCoef = 0.999f;
+                    // Crest trackers that take every square whole, nearly none of it (a
+                    // subnormal coefficient, flushed or not), or half.
+                    const float crestCoefs[] = { 0.999f, 1.0f, 1.0e-45f, 0.5f };
+                    st.crestCoef = crestCoefs[(blk / 43) % 4];
                     st.holdMode = (blk / 13) % 6 == 1;
                     EnhancedLimiter::Settings en;
                     en.holdMode = st.holdMode;
@@ -557,6 +585,12 @@ TEST (LimiterBlockPasses, FullBandPassesMatchAtOtherRatesFlushModesAndRunLengths
                             x = -std::numeric_limits<float>::infinity();
                         if (frame % 997 == 100)
                             x = y = 1.0e30f;
+                        // Squares at the top of the range: the crest peak's decay can overflow
+                        // where its mean does not.
+                        if (frame % 733 == 11)
+                            x = y = 1.8446743e19f;
+                        if (frame % 739 == 12)
+                            x = 1.3e19f;
                         l[(size_t) i] = x;
                         r[(size_t) i] = y;
                     }

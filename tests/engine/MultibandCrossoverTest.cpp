@@ -539,3 +539,58 @@ TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
     MultibandCrossover::useWideVectors (true);
     MultibandCrossover::useMaskedVectors (true);
 }
+
+// The masked run's first and last groups are its own steps: every run length from 1 to 130 in
+// turn, at the table rates and the formulas' (the frequencies moved mid-stream), against the
+// one-frame path, and nothing written past the run's rows.
+TEST (MultibandCrossover, MaskedRunsOfEveryLengthMatchTheFramePath)
+{
+    if (! (MultibandCrossover::useWideVectors (true) && MultibandCrossover::useMaskedVectors (true)
+            && MultibandCrossover::maskedVectors()))
+        GTEST_SKIP() << "no AVX-512 here";
+#if defined(KORVANE_CROSSOVER_AVX2)
+    for (const auto rate : { 22050.0, 44100.0, 192000.0, 44102.0, 96001.0 })
+    {
+        MultibandCrossover viaRuns, viaFrames;
+        for (auto* c : { &viaRuns, &viaFrames })
+            c->prepare (rate, 512);
+        juce::Random rng (23);
+        constexpr int most = 130;
+        float inL[most], inR[most], out[most + 1][8];
+        for (int pass = 0; pass < 2; ++pass)
+            for (int count = 1; count <= most; ++count)
+            {
+                if (count == 50 || count == 100)
+                    for (auto* c : { &viaRuns, &viaFrames })
+                        c->setFrequencies (120.0f + (float) count, 700.0f + 3.0f * (float) count, 3500.0f + 20.0f * (float) count);
+                const auto hostile = pass == 1 && count > 120;
+                for (int i = 0; i < count; ++i)
+                {
+                    inL[i] = crossoverRunSample (rng, hostile);
+                    inR[i] = crossoverRunSample (rng, hostile);
+                }
+                for (auto& row : out)
+                    for (auto& v : row)
+                        v = 7.0f;
+                std::vector<int> firsts;
+                std::vector<std::array<float, 32>> handedRows;
+                HandedGroups groups { out, &firsts, &handedRows };
+                const auto gain = count % 3 == 0 ? 1.0f : 0.8f;
+                viaRuns.processFramesMasked (inL, inR, gain, count, out, groups);
+                for (int k = 0; k < 8; ++k)
+                    ASSERT_EQ (out[count][k], 7.0f) << "rate " << rate << " count " << count;
+                for (int i = 0; i < count; ++i)
+                {
+                    const float in[2] = { gain * inL[i], gain * inR[i] };
+                    float want[4][2];
+                    viaFrames.processFrame (in, want);
+                    for (int b = 0; b < 4; ++b)
+                        for (int c = 0; c < 2; ++c)
+                            ASSERT_TRUE (sameFloatBits (out[i][2 * b + c], want[b][c]))
+                                << "rate " << rate << " pass " << pass << " count " << count << " frame " << i << " band " << b
+                                << " channel " << c << ": " << out[i][2 * b + c] << " against " << want[b][c];
+                }
+            }
+    }
+#endif
+}

@@ -267,6 +267,61 @@ TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
     }
 }
 
+// Every window from 1 to past the capacity (capped there), runs around the eight- and
+// four-value groups, odd offsets into the callers' runs: the eight-filter forms against each
+// filter's one-value steps.
+TEST (SlidingMaxFilter, EightFilterFormsMatchOneValueStepsForEveryWindow)
+{
+    constexpr int n = 8, capacity = 256;
+    std::mt19937 rng (29);
+    std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
+    const int blockSizes[] = { 7, 8, 9, 15, 16, 17, 1, 2, 3, 4, 5, 300, 31, 33, 64, 257 };
+    for (const bool wide : { false, true })
+        for (int window = 1; window <= 300; ++window)
+        {
+            std::vector<SlidingMaxFilter> group (n), single (n);
+            for (int k = 0; k < n; ++k)
+                for (auto* f : { &group[(size_t) k], &single[(size_t) k] })
+                {
+                    f->prepare (capacity);
+                    f->setLength (window);
+                }
+            std::vector<float> in[n], out[n];
+            for (int b = 0; b < (int) std::size (blockSizes) * 2; ++b)
+            {
+                const auto count = blockSizes[(size_t) b % std::size (blockSizes)];
+                const auto offset = 1 + b % 3; // runs that start off any alignment
+                const float* x[n];
+                float* y[n];
+                for (int k = 0; k < n; ++k)
+                {
+                    in[k].assign ((size_t) (count + offset), 5.0f);
+                    out[k].assign ((size_t) (count + offset + 1), -1.0f);
+                    for (int i = 0; i < count; ++i)
+                        in[k][(size_t) (offset + i)] = dist (rng);
+                    if ((b + k) % 4 == 1)
+                        in[k][(size_t) (offset + count / 2)] = std::numeric_limits<float>::quiet_NaN();
+                    if ((b + k) % 9 == 3)
+                        in[k][(size_t) (offset + count - 1)] = std::numeric_limits<float>::infinity();
+                    x[k] = in[k].data() + offset;
+                    y[k] = out[k].data() + offset;
+                }
+                (wide ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (group.data(), x, y, count);
+                for (int k = 0; k < n; ++k)
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto want = single[(size_t) k].process (x[k][i]);
+                        ASSERT_EQ (y[k][i], want) << (wide ? "wide" : "narrow") << " window " << window << " block " << b
+                                                  << " filter " << k << " frame " << i;
+                    }
+                    ASSERT_EQ (out[k][(size_t) (offset - 1)], -1.0f) << "window " << window << " block " << b;
+                    ASSERT_EQ (out[k][(size_t) (offset + count)], -1.0f) << "window " << window << " block " << b;
+                }
+            }
+        }
+}
+
 TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
 {
     SlidingMaxFilter f;

@@ -345,6 +345,37 @@ TEST (LimiterOutputExactness, WithoutTheMaskedCrossoverMultibandCasesMatchTheRec
     }
 }
 
+// Guards the AVX2 copies a processor without AVX-512 runs in every type: with STANDARD's frame
+// chains, SIMPLE's smoother and the loudness filter's pair pass on AVX2's registers and the crossover's masked form off (the
+// other passes wide), every case gives the recorded output.
+TEST (LimiterOutputExactness, WithAvx2AloneEveryCaseMatchesTheRecordedOutput)
+{
+    struct Avx2Alone
+    {
+        Avx2Alone() noexcept
+        {
+            StandardLimiterBlock::useAvx512 (false);
+            SimpleLimiterBlock::useAvx512 (false);
+            KWeightingFilter::useAvx512 (false);
+        }
+        ~Avx2Alone()
+        {
+            StandardLimiterBlock::useAvx512 (true);
+            SimpleLimiterBlock::useAvx512 (true);
+            KWeightingFilter::useAvx512 (true);
+        }
+    };
+    const WideVectors::Scope unmasked (false, { WideVectors::Pass::crossoverMasked });
+    const Avx2Alone avx2;
+    for (const auto& c : allCases())
+    {
+        const auto name = nameOf (c);
+        const auto found = recorded().find (name);
+        ASSERT_NE (found, recorded().end()) << name << " has no recorded hash";
+        EXPECT_EQ (AudioRun::outputHash (render (c)), found->second) << name;
+    }
+}
+
 // Guards against the hashes above passing for a reason other than equal output: a render must
 // be repeatable, and one sample's last bit must change its hash.
 TEST (LimiterOutputExactness, TheComparisonSeesOneBitOfOneSample)

@@ -574,6 +574,7 @@ __attribute__ ((target ("avx2,no-fma"))) bool plainFullBandFramesWide (StandardL
 // coefficients and the state stay in them across the frames instead of being reloaded from the
 // stack on every one. AVX-512 brings fused multiply-adds with it, so contraction is off by name.
 const bool haveAvx512 = haveAvx2 && processorRunsAvx512Vl();
+bool widestVectors = haveAvx512;
 
 __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) bool plainFullBandFramesWider (
     StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL, const float* crestR,
@@ -1102,7 +1103,7 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         const auto* crestL = s.autoEnvMode == 0 ? pairs[0] : delayed[0];
         const auto* crestR = s.autoEnvMode == 0 ? pairs[1] : delayed[1];
 #if defined(KORVANE_BAND_AVX2)
-        const auto plain = ! wideVectors ? plainFullBandFrames : haveAvx512 ? plainFullBandFramesWider : plainFullBandFramesWide;
+        const auto plain = ! wideVectors ? plainFullBandFrames : widestVectors ? plainFullBandFramesWider : plainFullBandFramesWide;
 #else
         const auto plain = plainFullBandFrames;
 #endif
@@ -1258,7 +1259,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
         {
-            const auto unguarded = haveAvx512
+            const auto unguarded = widestVectors
                 ? (s.link > 0.0f ? plainBandFramesWiderUnguarded<true> : plainBandFramesWiderUnguarded<false>)
                 : (s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>);
             if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
@@ -1332,6 +1333,17 @@ bool StandardLimiterBlock::useWideVectors (bool wanted) noexcept
 #if defined(KORVANE_BAND_AVX2)
     wideVectors = wanted && haveAvx2;
     return wideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
+bool StandardLimiterBlock::useAvx512 (bool wanted) noexcept
+{
+#if defined(KORVANE_BAND_AVX2)
+    widestVectors = wanted && haveAvx512;
+    return widestVectors;
 #else
     (void) wanted;
     return false;

@@ -32,4 +32,9 @@ void processBands (float (*gains)[8], const float (*bandSamples)[8], const float
     the gains are the same either way. For tests that cover both forms; not while audio runs.
     Returns whether they are used. */
 bool useWideVectors (bool wanted) noexcept;
+
+/** Whether STANDARD's frame chains, where the wider vectors are on, take AVX-512's registers
+    where the processor has them (by default), else AVX2's; the gains are the same either way.
+    For tests; not while audio runs. Returns whether they are used. */
+bool useAvx512 (bool wanted) noexcept;
 } // namespace StandardLimiterBlock
