@@ -445,6 +445,8 @@ public:
     /** "BASELINE", "RAMP", "HOLD" (by the first shadow's stage while an evaluation that began
         with it runs, else by the processor's own analyser), or "???". */
     const char* getAdaptiveGainStateName() const noexcept;
+    /** The same state as 0 (baseline), 1 (ramp), 2 (hold) or -1. */
+    int getAdaptiveGainStage() const noexcept;
 
     /** The evidence curve of the last committed run; false when it could not be read whole. */
     bool readEvidenceCurve (EvidenceCurves& destination) const noexcept { return evidenceCurve.read (destination); }

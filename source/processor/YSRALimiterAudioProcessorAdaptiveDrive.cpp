@@ -377,15 +377,21 @@ float YSRALimiterAudioProcessor::adaptiveOffsetForBlock (const EngineSettings& s
     return adaptiveDriveOffsetDb.load();
 }
 
-const char* YSRALimiterAudioProcessor::getAdaptiveGainStateName() const noexcept
+int YSRALimiterAudioProcessor::getAdaptiveGainStage() const noexcept
 {
-    static constexpr const char* names[] = { "BASELINE", "RAMP", "HOLD" };
     if (adaptiveShadowReady.load())
     {
         const auto stage = lanes.laneA.stage.load();
         if (stage >= 0 && stage <= 2)
-            return names[stage];
+            return stage;
     }
     const auto phase = ownAnalysers[0].phase;
-    return phase >= 0 && phase <= 2 ? names[phase] : "???";
+    return phase >= 0 && phase <= 2 ? phase : -1;
+}
+
+const char* YSRALimiterAudioProcessor::getAdaptiveGainStateName() const noexcept
+{
+    static constexpr const char* names[] = { "BASELINE", "RAMP", "HOLD" };
+    const auto stage = getAdaptiveGainStage();
+    return stage >= 0 ? names[stage] : "???";
 }

@@ -3,7 +3,6 @@
 #include "core/FrameCopy.h"
 #include "core/ScopedFlushDenormals.h"
 
-#include <cstring>
 
 void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
@@ -72,8 +71,9 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
 
     if (displayFeed != nullptr)
     {
-        const auto* name = getAdaptiveGainStateName();
-        const auto stateCode = std::strcmp (name, "RAMP") == 0 ? 0 : (std::strcmp (name, "HOLD") == 0 ? 1 : 3);
+        // The display's codes: ramp 0, hold 1, anything else 3.
+        const auto stage = getAdaptiveGainStage();
+        const auto stateCode = stage == 1 ? 0 : (stage == 2 ? 1 : 3);
         if (feeds.hasDisplayConsumer())
             feeds.setAdaptiveSnapshot (adaptiveTraceSnapshot());
         else if (lanes.commitPending.load (std::memory_order_relaxed))
