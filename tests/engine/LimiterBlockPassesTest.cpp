@@ -73,8 +73,13 @@ public:
         : width (form < 2, { WideVectors::Pass::standardLimiter, WideVectors::Pass::enhancedLimiter })
     {
         StandardLimiterBlock::useAvx512 (form == 0);
+        EnhancedLimiterBlock::useAvx512 (form == 0);
     }
-    ~StandardPassForm() { StandardLimiterBlock::useAvx512 (true); }
+    ~StandardPassForm()
+    {
+        StandardLimiterBlock::useAvx512 (true);
+        EnhancedLimiterBlock::useAvx512 (true);
+    }
 
     static const char* name (int form) noexcept { return form == 0 ? "AVX-512" : (form == 1 ? "AVX2" : "narrow"); }
 

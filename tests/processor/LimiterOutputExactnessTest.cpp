@@ -346,7 +346,7 @@ TEST (LimiterOutputExactness, WithoutTheMaskedCrossoverMultibandCasesMatchTheRec
 }
 
 // Guards the AVX2 copies a processor without AVX-512 runs in every type: with STANDARD's frame
-// chains, SIMPLE's smoother and the loudness filter's pair pass on AVX2's registers and the crossover's masked form off (the
+// chains, ENHANCED's full-band envelope step, SIMPLE's smoother and the loudness filter's pair pass on AVX2's registers and the crossover's masked form off (the
 // other passes wide), every case gives the recorded output.
 TEST (LimiterOutputExactness, WithAvx2AloneEveryCaseMatchesTheRecordedOutput)
 {
@@ -355,12 +355,14 @@ TEST (LimiterOutputExactness, WithAvx2AloneEveryCaseMatchesTheRecordedOutput)
         Avx2Alone() noexcept
         {
             StandardLimiterBlock::useAvx512 (false);
+            EnhancedLimiterBlock::useAvx512 (false);
             SimpleLimiterBlock::useAvx512 (false);
             KWeightingFilter::useAvx512 (false);
         }
         ~Avx2Alone()
         {
             StandardLimiterBlock::useAvx512 (true);
+            EnhancedLimiterBlock::useAvx512 (true);
             SimpleLimiterBlock::useAvx512 (true);
             KWeightingFilter::useAvx512 (true);
         }

@@ -406,6 +406,7 @@ const bool bandsHaveAvx2 = processorRunsAvx2();
 bool bandsWideVectors = bandsHaveAvx2;
 // Whether it runs AVX-512's masked forms: the full-band envelope's choice merges into its sum.
 const bool fullBandHasMasks = processorRunsAvx512Vl();
+bool fullBandMasked = fullBandHasMasks;
 #endif
 
 #if defined(__SSE2__)
@@ -678,7 +679,7 @@ bool plainFrames (const float* peaksL, const float* peaksR, int count, float thr
     {
         constexpr auto withAverage = decltype (averaged)::value, withLink = decltype (linkedLevels)::value;
     #if defined(KORVANE_ENHANCED_AVX2)
-        if (bandsWideVectors && fullBandHasMasks)
+        if (bandsWideVectors && fullBandMasked)
             return sumsAndEnvelopesMasked<withAverage, withLink> (levels, oldest, envelopes, count, averageLength, weight, keep,
                 runningSum, link, attack, release, envelope);
     #endif
@@ -1499,6 +1500,17 @@ bool EnhancedLimiterBlock::useWideVectors (bool wanted) noexcept
 #if defined(KORVANE_ENHANCED_AVX2)
     bandsWideVectors = wanted && bandsHaveAvx2;
     return bandsWideVectors;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
+bool EnhancedLimiterBlock::useAvx512 (bool wanted) noexcept
+{
+#if defined(KORVANE_ENHANCED_AVX2)
+    fullBandMasked = wanted && fullBandHasMasks;
+    return fullBandMasked;
 #else
     (void) wanted;
     return false;

@@ -30,4 +30,10 @@ void processBands (float (*gains)[8], const float (*bandSamples)[8], const float
     the gains are the same either way. For tests that cover both forms; not while audio runs.
     Returns whether they are used. */
 bool useWideVectors (bool wanted) noexcept;
+
+/** Whether the full-band pass, where the wider vectors are on, takes AVX-512's masked envelope
+    step where the processor has it (by default), else the form a processor with AVX2 alone
+    runs; the gains are the same either way. For tests; not while audio runs. Returns whether
+    it is used. */
+bool useAvx512 (bool wanted) noexcept;
 } // namespace EnhancedLimiterBlock
