@@ -426,6 +426,24 @@ bool sameFloatBits (float a, float b)
     return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (a)) == 0;
 }
 
+/** A run's rows against the one-frame path's, which steps along with them. */
+::testing::AssertionResult rowsMatchTheFramePath (MultibandCrossover& viaFrames, const float* inL, const float* inR, float gain,
+    int count, const float (*out)[8])
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float in[2] = { gain * inL[i], gain * inR[i] };
+        float want[4][2];
+        viaFrames.processFrame (in, want);
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 2; ++c)
+                if (! sameFloatBits (out[i][2 * b + c], want[b][c]))
+                    return ::testing::AssertionFailure() << "frame " << i << " band " << b << " channel " << c << ": "
+                                                         << out[i][2 * b + c] << " against " << want[b][c];
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /** Runs of frames of varied lengths, now and then a subnormal, and once hostile also NaN,
     infinite or huge (which stay in the filters' memory, so they come last). */
 float crossoverRunSample (juce::Random& rng, bool hostile)
@@ -523,17 +541,8 @@ TEST (MultibandCrossover, FrameRunsMatchTheFramePathBitForBit)
                 else
                     ASSERT_EQ (handed, 0) << run;
 
-                for (int i = 0; i < count; ++i)
-                {
-                    const float in[2] = { gain * inL[i], gain * inR[i] };
-                    float want[4][2];
-                    viaFrames.processFrame (in, want);
-                    for (int b = 0; b < 4; ++b)
-                        for (int c = 0; c < 2; ++c)
-                            ASSERT_TRUE (sameFloatBits (out[i][2 * b + c], want[b][c]))
-                                << "rate " << rate << " form " << form << " run " << run << " frame " << i << " band " << b
-                                << " channel " << c << ": " << out[i][2 * b + c] << " against " << want[b][c];
-                }
+                ASSERT_TRUE (rowsMatchTheFramePath (viaFrames, inL, inR, gain, count, out))
+                    << "rate " << rate << " form " << form << " run " << run;
             }
         }
     MultibandCrossover::useWideVectors (true);
@@ -579,17 +588,8 @@ TEST (MultibandCrossover, MaskedRunsOfEveryLengthMatchTheFramePath)
                 viaRuns.processFramesMasked (inL, inR, gain, count, out, groups);
                 for (int k = 0; k < 8; ++k)
                     ASSERT_EQ (out[count][k], 7.0f) << "rate " << rate << " count " << count;
-                for (int i = 0; i < count; ++i)
-                {
-                    const float in[2] = { gain * inL[i], gain * inR[i] };
-                    float want[4][2];
-                    viaFrames.processFrame (in, want);
-                    for (int b = 0; b < 4; ++b)
-                        for (int c = 0; c < 2; ++c)
-                            ASSERT_TRUE (sameFloatBits (out[i][2 * b + c], want[b][c]))
-                                << "rate " << rate << " pass " << pass << " count " << count << " frame " << i << " band " << b
-                                << " channel " << c << ": " << out[i][2 * b + c] << " against " << want[b][c];
-                }
+                ASSERT_TRUE (rowsMatchTheFramePath (viaFrames, inL, inR, gain, count, out))
+                    << "rate " << rate << " pass " << pass << " count " << count;
             }
     }
 #endif
