@@ -6,6 +6,7 @@
 // quiet, loud and subnormal stretches, a NaN and an infinity, both rates, with and without the
 // wider vectors.
 #include "engine/LimiterChain.h"
+#include "support/SimpleChainPair.h"
 #include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +17,6 @@
 
 namespace
 {
-struct SimpleChainPair
-{
-    LimiterEngine engineA, engineB;
-    LimiterChain a { engineA }, b { engineB };
-    EngineSettings settingsA, settingsB;
-
-    explicit SimpleChainPair (double rate)
-    {
-        for (auto* s : { &settingsA, &settingsB })
-        {
-            s->typeLimiter1Slot1.store (1);
-            s->tone.store (true);
-            s->threshold.store (-6.0f);
-        }
-        settingsB.enabledSimpleLimiter2Slot1.store (true);
-        settingsB.typeLimiter2Slot1.store (1);
-        settingsB.thresholdSimpleLimiter2Slot1.store (80.0f);
-        a.prepare (rate, 512, 2, settingsA);
-        b.prepare (rate, 512, 2, settingsB);
-    }
-
-    template <typename Change>
-    void change (Change&& set)
-    {
-        set (settingsA);
-        set (settingsB);
-    }
-};
-
 float simpleChainSample (std::mt19937& rng, int style)
 {
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
@@ -101,7 +73,7 @@ TEST (SimpleBandChain, BlockPassMatchesTheFrameLoop)
                 }
 
                 const auto n = block % 11 == 0 ? 512 : 1 + (int) (rng() % (block % 3 == 0 ? 8 : 300));
-                juce::AudioBuffer<float> bufferA (2, n), copyA (2, n);
+                juce::AudioBuffer<float> bufferA (2, n), bufferB;
                 for (int i = 0; i < n; ++i)
                     for (int c = 0; c < 2; ++c)
                         bufferA.setSample (c, i, simpleChainSample (rng, style));
@@ -116,12 +88,7 @@ TEST (SimpleBandChain, BlockPassMatchesTheFrameLoop)
                         bufferA.setSample (0, n / 2, rate > 100000.0 ? std::numeric_limits<float>::infinity()
                                                                      : std::numeric_limits<float>::quiet_NaN());
                 }
-                copyA.makeCopyOf (bufferA, true);
-                juce::AudioBuffer<float> bufferB, copyB;
-                bufferB.makeCopyOf (bufferA, true);
-                copyB.makeCopyOf (bufferA, true);
-                pair.a.process (bufferA, copyA, pair.settingsA, 0.0f);
-                pair.b.process (bufferB, copyB, pair.settingsB, 0.0f);
+                pair.process (bufferA, bufferB);
 
                 // The bands' own states too: where the full-band guard is the lower gain the
                 // trace hides them.

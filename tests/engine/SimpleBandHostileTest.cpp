@@ -8,6 +8,7 @@
 #include "engine/GainMath.h"
 #include "engine/LimiterChain.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
+#include "support/SimpleChainPair.h"
 #include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
@@ -118,46 +119,6 @@ TEST (SimpleBandHostile, BandPassMatchesTheFrameDetectorAtItsShortcutEdges)
 
 namespace
 {
-struct HostileSimplePair
-{
-    LimiterEngine engineA, engineB;
-    LimiterChain a { engineA }, b { engineB };
-    EngineSettings settingsA, settingsB;
-    double rate;
-
-    explicit HostileSimplePair (double r)
-        : rate (r)
-    {
-        for (auto* s : { &settingsA, &settingsB })
-        {
-            s->typeLimiter1Slot1.store (1);
-            s->tone.store (true);
-            s->threshold.store (-6.0f);
-        }
-        // Limiter 2 on at a threshold it never reaches sends chain b down the frame loop.
-        settingsB.enabledSimpleLimiter2Slot1.store (true);
-        settingsB.typeLimiter2Slot1.store (1);
-        settingsB.thresholdSimpleLimiter2Slot1.store (80.0f);
-        prepare (512);
-    }
-
-    void prepare (int block)
-    {
-        a.prepare (rate, block, 2, settingsA);
-        b.prepare (rate, block, 2, settingsB);
-    }
-
-    template <typename Change>
-    void change (Change&& set)
-    {
-        set (settingsA);
-        set (settingsB);
-    }
-};
-} // namespace
-
-namespace
-{
 // Chains a and b through a hostile run with limiter 1 of type `type` (SIMPLE's parameters
 // changed throughout; the type's own ones too), now and then another type, multiband off, a
 // reset or a prepare; their gain traces and SIMPLE's band states compared after every block.
@@ -165,7 +126,7 @@ void hostileChainRun (int type, double rate, bool wide)
 {
     SCOPED_TRACE (testing::Message() << "type " << type << " rate " << rate << " wide " << wide);
     const WideVectors::Scope width (wide);
-    HostileSimplePair pair (rate);
+    SimpleChainPair pair (rate);
     pair.change ([&] (EngineSettings& s)
         { s.typeLimiter1Slot1.store (type); });
     std::mt19937 rng ((unsigned) rate + (wide ? 1u : 0u));
@@ -239,7 +200,7 @@ void hostileChainRun (int type, double rate, bool wide)
 
         const int sizes[] = { 0, 1, 31, 32, 33, 127, 128, 129, 255, 256, 257, 511, 4096 };
         const auto n = block % 5 == 0 ? sizes[rng() % std::size (sizes)] : 1 + (int) (rng() % 700);
-        juce::AudioBuffer<float> bufferA (2, n), copyA (2, n);
+        juce::AudioBuffer<float> bufferA (2, n), bufferB;
         std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < 2; ++c)
@@ -283,12 +244,7 @@ void hostileChainRun (int type, double rate, bool wide)
                 for (int c = 0; c < 2; ++c)
                     bufferA.setSample (c, i, rng() % 23 == 0 ? values[rng() % std::size (values)] : 1.2f * uniform (rng));
         }
-        copyA.makeCopyOf (bufferA, true);
-        juce::AudioBuffer<float> bufferB, copyB;
-        bufferB.makeCopyOf (bufferA, true);
-        copyB.makeCopyOf (bufferA, true);
-        pair.a.process (bufferA, copyA, pair.settingsA, 0.0f);
-        pair.b.process (bufferB, copyB, pair.settingsB, 0.0f);
+        pair.process (bufferA, bufferB);
 
         const auto& da = pair.a.simpleDetector1.reductionDb;
         const auto& db = pair.b.simpleDetector1.reductionDb;
@@ -334,7 +290,7 @@ TEST (SimpleBandHostile, FullBandBlockPassMatchesTheFrameLoopAcrossTheWideCopysL
         {
             SCOPED_TRACE (testing::Message() << "type " << type << " wide " << wide);
             const WideVectors::Scope width (wide);
-            HostileSimplePair pair (48000.0);
+            SimpleChainPair pair (48000.0);
             pair.change ([&] (EngineSettings& s)
                 {
                     s.tone.store (false);
@@ -354,7 +310,7 @@ TEST (SimpleBandHostile, FullBandBlockPassMatchesTheFrameLoopAcrossTheWideCopysL
                             s.lookaheadSimpleLimiter1Slot1.store (std::min (15.0f, lookahead));
                             s.threshold.store (threshold); });
                 }
-                juce::AudioBuffer<float> bufferA (2, n), copyA (2, n);
+                juce::AudioBuffer<float> bufferA (2, n), bufferB;
                 for (int i = 0; i < n; ++i)
                     for (int c = 0; c < 2; ++c)
                     {
@@ -363,12 +319,7 @@ TEST (SimpleBandHostile, FullBandBlockPassMatchesTheFrameLoopAcrossTheWideCopysL
                             y = (rng() & 1) != 0 ? hostileNaN : hostileInf;
                         bufferA.setSample (c, i, y);
                     }
-                copyA.makeCopyOf (bufferA, true);
-                juce::AudioBuffer<float> bufferB, copyB;
-                bufferB.makeCopyOf (bufferA, true);
-                copyB.makeCopyOf (bufferA, true);
-                pair.a.process (bufferA, copyA, pair.settingsA, 0.0f);
-                pair.b.process (bufferB, copyB, pair.settingsB, 0.0f);
+                pair.process (bufferA, bufferB);
                 const auto traced = std::min (n, pair.engineA.blockScratch.getNumSamples());
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < traced; ++i)
