@@ -8,6 +8,24 @@
     #include <immintrin.h>
 #endif
 
+#if defined(__SSE2__)
+namespace
+{
+// Suffix maxima of seg[i - 3 … i] against the maximum carried down from above i, stored at
+// suffix[i - 3 … i]: two shifted maxima within the group, then the carried one. The lowest lane
+// is what is carried further down.
+inline __m128 suffixGroupOfFour (const float* seg, float* suffix, int i, __m128 carried) noexcept
+{
+    const auto v = _mm_loadu_ps (seg + i - 3);
+    auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
+    t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
+    t = _mm_max_ps (t, carried);
+    _mm_storeu_ps (suffix + i - 3, t);
+    return t;
+}
+} // namespace
+#endif
+
 SlidingMaxFilter::SlidingMaxFilter (const SlidingMaxFilter& other) = default;
 SlidingMaxFilter& SlidingMaxFilter::operator= (const SlidingMaxFilter& other) = default;
 
@@ -82,11 +100,7 @@ void SlidingMaxFilter::completeSegment() noexcept
     auto carried = _mm_set1_ps (m);
     for (; i >= 3; i -= 4)
     {
-        const auto v = _mm_loadu_ps (seg + i - 3);
-        auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
-        t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
-        t = _mm_max_ps (t, carried);
-        _mm_storeu_ps (suffix + i - 3, t);
+        const auto t = suffixGroupOfFour (seg, suffix, i, carried);
         carried = _mm_shuffle_ps (t, t, _MM_SHUFFLE (0, 0, 0, 0));
     }
     m = _mm_cvtss_f32 (carried);
@@ -396,14 +410,7 @@ void SlidingMaxFilter::completeSegmentEightWide (SlidingMaxFilter* f) noexcept
     if (i >= 3)
     {
         for (int k = 0; k < n; ++k)
-        {
-            const auto v = _mm_loadu_ps (segments[k] + i - 3);
-            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
-            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
-            t = _mm_max_ps (t, _mm_set1_ps (m[k]));
-            _mm_storeu_ps (suffixes[k] + i - 3, t);
-            m[k] = _mm_cvtss_f32 (t);
-        }
+            m[k] = _mm_cvtss_f32 (suffixGroupOfFour (segments[k], suffixes[k], i, _mm_set1_ps (m[k])));
         i -= 4;
     }
     for (; i >= 0; --i)
@@ -441,11 +448,7 @@ void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept
     for (; i >= 3; i -= 4)
         for (int k = 0; k < n; ++k)
         {
-            const auto v = _mm_loadu_ps (segments[k] + i - 3);
-            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (v), 4)));
-            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (t), 8)));
-            t = _mm_max_ps (t, carried[k]);
-            _mm_storeu_ps (suffixes[k] + i - 3, t);
+            const auto t = suffixGroupOfFour (segments[k], suffixes[k], i, carried[k]);
             carried[k] = _mm_shuffle_ps (t, t, _MM_SHUFFLE (0, 0, 0, 0));
         }
     for (int k = 0; k < n; ++k)
