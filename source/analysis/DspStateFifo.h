@@ -33,14 +33,14 @@ public:
         return result != ReadResult::empty;
     }
 
-    /** The state code of an adaptive-gain state name: 0 "RAMP", 1 "HOLD", 3 anything else. */
+    /** The state code of an adaptive-gain stage (0 baseline, 1 ramp, 2 hold, -1 none): 0 for
+        the ramp, 1 for the hold, 3 for anything else. */
+    static int stateCodeForStage (int stage) noexcept { return stage == 1 ? 0 : (stage == 2 ? 1 : 3); }
+
+    /** The same by the stage's name: 0 "RAMP", 1 "HOLD", 3 anything else. */
     static float stateCodeFor (const juce::String& stateName) noexcept
     {
-        if (stateName == "RAMP")
-            return 0.0f;
-        if (stateName == "HOLD")
-            return 1.0f;
-        return 3.0f;
+        return (float) stateCodeForStage (stateName == "RAMP" ? 1 : (stateName == "HOLD" ? 2 : -1));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "processor/YSRALimiterAudioProcessor.h"
 
+#include "analysis/DspStateFifo.h"
 #include "core/FrameCopy.h"
 #include "core/ScopedFlushDenormals.h"
-
 
 void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, const EngineSettings& s, bool configureStages) noexcept
 {
@@ -71,9 +71,7 @@ void YSRALimiterAudioProcessor::runEngine (juce::AudioBuffer<float>& buffer, con
 
     if (displayFeed != nullptr)
     {
-        // The display's codes: ramp 0, hold 1, anything else 3.
-        const auto stage = getAdaptiveGainStage();
-        const auto stateCode = stage == 1 ? 0 : (stage == 2 ? 1 : 3);
+        const auto stateCode = DspStateFifo::stateCodeForStage (getAdaptiveGainStage());
         if (feeds.hasDisplayConsumer())
             feeds.setAdaptiveSnapshot (adaptiveTraceSnapshot());
         else if (lanes.commitPending.load (std::memory_order_relaxed))

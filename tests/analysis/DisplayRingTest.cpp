@@ -245,4 +245,7 @@ TEST (DspStateFifo, StateCodesOfTheAdaptiveGainStates)
     EXPECT_EQ (DspStateFifo::stateCodeFor ("BASELINE"), 3.0f);
     EXPECT_EQ (DspStateFifo::stateCodeFor ("???"), 3.0f);
     EXPECT_EQ (DspStateFifo::stateCodeFor ("ramp"), 3.0f);
+    const int byStage[][2] = { { -1, 3 }, { 0, 3 }, { 1, 0 }, { 2, 1 }, { 3, 3 } };
+    for (const auto& row : byStage)
+        EXPECT_EQ (DspStateFifo::stateCodeForStage (row[0]), row[1]) << "stage " << row[0];
 }
