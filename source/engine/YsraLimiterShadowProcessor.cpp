@@ -73,10 +73,11 @@ void YsraLimiterShadowProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         runEngine (buffer);
 }
 
-void YsraLimiterShadowProcessor::processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak) noexcept
+void YsraLimiterShadowProcessor::processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+    const juce::AudioBuffer<float>* unchangedInput) noexcept
 {
     if (canProcess (buffer))
-        runEngine (buffer, inputPeak);
+        runEngine (buffer, inputPeak, unchangedInput);
 }
 
 //==============================================================================

@@ -63,8 +63,12 @@ public:
     void runEngine (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** processBlock for a caller that has the buffer's peak magnitude over all its channels
-        already (as getMagnitude gives it): the same pass, without measuring it again. */
-    void processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak) noexcept;
+        already (as getMagnitude gives it): the same pass, without measuring it again. A caller
+        that also holds the block's samples elsewhere, untouched until this returns, may pass
+        them as unchangedInput (at least the buffer's channels, up to two, and frames): the pass
+        reads its input from there instead of copying the buffer first. */
+    void processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+        const juce::AudioBuffer<float>* unchangedInput = nullptr) noexcept;
 
     /** 1 clears the work buffers, 2 also resets the engine, 3 also restarts it as prepared
         (on its own storage); every level above 0 empties the settings ring. */
@@ -125,8 +129,9 @@ private:
     void clearMeasurements() noexcept;
     void applySettingsChange() noexcept;
     void evaluate (int frames, float inputPeak, uint64_t blockStart) noexcept;
-    /** runEngine; a known peak (not below 0) spares measuring the buffer's. */
-    void runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak) noexcept;
+    /** runEngine; a known peak (not below 0) spares measuring the buffer's, and an unchanged
+        copy of the input (see processBlockWithPeak) copying it. */
+    void runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak, const juce::AudioBuffer<float>* unchangedInput) noexcept;
     /** Whether processBlock may run the pass on the buffer. */
     bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
     EvidenceParameters parametersFromSettings() const noexcept;

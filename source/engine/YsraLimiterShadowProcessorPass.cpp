@@ -106,10 +106,11 @@ EvidenceParameters YsraLimiterShadowProcessor::parametersFromSettings() const no
 
 void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) noexcept
 {
-    runEngine (buffer, -1.0f);
+    runEngine (buffer, -1.0f, nullptr);
 }
 
-void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak) noexcept
+void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak,
+    const juce::AudioBuffer<float>* unchangedInput) noexcept
 {
     const ScopedFlushDenormals noDenormals;
     const auto n = buffer.getNumSamples();
@@ -138,8 +139,16 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, fl
 
     const auto channels = std::min (buffer.getNumChannels(), 2);
     float* copyChannels[2] {};
+    const auto unchanged = unchangedInput != nullptr && unchangedInput->getNumChannels() >= channels
+                           && unchangedInput->getNumSamples() >= n;
     for (int c = 0; c < channels; ++c)
     {
+        if (unchanged)
+        {
+            // Only read, as the copy would be.
+            copyChannels[c] = const_cast<float*> (unchangedInput->getReadPointer (c));
+            continue;
+        }
         copyChannels[c] = inputCopyStorage.getWritePointer (c);
         std::memcpy (copyChannels[c], buffer.getReadPointer (c), sizeof (float) * (size_t) n);
     }

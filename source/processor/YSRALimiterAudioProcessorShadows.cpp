@@ -147,16 +147,18 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (! plan.first)
         return;
 
-    // Every shadow's block is a copy of the same input, whose peak was taken once.
+    // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
+    // reads its input from the copy of a shadow that runs after it, untouched until then.
+    const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
     auto& first = *liveShadow (0);
-    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak);
+    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak, plan.third ? thirdCopy : (plan.second ? &shadowBlockViews[1] : nullptr));
     if (adaptiveShadowReady.load())
         followFirstShadow (first.getAnalysisSummary(), s);
 
     if (plan.second)
     {
         auto& second = *liveShadow (1);
-        second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak);
+        second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
         if (laneBCollecting.load())
             followSecondShadow (second.getAnalysisSummary(), s);
     }

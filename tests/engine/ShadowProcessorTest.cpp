@@ -385,3 +385,106 @@ TEST (ShadowProcessor, AGivenBlockPeakRunsAsTheShadowsOwnMeasurement)
     ASSERT_FALSE (records[2].empty());
     EXPECT_FLOAT_EQ (records[2][0].peak, 2.0f * records[0][0].peak) << "the given peak is the one used";
 }
+
+// Guards the processor's way of handing a shadow its input in a copy that another shadow runs on
+// later, instead of the shadow copying its block first: output, evidence, meters, level window,
+// summary, run position and trial drive stay those of the copying shadow, bit for bit, over odd
+// and one-frame blocks, non-finite samples, a mono block, the bypasses and a restart mid-run.
+TEST (ShadowProcessor, AnUnchangedCopyOfTheInputRunsAsTheShadowsOwnCopy)
+{
+    ShadowRun copying, reading;
+    ShadowRun* runs[2] { &copying, &reading };
+    std::vector<EvidenceRecord> records[2];
+    for (auto* run : runs)
+    {
+        run->settings.adaptMaxDriveDb.store (3.0f);
+        run->settings.adaptBaselineMs.store (200.0f);
+        run->process (0.1f);
+        run->shadow.restartAnalysisNewRun();
+    }
+
+    const int sizes[] = { 512, 1, 7, 300, 64, 511, 2, 129 };
+    juce::Random source (5);
+    juce::AudioBuffer<float> input (2, blockSize), work (2, blockSize);
+    for (int b = 0; b < 1200; ++b)
+    {
+        const auto n = sizes[b % 8];
+        const auto channels = b % 37 == 5 ? 1 : 2;
+        const auto level = b % 9 == 4 ? 0.95f : 0.3f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                input.setSample (c, i, (source.nextFloat() * 2.0f - 1.0f) * level);
+        if (b == 60)
+            input.setSample (0, n - 1, std::numeric_limits<float>::quiet_NaN());
+        if (b == 61)
+            input.setSample (1, 0, std::numeric_limits<float>::infinity());
+        if (b == 90)
+            input.setSample (1, n / 2, 1.0e30f);
+        for (auto* run : runs)
+        {
+            run->settings.bypass.store (b >= 120 && b < 130);
+            run->settings.limiter_bypass.store (b >= 140 && b < 146);
+            if (b % 3 == 0 || (b >= 120 && b < 147))
+                run->shadow.getSettingsFifo()->push (run->settings);
+            if (b == 700)
+                run->shadow.restartAnalysisNewRun();
+        }
+
+        float* copyPointers[2] { input.getWritePointer (0), input.getWritePointer (1) };
+        juce::AudioBuffer<float> unchanged (copyPointers, channels, n);
+        auto peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max (peak, input.getMagnitude (c, 0, n));
+        juce::AudioBuffer<float> outputs[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            for (int c = 0; c < channels; ++c)
+                work.copyFrom (c, 0, input, c, 0, n);
+            float* workPointers[2] { work.getWritePointer (0), work.getWritePointer (1) };
+            juce::AudioBuffer<float> block (workPointers, channels, n);
+            runs[k]->shadow.processBlockWithPeak (block, peak, k == 1 ? &unchanged : nullptr);
+            outputs[k].makeCopyOf (block);
+        }
+        for (int c = 0; c < channels; ++c)
+            ASSERT_EQ (std::memcmp (outputs[0].getReadPointer (c), outputs[1].getReadPointer (c), sizeof (float) * (size_t) n), 0)
+                << "block " << b;
+
+        const auto& a = copying.shadow;
+        const auto& r = reading.shadow;
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto x = a.getLoudnessMeter (side).getReading(), y = r.getLoudnessMeter (side).getReading();
+            ASSERT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << "block " << b << " meter " << side;
+        }
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            const auto x = a.getLevelWindow().levelDb (ch), y = r.getLevelWindow().levelDb (ch);
+            ASSERT_EQ (std::memcmp (&x, &y, sizeof (float)), 0) << "block " << b << " channel " << ch;
+        }
+        ASSERT_EQ (a.getRunSamplePosition(), r.getRunSamplePosition()) << "block " << b;
+        ASSERT_EQ (a.getTrialDriveDb(), r.getTrialDriveDb()) << "block " << b;
+        const auto sa = a.getAnalysisSummary(), sr = r.getAnalysisSummary();
+        ASSERT_EQ (sa.offsetDb, sr.offsetDb) << "block " << b;
+        ASSERT_EQ (sa.stage, sr.stage) << "block " << b;
+        ASSERT_EQ (sa.results, sr.results) << "block " << b;
+        for (int k = 0; k < 2; ++k)
+            runs[k]->shadow.getSharedState().drain ([&] (int count, const EvidenceRecord* e)
+                { records[k].insert (records[k].end(), e, e + count); });
+    }
+
+    ASSERT_GT (records[0].size(), 20u);
+    ASSERT_EQ (records[1].size(), records[0].size());
+    const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (float)) == 0; };
+    for (size_t i = 0; i < records[0].size(); ++i)
+    {
+        const auto& x = records[0][i];
+        const auto& y = records[1][i];
+        ASSERT_EQ (x.runNumber, y.runNumber) << "record " << i;
+        ASSERT_EQ (x.samplePosition, y.samplePosition) << "record " << i;
+        ASSERT_EQ (x.evaluationCounter, y.evaluationCounter) << "record " << i;
+        ASSERT_TRUE (same (x.inputRmsDb, y.inputRmsDb) && same (x.outputRmsDb, y.outputRmsDb)) << "record " << i;
+        ASSERT_TRUE (same (x.inputMomentaryDb, y.inputMomentaryDb) && same (x.outputMomentaryDb, y.outputMomentaryDb)) << "record " << i;
+        ASSERT_TRUE (same (x.peak, y.peak) && same (x.gainReductionDb, y.gainReductionDb)) << "record " << i;
+        ASSERT_TRUE (same (x.driveA, y.driveA) && same (x.driveB, y.driveB)) << "record " << i;
+    }
+}
