@@ -1277,11 +1277,50 @@ __attribute__ ((target ("avx2"))) int underBoundsWide (const float (*peaks)[8], 
     return all;
 }
 
+// gainsOfFour's e^x, x = s·(ln 10/20), without its last steps: the doubles y, `outside` the
+// lanes whose x lies outside [-69, 0] (a NaN too).
+__attribute__ ((target ("avx2"))) inline __m256d exponentialsOfFour (__m256d x, __m256d& outside) noexcept
+{
+    const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
+    outside = _mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ);
+    const auto shifter = _mm256_set1_pd (0x1.8p52);
+    const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto one = _mm256_set1_pd (1.0);
+    const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
+    const auto bits = _mm256_castpd_si256 (t);
+    const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+    alignas (16) int j[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_and_si128 (lowWords, _mm_set1_epi32 (1023)));
+    const auto* table = SimpleLimiterTables::powersOfTwo1024;
+    const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
+        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
+    const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale));
+}
+
+// gainsOfFour's last steps: the floats of y, `undecided` (bits 0, 2, 4 and 6) where y lies near
+// a float rounding boundary or its lane outside.
+__attribute__ ((target ("avx2"))) inline __m128 floatsOfFour (__m256d y, __m256d outside, int& undecided) noexcept
+{
+    const auto low = _mm256_and_si256 (_mm256_castpd_si256 (y), _mm256_set1_epi64x (0x1fffffff));
+    const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm256_movemask_ps (_mm256_or_ps (_mm256_castsi256_ps (near), _mm256_castpd_ps (outside))) & 0x55;
+    return _mm256_cvtpd_ps (y);
+}
+
 // The gains of a band, two frames at a time (both sides of frames i and i + 1 in one register):
 // four reductions that all lie under 2.5e-7 dB in magnitude have gains of exactly 1 (as
-// reductionGain gives them), so a band that is not reducing costs a comparison; the others come
-// from gainsOfFour, an undecided lane from reductionGain after the loop (with no call in it, the
-// loop keeps its constants in registers).
+// reductionGain gives them), so a band that is not reducing costs a comparison; the others by
+// gainsOfFour's steps, an undecided lane from reductionGain after the loop (with no call in it,
+// the loop keeps its constants in registers).
+// Where x moves by at most 2^-9 from the last frame of the pair before (a release), e^x is that
+// frame's y times e^d, d the difference, by its series to d^4: each such step adds under 4.8e-16
+// to y's relative error (the series 2.4e-16, its sum and the product a rounding each), so after
+// the 64 steps a block has at most it stays under 6.6e-12 with the rounded x: under 59,500 ulps,
+// inside the 65,536 by which a lane counts as near a boundary (see gainsOfTwo). A step that would
+// leave that bound, or a lane outside, takes the full form again.
 // A band in `idle` (bit b) stays under that bound for the whole block: its gains are 1 without a
 // look at its reductions.
 __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8], float (*gains)[8], int count, int idle) noexcept
@@ -1303,21 +1342,54 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
     };
     Open open[4 * (SimpleLimiterBlock::maxBandFrames / 2 + 1)];
     auto opened = 0;
+    const auto toExponent = _mm256_set1_pd (0.11512925464970228420);
+    const auto largestStep = _mm256_set1_pd (0x1p-9);
+    const auto lowest = _mm256_set1_pd (-69.0);
+    const auto zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    const auto half = _mm256_set1_pd (0.5), sixth = _mm256_set1_pd (1.0 / 6.0), twentyFourth = _mm256_set1_pd (1.0 / 24.0);
     for (int k = 0; k < 8; k += 2)
     {
         if ((idle >> (k / 2) & 1) != 0)
             continue;
+        auto chained = false;
+        auto lastX = zero, lastY = zero;
         for (int i = 0; i < count; i += 2)
         {
             const auto next = i + 1 < count ? i + 1 : i;
             const auto s = _mm256_set_m128d (_mm_loadu_pd (smoothed[next] + k), _mm_loadu_pd (smoothed[i] + k));
             __m128 g;
             if (_mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (s, magnitudeBits), tiny, _CMP_LT_OQ)) == 15)
+            {
                 g = _mm_set1_ps (1.0f);
+                chained = false;
+            }
             else
             {
+                const auto x = _mm256_mul_pd (s, toExponent);
+                auto outside = zero, y = zero;
+                if (chained)
+                {
+                    const auto d = _mm256_sub_pd (x, lastX);
+                    const auto fits = _mm256_and_pd (_mm256_cmp_pd (_mm256_and_pd (d, magnitudeBits), largestStep, _CMP_LE_OQ),
+                        _mm256_and_pd (_mm256_cmp_pd (x, lowest, _CMP_GE_OQ), _mm256_cmp_pd (x, zero, _CMP_LE_OQ)));
+                    chained = _mm256_movemask_pd (fits) == 15;
+                    if (chained)
+                    {
+                        const auto series = _mm256_add_pd (sixth, _mm256_mul_pd (d, twentyFourth));
+                        const auto e = _mm256_add_pd (one,
+                            _mm256_mul_pd (d, _mm256_add_pd (one, _mm256_mul_pd (d, _mm256_add_pd (half, _mm256_mul_pd (d, series))))));
+                        y = _mm256_mul_pd (lastY, e);
+                    }
+                }
+                if (! chained)
+                {
+                    y = exponentialsOfFour (x, outside);
+                    chained = _mm256_movemask_pd (outside) == 0;
+                }
+                lastX = _mm256_permute4x64_pd (x, 0xee);
+                lastY = _mm256_permute4x64_pd (y, 0xee);
                 int undecided;
-                g = gainsOfFour (s, undecided);
+                g = floatsOfFour (y, outside, undecided);
                 if (undecided != 0)
                     open[opened++] = { i, k, undecided };
             }
