@@ -181,6 +181,47 @@ TEST (SimpleBandHostile, ReleaseTailsMatchTheFrameDetectorToTheBit)
     }
 }
 
+// Runs of frames that want no reduction between frames whose wanted reduction is not finite (a
+// loud band under an infinite, NaN or huge knee): the state of such a block starts again from the
+// guarded steps, whatever the runs before the frame did with it.
+TEST (SimpleBandHostile, NonFiniteReductionsAfterRestingRunsMatchTheFrameDetector)
+{
+    StageTimings timings;
+    timings.attackMs.fill (0.02f);
+    timings.releaseMs.fill (40.0f);
+    for (const auto wide : { true, false })
+        for (const auto knee : { hostileInf, hostileNaN, 1.0e30f })
+            for (const auto at : { 0, 1, 5, 63, 127 })
+            {
+                SCOPED_TRACE (testing::Message() << "wide " << wide << " knee " << knee << " at " << at);
+                const WideVectors::Scope width (wide);
+                constexpr int count = 128;
+                float peaks[count][8], thresholds[count][4];
+                for (int i = 0; i < count; ++i)
+                    for (int b = 0; b < 4; ++b)
+                    {
+                        thresholds[i][b] = 0.5f;
+                        peaks[i][2 * b] = i == at ? 0.9f : 0.0f;
+                        peaks[i][2 * b + 1] = i == at || i == at + 2 ? 0.8f : 0.0f;
+                    }
+                const float quietBelow[4] = { 1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f };
+                SimpleLimiter::DetectorState a, b;
+                SimpleLimiter::updateStageCoefficients (a, timings, 48000.0);
+                SimpleLimiter::updateStageCoefficients (b, timings, 48000.0);
+                // A release under way in every band as the block starts.
+                a.reductionDb = { -3.0, -2.5, -0.5, -0.25, -1.0e-3, -2.0e-7, 1.0e-3, -6.0 };
+                b.reductionDb = a.reductionDb;
+                float gainsA[count][8], gainsB[count][8];
+                SimpleLimiterBlock::processBands (gainsA, peaks, thresholds, count, quietBelow, knee, 0.0f, timings, false, a, 48000.0);
+                hostileFrameReference (gainsB, peaks, thresholds, count, quietBelow, knee, 0.0f, timings, b);
+                ASSERT_EQ (std::memcmp (a.reductionDb.data(), b.reductionDb.data(), sizeof (double) * 8), 0);
+                for (int i = 0; i < count; ++i)
+                    for (int c = 0; c < 8; ++c)
+                        ASSERT_EQ (std::memcmp (&gainsA[i][c], &gainsB[i][c], sizeof (float)), 0)
+                            << "frame " << i << " channel " << c << ": " << gainsA[i][c] << " against " << gainsB[i][c];
+            }
+}
+
 namespace
 {
 // Chains a and b through a hostile run with limiter 1 of type `type` (SIMPLE's parameters

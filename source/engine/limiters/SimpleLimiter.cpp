@@ -1253,6 +1253,32 @@ __attribute__ ((target ("avx2"))) bool decayBandsWide (double* state, double (*s
     return true;
 }
 
+// The smoother over a block some of whose frames want a reduction: each run of frames that want
+// none (under[i] 0xff, every wanted +0) by decayBandsWide's products, the others by
+// smoothBandsWide's steps. False, the states untouched, where either declines (the caller runs
+// the guarded steps over the block).
+__attribute__ ((target ("avx2"))) bool smoothBandRunsWide (double* state, const double (*wanted)[8], double (*smoothed)[8], int count,
+    const double* attackCoef, const double* releaseCoef, const uint8_t* under) noexcept
+{
+    double start[8];
+    std::memcpy (start, state, sizeof (start));
+    for (int i = 0; i < count;)
+    {
+        const auto resting = under[i] == 0xff;
+        auto end = i + 1;
+        while (end < count && (under[end] == 0xff) == resting)
+            ++end;
+        if (! (resting ? decayBandsWide (state, smoothed + i, end - i, attackCoef, releaseCoef)
+                       : smoothBandsWide (state, wanted + i, smoothed + i, end - i, attackCoef, releaseCoef)))
+        {
+            std::memcpy (state, start, sizeof (start));
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
 // processBands' test of which channels lie under their band's bound, eight channels in one
 // register (the same products and maxima lane by lane): under[i] bit k for channel k of frame i.
 // Returns the bits every frame has.
@@ -1533,7 +1559,8 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
         std::memset (wanted, 0, sizeof (wanted[0]) * (size_t) count);
         wantedFilled = true;
     }
-    if (wantedFilled && ! (wideVectors && smoothBandsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data())))
+    if (wantedFilled
+        && ! (wideVectors && smoothBandRunsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data(), under)))
 #endif
         smoothBandsGuarded (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data());
 
