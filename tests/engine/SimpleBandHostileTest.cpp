@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -115,6 +116,110 @@ TEST (SimpleBandHostile, BandPassMatchesTheFrameDetectorAtItsShortcutEdges)
                     }
             }
     }
+}
+
+// Release tails of every depth (up to a reduction of about 100 dB) and length, with attack and
+// release times from far under a frame to seconds: the band gains of a tail come from the frame
+// before's, which these hold to the per-frame detector's to the bit, in runs of the chain's sizes.
+TEST (SimpleBandHostile, ReleaseTailsMatchTheFrameDetectorToTheBit)
+{
+    const float releases[] = { 0.01f, 0.5f, 2.0f, 9.0f, 40.0f, 250.0f, 3000.0f };
+    const float attacks[] = { 0.02f, 5.0f };
+    const int runs[] = { 1, 7, 127, 128, 64, 3 };
+    std::mt19937 rng (4711u);
+    for (const auto wide : { true, false })
+    {
+        const WideVectors::Scope width (wide);
+        for (const auto release : releases)
+            for (const auto attack : attacks)
+            {
+                SCOPED_TRACE (testing::Message() << "wide " << wide << " release " << release << " attack " << attack);
+                StageTimings timings;
+                timings.attackMs.fill (attack);
+                timings.releaseMs.fill (release);
+                constexpr int count = 6000;
+                std::vector<std::array<float, 8>> peaks (count);
+                std::vector<std::array<float, 4>> thresholds (count);
+                for (int b = 0; b < 4; ++b)
+                    for (int i = 0; i < count;)
+                    {
+                        // A held lookahead maximum: silence (a release) half the time, else a level
+                        // from under the threshold to 60 dB over it.
+                        const auto length = 1 + (int) (rng() % 700);
+                        const auto threshold = b == 2 ? 0.01f : 0.5f;
+                        const auto level = rng() % 2 == 0 ? 0.0f
+                                                          : threshold * (float) std::pow (10.0, ((double) (rng() % 4000) / 1000.0 - 1.0));
+                        for (int j = i; j < std::min (count, i + length); ++j)
+                        {
+                            peaks[(size_t) j][(size_t) (2 * b)] = level;
+                            peaks[(size_t) j][(size_t) (2 * b + 1)] = level * (rng() % 3 == 0 ? 0.5f : 1.0f);
+                            thresholds[(size_t) j][(size_t) b] = threshold;
+                        }
+                        i += length;
+                    }
+                const float quietBelow[4] = { 1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f };
+                SimpleLimiter::DetectorState a, b;
+                SimpleLimiter::updateStageCoefficients (a, timings, 48000.0);
+                SimpleLimiter::updateStageCoefficients (b, timings, 48000.0);
+                std::vector<std::array<float, 8>> gainsA (count), gainsB (count);
+                const auto* p = reinterpret_cast<const float (*)[8]> (peaks.data());
+                const auto* t = reinterpret_cast<const float (*)[4]> (thresholds.data());
+                for (int start = 0, r = 0; start < count; ++r)
+                {
+                    const auto n = std::min (count - start, runs[r % 6]);
+                    SimpleLimiterBlock::processBands (reinterpret_cast<float (*)[8]> (gainsA.data()) + start, p + start, t + start, n,
+                        quietBelow, 6.0f, 0.0f, timings, false, a, 48000.0);
+                    start += n;
+                }
+                hostileFrameReference (reinterpret_cast<float (*)[8]> (gainsB.data()), p, t, count, quietBelow, 6.0f, 0.0f, timings, b);
+                ASSERT_EQ (std::memcmp (a.reductionDb.data(), b.reductionDb.data(), sizeof (double) * 8), 0);
+                for (int i = 0; i < count; ++i)
+                    for (size_t c = 0; c < 8; ++c)
+                        ASSERT_EQ (std::memcmp (&gainsA[(size_t) i][c], &gainsB[(size_t) i][c], sizeof (float)), 0)
+                            << "frame " << i << " channel " << c << ": " << gainsA[(size_t) i][c] << " against " << gainsB[(size_t) i][c];
+            }
+    }
+}
+
+// Runs of frames that want no reduction between frames whose wanted reduction is not finite (a
+// loud band under an infinite, NaN or huge knee): the state of such a block starts again from the
+// guarded steps, whatever the runs before the frame did with it.
+TEST (SimpleBandHostile, NonFiniteReductionsAfterRestingRunsMatchTheFrameDetector)
+{
+    StageTimings timings;
+    timings.attackMs.fill (0.02f);
+    timings.releaseMs.fill (40.0f);
+    for (const auto wide : { true, false })
+        for (const auto knee : { hostileInf, hostileNaN, 1.0e30f })
+            for (const auto at : { 0, 1, 5, 63, 127 })
+            {
+                SCOPED_TRACE (testing::Message() << "wide " << wide << " knee " << knee << " at " << at);
+                const WideVectors::Scope width (wide);
+                constexpr int count = 128;
+                float peaks[count][8], thresholds[count][4];
+                for (int i = 0; i < count; ++i)
+                    for (int b = 0; b < 4; ++b)
+                    {
+                        thresholds[i][b] = 0.5f;
+                        peaks[i][2 * b] = i == at ? 0.9f : 0.0f;
+                        peaks[i][2 * b + 1] = i == at || i == at + 2 ? 0.8f : 0.0f;
+                    }
+                const float quietBelow[4] = { 1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f };
+                SimpleLimiter::DetectorState a, b;
+                SimpleLimiter::updateStageCoefficients (a, timings, 48000.0);
+                SimpleLimiter::updateStageCoefficients (b, timings, 48000.0);
+                // A release under way in every band as the block starts.
+                a.reductionDb = { -3.0, -2.5, -0.5, -0.25, -1.0e-3, -2.0e-7, 1.0e-3, -6.0 };
+                b.reductionDb = a.reductionDb;
+                float gainsA[count][8], gainsB[count][8];
+                SimpleLimiterBlock::processBands (gainsA, peaks, thresholds, count, quietBelow, knee, 0.0f, timings, false, a, 48000.0);
+                hostileFrameReference (gainsB, peaks, thresholds, count, quietBelow, knee, 0.0f, timings, b);
+                ASSERT_EQ (std::memcmp (a.reductionDb.data(), b.reductionDb.data(), sizeof (double) * 8), 0);
+                for (int i = 0; i < count; ++i)
+                    for (int c = 0; c < 8; ++c)
+                        ASSERT_EQ (std::memcmp (&gainsA[i][c], &gainsB[i][c], sizeof (float)), 0)
+                            << "frame " << i << " channel " << c << ": " << gainsA[i][c] << " against " << gainsB[i][c];
+            }
 }
 
 namespace

@@ -1217,10 +1217,136 @@ __attribute__ ((target ("avx2"))) bool smoothBandsWide (double* state, const dou
     return true;
 }
 
+// The smoother over a block that wants no reduction anywhere (every wanted +0). A step is then
+// (+0) + c·s, c the release coefficient for s < 0 and the attack one otherwise (0 stays 0, a
+// state above 0 stays there), so each channel keeps its c for the block and the chain from frame
+// to frame is one product; the +0 added off the chain turns a product of -0 into the step's +0.
+// False, the states untouched, for a state that is not finite or a coefficient outside [0, 1]
+// (the caller takes the full steps).
+__attribute__ ((target ("avx2"))) bool decayBandsWide (double* state, double (*smoothed)[8], int count, const double* attackCoef,
+    const double* releaseCoef) noexcept
+{
+    for (int b = 0; b < 4; ++b)
+        if (! (attackCoef[b] >= 0.0 && attackCoef[b] <= 1.0 && releaseCoef[b] >= 0.0 && releaseCoef[b] <= 1.0))
+            return false;
+    const auto magnitudeBits = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    auto s0 = _mm256_loadu_pd (state), s1 = _mm256_loadu_pd (state + 4);
+    const auto finite = _mm256_and_pd (_mm256_cmp_pd (_mm256_and_pd (s0, magnitudeBits), largest, _CMP_LE_OQ),
+        _mm256_cmp_pd (_mm256_and_pd (s1, magnitudeBits), largest, _CMP_LE_OQ));
+    if (_mm256_movemask_pd (finite) != 15)
+        return false;
+    const auto zero = _mm256_setzero_pd();
+    const auto c0 = _mm256_blendv_pd (_mm256_setr_pd (attackCoef[0], attackCoef[0], attackCoef[1], attackCoef[1]),
+        _mm256_setr_pd (releaseCoef[0], releaseCoef[0], releaseCoef[1], releaseCoef[1]), _mm256_cmp_pd (s0, zero, _CMP_LT_OQ));
+    const auto c1 = _mm256_blendv_pd (_mm256_setr_pd (attackCoef[2], attackCoef[2], attackCoef[3], attackCoef[3]),
+        _mm256_setr_pd (releaseCoef[2], releaseCoef[2], releaseCoef[3], releaseCoef[3]), _mm256_cmp_pd (s1, zero, _CMP_LT_OQ));
+    for (int i = 0; i < count; ++i)
+    {
+        s0 = _mm256_mul_pd (c0, s0);
+        s1 = _mm256_mul_pd (c1, s1);
+        _mm256_storeu_pd (smoothed[i], _mm256_add_pd (zero, s0));
+        _mm256_storeu_pd (smoothed[i] + 4, _mm256_add_pd (zero, s1));
+    }
+    _mm256_storeu_pd (state, _mm256_add_pd (zero, s0));
+    _mm256_storeu_pd (state + 4, _mm256_add_pd (zero, s1));
+    return true;
+}
+
+// The smoother over a block some of whose frames want a reduction: each run of frames that want
+// none (under[i] 0xff, every wanted +0) by decayBandsWide's products, the others by
+// smoothBandsWide's steps. False, the states untouched, where either declines (the caller runs
+// the guarded steps over the block).
+__attribute__ ((target ("avx2"))) bool smoothBandRunsWide (double* state, const double (*wanted)[8], double (*smoothed)[8], int count,
+    const double* attackCoef, const double* releaseCoef, const uint8_t* under) noexcept
+{
+    double start[8];
+    std::memcpy (start, state, sizeof (start));
+    for (int i = 0; i < count;)
+    {
+        const auto resting = under[i] == 0xff;
+        auto end = i + 1;
+        while (end < count && (under[end] == 0xff) == resting)
+            ++end;
+        if (! (resting ? decayBandsWide (state, smoothed + i, end - i, attackCoef, releaseCoef)
+                       : smoothBandsWide (state, wanted + i, smoothed + i, end - i, attackCoef, releaseCoef)))
+        {
+            std::memcpy (state, start, sizeof (start));
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
+// processBands' test of which channels lie under their band's bound, eight channels in one
+// register (the same products and maxima lane by lane): under[i] bit k for channel k of frame i.
+// Returns the bits every frame has.
+__attribute__ ((target ("avx2"))) int underBoundsWide (const float (*peaks)[8], const float (*thresholds)[4], int count,
+    const float quietBelow[4], float underFactor, uint8_t* under) noexcept
+{
+    const auto quiet = _mm256_setr_ps (quietBelow[0], quietBelow[0], quietBelow[1], quietBelow[1], quietBelow[2], quietBelow[2],
+        quietBelow[3], quietBelow[3]);
+    const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto factor = _mm_set1_ps (underFactor);
+    auto all = 0xff;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bounds = _mm256_castps128_ps256 (_mm_mul_ps (_mm_loadu_ps (thresholds[i]), factor));
+        // The larger of the two bounds (a NaN bound gives way to the quiet one).
+        const auto bound = _mm256_max_ps (_mm256_permutevar8x32_ps (bounds, pairs), quiet);
+        const auto bits = _mm256_movemask_ps (_mm256_cmp_ps (_mm256_and_ps (_mm256_loadu_ps (peaks[i]), magnitudeBits), bound, _CMP_LT_OS));
+        under[i] = (uint8_t) bits;
+        all &= bits;
+    }
+    return all;
+}
+
+// gainsOfFour's e^x, x = s·(ln 10/20), without its last steps: the doubles y, `outside` the
+// lanes whose x lies outside [-69, 0] (a NaN too).
+__attribute__ ((target ("avx2"))) inline __m256d exponentialsOfFour (__m256d x, __m256d& outside) noexcept
+{
+    const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
+    outside = _mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ);
+    const auto shifter = _mm256_set1_pd (0x1.8p52);
+    const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
+    const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
+    const auto one = _mm256_set1_pd (1.0);
+    const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
+    const auto bits = _mm256_castpd_si256 (t);
+    const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+    alignas (16) int j[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_and_si128 (lowWords, _mm_set1_epi32 (1023)));
+    const auto* table = SimpleLimiterTables::powersOfTwo1024;
+    const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
+        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
+    const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale));
+}
+
+// gainsOfFour's last steps: the floats of y, `undecided` (bits 0, 2, 4 and 6) where y lies near
+// a float rounding boundary or its lane outside.
+__attribute__ ((target ("avx2"))) inline __m128 floatsOfFour (__m256d y, __m256d outside, int& undecided) noexcept
+{
+    const auto low = _mm256_and_si256 (_mm256_castpd_si256 (y), _mm256_set1_epi64x (0x1fffffff));
+    const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
+    const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
+    undecided = _mm256_movemask_ps (_mm256_or_ps (_mm256_castsi256_ps (near), _mm256_castpd_ps (outside))) & 0x55;
+    return _mm256_cvtpd_ps (y);
+}
+
 // The gains of a band, two frames at a time (both sides of frames i and i + 1 in one register):
 // four reductions that all lie under 2.5e-7 dB in magnitude have gains of exactly 1 (as
-// reductionGain gives them), so a band that is not reducing costs a comparison; the others come
-// from gainsOfFour, an undecided lane from reductionGain.
+// reductionGain gives them), so a band that is not reducing costs a comparison; the others by
+// gainsOfFour's steps, an undecided lane from reductionGain after the loop (with no call in it,
+// the loop keeps its constants in registers).
+// Where x moves by at most 2^-9 from the last frame of the pair before (a release), e^x is that
+// frame's y times e^d, d the difference, by its series to d^4: each such step adds under 4.8e-16
+// to y's relative error (the series 2.4e-16, its sum and the product a rounding each), so after
+// the 64 steps a block has at most it stays under 6.6e-12 with the rounded x: under 59,500 ulps,
+// inside the 65,536 by which a lane counts as near a boundary (see gainsOfTwo). A step that would
+// leave that bound, or a lane outside, takes the full form again.
 // A band in `idle` (bit b) stays under that bound for the whole block: its gains are 1 without a
 // look at its reductions.
 __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8], float (*gains)[8], int count, int idle) noexcept
@@ -1235,34 +1361,78 @@ __attribute__ ((target ("avx2"))) void bandGainsWide (const double (*smoothed)[8
         for (int i = 0; i < count; ++i)
             _mm256_storeu_ps (gains[i], ones);
     }
+    // The pairs with an undecided lane: the frame, the band's first channel and the lanes.
+    struct Open
+    {
+        int frame, channel, lanes;
+    };
+    Open open[4 * (SimpleLimiterBlock::maxBandFrames / 2 + 1)];
+    auto opened = 0;
+    const auto toExponent = _mm256_set1_pd (0.11512925464970228420);
+    const auto largestStep = _mm256_set1_pd (0x1p-9);
+    const auto lowest = _mm256_set1_pd (-69.0);
+    const auto zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    const auto half = _mm256_set1_pd (0.5), sixth = _mm256_set1_pd (1.0 / 6.0), twentyFourth = _mm256_set1_pd (1.0 / 24.0);
     for (int k = 0; k < 8; k += 2)
     {
         if ((idle >> (k / 2) & 1) != 0)
             continue;
+        auto chained = false;
+        auto lastX = zero, lastY = zero;
         for (int i = 0; i < count; i += 2)
         {
             const auto next = i + 1 < count ? i + 1 : i;
             const auto s = _mm256_set_m128d (_mm_loadu_pd (smoothed[next] + k), _mm_loadu_pd (smoothed[i] + k));
             __m128 g;
             if (_mm256_movemask_pd (_mm256_cmp_pd (_mm256_and_pd (s, magnitudeBits), tiny, _CMP_LT_OQ)) == 15)
+            {
                 g = _mm_set1_ps (1.0f);
+                chained = false;
+            }
             else
             {
-                int undecided;
-                g = gainsOfFour (s, undecided);
-                if (undecided != 0)
+                const auto x = _mm256_mul_pd (s, toExponent);
+                auto outside = zero, y = zero;
+                if (chained)
                 {
-                    alignas (16) float v[4];
-                    _mm_store_ps (v, g);
-                    for (int lane = 0; lane < 4; ++lane)
-                        if ((undecided >> (2 * lane) & 1) != 0)
-                            v[lane] = SimpleLimiter::reductionGain (smoothed[lane < 2 ? i : next][k + (lane & 1)]);
-                    g = _mm_load_ps (v);
+                    const auto d = _mm256_sub_pd (x, lastX);
+                    const auto fits = _mm256_and_pd (_mm256_cmp_pd (_mm256_and_pd (d, magnitudeBits), largestStep, _CMP_LE_OQ),
+                        _mm256_and_pd (_mm256_cmp_pd (x, lowest, _CMP_GE_OQ), _mm256_cmp_pd (x, zero, _CMP_LE_OQ)));
+                    chained = _mm256_movemask_pd (fits) == 15;
+                    if (chained)
+                    {
+                        const auto series = _mm256_add_pd (sixth, _mm256_mul_pd (d, twentyFourth));
+                        const auto e = _mm256_add_pd (one,
+                            _mm256_mul_pd (d, _mm256_add_pd (one, _mm256_mul_pd (d, _mm256_add_pd (half, _mm256_mul_pd (d, series))))));
+                        y = _mm256_mul_pd (lastY, e);
+                    }
                 }
+                if (! chained)
+                {
+                    y = exponentialsOfFour (x, outside);
+                    chained = _mm256_movemask_pd (outside) == 0;
+                }
+                lastX = _mm256_permute4x64_pd (x, 0xee);
+                lastY = _mm256_permute4x64_pd (y, 0xee);
+                int undecided;
+                g = floatsOfFour (y, outside, undecided);
+                if (undecided != 0)
+                    open[opened++] = { i, k, undecided };
             }
             _mm_storel_pi (reinterpret_cast<__m64*> (gains[i] + k), g);
             _mm_storeh_pi (reinterpret_cast<__m64*> (gains[next] + k), g);
         }
+    }
+    for (int n = 0; n < opened; ++n)
+    {
+        const auto [i, k, undecided] = open[n];
+        const auto next = i + 1 < count ? i + 1 : i;
+        for (int lane = 0; lane < 4; ++lane)
+            if ((undecided >> (2 * lane) & 1) != 0)
+            {
+                const auto frame = lane < 2 ? i : next;
+                gains[frame][k + (lane & 1)] = SimpleLimiter::reductionGain (smoothed[frame][k + (lane & 1)]);
+            }
     }
 }
 
@@ -1309,6 +1479,31 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
         wanted[i][2 * b] = SimpleLimiter::staticCurveReduction (st.levelMemo[2 * b].get (peaks[i][2 * b]), t, k);
         wanted[i][2 * b + 1] = SimpleLimiter::staticCurveReduction (st.levelMemo[2 * b + 1].get (peaks[i][2 * b + 1]), t, k);
     };
+    // (With the wider vectors, which channels lie under their bounds first: a block where all do
+    // needs no wanted reductions, its smoother being a product a frame.)
+    [[maybe_unused]] auto wantedFilled = true;
+#if defined(KORVANE_SIMPLE_AVX2)
+    alignas (32) uint8_t under[maxBandFrames];
+    if (wideVectors)
+    {
+        if (underBoundsWide (peaks, thresholds, count, quietBelow, underFactor, under) == 0xff)
+            wantedFilled = false;
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                _mm_store_pd (wanted[i], _mm_setzero_pd());
+                _mm_store_pd (wanted[i] + 2, _mm_setzero_pd());
+                _mm_store_pd (wanted[i] + 4, _mm_setzero_pd());
+                _mm_store_pd (wanted[i] + 6, _mm_setzero_pd());
+                if (under[i] == 0xff)
+                    continue;
+                for (size_t b = 0; b < 4; ++b)
+                    if ((under[i] >> (2 * b) & 3) != 3)
+                        wantedOfBand (i, b);
+            }
+    }
+    else
+#endif
 #if defined(__SSE2__)
     {
         const auto quietLow = _mm_setr_ps (quietBelow[0], quietBelow[0], quietBelow[1], quietBelow[1]);
@@ -1359,7 +1554,13 @@ void SimpleLimiterBlock::processBands (float (*gains)[8], const float (*peaks)[8
 
     // The smoother (the guarded steps where some state was not finite), then the gains.
 #if defined(KORVANE_SIMPLE_AVX2)
-    if (! (wideVectors && smoothBandsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data())))
+    if (! wantedFilled && ! decayBandsWide (state, smoothed, count, st.attackCoef.data(), st.releaseCoef.data()))
+    {
+        std::memset (wanted, 0, sizeof (wanted[0]) * (size_t) count);
+        wantedFilled = true;
+    }
+    if (wantedFilled
+        && ! (wideVectors && smoothBandRunsWide (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data(), under)))
 #endif
         smoothBandsGuarded (state, wanted, smoothed, count, st.attackCoef.data(), st.releaseCoef.data());
 
