@@ -150,13 +150,13 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
         // Frames 0 … n - 1 read the ring from window - 1 frames before frame 0 on (the block
         // and its lookahead fit in the ring, so nothing read is overwritten), as magnitudes
         // with NaN as 0, the filter's own reading. The filter then takes the block's last
-        // window frames, all its maximum depends on, whatever it held before.
+        // window magnitudes, all its maximum depends on, whatever it held before.
         for (int c = 0; c < 2; ++c)
         {
             auto* peaks = simpleFullBandPeaks.getWritePointer (c);
             auto& filter = simpleFullBandMax[(size_t) c];
             const auto* data = ring.buffer.getReadPointer (c);
-            float magnitudes[doublingChunk + doublingWindowLimit + windowMaximaSlack];
+            float magnitudes[doublingChunk + doublingWindowLimit + windowMaximaSlack], newest[doublingWindowLimit];
             for (int done = 0; done < n; done += doublingChunk)
             {
                 const auto count = std::min (doublingChunk, n - done);
@@ -175,6 +175,9 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
                     j += piece;
                     pos = pos + piece == len ? 0 : pos + piece;
                 }
+                // The block's last window magnitudes, before the passes overwrite them.
+                if (done + count == n)
+                    std::copy (magnitudes + count - 1, magnitudes + count - 1 + window, newest);
 #if defined(KORVANE_FULLBAND_AVX2)
                 if (fullBandWide)
                     windowMaximaWide (magnitudes, peaks + done, count, window);
@@ -190,17 +193,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
             if (filter.getWindow() != window)
                 filter.setLength (window);
             simpleFullBandWindow[(size_t) c] = window;
-            float pushed[doublingWindowLimit];
-            auto pos = (start + n - window) % len;
-            if (pos < 0)
-                pos += len;
-            for (int done = 0; done < window;)
-            {
-                const auto count = std::min (window - done, len - pos);
-                filter.processBlock (data + pos, pushed, count);
-                done += count;
-                pos = pos + count == len ? 0 : pos + count;
-            }
+            filter.takeWindow (newest);
         }
         return true;
     }
