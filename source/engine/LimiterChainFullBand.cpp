@@ -36,11 +36,13 @@ bool fullBandWide = fullBandHasAvx2;
 namespace
 {
 // Windows up to this long take their maxima from the ring by doubling spans: a few vector
-// passes per frame instead of the filter's segment runs, which at such windows are short. A
-// block of fewer windows does not repay the filter's catching up, and its passes are so short
-// that each waits on the stores of the one before.
+// passes per frame instead of the filter's segment runs, which at such windows are short; the
+// filter only takes each block's last window frames.
 constexpr int doublingWindowLimit = 64;
 constexpr int doublingChunk = 256;
+// A block shorter than twice the window and this many frames keeps the filter's segment runs:
+// the passes' set-up and the filter's catching up cost it more than they save.
+constexpr int doublingFromFrames = 16;
 
 // |x| with NaN as 0, as the filter reads a sample.
 void magnitudesOf (const float* x, float* out, int count) noexcept
@@ -58,19 +60,25 @@ void magnitudesOf (const float* x, float* out, int count) noexcept
         out[i] = std::isnan (x[i]) ? 0.0f : std::abs (x[i]);
 }
 
+// Room windowMaxima needs past the values it takes: the spans' passes run in whole vectors.
+constexpr int windowMaximaSlack = 8;
+
 // out[i] = the largest of a[i … i + window - 1] for i < count, where a holds magnitudes (+0 or
 // more, no NaN): maxima over spans of 1, 2, 4, … within `span`, then the two spans that cover
-// the window. A maximum is exact whatever the grouping. `a` (count + window - 1 values) is
-// overwritten.
+// the window. A maximum is exact whatever the grouping. `a` (count + window - 1 values, and
+// room for windowMaximaSlack more) is overwritten. The spans' passes run on in whole vectors
+// over zeros and values no kept maximum reads: a pass's first `valid` values read only the
+// previous pass's.
 void windowMaxima (float* a, float* out, int count, int window) noexcept
 {
     auto span = 1;
+    std::fill (a + count + window - 1, a + count + window - 1 + windowMaximaSlack, 0.0f);
     for (auto valid = count + window - 1; 2 * span <= window; span *= 2)
     {
         valid -= span;
         auto i = 0;
     #if defined(__SSE2__)
-        for (; i + 4 <= valid; i += 4)
+        for (; i < valid; i += 4)
             _mm_storeu_ps (a + i, _mm_max_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (a + i + span)));
     #endif
         for (; i < valid; ++i)
@@ -105,14 +113,12 @@ __attribute__ ((target ("avx2"))) void magnitudesOfWide (const float* x, float* 
 __attribute__ ((target ("avx2"))) void windowMaximaWide (float* a, float* out, int count, int window) noexcept
 {
     auto span = 1;
+    _mm256_storeu_ps (a + count + window - 1, _mm256_setzero_ps());
     for (auto valid = count + window - 1; 2 * span <= window; span *= 2)
     {
         valid -= span;
-        auto i = 0;
-        for (; i + 8 <= valid; i += 8)
+        for (int i = 0; i < valid; i += 8)
             _mm256_storeu_ps (a + i, _mm256_max_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (a + i + span)));
-        for (; i < valid; ++i)
-            a[i] = std::max (a[i], a[i + span]);
     }
     const auto rest = window - span;
     auto i = 0;
@@ -126,8 +132,9 @@ __attribute__ ((target ("avx2"))) void windowMaximaWide (float* a, float* out, i
 
 bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 {
-    // The block is in the ring already and the write index sits at its first frame: frame 0
-    // runs the per-frame rule (which refills a changed window), the rest of the block is one
+    // The block is in the ring already and the write index sits at its first frame. A block of
+    // a few short windows takes every frame's maximum from the ring; otherwise frame 0 runs the
+    // per-frame rule (which refills a changed window) and the rest of the block is one
     // sliding-maximum run over the ring when the filter took the window.
     auto& ring = engine.inputCopyRings[1];
     const auto len = ring.buffer.getNumSamples();
@@ -138,21 +145,19 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 
     const auto start = ring.writeIndex;
     const auto window = std::min (m + 1, len);
-    for (int c = 0; c < 2; ++c)
+    if (window <= doublingWindowLimit && n >= 2 * window + doublingFromFrames)
     {
-        auto* peaks = simpleFullBandPeaks.getWritePointer (c);
-        auto& filter = simpleFullBandMax[(size_t) c];
-        peaks[0] = simpleLookaheadPeak (c, lookahead);
-
-        if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window && window <= doublingWindowLimit
-            && n > 16 * window)
+        // Frames 0 … n - 1 read the ring from window - 1 frames before frame 0 on (the block
+        // and its lookahead fit in the ring, so nothing read is overwritten), as magnitudes
+        // with NaN as 0, the filter's own reading. The filter then takes the block's last
+        // window magnitudes, all its maximum depends on, whatever it held before.
+        for (int c = 0; c < 2; ++c)
         {
-            // Frames 1 … n - 1 read the ring from window - 1 frames before frame 1 on, as
-            // magnitudes with NaN as 0 (the filter's own reading). The filter then takes the
-            // last window frames, all its maximum depends on.
+            auto* peaks = simpleFullBandPeaks.getWritePointer (c);
+            auto& filter = simpleFullBandMax[(size_t) c];
             const auto* data = ring.buffer.getReadPointer (c);
-            float magnitudes[doublingChunk + doublingWindowLimit];
-            for (int done = 1; done < n; done += doublingChunk)
+            float magnitudes[doublingChunk + doublingWindowLimit + windowMaximaSlack], newest[doublingWindowLimit];
+            for (int done = 0; done < n; done += doublingChunk)
             {
                 const auto count = std::min (doublingChunk, n - done);
                 auto pos = (start + done - (window - 1)) % len;
@@ -170,6 +175,9 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
                     j += piece;
                     pos = pos + piece == len ? 0 : pos + piece;
                 }
+                // The block's last window magnitudes, before the passes overwrite them.
+                if (done + count == n)
+                    std::copy (magnitudes + count - 1, magnitudes + count - 1 + window, newest);
 #if defined(KORVANE_FULLBAND_AVX2)
                 if (fullBandWide)
                     windowMaximaWide (magnitudes, peaks + done, count, window);
@@ -177,17 +185,24 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 #endif
                     windowMaxima (magnitudes, peaks + done, count, window);
             }
-            float pushed[doublingWindowLimit];
-            auto pos = (start + n - window) % len;
-            for (int done = 0; done < window;)
+            if (filter.getMaxLength() < window)
             {
-                const auto count = std::min (window - done, len - pos);
-                filter.processBlock (data + pos, pushed, count);
-                done += count;
-                pos = pos + count == len ? 0 : pos + count;
+                simpleFullBandWindow[(size_t) c] = 0;
+                continue;
             }
-            continue;
+            if (filter.getWindow() != window)
+                filter.setLength (window);
+            simpleFullBandWindow[(size_t) c] = window;
+            filter.takeWindow (newest);
         }
+        return true;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* peaks = simpleFullBandPeaks.getWritePointer (c);
+        auto& filter = simpleFullBandMax[(size_t) c];
+        peaks[0] = simpleLookaheadPeak (c, lookahead);
 
         if (simpleFullBandWindow[(size_t) c] == window && filter.getWindow() == window)
         {

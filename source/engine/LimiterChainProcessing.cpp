@@ -913,10 +913,12 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     findBlockFilters();
     followDetectorDrive (v.driveGain);
     // Multiband YSRA PASS1 sets every coefficient of limiter 1's state from the band times
-    // below; the full-band times would only be overwritten.
-    if (! (multiband && v.type1 == 0))
+    // below; the full-band times would only be overwritten. A state no pass of this block
+    // reads takes its times when one next does (the times are a memo of the settings).
+    if (! multiband && v.type1 == 0)
         ysraPass1State1.setEnvelopeTimes (engine.sampleRate, s.attackLimiter1Slot1.load(), s.releaseLimiter1Slot1.load());
-    ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
+    if (limiter2On && v.type2 == 0)
+        ysraPass1State2.setEnvelopeTimes (engine.sampleRate, s.attackLimiter2Slot1.load(), s.releaseLimiter2Slot1.load());
 
     // The drive reduction and the stage timings read only this block's settings: once per
     // block, not per frame.
@@ -947,10 +949,11 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // Raw channel pointers for the per-sample ring writes.
     const auto inputChannels = std::min (numChannels, 2);
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (inputChannels > 1 ? 1 : 0) };
-    // Filled element by element: zeroing the table first costs a string store per block.
+    // Filled element by element: zeroing the table first costs a string store per block. The
+    // other groups' rows only when they take the block now.
     std::array<std::array<float*, 4>, 4> ringData;
     std::array<int, 4> ringLength;
-    for (size_t t = 0; t < 4; ++t)
+    const auto takeRing = [&] (size_t t) noexcept
     {
         auto& b = engine.inputCopyRings[t].buffer;
         ringLength[t] = b.getNumSamples();
@@ -959,7 +962,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             ringData[t][(size_t) c] = c < ringChannels ? b.getWritePointer (c) : nullptr;
         if (ringLength[t] > 0 && (ringData[t][0] == nullptr || ringData[t][(size_t) (inputChannels - 1)] == nullptr))
             ringLength[t] = 0;
-    }
+    };
     const auto hasReference = levelingReference.getNumChannels() >= 2;
 
     // 1. Input-copy rings: channel c of every type group's ring. Only the active group's ring
@@ -967,11 +970,15 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
     // rings' shapes do not allow that, they take the whole block now.
     const auto activeRing = (size_t) std::clamp (v.type1, 0, 3);
     lastActiveRing = activeRing;
+    takeRing (activeRing);
     if (! engine.deferInputCopies (activeRing, inputChannels, n))
     {
         for (size_t t = 0; t < 4; ++t)
         {
-            if (t != activeRing && ringLength[t] > 0)
+            if (t == activeRing)
+                continue;
+            takeRing (t);
+            if (ringLength[t] > 0)
                 LimiterChainBlockOps::writeBlockToRing (engine.inputCopyRings[t], ringData[t], ringLength[t], in, inputChannels, n);
         }
     }

@@ -81,6 +81,15 @@ void SlidingMaxFilter::restart() noexcept
     runningMax = 0.0f;
 }
 
+void SlidingMaxFilter::takeWindow (const float* magnitudes) noexcept
+{
+    // A whole segment of them: the next window values read its suffix maxima, and nothing older.
+    if (maxLength <= 0)
+        return;
+    std::copy (magnitudes, magnitudes + window, segment.begin());
+    completeSegment();
+}
+
 void SlidingMaxFilter::completeSegment() noexcept
 {
     auto* seg = segment.data();

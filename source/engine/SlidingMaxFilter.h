@@ -59,6 +59,10 @@ public:
         runs AVX2 (its steps otherwise): the same values, in fewer steps. */
     static void processBlockEightWide (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
 
+    /** Takes `window` magnitudes (+0 or more, no NaN) as the newest values, oldest first: every
+        maximum from here on is the one pushing them would give, whatever was pushed before. */
+    void takeWindow (const float* magnitudes) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 using PeakLanes = float __attribute__ ((vector_size (16)));
@@ -47,6 +51,34 @@ float copyChannelWithPeak (float* destination, const float* source, int frames) 
     if (frames >= 4)
     {
         PeakLanes lanes {};
+#if defined(__SSE2__)
+        // The plain form below by the processor's own operations, the clamp left out: it leaves
+        // every sample at most the largest input magnitude as it is. A run with a sample above
+        // that runs the plain form again from the start.
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto peaks = _mm_setzero_ps(), above = _mm_setzero_ps();
+        for (; i + 4 <= frames; i += 4)
+        {
+            auto x = _mm_loadu_ps (source + i);
+            auto magnitude = _mm_and_ps (x, magnitudeBits);
+            if constexpr (makeFinite)
+            {
+                const auto finite = _mm_cmple_ps (magnitude, _mm_set1_ps (largest));
+                x = _mm_and_ps (x, finite);
+                magnitude = _mm_and_ps (magnitude, finite);
+                above = _mm_or_ps (above, _mm_cmpgt_ps (magnitude, _mm_set1_ps (largestInputMagnitude)));
+            }
+            _mm_storeu_ps (destination + i, x);
+            // x > b ? x : b, so a NaN magnitude leaves the peaks as the select below does.
+            peaks = _mm_max_ps (magnitude, peaks);
+        }
+        std::memcpy (&lanes, &peaks, sizeof (lanes));
+        if (_mm_movemask_ps (above) != 0)
+        {
+            i = 0;
+            lanes = PeakLanes {};
+        }
+#endif
         for (; i + 4 <= frames; i += 4)
         {
             PeakLanes x;

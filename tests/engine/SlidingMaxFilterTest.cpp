@@ -335,6 +335,37 @@ TEST (SlidingMaxFilter, ClearKeepsTheWindowAndStorage)
     EXPECT_EQ (f.process (0.1f), 0.1f);
 }
 
+// A filter that takes a window of magnitudes at any point of a segment, over any history, then
+// gives for every later push the maximum of the newest `window` values, as a plain scan does.
+TEST (SlidingMaxFilter, ATakenWindowReplacesWhateverWasPushedBefore)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> u (0.0f, 2.0f);
+    for (int window : { 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 33, 64 })
+        for (int before = 0; before < 2 * window + 3; ++before)
+        {
+            SlidingMaxFilter f;
+            f.prepare (64);
+            f.setLength (window);
+            std::vector<float> history;
+            for (int i = 0; i < before; ++i)
+                f.process (4.0f + u (rng)); // louder than anything taken, so any left shows
+            std::vector<float> taken ((size_t) window);
+            for (auto& x : taken)
+                x = u (rng);
+            f.takeWindow (taken.data());
+            history = taken;
+            EXPECT_EQ (f.heldMaximum(), bruteForceMax (history, window)) << "window " << window << ", " << before << " before";
+            for (int i = 0; i < 3 * window + 2; ++i)
+            {
+                const auto x = i % 5 == 0 ? -u (rng) : u (rng);
+                history.push_back (x);
+                ASSERT_EQ (f.process (x), bruteForceMax (history, window)) << "window " << window << ", " << before
+                                                                           << " before, push " << i;
+            }
+        }
+}
+
 // Guards forget(): after it a filter must give what a cleared one gives, in every form, from
 // any point of a segment, with the window changed afterwards or not, NaN and infinity included.
 TEST (SlidingMaxFilter, ForgottenFiltersGiveWhatClearedOnesGive)

@@ -176,3 +176,37 @@ TEST (StageConfiguration, ASimpleLookaheadChangedOnAnotherThreadRestartsTheWarmU
     EXPECT_EQ (engine.simpleWarmup1, 0);
     EXPECT_EQ (engine.simpleWarmup2, 0);
 }
+
+// Limiter 2's YSRA PASS1 envelope times moved while limiter 2 is off (its state idle) take hold
+// once it runs again, exactly as if they had been set before it ever started.
+TEST (StageConfiguration, LimiterTwoTimesMovedWhileItIsOffHoldOnceItRuns)
+{
+    const auto in = noise (24000, 0.9f, 11);
+    const auto make = [] (bool timesFirst)
+    {
+        auto p = std::make_unique<YSRALimiterAudioProcessor>();
+        setPlain (*p, "typeLimiter2Slot1", 0.0f);
+        setPlain (*p, "thresholdLimiter2Slot1", -9.0f);
+        setPlain (*p, "attackLimiter2Slot1", timesFirst ? 3.0f : 0.01f);
+        setPlain (*p, "releaseLimiter2Slot1", timesFirst ? 300.0f : 5.0f);
+        p->prepareToPlay (48000.0, 64);
+        return p;
+    };
+    auto moved = make (false), first = make (true), never = make (false);
+    const Signal head { { in.left.begin(), in.left.begin() + 4096 }, { in.right.begin(), in.right.begin() + 4096 } };
+    const Signal tail { { in.left.begin() + 4096, in.left.end() }, { in.right.begin() + 4096, in.right.end() } };
+    for (auto* p : { moved.get(), first.get(), never.get() })
+        run (*p, head, 64);
+    setPlain (*moved, "attackLimiter2Slot1", 3.0f);
+    setPlain (*moved, "releaseLimiter2Slot1", 300.0f);
+    for (auto* p : { moved.get(), first.get(), never.get() })
+    {
+        run (*p, head, 64);
+        setPlain (*p, "enabledSimpleLimiter2Slot1", 1.0f);
+    }
+    const auto outMoved = run (*moved, tail, 64), outFirst = run (*first, tail, 64), outNever = run (*never, tail, 64);
+    EXPECT_EQ (outMoved.left, outFirst.left);
+    EXPECT_EQ (outMoved.right, outFirst.right);
+    // The times make a difference here, or the comparison above would hold for any.
+    EXPECT_NE (outNever.left, outFirst.left);
+}
