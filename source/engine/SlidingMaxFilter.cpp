@@ -270,8 +270,168 @@ __attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* seg
         carried[k] = _mm256_cvtss_f32 (m[k]);
     return i;
 }
+
+const bool haveMasks = haveAvx2 && processorRunsAvx512Vl();
+
+// The prefix and suffix maxima of the eight lanes of v, as the wide groups form them.
+__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 prefixMaxima (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
+    const auto firstHalf = _mm256_permute2f128_ps (t, t, 0x08);
+    return _mm256_max_ps (t, _mm256_shuffle_ps (firstHalf, firstHalf, _MM_SHUFFLE (3, 3, 3, 3)));
+}
+
+__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 suffixMaxima (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
+    const auto secondHalf = _mm256_permute2f128_ps (t, t, 0x81);
+    return _mm256_max_ps (t, _mm256_shuffle_ps (secondHalf, secondHalf, _MM_SHUFFLE (0, 0, 0, 0)));
+}
+
+/** segmentRunEightWide over the whole run: its last group of fewer than eight values loads,
+    and stores, only the lanes the run has (the others read as 0, which changes no maximum of
+    magnitudes, and are never written). */
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) void segmentRunEightMasked (const float* const* x, float* const* y,
+    float* const* segments, const float* const* suffixes, int i, int j0, int run, float* carried) noexcept
+{
+    constexpr int n = 8;
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 m[n];
+    for (int k = 0; k < n; ++k)
+        m[k] = _mm256_set1_ps (carried[k]);
+    int j = 0;
+    const auto last = _mm256_set1_epi32 (7);
+    for (; j + 8 <= run; j += 8)
+        for (int k = 0; k < n; ++k)
+        {
+            const auto raw = _mm256_loadu_ps (x[k] + i + j);
+            const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
+            _mm256_storeu_ps (segments[k] + j0 + j, v);
+            const auto t = _mm256_max_ps (prefixMaxima (v), m[k]);
+            _mm256_storeu_ps (y[k] + i + j, _mm256_max_ps (t, _mm256_loadu_ps (suffixes[k] + j0 + 1 + j)));
+            m[k] = _mm256_permutevar8x32_ps (t, last);
+        }
+    if (j < run)
+    {
+        const auto lanes = (__mmask8) ((1u << (run - j)) - 1u);
+        const auto top = _mm256_set1_epi32 (run - j - 1);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto raw = _mm256_maskz_loadu_ps (lanes, x[k] + i + j);
+            const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
+            _mm256_mask_storeu_ps (segments[k] + j0 + j, lanes, v);
+            const auto t = _mm256_max_ps (prefixMaxima (v), m[k]);
+            _mm256_mask_storeu_ps (y[k] + i + j, lanes, _mm256_max_ps (t, _mm256_maskz_loadu_ps (lanes, suffixes[k] + j0 + 1 + j)));
+            m[k] = _mm256_permutevar8x32_ps (t, top);
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        carried[k] = _mm256_cvtss_f32 (m[k]);
+}
+
+/** suffixesEightWide from `from` down to 0: the lowest group of fewer than eight positions loads
+    and stores only those (the lanes above them read as 0). */
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) void suffixesEightMasked (const float* const* segments, float* const* suffixes,
+    int from) noexcept
+{
+    constexpr int n = 8;
+    __m256 m[n];
+    for (int k = 0; k < n; ++k)
+        m[k] = _mm256_setzero_ps();
+    auto i = from;
+    for (; i >= 7; i -= 8)
+        for (int k = 0; k < n; ++k)
+        {
+            const auto t = _mm256_max_ps (suffixMaxima (_mm256_loadu_ps (segments[k] + i - 7)), m[k]);
+            _mm256_storeu_ps (suffixes[k] + i - 7, t);
+            m[k] = _mm256_broadcastss_ps (_mm256_castps256_ps128 (t));
+        }
+    if (i >= 0)
+    {
+        const auto lanes = (__mmask8) ((1u << (i + 1)) - 1u);
+        for (int k = 0; k < n; ++k)
+            _mm256_mask_storeu_ps (suffixes[k], lanes, _mm256_max_ps (suffixMaxima (_mm256_maskz_loadu_ps (lanes, segments[k])), m[k]));
+    }
+}
 } // namespace
 #endif
+
+void SlidingMaxFilter::processBlockEightMasked (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
+{
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    if (haveMasks)
+    {
+        processBlockEightMaskedAs (f, in, out, count);
+        return;
+    }
+#endif
+    processBlockEightWide (f, in, out, count);
+}
+
+void SlidingMaxFilter::completeSegmentEightMasked (SlidingMaxFilter* f) noexcept
+{
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    const float* segments[8];
+    float* suffixes[8];
+    beginSuffixesOfEight (f, segments, suffixes);
+    suffixesEightMasked (segments, suffixes, f[0].window - 1);
+    startSegmentsOfEight (f);
+#else
+    completeSegmentEight (f);
+#endif
+}
+
+void SlidingMaxFilter::processBlockEightMaskedAs (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
+{
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    constexpr int n = 8;
+    auto together = true;
+    for (int k = 0; k < n; ++k)
+        together = together && f[k].maxLength > 0 && f[k].window == f[0].window && f[k].position == f[0].position;
+    if (! together)
+    {
+        for (int k = 0; k < n; ++k)
+            f[k].processBlock (in[k], out[k], count);
+        return;
+    }
+
+    // As processBlockEightAs, each filter's values through its own steps, the eight side by side.
+    const auto window = f[0].window;
+    const float* x[n];
+    float* y[n];
+    float* segments[n];
+    const float* suffixes[n];
+    for (int k = 0; k < n; ++k)
+    {
+        x[k] = in[k];
+        y[k] = out[k];
+        segments[k] = f[k].segment.data();
+        suffixes[k] = f[k].suffixMax.data();
+    }
+    for (int i = 0; i < count;)
+    {
+        const auto j0 = f[0].position;
+        const auto run = std::min (count - i, window - j0);
+        float carried[n];
+        for (int k = 0; k < n; ++k)
+            carried[k] = f[k].runningMax;
+        segmentRunEightMasked (x, y, segments, suffixes, i, j0, run, carried);
+        for (int k = 0; k < n; ++k)
+            f[k].runningMax = carried[k];
+        i += run;
+
+        if (j0 + run < window)
+            for (int k = 0; k < n; ++k)
+                f[k].position = j0 + run;
+        else
+            completeSegmentEightMasked (f);
+    }
+#else
+    processBlockEightWide (f, in, out, count);
+#endif
+}
 
 void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
 {

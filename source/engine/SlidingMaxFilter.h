@@ -63,6 +63,12 @@ public:
         maximum from here on is the one pushing them would give, whatever was pushed before. */
     void takeWindow (const float* magnitudes) noexcept;
 
+    /** `processBlockEightWide` with AVX-512's masked loads and stores where the processor has
+        them: the last few values of a segment run, and the lowest few of a segment's suffix,
+        take one masked group of eight in place of groups of four and single steps. The same
+        values; the form processBlockEightWide runs where the processor lacks them. */
+    static void processBlockEightMasked (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
+
     /** Zeroes the history and the sample count; keeps the window and the storage. */
     void clear() noexcept;
 
@@ -93,6 +99,8 @@ private:
     static void beginSuffixesOfEight (SlidingMaxFilter* filters, const float** segments, float** suffixes) noexcept;
     static void startSegmentsOfEight (SlidingMaxFilter* filters) noexcept;
     static void completeSegmentEightWide (SlidingMaxFilter* filters) noexcept;
+    static void completeSegmentEightMasked (SlidingMaxFilter* filters) noexcept;
+    static void processBlockEightMaskedAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
     template <bool wide>
     static void processBlockEightAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
 

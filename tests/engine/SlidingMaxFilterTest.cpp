@@ -195,7 +195,19 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
     }
 }
 
-// The eight-filter form likewise (narrow and wide), each filter's values what its own block form gives: in step,
+namespace
+{
+struct EightFilterForm
+{
+    const char* name;
+    void (*run) (SlidingMaxFilter*, const float* const*, float* const*, int) noexcept;
+};
+// Each form falls back to the one before it where the processor lacks its instructions.
+const EightFilterForm eightFilterForms[] = { { "narrow", SlidingMaxFilter::processBlockEight },
+    { "wide", SlidingMaxFilter::processBlockEightWide }, { "masked", SlidingMaxFilter::processBlockEightMasked } };
+} // namespace
+
+// The eight-filter form likewise (narrow, wide and masked), each filter's values what its own block form gives: in step,
 // and out of step after one filter took a sample alone or one changed its window, then back in
 // step after all were set to one window again.
 TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
@@ -203,10 +215,10 @@ TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
     constexpr int n = 8;
     std::mt19937 rng (13);
     std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
-    for (const bool wide : { false, true })
+    for (const auto form : eightFilterForms)
     for (const int window : { 1, 2, 3, 4, 5, 7, 8, 9, 16, 30, 129, 200 })
     {
-        SCOPED_TRACE (testing::Message() << "window " << window << (wide ? " wide" : " narrow"));
+        SCOPED_TRACE (testing::Message() << "window " << window << " " << form.name);
         std::vector<SlidingMaxFilter> group (n), alone (n);
         for (int k = 0; k < n; ++k)
             for (auto* f : { &group[(size_t) k], &alone[(size_t) k] })
@@ -255,7 +267,7 @@ TEST (SlidingMaxFilter, EightFilterFormMatchesEachFiltersBlockForm)
                     group[(size_t) k].setLength (window);
                 }
 
-            (wide ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (group.data(), x, y, count);
+            form.run (group.data(), x, y, count);
             for (int k = 0; k < n; ++k)
             {
                 alone[(size_t) k].processBlock (in[k].data(), expected[k].data(), count);
@@ -276,7 +288,7 @@ TEST (SlidingMaxFilter, EightFilterFormsMatchOneValueStepsForEveryWindow)
     std::mt19937 rng (29);
     std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
     const int blockSizes[] = { 7, 8, 9, 15, 16, 17, 1, 2, 3, 4, 5, 300, 31, 33, 64, 257 };
-    for (const bool wide : { false, true })
+    for (const auto form : eightFilterForms)
         for (int window = 1; window <= 300; ++window)
         {
             std::vector<SlidingMaxFilter> group (n), single (n);
@@ -306,13 +318,13 @@ TEST (SlidingMaxFilter, EightFilterFormsMatchOneValueStepsForEveryWindow)
                     x[k] = in[k].data() + offset;
                     y[k] = out[k].data() + offset;
                 }
-                (wide ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (group.data(), x, y, count);
+                form.run (group.data(), x, y, count);
                 for (int k = 0; k < n; ++k)
                 {
                     for (int i = 0; i < count; ++i)
                     {
                         const auto want = single[(size_t) k].process (x[k][i]);
-                        ASSERT_EQ (y[k][i], want) << (wide ? "wide" : "narrow") << " window " << window << " block " << b
+                        ASSERT_EQ (y[k][i], want) << form.name << " window " << window << " block " << b
                                                   << " filter " << k << " frame " << i;
                     }
                     ASSERT_EQ (out[k][(size_t) (offset - 1)], -1.0f) << "window " << window << " block " << b;

@@ -10,6 +10,9 @@
 #elif defined(__SSE__)
     #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+#endif
 
 /** The detector steps every typed pass shares: the delayed read, the ring write and the
     lookahead maximum over the last written magnitudes. Audio thread; allocate nothing. */
@@ -166,6 +169,11 @@ inline void bandColumns (const float (*bandSamples)[8], int count, float (*colum
     any alignment: out[k][at + i] = |bandSamples[i][k]|, as std::abs forms them. */
 inline void bandMagnitudeRuns (const float (*bandSamples)[8], int count, float* const* out, int at = 0) noexcept
 {
+    // The runs in locals: the stores below would otherwise make the compiler load every pointer
+    // again for each group of frames.
+    float* o[8];
+    for (int k = 0; k < 8; ++k)
+        o[k] = out[k] + at;
     int i = 0;
 #if defined(__SSE2__)
     const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -175,15 +183,15 @@ inline void bandMagnitudeRuns (const float (*bandSamples)[8], int count, float* 
             auto r0 = _mm_loadu_ps (bandSamples[i] + half), r1 = _mm_loadu_ps (bandSamples[i + 1] + half);
             auto r2 = _mm_loadu_ps (bandSamples[i + 2] + half), r3 = _mm_loadu_ps (bandSamples[i + 3] + half);
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (out[half] + at + i, _mm_and_ps (r0, magnitudeBits));
-            _mm_storeu_ps (out[half + 1] + at + i, _mm_and_ps (r1, magnitudeBits));
-            _mm_storeu_ps (out[half + 2] + at + i, _mm_and_ps (r2, magnitudeBits));
-            _mm_storeu_ps (out[half + 3] + at + i, _mm_and_ps (r3, magnitudeBits));
+            _mm_storeu_ps (o[half] + i, _mm_and_ps (r0, magnitudeBits));
+            _mm_storeu_ps (o[half + 1] + i, _mm_and_ps (r1, magnitudeBits));
+            _mm_storeu_ps (o[half + 2] + i, _mm_and_ps (r2, magnitudeBits));
+            _mm_storeu_ps (o[half + 3] + i, _mm_and_ps (r3, magnitudeBits));
         }
 #endif
     for (; i < count; ++i)
         for (int k = 0; k < 8; ++k)
-            out[k][at + i] = std::abs (bandSamples[i][k]);
+            o[k][i] = std::abs (bandSamples[i][k]);
 }
 
 /** bandColumns of the magnitudes: columns[k][i] = |bandSamples[i][k]|. */
@@ -306,4 +314,77 @@ inline float writeAndWindowMax (LimiterEngine::DetectorRing& ring, SlidingMaxFil
 {
     return writeAndWindowMax (ring, pool.findFilter (ring.owner(), k), k, a, lookahead);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+/** Eight registers of eight floats turned: lane j of r[k] goes to lane k of r[j]. Channel pairs
+    interleaved, then fours per frame (frames j and j + 4 in the two halves), then the halves
+    sorted. The same values moved, so either way round (runs to rows or rows to runs). */
+__attribute__ ((target ("avx2"), always_inline)) inline void turnEight (__m256 (&r)[8]) noexcept
+{
+    const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 low[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
+        _mm256_shuffle_ps (t1, t3, 0xee) };
+    const __m256 high[4] = { _mm256_shuffle_ps (t4, t6, 0x44), _mm256_shuffle_ps (t4, t6, 0xee), _mm256_shuffle_ps (t5, t7, 0x44),
+        _mm256_shuffle_ps (t5, t7, 0xee) };
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm256_permute2f128_ps (low[j], high[j], 0x20);
+        r[j + 4] = _mm256_permute2f128_ps (low[j], high[j], 0x31);
+    }
+}
+
+/** rowsOfRuns eight frames by eight channels at once where the processor runs AVX2 (the caller
+    asks); the four-frame turn for what is left. */
+__attribute__ ((target ("avx2"))) inline void rowsOfRunsWide (const float* const* runs, int at, int count, float (*rows)[8]) noexcept
+{
+    const float* x[8];
+    for (int k = 0; k < 8; ++k)
+        x[k] = runs[k] + at;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_loadu_ps (x[k] + i);
+        turnEight (r);
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_ps (rows[i + j], r[j]);
+    }
+    if (i < count)
+        rowsOfRuns (x, i, count - i, rows + i);
+}
+
+/** bandMagnitudeRuns eight frames at once where the processor runs AVX2 (the caller asks). */
+__attribute__ ((target ("avx2"))) inline void bandMagnitudeRunsWide (const float (*bandSamples)[8], int count, float* const* out,
+    int at = 0) noexcept
+{
+    float* o[8];
+    for (int k = 0; k < 8; ++k)
+        o[k] = out[k] + at;
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        __m256 r[8];
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_loadu_ps (bandSamples[i + j]);
+        turnEight (r);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (o[k] + i, _mm256_and_ps (r[k], magnitudeBits));
+    }
+    if (i < count)
+        bandMagnitudeRuns (bandSamples + i, count - i, o, i);
+}
+
+/** bandRows of eight columns eight frames at once where the processor runs AVX2 (the caller asks). */
+template <int maxFrames>
+__attribute__ ((target ("avx2"))) inline void bandRowsWide (const float (*columns)[maxFrames], int count, float (*rows)[8]) noexcept
+{
+    const float* const runs[8] = { columns[0], columns[1], columns[2], columns[3], columns[4], columns[5], columns[6], columns[7] };
+    rowsOfRunsWide (runs, 0, count, rows);
+}
+#endif
 } // namespace DetectorRingOps

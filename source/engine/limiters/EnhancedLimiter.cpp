@@ -404,7 +404,8 @@ void scaledMagnitudesToRing (const float* in, float gain, float* out, float* rin
 // Whether this processor runs AVX2: the band frames' eight lanes in one register instead of two.
 const bool bandsHaveAvx2 = processorRunsAvx2();
 bool bandsWideVectors = bandsHaveAvx2;
-// Whether it runs AVX-512's masked forms: the full-band envelope's choice merges into its sum.
+// Whether it runs AVX-512's masked forms: the full-band envelope's choice merges into its sum,
+// and the band window maxima take their last few values in one masked group.
 const bool fullBandHasMasks = processorRunsAvx512Vl();
 bool fullBandMasked = fullBandHasMasks;
 #endif
@@ -778,7 +779,9 @@ void storeQuad (float* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
     in two), lane by lane the same operations: no fused multiply-adds, and the envelope's two
     candidates (1 − c)·level + c·envelope formed before the choice picks one. Unguarded, the envelope runs without its finiteness guard: a value that is not
     finite stays so from frame to frame, so the last envelope tells whether any was, and the
-    run returns false (the state as it was, the gains not to be used). */
+    run returns false (the state as it was, the gains not to be used). The frames below the
+    average ring's length take their oldest values from oldestRows, the rest from the level
+    rows that length back. */
 template <bool guarded, bool averaging, bool linkedLevels>
 __attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*levelRows)[8], const float (*oldestRows)[8],
     int count, int averageLength, float weight, float keep, EnhancedLimiter::State& st, float link, const float (&attack)[4],
@@ -801,7 +804,8 @@ __attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*lev
         auto level = _mm256_loadu_ps (levelRows[f]);
         if constexpr (averaging)
         {
-            const auto out = _mm256_loadu_ps (oldestRows[f]);
+            // From the ring's length on, what frame f − length put in (read where it is).
+            const auto out = _mm256_loadu_ps (f < averageLength ? oldestRows[f] : levelRows[f - averageLength]);
             sumLow = _mm256_add_pd (_mm256_sub_pd (sumLow, _mm256_cvtps_pd (_mm256_castps256_ps128 (out))),
                 _mm256_cvtps_pd (_mm256_castps256_ps128 (level)));
             sumHigh = _mm256_add_pd (_mm256_sub_pd (sumHigh, _mm256_cvtps_pd (_mm256_extractf128_ps (out, 1))),
@@ -949,19 +953,23 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
         // two pieces, either side of its end), or from the ring's length on what frame
         // j − length put in; then every frame's level goes in, a channel at a time.
         const auto first = std::min (fromRing, averageLength - position);
-        DetectorRingOps::rowsOfRuns (averageData, position, first, oldestRows);
-        DetectorRingOps::rowsOfRuns (averageData, 0, fromRing - first, oldestRows + first);
+#if defined(KORVANE_ENHANCED_AVX2)
+        const auto turn = bandsWideVectors ? DetectorRingOps::rowsOfRunsWide : DetectorRingOps::rowsOfRuns;
+#else
+        const auto turn = DetectorRingOps::rowsOfRuns;
+#endif
+        turn (averageData, position, first, oldestRows);
+        turn (averageData, 0, fromRing - first, oldestRows + first);
         for (int k = 0; k < 8; ++k)
             writeRing (averageData[k], averageLength, position, levels[k], count);
         position = (int) (((int64_t) position + count) % averageLength);
     }
-    DetectorRingOps::bandRows<most> (levels, count, levelRows);
-    if (averaging)
-        for (int j = fromRing; j < count; ++j)
-        {
-            _mm_storeu_ps (oldestRows[j], _mm_loadu_ps (levelRows[j - averageLength]));
-            _mm_storeu_ps (oldestRows[j] + 4, _mm_loadu_ps (levelRows[j - averageLength] + 4));
-        }
+#if defined(KORVANE_ENHANCED_AVX2)
+    if (bandsWideVectors)
+        DetectorRingOps::bandRowsWide<most> (levels, count, levelRows);
+    else
+#endif
+        DetectorRingOps::bandRows<most> (levels, count, levelRows);
 
 #if defined(KORVANE_ENHANCED_AVX2)
     if (bandsWideVectors)
@@ -970,6 +978,12 @@ void bandFramesInRegisters (const float (*peaks)[EnhancedLimiterBlock::maxBandFr
         return;
     }
 #endif
+    if (averaging)
+        for (int j = fromRing; j < count; ++j)
+        {
+            _mm_storeu_ps (oldestRows[j], _mm_loadu_ps (levelRows[j - averageLength]));
+            _mm_storeu_ps (oldestRows[j] + 4, _mm_loadu_ps (levelRows[j - averageLength] + 4));
+        }
 
     __m128d sum[4];
     for (int p = 0; p < 4; ++p)
@@ -1293,7 +1307,7 @@ void blockEight (SlidingMaxFilter* filters, const float* const* in, float* const
 #if defined(KORVANE_ENHANCED_AVX2)
     if (bandsWideVectors)
     {
-        SlidingMaxFilter::processBlockEightWide (filters, in, out, count);
+        (fullBandMasked ? SlidingMaxFilter::processBlockEightMasked : SlidingMaxFilter::processBlockEightWide) (filters, in, out, count);
         return;
     }
 #endif
@@ -1376,7 +1390,12 @@ void EnhancedLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         // The run fits before the ring's end: the magnitudes go straight into the ring, and the
         // window maxima read them there.
-        DetectorRingOps::bandMagnitudeRuns (bandSamples, count, data, wp);
+    #if defined(KORVANE_ENHANCED_AVX2)
+        if (bandsWideVectors)
+            DetectorRingOps::bandMagnitudeRunsWide (bandSamples, count, data, wp);
+        else
+    #endif
+            DetectorRingOps::bandMagnitudeRuns (bandSamples, count, data, wp);
         for (int k = 0; k < 8; ++k)
             columnRuns[k] = data[k] + wp;
     }

@@ -32,8 +32,8 @@ void processBands (float (*gains)[8], const float (*bandSamples)[8], const float
 bool useWideVectors (bool wanted) noexcept;
 
 /** Whether the full-band pass, where the wider vectors are on, takes AVX-512's masked envelope
-    step where the processor has it (by default), else the form a processor with AVX2 alone
-    runs; the gains are the same either way. For tests; not while audio runs. Returns whether
+    step (and the band pass its masked window maxima) where the processor has them (by default),
+    else the form a processor with AVX2 alone runs; the gains are the same either way. For tests; not while audio runs. Returns whether
     it is used. */
 bool useAvx512 (bool wanted) noexcept;
 } // namespace EnhancedLimiterBlock

@@ -586,35 +586,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off")))
 /** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
 __attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
 {
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        __m256 r[8];
-        for (int k = 0; k < 8; ++k)
-            r[k] = _mm256_loadu_ps (runs[k] + i);
-        // Channel pairs interleaved, then fours of channels per frame (frames j and j + 4 in the
-        // two halves), then the halves sorted into rows.
-        const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
-        const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
-        const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
-        const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
-        const __m256 low[4] = { _mm256_shuffle_ps (t0, t2, 0x44), _mm256_shuffle_ps (t0, t2, 0xee), _mm256_shuffle_ps (t1, t3, 0x44),
-            _mm256_shuffle_ps (t1, t3, 0xee) };
-        const __m256 high[4] = { _mm256_shuffle_ps (t4, t6, 0x44), _mm256_shuffle_ps (t4, t6, 0xee), _mm256_shuffle_ps (t5, t7, 0x44),
-            _mm256_shuffle_ps (t5, t7, 0xee) };
-        for (int j = 0; j < 4; ++j)
-        {
-            _mm256_storeu_ps (rows[i + j], _mm256_permute2f128_ps (low[j], high[j], 0x20));
-            _mm256_storeu_ps (rows[i + j + 4], _mm256_permute2f128_ps (low[j], high[j], 0x31));
-        }
-    }
-    if (i < count)
-    {
-        const float* rest[8];
-        for (int k = 0; k < 8; ++k)
-            rest[k] = runs[k] + i;
-        rowsFromRuns (rest, count - i, rows + i);
-    }
+    DetectorRingOps::rowsOfRunsWide (runs, 0, count, rows);
 }
 
 // The lane helpers of the wide form, compiled for AVX2 as it is.
@@ -1218,7 +1190,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
         float* at[8];
         for (int k = 0; k < 8; ++k)
             columnRuns[k] = at[k] = rp.data[k] + rp.writeIndex;
-        DetectorRingOps::bandMagnitudeRuns (bandSamples, count, at);
+#if defined(KORVANE_BAND_AVX2)
+        if (wideVectors)
+            DetectorRingOps::bandMagnitudeRunsWide (bandSamples, count, at);
+        else
+#endif
+            DetectorRingOps::bandMagnitudeRuns (bandSamples, count, at);
     }
     else
         for (int k = 0; k < 8; ++k)
@@ -1229,8 +1206,9 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     for (int k = 0; k < 8; ++k)
         detectedRuns[k] = detected[k];
 #if defined(KORVANE_BAND_AVX2)
-    (wideVectors ? SlidingMaxFilter::processBlockEightWide : SlidingMaxFilter::processBlockEight) (rp.filters, columnRuns,
-        detectedRuns, count);
+    (! wideVectors       ? SlidingMaxFilter::processBlockEight
+            : widestVectors ? SlidingMaxFilter::processBlockEightMasked
+                            : SlidingMaxFilter::processBlockEightWide) (rp.filters, columnRuns, detectedRuns, count);
 #else
     SlidingMaxFilter::processBlockEight (rp.filters, columnRuns, detectedRuns, count);
 #endif
@@ -1254,7 +1232,12 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         // The window maxima turned into frames (the columns are free again by now).
         auto* rows = reinterpret_cast<float (*)[8]> (&columns[0][0]);
-        DetectorRingOps::bandRows<maxBandFrames> (detected, count, rows);
+#if defined(KORVANE_BAND_AVX2)
+        if (wideVectors)
+            DetectorRingOps::bandRowsWide<maxBandFrames> (detected, count, rows);
+        else
+#endif
+            DetectorRingOps::bandRows<maxBandFrames> (detected, count, rows);
         const auto* crest = s.autoEnvMode == 0 ? bandSamples : delayed;
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)

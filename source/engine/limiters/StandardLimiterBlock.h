@@ -33,8 +33,9 @@ void processBands (float (*gains)[8], const float (*bandSamples)[8], const float
     Returns whether they are used. */
 bool useWideVectors (bool wanted) noexcept;
 
-/** Whether STANDARD's frame chains, where the wider vectors are on, take AVX-512's registers
-    where the processor has them (by default), else AVX2's; the gains are the same either way.
+/** Whether STANDARD's frame chains (and the band window maxima's last few values), where the
+    wider vectors are on, take AVX-512's registers and masks where the processor has them (by
+    default), else AVX2's; the gains are the same either way.
     For tests; not while audio runs. Returns whether they are used. */
 bool useAvx512 (bool wanted) noexcept;
 } // namespace StandardLimiterBlock
