@@ -1,6 +1,7 @@
 #include "AdaptiveEvaluationSupport.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/MessagePump.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +293,8 @@ TEST (AdaptiveEvaluation, ShadowsArePreparedOnlyOnceLevelingComesOn)
     EXPECT_EQ (run.p->getShadowProcessor (0)->getPreparedBlockSize(), 0);
 
     setPlain (*run.p, "inputLevelingEnabled", 1.0f);
-    pumpMessages (60);
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+        { return run.p->getShadowProcessor (2)->getPreparedBlockSize() > 0; }));
     EXPECT_EQ (run.p->getShadowProcessor (2)->getPreparedBlockSize(), blockSize);
     ASSERT_TRUE (run.runUntil ([&]
         { return run.p->getShadowProcessor (0)->getRunSamplePosition() > 0; },

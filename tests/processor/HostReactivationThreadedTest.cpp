@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 #include "support/AudioRunHelpers.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -263,7 +264,9 @@ TEST (HostReactivationThreaded, SameShapeReactivationWithLevelingOnAllocatesNoth
     TestHelpers::setPlain (*p, "adaptShadowAnalysisMode", 1.0f);
     TestHelpers::setPlain (*p, "adaptBaselineMs", 300.0f);
     TestHelpers::setPlain (*p, "inputLevelingEnabled", 1.0f);
-    TestHelpers::pumpMessages (40);
+    ASSERT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return p->getShadowProcessor (0)->getPreparedBlockSize() > 0; }))
+        << "the message thread prepares the shadows";
     AudioRun::run (*p, AudioRun::noise (48000, 1.0f, 9), 333);
     ASSERT_GT (p->getShadowProcessor (0)->runCounter.load(), 0u);
     const auto runsBefore = p->getShadowProcessor (0)->runCounter.load();
