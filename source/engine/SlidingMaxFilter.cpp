@@ -363,7 +363,7 @@ void SlidingMaxFilter::processBlockEightMasked (SlidingMaxFilter* f, const float
 #if defined(KORVANE_SLIDING_MAX_AVX2)
     if (haveMasks)
     {
-        processBlockEightMaskedAs (f, in, out, count);
+        processBlockEightAs<EightSteps::masked> (f, in, out, count);
         return;
     }
 #endif
@@ -383,59 +383,9 @@ void SlidingMaxFilter::completeSegmentEightMasked (SlidingMaxFilter* f) noexcept
 #endif
 }
 
-void SlidingMaxFilter::processBlockEightMaskedAs (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
-{
-#if defined(KORVANE_SLIDING_MAX_AVX2)
-    constexpr int n = 8;
-    auto together = true;
-    for (int k = 0; k < n; ++k)
-        together = together && f[k].maxLength > 0 && f[k].window == f[0].window && f[k].position == f[0].position;
-    if (! together)
-    {
-        for (int k = 0; k < n; ++k)
-            f[k].processBlock (in[k], out[k], count);
-        return;
-    }
-
-    // As processBlockEightAs, each filter's values through its own steps, the eight side by side.
-    const auto window = f[0].window;
-    const float* x[n];
-    float* y[n];
-    float* segments[n];
-    const float* suffixes[n];
-    for (int k = 0; k < n; ++k)
-    {
-        x[k] = in[k];
-        y[k] = out[k];
-        segments[k] = f[k].segment.data();
-        suffixes[k] = f[k].suffixMax.data();
-    }
-    for (int i = 0; i < count;)
-    {
-        const auto j0 = f[0].position;
-        const auto run = std::min (count - i, window - j0);
-        float carried[n];
-        for (int k = 0; k < n; ++k)
-            carried[k] = f[k].runningMax;
-        segmentRunEightMasked (x, y, segments, suffixes, i, j0, run, carried);
-        for (int k = 0; k < n; ++k)
-            f[k].runningMax = carried[k];
-        i += run;
-
-        if (j0 + run < window)
-            for (int k = 0; k < n; ++k)
-                f[k].position = j0 + run;
-        else
-            completeSegmentEightMasked (f);
-    }
-#else
-    processBlockEightWide (f, in, out, count);
-#endif
-}
-
 void SlidingMaxFilter::processBlockEight (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
 {
-    processBlockEightAs<false> (f, in, out, count);
+    processBlockEightAs<EightSteps::plain> (f, in, out, count);
 }
 
 void SlidingMaxFilter::processBlockEightWide (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
@@ -443,14 +393,14 @@ void SlidingMaxFilter::processBlockEightWide (SlidingMaxFilter* f, const float* 
 #if defined(KORVANE_SLIDING_MAX_AVX2)
     if (haveAvx2)
     {
-        processBlockEightAs<true> (f, in, out, count);
+        processBlockEightAs<EightSteps::wide> (f, in, out, count);
         return;
     }
 #endif
-    processBlockEightAs<false> (f, in, out, count);
+    processBlockEightAs<EightSteps::plain> (f, in, out, count);
 }
 
-template <bool wide>
+template <SlidingMaxFilter::EightSteps form>
 void SlidingMaxFilter::processBlockEightAs (SlidingMaxFilter* f, const float* const* in, float* const* out, int count) noexcept
 {
     constexpr int n = 8;
@@ -485,12 +435,18 @@ void SlidingMaxFilter::processBlockEightAs (SlidingMaxFilter* f, const float* co
         const auto run = std::min (count - i, window - j0);
         auto j = 0;
 #if defined(KORVANE_SLIDING_MAX_AVX2)
-        if (wide && run >= 8)
+        if (form == EightSteps::masked || (form == EightSteps::wide && run >= 8))
         {
             float carried[n];
             for (int k = 0; k < n; ++k)
                 carried[k] = f[k].runningMax;
-            j = segmentRunEightWide (x, y, segments, suffixes, i, j0, run, carried);
+            if (form == EightSteps::masked)
+            {
+                segmentRunEightMasked (x, y, segments, suffixes, i, j0, run, carried);
+                j = run;
+            }
+            else
+                j = segmentRunEightWide (x, y, segments, suffixes, i, j0, run, carried);
             for (int k = 0; k < n; ++k)
                 f[k].runningMax = carried[k];
         }
@@ -537,7 +493,9 @@ void SlidingMaxFilter::processBlockEightAs (SlidingMaxFilter* f, const float* co
         if (j0 + run < window)
             for (int k = 0; k < n; ++k)
                 f[k].position = j0 + run;
-        else if (wide)
+        else if (form == EightSteps::masked)
+            completeSegmentEightMasked (f);
+        else if (form == EightSteps::wide)
             completeSegmentEightWide (f);
         else
             completeSegmentEight (f);

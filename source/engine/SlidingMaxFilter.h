@@ -100,8 +100,10 @@ private:
     static void startSegmentsOfEight (SlidingMaxFilter* filters) noexcept;
     static void completeSegmentEightWide (SlidingMaxFilter* filters) noexcept;
     static void completeSegmentEightMasked (SlidingMaxFilter* filters) noexcept;
-    static void processBlockEightMaskedAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
-    template <bool wide>
+    // The eight filters' segment runs: one value at a time, eight values of a filter in an AVX2
+    // register, or that with the run's last few values in one masked group.
+    enum class EightSteps { plain, wide, masked };
+    template <EightSteps form>
     static void processBlockEightAs (SlidingMaxFilter* filters, const float* const* in, float* const* out, int count) noexcept;
 
     std::vector<float> suffixMax; // previous segment's suffix maxima, one spare 0 at the end
