@@ -296,19 +296,17 @@ bool smoothGains (double& sL, double& sR, const double* wantedL, const int* runL
 const bool haveAvx2 = processorRunsAvx2();
 bool wideVectors = haveAvx2;
 
-// gainsOfTwo over four lanes: both sides of two frames. `undecided` has bits 0, 2, 4 and 6.
-__attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& undecided) noexcept
+// e^x over four lanes, x = s·(ln 10/20): the doubles y, `outside` the lanes whose x lies outside
+// [-69, 0] (a NaN too).
+__attribute__ ((target ("avx2"))) inline __m256d exponentialsOfFour (__m256d x, __m256d& outside) noexcept
 {
-    const auto x = _mm256_mul_pd (s, _mm256_set1_pd (0.11512925464970228420));
     const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
-    const auto outside = _mm256_castpd_si256 (_mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ));
-
+    outside = _mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ);
     const auto shifter = _mm256_set1_pd (0x1.8p52);
     const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
     const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
     const auto one = _mm256_set1_pd (1.0);
     const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
-
     const auto bits = _mm256_castpd_si256 (t);
     const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
     // Four loads: a gather costs more here than the loads it stands for.
@@ -318,13 +316,26 @@ __attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& und
     const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
         _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
     const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
-    const auto y = _mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale);
+    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale));
+}
 
-    const auto low = _mm256_and_si256 (y, _mm256_set1_epi64x (0x1fffffff));
+// The floats of y, `undecided` (bits 0, 2, 4 and 6) where y lies near
+// a float rounding boundary or its lane outside.
+__attribute__ ((target ("avx2"))) inline __m128 floatsOfFour (__m256d y, __m256d outside, int& undecided) noexcept
+{
+    const auto low = _mm256_and_si256 (_mm256_castpd_si256 (y), _mm256_set1_epi64x (0x1fffffff));
     const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
     const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
-    undecided = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_or_si256 (near, outside))) & 0x55;
-    return _mm256_cvtpd_ps (_mm256_castsi256_pd (y));
+    undecided = _mm256_movemask_ps (_mm256_or_ps (_mm256_castsi256_ps (near), _mm256_castpd_ps (outside))) & 0x55;
+    return _mm256_cvtpd_ps (y);
+}
+
+// gainsOfTwo over four lanes: both sides of two frames. `undecided` has bits 0, 2, 4 and 6.
+__attribute__ ((target ("avx2"))) inline __m128 gainsOfFour (__m256d s, int& undecided) noexcept
+{
+    __m256d outside;
+    const auto y = exponentialsOfFour (_mm256_mul_pd (s, _mm256_set1_pd (0.11512925464970228420)), outside);
+    return floatsOfFour (y, outside, undecided);
 }
 
 // gainsOfEight four at a time.
@@ -1301,39 +1312,6 @@ __attribute__ ((target ("avx2"))) int underBoundsWide (const float (*peaks)[8], 
         all &= bits;
     }
     return all;
-}
-
-// gainsOfFour's e^x, x = s·(ln 10/20), without its last steps: the doubles y, `outside` the
-// lanes whose x lies outside [-69, 0] (a NaN too).
-__attribute__ ((target ("avx2"))) inline __m256d exponentialsOfFour (__m256d x, __m256d& outside) noexcept
-{
-    const auto clamped = _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (-69.0)), _mm256_setzero_pd());
-    outside = _mm256_cmp_pd (clamped, x, _CMP_NEQ_UQ);
-    const auto shifter = _mm256_set1_pd (0x1.8p52);
-    const auto t = _mm256_add_pd (_mm256_mul_pd (clamped, _mm256_set1_pd (1477.3197218702985)), shifter);
-    const auto r = _mm256_sub_pd (clamped, _mm256_mul_pd (_mm256_sub_pd (t, shifter), _mm256_set1_pd (0x1.62e42fefa39efp-11)));
-    const auto one = _mm256_set1_pd (1.0);
-    const auto p = _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_add_pd (one, _mm256_mul_pd (r, _mm256_set1_pd (0.5)))));
-    const auto bits = _mm256_castpd_si256 (t);
-    const auto lowWords = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (bits, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
-    alignas (16) int j[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (j), _mm_and_si128 (lowWords, _mm_set1_epi32 (1023)));
-    const auto* table = SimpleLimiterTables::powersOfTwo1024;
-    const auto entries = _mm256_set_m128d (_mm_loadh_pd (_mm_load_sd (table + j[2]), table + j[3]),
-        _mm_loadh_pd (_mm_load_sd (table + j[0]), table + j[1]));
-    const auto scale = _mm256_slli_epi64 (_mm256_andnot_si256 (_mm256_set1_epi64x (1023), bits), 42);
-    return _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (_mm256_mul_pd (entries, p)), scale));
-}
-
-// gainsOfFour's last steps: the floats of y, `undecided` (bits 0, 2, 4 and 6) where y lies near
-// a float rounding boundary or its lane outside.
-__attribute__ ((target ("avx2"))) inline __m128 floatsOfFour (__m256d y, __m256d outside, int& undecided) noexcept
-{
-    const auto low = _mm256_and_si256 (_mm256_castpd_si256 (y), _mm256_set1_epi64x (0x1fffffff));
-    const auto offset = _mm256_add_epi32 (low, _mm256_set1_epi32 ((int) (0x80000000u - 0x10000000u + 65536u)));
-    const auto near = _mm256_cmpgt_epi32 (_mm256_set1_epi32 ((int) (0x80000000u + 131073u)), offset);
-    undecided = _mm256_movemask_ps (_mm256_or_ps (_mm256_castsi256_ps (near), _mm256_castpd_ps (outside))) & 0x55;
-    return _mm256_cvtpd_ps (y);
 }
 
 // The gains of a band, two frames at a time (both sides of frames i and i + 1 in one register):
