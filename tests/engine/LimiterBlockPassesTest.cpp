@@ -784,6 +784,80 @@ TEST (LimiterBlockPasses, SimpleFullBandLongBlocksMatchShortOnesOverHostileInput
             }
 }
 
+// SIMPLE's full-band lookahead maxima of blocks right at the size where they come from the ring
+// (and one frame short of it), with the window grown and shrunk between blocks, at 192 kHz, the
+// ring wrapping and a reset on the way: every output sample as one-frame blocks give it, which
+// always take the filter's per-frame rule.
+TEST (LimiterBlockPasses, SimpleFullBandBlocksAtTheRingMaximaSizeFollowLookaheadChanges)
+{
+    constexpr double rate = 192000.0;
+    // Windows of 1 (lookahead 0) to 66 frames; the ring's form takes up to 64.
+    const int windows[] = { 17, 3, 64, 65, 1, 33, 8, 9, 2, 66, 40, 64, 4, 16 };
+    for (const bool wide : { true, false })
+    {
+        SCOPED_TRACE (wide ? "wide" : "narrow");
+        const WideVectors::Scope width (wide);
+        std::mt19937 rng (41);
+        std::vector<int> sizes, lookaheads;
+        int frames = 0;
+        for (size_t b = 0; b < std::size (windows) * 9; ++b)
+        {
+            const auto window = windows[(b / 3) % std::size (windows)];
+            // Three blocks a window: one short of the size, at it and past it.
+            const auto n = 2 * window + 15 + (int) (b % 3);
+            sizes.push_back (n);
+            lookaheads.push_back (window - 1);
+            frames += n;
+        }
+        std::vector<float> left ((size_t) frames), right ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            left[(size_t) i] = (i / 50) % 4 == 0 ? 0.0f : hostileSample (rng, 2 * i);
+            right[(size_t) i] = i % 13 == 0 ? -0.0f : 2.0f * hostileSample (rng, 2 * i + 1);
+        }
+
+        std::vector<float> out[2] = { std::vector<float> ((size_t) frames * 2), std::vector<float> ((size_t) frames * 2) };
+        for (int k = 0; k < 2; ++k)
+        {
+            LimiterEngine engine;
+            LimiterChain chain { engine };
+            EngineSettings s;
+            s.typeLimiter1Slot1.store (1);
+            s.threshold.store (-6.0f);
+            s.lookaheadSimpleLimiter1Slot1.store (0.001f);
+            chain.prepare (rate, 256, 2, s);
+            juce::AudioBuffer<float> block (2, 256), copy (2, 256);
+            int start = 0;
+            for (size_t b = 0; b < sizes.size(); ++b)
+            {
+                // Lookahead m frames: m / rate, placed mid-frame so rounding gives m.
+                s.lookaheadSimpleLimiter1Slot1.store (lookaheads[b] == 0 ? 0.001f : (float) (1000.0 * lookaheads[b] / rate));
+                if (b == sizes.size() / 2)
+                    chain.resetEngine (s, false, true);
+                for (int done = 0; done < sizes[b];)
+                {
+                    const auto n = k == 0 ? sizes[b] : 1;
+                    block.setSize (2, n, false, false, true);
+                    block.copyFrom (0, 0, left.data() + start + done, n);
+                    block.copyFrom (1, 0, right.data() + start + done, n);
+                    copy.makeCopyOf (block, true);
+                    chain.process (block, copy, s, 0.0f);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        out[k][(size_t) (2 * (start + done + i))] = block.getSample (0, i);
+                        out[k][(size_t) (2 * (start + done + i) + 1)] = block.getSample (1, i);
+                    }
+                    done += n;
+                }
+                start += sizes[b];
+            }
+        }
+        for (size_t i = 0; i < out[0].size(); ++i)
+            ASSERT_TRUE (sameBits (out[0][i], out[1][i]))
+                << "frame " << i / 2 << " channel " << i % 2 << ": " << out[0][i] << " against " << out[1][i];
+    }
+}
+
 // The output's one pass per channel with the wider vectors (every type and multiband share it)
 // against the one-sample cap and the per-frame output: reads that wrap at the ring's end, blocks
 // around the vector widths, channel pointers at odd offsets as hosts pass them, samples right on

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <xmmintrin.h>
+
 using namespace AudioRun;
 
 namespace
@@ -681,4 +686,75 @@ TEST (LimiterProcessing, BlockPeaksAreTheLargestFiniteMagnitudeOfEveryFrame)
             }
         }
     }
+}
+
+// Guards the work copy's clamp: with the limiters bypassed the output is the cleaned input one
+// reported latency later, bit for bit. Samples exactly at the largest input magnitude and one
+// step either side of it, −0, subnormals, NaN and infinities, at every place of blocks of one
+// to nine frames and of a long one, with denormals flushed by the host's own mode or not.
+TEST (LimiterProcessing, TheWorkCopysClampIsExactAtTheLargestInputAndKeepsSmallSamplesBitForBit)
+{
+    constexpr float largestInput = 1.0e6f;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    // What each sample should come out as.
+    const std::pair<float, float> cases[] = { { largestInput, largestInput }, { -largestInput, -largestInput },
+        { std::nextafter (largestInput, 2.0f * largestInput), largestInput },
+        { -std::nextafter (largestInput, 2.0f * largestInput), -largestInput },
+        { std::nextafter (largestInput, 0.0f), std::nextafter (largestInput, 0.0f) }, { -0.0f, -0.0f }, { 1.0e-40f, 1.0e-40f },
+        { -1.0e-45f, -1.0e-45f }, { nan, 0.0f }, { -nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f },
+        { std::numeric_limits<float>::max(), largestInput }, { 0.25f, 0.25f } };
+    const auto bits = [] (float x)
+    {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    const auto mode = _mm_getcsr();
+    for (const bool flushing : { false, true })
+        for (const int block : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 37 })
+        {
+            SCOPED_TRACE (std::string (flushing ? "flushing, " : "") + "block " + std::to_string (block));
+            _mm_setcsr (flushing ? (mode | 0x8040) : (mode & ~0x8040u));
+            auto p = prepared (48000.0, block, 0);
+            setPlain (*p, "limiter_bypass", 1.0f);
+            const auto latency = p->getLatencySamples();
+            std::vector<float> expected[2];
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            int frame = 0;
+            // Every case at every place of a block, the other channel a plain sample beside it,
+            // then enough quiet blocks to play them all out.
+            const auto rounds = (int) std::size (cases) * block + latency / block + 2;
+            for (int round = 0; round < rounds; ++round)
+            {
+                const auto k = round / block, place = round % block;
+                float inPeak = 0.0f;
+                for (int i = 0; i < block; ++i, ++frame)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        auto in = c == 0 ? 0.5f : -0.125f, out = in;
+                        if (k < (int) std::size (cases) && i == place && c == (k % 2))
+                            std::tie (in, out) = cases[(size_t) k];
+                        buffer.setSample (c, i, in);
+                        expected[c].push_back (out);
+                        inPeak = std::max (inPeak, std::abs (out));
+                    }
+                p->processBlock (buffer, midi);
+                const auto& figures = p->getBlockFigures();
+                ASSERT_EQ (bits (figures.inputPeak.load()), bits (inPeak)) << "round " << round;
+                float outPeak = 0.0f;
+                for (int i = 0; i < block; ++i)
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto at = frame - block + i - latency;
+                        const auto want = at >= 0 ? expected[c][(size_t) at] : 0.0f;
+                        ASSERT_EQ (bits (buffer.getSample (c, i)), bits (want))
+                            << "round " << round << " frame " << i << " channel " << c << ": " << buffer.getSample (c, i) << " against " << want;
+                        outPeak = std::max (outPeak, std::abs (want));
+                    }
+                ASSERT_EQ (bits (figures.outputPeak.load()), bits (outPeak)) << "round " << round;
+            }
+            _mm_setcsr (mode);
+        }
 }
