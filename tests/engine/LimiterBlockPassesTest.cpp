@@ -800,11 +800,13 @@ TEST (LimiterBlockPasses, SimpleFullBandBlocksAtTheRingMaximaSizeFollowLookahead
         std::mt19937 rng (41);
         std::vector<int> sizes, lookaheads;
         int frames = 0;
-        for (size_t b = 0; b < std::size (windows) * 9; ++b)
+        for (size_t b = 0; b < std::size (windows) * 8; ++b)
         {
-            const auto window = windows[(b / 3) % std::size (windows)];
-            // Three blocks a window: one short of the size, at it and past it.
-            const auto n = 2 * window + 15 + (int) (b % 3);
+            const auto window = windows[(b / 4) % std::size (windows)];
+            // Four blocks a window: at the size, one short of it, past it, one short again; a
+            // short block after a long one reads the window the long one left in the filter.
+            constexpr int past[] = { 1, 0, 2, 0 };
+            const auto n = 2 * window + 15 + past[b % 4];
             sizes.push_back (n);
             lookaheads.push_back (window - 1);
             frames += n;
