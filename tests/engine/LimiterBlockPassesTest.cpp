@@ -729,6 +729,42 @@ TEST (LimiterBlockPasses, TheBlockCeilingCapIsTheOneSampleCap)
     }
 }
 
+namespace
+{
+// Limiter 1 SIMPLE at -6 dB, full band, run a stretch of the input at a time.
+struct SimpleFullBandRun
+{
+    LimiterEngine engine;
+    LimiterChain chain { engine };
+    EngineSettings s;
+    juce::AudioBuffer<float> block, copy;
+
+    SimpleFullBandRun (double rate, int maxBlock, float lookaheadMs)
+        : block (2, maxBlock), copy (2, maxBlock)
+    {
+        s.typeLimiter1Slot1.store (1);
+        s.threshold.store (-6.0f);
+        s.lookaheadSimpleLimiter1Slot1.store (lookaheadMs);
+        chain.prepare (rate, maxBlock, 2, s);
+    }
+
+    // Frames start .. start + n of left and right as one block; its output interleaved into out.
+    void process (const std::vector<float>& left, const std::vector<float>& right, int start, int n, std::vector<float>& out)
+    {
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, left.data() + start, n);
+        block.copyFrom (1, 0, right.data() + start, n);
+        copy.makeCopyOf (block, true);
+        chain.process (block, copy, s, 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            out[(size_t) (2 * (start + i))] = block.getSample (0, i);
+            out[(size_t) (2 * (start + i) + 1)] = block.getSample (1, i);
+        }
+    }
+};
+} // namespace
+
 // SIMPLE's full band on the chain itself, which takes input as it comes (the processor replaces
 // what is not finite before it): long blocks take the lookahead maxima of windows up to 64 frames
 // from the line a block at a time, NaN read as 0 as the frame by frame filter reads it, short
@@ -755,28 +791,9 @@ TEST (LimiterBlockPasses, SimpleFullBandLongBlocksMatchShortOnesOverHostileInput
                 const int blockSizes[] = { 1024, 5 };
                 for (int k = 0; k < 2; ++k)
                 {
-                    LimiterEngine engine;
-                    LimiterChain chain { engine };
-                    EngineSettings s;
-                    s.typeLimiter1Slot1.store (1);
-                    s.threshold.store (-6.0f);
-                    s.lookaheadSimpleLimiter1Slot1.store (lookaheadMs);
-                    chain.prepare (rate, 1024, 2, s);
-                    juce::AudioBuffer<float> block (2, 1024), copy (2, 1024);
+                    SimpleFullBandRun run (rate, 1024, lookaheadMs);
                     for (int start = 0; start < frames; start += blockSizes[k])
-                    {
-                        const auto n = std::min (blockSizes[k], frames - start);
-                        block.setSize (2, n, false, false, true);
-                        block.copyFrom (0, 0, left.data() + start, n);
-                        block.copyFrom (1, 0, right.data() + start, n);
-                        copy.makeCopyOf (block, true);
-                        chain.process (block, copy, s, 0.0f);
-                        for (int i = 0; i < n; ++i)
-                        {
-                            out[k][(size_t) (2 * (start + i))] = block.getSample (0, i);
-                            out[k][(size_t) (2 * (start + i) + 1)] = block.getSample (1, i);
-                        }
-                    }
+                        run.process (left, right, start, std::min (blockSizes[k], frames - start), out[k]);
                 }
                 for (size_t i = 0; i < out[0].size(); ++i)
                     ASSERT_TRUE (sameBits (out[0][i], out[1][i]))
@@ -821,36 +838,17 @@ TEST (LimiterBlockPasses, SimpleFullBandBlocksAtTheRingMaximaSizeFollowLookahead
         std::vector<float> out[2] = { std::vector<float> ((size_t) frames * 2), std::vector<float> ((size_t) frames * 2) };
         for (int k = 0; k < 2; ++k)
         {
-            LimiterEngine engine;
-            LimiterChain chain { engine };
-            EngineSettings s;
-            s.typeLimiter1Slot1.store (1);
-            s.threshold.store (-6.0f);
-            s.lookaheadSimpleLimiter1Slot1.store (0.001f);
-            chain.prepare (rate, 256, 2, s);
-            juce::AudioBuffer<float> block (2, 256), copy (2, 256);
+            SimpleFullBandRun run (rate, 256, 0.001f);
             int start = 0;
             for (size_t b = 0; b < sizes.size(); ++b)
             {
                 // Lookahead m frames: m / rate, placed mid-frame so rounding gives m.
-                s.lookaheadSimpleLimiter1Slot1.store (lookaheads[b] == 0 ? 0.001f : (float) (1000.0 * lookaheads[b] / rate));
+                run.s.lookaheadSimpleLimiter1Slot1.store (lookaheads[b] == 0 ? 0.001f : (float) (1000.0 * lookaheads[b] / rate));
                 if (b == sizes.size() / 2)
-                    chain.resetEngine (s, false, true);
-                for (int done = 0; done < sizes[b];)
-                {
-                    const auto n = k == 0 ? sizes[b] : 1;
-                    block.setSize (2, n, false, false, true);
-                    block.copyFrom (0, 0, left.data() + start + done, n);
-                    block.copyFrom (1, 0, right.data() + start + done, n);
-                    copy.makeCopyOf (block, true);
-                    chain.process (block, copy, s, 0.0f);
-                    for (int i = 0; i < n; ++i)
-                    {
-                        out[k][(size_t) (2 * (start + done + i))] = block.getSample (0, i);
-                        out[k][(size_t) (2 * (start + done + i) + 1)] = block.getSample (1, i);
-                    }
-                    done += n;
-                }
+                    run.chain.resetEngine (run.s, false, true);
+                const auto n = k == 0 ? sizes[b] : 1;
+                for (int done = 0; done < sizes[b]; done += n)
+                    run.process (left, right, start + done, n, out[k]);
                 start += sizes[b];
             }
         }
