@@ -3,20 +3,15 @@
 // band-like levels against its thresholds, and the full-band pass on stereo noise against a
 // -6 dB threshold. "s_per_frame" is seconds per frame, "realtime_x" audio seconds per second.
 #include "LimiterPassBenchSupport.h"
-#include "engine/LimiterChain.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 
 namespace
 {
 using namespace LimiterPassBench;
 
-struct EnhancedBench
+struct EnhancedBench : PassChain
 {
-    std::unique_ptr<LimiterEngine> engine = std::make_unique<LimiterEngine>();
-    std::unique_ptr<LimiterChain> chain = std::make_unique<LimiterChain> (*engine);
-    EngineSettings settings;
     EnhancedLimiter::Settings s;
-    StageTimings timings;
 
     EnhancedBench()
     {

@@ -1,10 +1,14 @@
 #pragma once
 
-// What the limiter types' block-pass benchmarks share: the noise they feed, the loop that
-// hands a 512-frame block over in calls of a given size, and their two counters.
+// What the limiter types' block-pass benchmarks share: their engine and chain, the noise they
+// feed, the loop that hands a 512-frame block over in calls of a given size, and their two
+// counters.
+#include "engine/LimiterChain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -13,6 +17,16 @@ namespace LimiterPassBench
 constexpr double rate = 48000.0;
 constexpr int frames = 512;
 constexpr int blocks = 16;
+
+/** One engine and chain for a type's passes; the type's own settings and the chain's
+    preparation are the benchmark's. */
+struct PassChain
+{
+    std::unique_ptr<LimiterEngine> engine = std::make_unique<LimiterEngine>();
+    std::unique_ptr<LimiterChain> chain = std::make_unique<LimiterChain> (*engine);
+    EngineSettings settings;
+    StageTimings timings;
+};
 
 /** Eight band channels of noise at band-like levels, frame-major, and thresholds of 0.5 for
     the four bands of every frame. */

@@ -4,7 +4,6 @@
 // against a -6 dB threshold. "s_per_frame" is seconds per frame, "realtime_x" audio seconds per
 // second.
 #include "LimiterPassBenchSupport.h"
-#include "engine/LimiterChain.h"
 #include "engine/limiters/StandardLimiterBlock.h"
 
 #include <cmath>
@@ -13,13 +12,9 @@ namespace
 {
 using namespace LimiterPassBench;
 
-struct StandardBench
+struct StandardBench : PassChain
 {
-    std::unique_ptr<LimiterEngine> engine = std::make_unique<LimiterEngine>();
-    std::unique_ptr<LimiterChain> chain = std::make_unique<LimiterChain> (*engine);
-    EngineSettings settings;
     StandardLimiter::Settings s;
-    StageTimings timings;
 
     StandardBench()
     {
