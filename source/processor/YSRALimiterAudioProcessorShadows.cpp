@@ -150,8 +150,9 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
     // reads its input from the copy of a shadow that runs after it, untouched until then.
     const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
+    const auto* laterCopy = thirdCopy != nullptr ? thirdCopy : (plan.second ? &shadowBlockViews[1] : nullptr);
     auto& first = *liveShadow (0);
-    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak, plan.third ? thirdCopy : (plan.second ? &shadowBlockViews[1] : nullptr));
+    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak, laterCopy);
     if (adaptiveShadowReady.load())
         followFirstShadow (first.getAnalysisSummary(), s);
 
