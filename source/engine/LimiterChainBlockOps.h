@@ -102,4 +102,20 @@ inline void capBlockGains (float* gain, const float* delayed, int n, int readSta
 // done, where they are off.
 bool capAndWriteDelayedOutputWide (float* out, float* gain, const float* delayed, int n, int readStart, int len, float scale,
     float ceiling, const LimiterChain::BlockValues& v, float headroom) noexcept;
+
+// The cap and the output of both channels: capAndWriteDelayedOutputWide on each where it runs
+// and `wide` allows it, else capBlockGains then writeDelayedOutput.
+inline void capAndWriteDelayedOutput (float* const* out, float* const* gain, const float* const* delayed, int n, int readStart,
+    int len, float scale, float ceiling, const LimiterChain::BlockValues& v, float headroom, bool wide) noexcept
+{
+    if (wide && capAndWriteDelayedOutputWide (out[0], gain[0], delayed[0], n, readStart, len, scale, ceiling, v, headroom))
+    {
+        capAndWriteDelayedOutputWide (out[1], gain[1], delayed[1], n, readStart, len, scale, ceiling, v, headroom);
+        return;
+    }
+    for (int c = 0; c < 2; ++c)
+        capBlockGains (gain[c], delayed[c], n, readStart, len, scale, ceiling);
+    for (int c = 0; c < 2; ++c)
+        writeDelayedOutput (out[c], delayed[c], gain[c], n, readStart, len, v, headroom);
+}
 } // namespace LimiterChainBlockOps

@@ -625,24 +625,11 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     // No delayed sample leaves above the threshold (the drive cancels out of this product): the
     // envelope can reach it a little late after a sudden peak.
     const auto ceiling = v.thresholdGain * v.driveGain;
-    const auto scale = v.delayedInputGain * v.delayedDriveGain;
-#if defined(KORVANE_FULLBAND_AVX2)
-    // Where the block is long enough for the wide copy, the cap and the output in one pass per
-    // channel, eight samples to a register: the same operations lane by lane.
-    if (n >= wideFromFrames
-        && LimiterChainBlockOps::capAndWriteDelayedOutputWide (buffer.getWritePointer (0), engine.blockScratch.getWritePointer (0),
-            copyChannels[0], n, readStart, len, scale, ceiling, v, headroom))
-    {
-        LimiterChainBlockOps::capAndWriteDelayedOutputWide (buffer.getWritePointer (1), engine.blockScratch.getWritePointer (1),
-            copyChannels[1], n, readStart, len, scale, ceiling, v, headroom);
-        return true;
-    }
-#endif
-    for (int c = 0; c < 2; ++c)
-        LimiterChainBlockOps::capBlockGains (engine.blockScratch.getWritePointer (c), copyChannels[(size_t) c], n, readStart, len,
-            scale, ceiling);
-    for (int c = 0; c < 2; ++c)
-        LimiterChainBlockOps::writeDelayedOutput (buffer.getWritePointer (c), copyChannels[(size_t) c], engine.blockScratch.getReadPointer (c), n,
-            readStart, len, v, headroom);
+    // A block long enough for the wide copy takes the wide pass.
+    float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    float* gains[2] = { engine.blockScratch.getWritePointer (0), engine.blockScratch.getWritePointer (1) };
+    const float* delayed[2] = { copyChannels[0], copyChannels[1] };
+    LimiterChainBlockOps::capAndWriteDelayedOutput (out, gains, delayed, n, readStart, len, v.delayedInputGain * v.delayedDriveGain,
+        ceiling, v, headroom, n >= wideFromFrames);
     return true;
 }

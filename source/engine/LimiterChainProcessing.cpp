@@ -138,7 +138,6 @@ int enhancedHoldSamples (double fs, float holdMs) noexcept
     return (int) ((float) fs * holdMs / 1000.0f + 0.5f);
 }
 
-using LimiterChainBlockOps::capBlockGains;
 using LimiterChainBlockOps::ceilingCap;
 } // namespace
 
@@ -1181,18 +1180,9 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
         auto readStart = blockStart - activeDelay;
         if (readStart < 0)
             readStart += activeLength;
-        const auto scale = v.delayedInputGain * v.delayedDriveGain;
-        if (LimiterChainBlockOps::capAndWriteDelayedOutputWide (out[0], engine.blockScratch.getWritePointer (0), delayedData[0], n, readStart,
-                activeLength, scale, ceiling, v, headroom))
-        {
-            LimiterChainBlockOps::capAndWriteDelayedOutputWide (out[1], engine.blockScratch.getWritePointer (1), delayedData[1], n, readStart,
-                activeLength, scale, ceiling, v, headroom);
-            return;
-        }
-        for (int c = 0; c < 2; ++c)
-            capBlockGains (engine.blockScratch.getWritePointer (c), delayedData[c], n, readStart, activeLength, scale, ceiling);
-        for (int c = 0; c < 2; ++c)
-            LimiterChainBlockOps::writeDelayedOutput (out[c], delayedData[c], engine.blockScratch.getReadPointer (c), n, readStart, activeLength, v, headroom);
+        float* gains[2] = { engine.blockScratch.getWritePointer (0), engine.blockScratch.getWritePointer (1) };
+        LimiterChainBlockOps::capAndWriteDelayedOutput (out, gains, delayedData, n, readStart, activeLength,
+            v.delayedInputGain * v.delayedDriveGain, ceiling, v, headroom, true);
         return;
     }
 
