@@ -102,8 +102,8 @@ float rmsInFrameOrder (const std::vector<float>* a, const std::vector<float>* b,
 
 // The squares summed in lanes stand in for the frame-order sum only where they give its float
 // figure bit for bit, with the same maxima; blocks whose two sums differ in their last bits
-// (one large square among many below its rounding) must still give the frame-order figure or
-// none.
+// (many tiny squares after a large one, which the two orders round differently) must still
+// give the frame-order figure or none.
 TEST (ShadowParity, LaneSquaresGiveTheFrameOrderFigureOrNone)
 {
     juce::Random random (4701);
@@ -117,8 +117,7 @@ TEST (ShadowParity, LaneSquaresGiveTheFrameOrderFigureOrNone)
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < frames; ++i)
                     {
-                        // One large difference among tiny ones: the frame order drops what the
-                        // lanes gather.
+                        // One large difference, then tiny ones: each order rounds them its own way.
                         const auto tiny = (round % 2 == 0) && i > 0;
                         const auto x = tiny ? 1.0e-9f * random.nextFloat() : random.nextFloat() * 2.0f - 1.0f;
                         a[c].push_back (x);
