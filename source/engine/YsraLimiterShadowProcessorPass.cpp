@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <xmmintrin.h>
+#endif
+
 namespace
 {
 uint64_t combine (uint64_t h, uint64_t v) noexcept
@@ -66,6 +70,26 @@ uint64_t typeToneHashOf (const EngineSettings& s) noexcept
 float finiteOr (float x, float fallback) noexcept
 {
     return std::isfinite (x) ? x : fallback;
+}
+
+/** std::min (smallest, x) over the frames, four lanes at a time: minps (x, m) is that lane by
+    lane, a NaN never taken, so only which of two zeros is kept can differ, and every use of
+    the result reads both zeros alike. */
+float smallestOf (const float* x, int frames, float smallest) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    auto m = _mm_set1_ps (smallest);
+    for (; i + 4 <= frames; i += 4)
+        m = _mm_min_ps (_mm_loadu_ps (x + i), m);
+    float lanes[4];
+    _mm_storeu_ps (lanes, m);
+    for (const auto lane : lanes)
+        smallest = std::min (smallest, lane);
+#endif
+    for (; i < frames; ++i)
+        smallest = std::min (smallest, x[i]);
+    return smallest;
 }
 } // namespace
 
@@ -238,8 +262,7 @@ void YsraLimiterShadowProcessor::evaluate (int n, float inputPeak, uint64_t bloc
     auto smallest = 1.0f;
     const auto frames = std::min (trace.getNumSamples(), n);
     for (int c = 0; c < trace.getNumChannels(); ++c)
-        for (int i = 0; i < frames; ++i)
-            smallest = std::min (smallest, trace.getSample (c, i));
+        smallest = smallestOf (trace.getReadPointer (c), frames, smallest);
     const auto g = smallest < 1.0f ? -20.0f * std::log10 (std::max (smallest, 1.0e-6f)) : 0.0f;
 
     // The peak as the chain was driven with it: the replay of these records sees what the

@@ -479,12 +479,20 @@ void YSRALimiterAudioProcessor::publishParity (const juce::AudioBuffer<float>& w
     const auto channels = std::min (w.getNumChannels(), shadow.getNumChannels());
     const auto frames = std::min (w.getNumSamples(), shadow.getNumSamples());
     ShadowParity parity;
+    parity.laneSquares = true;
     for (int c = 0; c < channels; ++c)
         parity.add (w.getReadPointer (c), shadow.getReadPointer (c), frames);
     const auto maxDifference = parity.maxDifference, mainPeak = parity.firstPeak, shadowPeak = parity.secondPeak;
-    const auto squares = parity.squares;
     const auto count = channels * frames;
     const auto valid = liveShadow (0)->hasReceivedSettings();
+    auto rms = 0.0f;
+    if (valid && count > 0 && ! parity.rmsFromLanes (count, rms))
+    {
+        ShadowParity inOrder;
+        for (int c = 0; c < channels; ++c)
+            inOrder.add (w.getReadPointer (c), shadow.getReadPointer (c), frames);
+        rms = (float) std::sqrt (inOrder.squares / count);
+    }
 
     auto& r = adaptiveStatus;
     r.inputLevelingEnabled.store (enabled);
@@ -494,7 +502,7 @@ void YSRALimiterAudioProcessor::publishParity (const juce::AudioBuffer<float>& w
     r.mainOutputPeak.store (mainPeak);
     r.shadowOutputPeak.store (shadowPeak);
     r.maxDifference.store (valid ? maxDifference : 0.0f);
-    r.rmsDifference.store (valid && count > 0 ? (float) std::sqrt (squares / count) : 0.0f);
+    r.rmsDifference.store (rms);
     r.comparedValues.store (count);
     r.timeMs.store (juce::Time::getMillisecondCounter());
     if (valid)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace
@@ -487,4 +488,58 @@ TEST (ShadowProcessor, AnUnchangedCopyOfTheInputRunsAsTheShadowsOwnCopy)
         ASSERT_TRUE (same (x.peak, y.peak) && same (x.gainReductionDb, y.gainReductionDb)) << "record " << i;
         ASSERT_TRUE (same (x.driveA, y.driveA) && same (x.driveB, y.driveB)) << "record " << i;
     }
+}
+
+// Guards the gain reduction each record carries: -20 log10 of the smallest gain of its block's
+// trace over both channels (1e-6 at least), 0 where nothing was reduced, over blocks of every
+// length (one frame, frames past a multiple of four), loud and quiet ones.
+TEST (ShadowProcessor, EachRecordCarriesTheDeepestGainReductionOfItsBlock)
+{
+    ShadowRun run;
+    run.settings.adaptMaxDriveDb.store (3.0f);
+    run.settings.adaptEvalIntervalMs.store (10.0f);
+    run.process (0.1f);
+    run.shadow.restartAnalysisNewRun();
+
+    const int sizes[] = { 512, 1, 7, 300, 64, 511, 2, 129, 3, 5, 6 };
+    juce::Random source (3);
+    juce::AudioBuffer<float> block (2, blockSize);
+    std::vector<EvidenceRecord> records;
+    std::map<uint64_t, float> expected; // by the block's first sample
+    for (int b = 0; b < 3000; ++b)
+    {
+        const auto n = sizes[b % 11];
+        const auto loud = (b / 20) % 3 == 1;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                block.setSample (c, i, (source.nextFloat() * 2.0f - 1.0f) * (loud ? 0.95f : 0.05f));
+        if (loud)
+            block.setSample (b % 2, source.nextInt (n), 1.5f);
+        run.shadow.getSettingsFifo()->push (run.settings);
+        const auto start = run.shadow.getRunSamplePosition();
+        float* pointers[2] { block.getWritePointer (0), block.getWritePointer (1) };
+        juce::AudioBuffer<float> view (pointers, 2, n);
+        run.shadow.processBlock (view, run.midi);
+
+        const auto& trace = run.shadow.getChain().getGainTrace();
+        auto smallest = 1.0f;
+        for (int c = 0; c < trace.getNumChannels(); ++c)
+            for (int i = 0; i < std::min (trace.getNumSamples(), n); ++i)
+                smallest = std::min (smallest, trace.getSample (c, i));
+        expected[start] = smallest < 1.0f ? -20.0f * std::log10 (std::max (smallest, 1.0e-6f)) : 0.0f;
+        run.shadow.getSharedState().drain ([&] (int count, const EvidenceRecord* r)
+            { records.insert (records.end(), r, r + count); });
+    }
+
+    auto reduced = 0;
+    for (const auto& r : records)
+    {
+        const auto e = expected.find (r.samplePosition);
+        ASSERT_NE (e, expected.end()) << r.samplePosition;
+        ASSERT_EQ (r.gainReductionDb, e->second) << "the block from sample " << r.samplePosition;
+        reduced += e->second > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT (records.size(), 50u);
+    EXPECT_GT (reduced, 10) << "loud blocks reduce";
+    EXPECT_LT (reduced, (int) records.size()) << "quiet ones do not";
 }
