@@ -329,9 +329,40 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline Quad fi
     return (Quad) _mm_fixupimm_ps ((__m128) samples, (__m128) samples, nonFiniteToZero, 0);
 }
 
+/** The same for eight samples of a channel, loaded from p. */
+__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 finiteOfEightAvx512 (const float* p) noexcept
+{
+    const __m256 samples = _mm256_loadu_ps (p);
+    return _mm256_fixupimm_ps (samples, samples, _mm256_set1_epi32 (0x00880088), 0);
+}
+
+/** Channels a, b, c and d, eight frames each, as frames of (a, b, c, d): pairs[k] holds frame k
+    in its low half and frame k + 4 in its high one, from in-lane shuffles alone. */
+__attribute__ ((target ("avx2"), always_inline)) inline void toPairsOfFrames (__m256 a, __m256 b, __m256 c, __m256 d,
+    __m256 (&pairs)[4]) noexcept
+{
+    const __m256 ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
+    const __m256 cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
+    pairs[0] = _mm256_shuffle_ps (ab0, cd0, 0x44);
+    pairs[1] = _mm256_shuffle_ps (ab0, cd0, 0xee);
+    pairs[2] = _mm256_shuffle_ps (ab1, cd1, 0x44);
+    pairs[3] = _mm256_shuffle_ps (ab1, cd1, 0xee);
+}
+
+/** Eight frames through w, each widened just before its step. */
+template <bool unitScales, bool unitHighPass>
+__attribute__ ((target ("avx2"), always_inline)) inline void stepEight (Weighting<Four>& w, const __m256 (&pairs)[4]) noexcept
+{
+    for (const auto& pair : pairs)
+        w.step<unitScales, unitHighPass> ((Four) _mm256_cvtps_pd (_mm256_castps256_ps128 (pair)));
+    for (const auto& pair : pairs)
+        w.step<unitScales, unitHighPass> ((Four) _mm256_cvtps_pd (_mm256_extractf128_ps (pair, 1)));
+}
+
 // With AVX-512's 256-bit forms the same copy has twice the registers, so the coefficients and
 // the states stay in them across the loop instead of being reloaded on every frame. AVX-512
-// brings fused multiply-adds with it, so contraction is switched off by name.
+// brings fused multiply-adds with it, so contraction is switched off by name. Eight frames a
+// pass halve the fix-ups and shuffles; the AVX2 copy, with half the registers, would spill.
 template <bool unitScales, bool unitHighPass>
 [[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterFourFramesAvx512 (const float* aLeft,
     const float* aRight, const float* bLeft, const float* bRight, int numFrames, const PairFilters& f,
@@ -340,6 +371,13 @@ template <bool unitScales, bool unitHighPass>
     Weighting<Four> w;
     setUpFour (w, f);
     int i = 0;
+    for (; i + 8 <= numFrames; i += 8)
+    {
+        __m256 pairs[4];
+        toPairsOfFrames (finiteOfEightAvx512 (aLeft + i), finiteOfEightAvx512 (aRight + i),
+            finiteOfEightAvx512 (bLeft + i), finiteOfEightAvx512 (bRight + i), pairs);
+        stepEight<unitScales, unitHighPass> (w, pairs);
+    }
     for (; i + 4 <= numFrames; i += 4)
     {
         Quad frames[4];

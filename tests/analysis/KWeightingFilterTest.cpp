@@ -424,9 +424,13 @@ TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushM
         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
         1.0e30f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(), 1.0e-39f, -0.0f,
         -std::numeric_limits<float>::signaling_NaN() };
+    // Each twice, so that every form of a call (one frame at a time, four, eight) meets it.
     for (size_t k = 0; k < std::size (specials); ++k)
         for (size_t c = 0; c < 4; ++c)
-            ch[c][5 + 7 * k + 2 * c] = specials[k];
+        {
+            ch[c][5 + 23 * k + 2 * c] = specials[k];
+            ch[c][40 + 23 * k + 3 * c] = specials[k];
+        }
     // From zero states, a negative subnormal sample leaves its sign in the states where the
     // denormals count as zero.
     for (auto& c : ch)
