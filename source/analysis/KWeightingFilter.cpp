@@ -2,6 +2,7 @@
 #include "core/FourFrames.h"
 #include "core/ProcessorFeatures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -260,6 +261,45 @@ __attribute__ ((always_inline)) inline void finish (const Weighting<Four>& w, co
     sums = { w.sum[0], w.sum[1], w.sum[2], w.sum[3] };
 }
 
+/** What a run of frames starts from, to go back to. */
+struct RunStart
+{
+    Four s1, s2, t1, t2, sum;
+
+    __attribute__ ((always_inline)) void take (const Weighting<Four>& w) noexcept
+    {
+        s1 = w.s1;
+        s2 = w.s2;
+        t1 = w.t1;
+        t2 = w.t2;
+        sum = w.sum;
+    }
+
+    __attribute__ ((always_inline)) void restore (Weighting<Four>& w) const noexcept
+    {
+        w.s1 = s1;
+        w.s2 = s2;
+        w.t1 = t1;
+        w.t2 = t2;
+        w.sum = sum;
+    }
+};
+
+/** Whether the states and the sums are all finite: x - x is 0 for those, NaN for the rest. */
+__attribute__ ((always_inline)) inline bool isFinite (const Weighting<Four>& w) noexcept
+{
+    const Four z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
+    return z[0] == 0.0 && z[1] == 0.0 && z[2] == 0.0 && z[3] == 0.0;
+}
+
+// The wide copies take runs of this many frames unmasked first: clearing the non-finite samples
+// changes nothing when every sample is finite, as they nearly always are, and a non-finite one
+// leaves a state non-finite for good (sums and products never make NaN or infinity finite). So
+// a run that ends with its states finite stands; one that does not is done again from its
+// start with the samples cleared, as is the rest of the call (a host sending NaN costs one
+// run twice a call, not the whole call). States that start non-finite clear from the start.
+constexpr int unmaskedRun = 64;
+
 /** filterFrames for two filters at once, lane by lane the same operations in the same order. */
 template <bool unitScales, bool unitHighPass>
 __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft, const float* aRight,
@@ -305,15 +345,38 @@ template <bool unitScales, bool unitHighPass>
 {
     Weighting<Four> w;
     setUpFour (w, f);
-    int i = 0;
-    for (; i + 4 <= numFrames; i += 4)
+    const auto fourFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2"), always_inline))
     {
         Quad frames[4];
-        FourFrames::toFrames (finiteOf (FourFrames::load (aLeft + i)), finiteOf (FourFrames::load (aRight + i)),
-            finiteOf (FourFrames::load (bLeft + i)), finiteOf (FourFrames::load (bRight + i)), frames);
+        const Quad q[4] { FourFrames::load (aLeft + at), FourFrames::load (aRight + at), FourFrames::load (bLeft + at),
+            FourFrames::load (bRight + at) };
+        if (clear)
+            FourFrames::toFrames (finiteOf (q[0]), finiteOf (q[1]), finiteOf (q[2]), finiteOf (q[3]), frames);
+        else
+            FourFrames::toFrames (q[0], q[1], q[2], q[3], frames);
         for (const auto& frame : frames)
             w.step<unitScales, unitHighPass> (toDoublesAvx2 (frame));
+    };
+    const int whole = numFrames & ~3;
+    bool clear = ! isFinite (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStart start;
+        start.take (w);
+        for (int at = i; at < end; at += 4)
+            fourFrames (at, false);
+        if (isFinite (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
     }
+    for (; i < whole; i += 4)
+        fourFrames (i, true);
     for (; i < numFrames; ++i)
         w.step<unitScales, unitHighPass> (toDoublesAvx2 (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] })));
     finish (w, f, sums);
@@ -370,14 +433,37 @@ template <bool unitScales, bool unitHighPass>
 {
     Weighting<Four> w;
     setUpFour (w, f);
-    int i = 0;
-    for (; i + 8 <= numFrames; i += 8)
+    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline))
     {
         __m256 pairs[4];
-        toPairsOfFrames (finiteOfEightAvx512 (aLeft + i), finiteOfEightAvx512 (aRight + i),
-            finiteOfEightAvx512 (bLeft + i), finiteOfEightAvx512 (bRight + i), pairs);
+        if (clear)
+            toPairsOfFrames (finiteOfEightAvx512 (aLeft + at), finiteOfEightAvx512 (aRight + at),
+                finiteOfEightAvx512 (bLeft + at), finiteOfEightAvx512 (bRight + at), pairs);
+        else
+            toPairsOfFrames (_mm256_loadu_ps (aLeft + at), _mm256_loadu_ps (aRight + at), _mm256_loadu_ps (bLeft + at),
+                _mm256_loadu_ps (bRight + at), pairs);
         stepEight<unitScales, unitHighPass> (w, pairs);
+    };
+    const int whole = numFrames & ~7;
+    bool clear = ! isFinite (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStart start;
+        start.take (w);
+        for (int at = i; at < end; at += 8)
+            eightFrames (at, false);
+        if (isFinite (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
     }
+    for (; i < whole; i += 8)
+        eightFrames (i, true);
     for (; i + 4 <= numFrames; i += 4)
     {
         Quad frames[4];

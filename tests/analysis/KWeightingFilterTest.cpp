@@ -405,20 +405,25 @@ private:
 } // namespace
 
 // Guards every copy of the one- and two-filter passes against the plain per-sample biquads, bit
-// for bit, with the flush bits in each state: a noisy start with huge, subnormal and
-// non-finite samples, then a silence long enough for the outputs, their squares and finally
-// the states to sink through the subnormal range, in calls of 1 to 128 frames and odd lengths.
+// for bit, with the flush bits in each state: noise with huge, subnormal and non-finite samples
+// in short calls and in the middle of long ones, then a silence long enough for the outputs,
+// their squares and finally the states to sink through the subnormal range, in calls of 1 to
+// 128 frames and odd lengths.
 // Filters at 48 kHz take the high-pass numerator's shortcut; the other rates do not.
 TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushMode)
 {
-    const int noisy = 300, n = 160000;
+    // Noise at the start and again in the middle of long calls.
+    const int noisy = 300, later = 20000, n = 180000;
     std::vector<float> ch[4];
     loudness_test::Noise noise;
     for (auto& c : ch)
     {
         c.assign ((size_t) n, 0.0f);
         for (int i = 0; i < noisy; ++i)
+        {
             c[(size_t) i] = (float) noise.next();
+            c[(size_t) (later + 2 * i)] = (float) noise.next();
+        }
     }
     const float specials[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
@@ -430,6 +435,7 @@ TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushM
         {
             ch[c][5 + 23 * k + 2 * c] = specials[k];
             ch[c][40 + 23 * k + 3 * c] = specials[k];
+            ch[c][later + 100 + 31 * k + 5 * c] = specials[k];
         }
     // From zero states, a negative subnormal sample leaves its sign in the states where the
     // denormals count as zero.
