@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,51 @@ void KWeightingPerSecondAt48k (benchmark::State& state)
     setRealTimeCounter (state, 1.0);
 }
 BENCHMARK (KWeightingPerSecondAt48k)->Unit (benchmark::kMicrosecond);
+
+// What the meters run on every block: 512 frames through the weighting with the sums of
+// squares, two filters at once (four channels, as a meter pair does) or one (two channels).
+// Arg 0: the rate (at 48 kHz the high-pass numerator's products drop out, at 44.1 kHz not);
+// arg 1 of the pair: the copy (0 narrow, 1 AVX2, 2 AVX-512, each where the processor has it).
+void KWeightingPairBlock512 (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto form = state.range (1);
+    KWeightingFilter::useWideVectors (form > 0);
+    KWeightingFilter::useAvx512 (form > 1);
+    const auto aLeft = programme (512, 997.0, 0.3), aRight = programme (512, 1499.0, 0.2);
+    const auto bLeft = programme (512, 211.0, 0.5), bRight = programme (512, 3001.0, 0.1);
+    KWeightingFilter a, b;
+    a.setDesignRate (rate);
+    b.setDesignRate (rate);
+    std::array<double, 4> sums {};
+    for (auto _ : state)
+    {
+        KWeightingFilter::filterAndSumSquaresPair (a, aLeft.data(), aRight.data(), 19200.0, b, bLeft.data(),
+            bRight.data(), 19200.0, 512, sums);
+        benchmark::DoNotOptimize (sums);
+    }
+    KWeightingFilter::useWideVectors (true);
+    KWeightingFilter::useAvx512 (true);
+    setRealTimeCounter (state, 512.0 / rate);
+}
+BENCHMARK (KWeightingPairBlock512)->ArgsProduct ({ { 48000, 44100 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
+
+void KWeightingBlock512 (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto left = programme (512, 997.0, 0.3), right = programme (512, 1499.0, 0.2);
+    KWeightingFilter filter;
+    filter.setDesignRate (rate);
+    for (auto _ : state)
+    {
+        double sumLeft = 0.0, sumRight = 0.0;
+        filter.filterAndSumSquares (left.data(), right.data(), 512, 19200.0, sumLeft, sumRight);
+        benchmark::DoNotOptimize (sumLeft);
+        benchmark::DoNotOptimize (sumRight);
+    }
+    setRealTimeCounter (state, 512.0 / rate);
+}
+BENCHMARK (KWeightingBlock512)->Arg (48000)->Arg (44100)->Unit (benchmark::kMicrosecond);
 
 void TruePeakPerSecond (benchmark::State& state)
 {

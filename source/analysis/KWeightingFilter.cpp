@@ -2,9 +2,14 @@
 #include "core/FourFrames.h"
 #include "core/ProcessorFeatures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+    #include <immintrin.h>
+#endif
 
 void KWeightingFilter::design (Coefficients& c, double fs) noexcept
 {
@@ -120,73 +125,90 @@ namespace
 {
 using Pair = double __attribute__ ((vector_size (16))); // left, right
 using Quad = float __attribute__ ((vector_size (16)));
+using Four = double __attribute__ ((vector_size (32))); // a left, a right, b left, b right
 
-Pair splat (double x) noexcept
+/** Whether a stage's numerator is 1, -2, 1, as the high-pass is designed at 48 kHz: its
+    products are then the input itself and the input doubled and negated, both exact. */
+bool isUnitHighPass (const KWeightingFilter::Coefficients& c) noexcept
 {
-    return Pair { x, x };
+    return c[0] == 1.0 && c[1] == -2.0 && c[2] == 1.0;
 }
 
-/** Two frames' samples as (left, right) pairs of doubles, a non-finite sample as 0. */
-void finitePairs (Quad frames, Pair& first, Pair& second) noexcept
+/** Both stages and the running sum of squares over the divisor, one channel a lane: every
+    lane the same operations in the same order as processChannels and the sum, so every
+    result is bit for bit the scalar one. With unitScales the three scale values are 1, with
+    unitHighPass the high-pass numerator is 1, -2, 1; the products that would change nothing
+    are left out, which also frees the multipliers for the recursion. */
+template <typename V>
+struct Weighting
 {
-    using Mask = int __attribute__ ((vector_size (16)));
+    V sb0, sb1, sb2, sa1, sa2, hb0, hb1, hb2, ha1, ha2, g1, g2, g3, d;
+    V s1, s2, t1, t2;
+    V sum {};
+
+    template <bool unitScales, bool unitHighPass>
+    __attribute__ ((always_inline)) void step (const V& x) noexcept
+    {
+        const V u = unitScales ? x : g1 * x;
+        const V y1 = sb0 * u + s1;
+        s1 = sb1 * u + s2 - sa1 * y1;
+        s2 = sb2 * u - sa2 * y1;
+        const V v = unitScales ? y1 : g2 * y1;
+        V y2;
+        if constexpr (unitHighPass)
+        {
+            // -2 * v + t2 is t2 - (v + v): the same exact sum, rounded once.
+            y2 = v + t1;
+            t1 = (t2 - (v + v)) - ha1 * y2;
+            t2 = v - ha2 * y2;
+        }
+        else
+        {
+            y2 = hb0 * v + t1;
+            t1 = hb1 * v + t2 - ha1 * y2;
+            t2 = hb2 * v - ha2 * y2;
+        }
+        const V y = unitScales ? y2 : g3 * y2;
+        sum += y * y / d;
+    }
+};
+
+using Mask = int __attribute__ ((vector_size (16)));
+
+/** Four samples with each non-finite one as 0. */
+__attribute__ ((always_inline)) inline Quad finiteOf (Quad samples) noexcept
+{
     constexpr auto largest = std::numeric_limits<float>::max();
-    const Quad magnitude = (Quad) ((Mask) frames & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
-    const Quad finite = (Quad) ((Mask) frames & (magnitude <= Quad { largest, largest, largest, largest }));
-    first = Pair { (double) finite[0], (double) finite[1] };
-    second = Pair { (double) finite[2], (double) finite[3] };
+    const Quad magnitude = (Quad) ((Mask) samples & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
+    return (Quad) ((Mask) samples & (magnitude <= Quad { largest, largest, largest, largest }));
 }
 
-/** The filter over float frames with the running sum of squares over divisor; with unitScales
-    the three scale values are 1 and their products, which would change nothing, are left out. */
-template <bool unitScales>
+/** The filter over float frames with the running sum of squares over divisor. */
+template <bool unitScales, bool unitHighPass>
 Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, const KWeightingFilter::Coefficients& shelf,
     const KWeightingFilter::Coefficients& highPass, const std::array<double, 3>& scale, std::array<double, 8>& state,
     double divisor) noexcept
 {
-    const Pair sb0 = splat (shelf[0]), sb1 = splat (shelf[1]), sb2 = splat (shelf[2]);
-    const Pair sa1 = splat (shelf[4]), sa2 = splat (shelf[5]);
-    const Pair hb0 = splat (highPass[0]), hb1 = splat (highPass[1]), hb2 = splat (highPass[2]);
-    const Pair ha1 = splat (highPass[4]), ha2 = splat (highPass[5]);
-    const Pair g1 = splat (scale[0]), g2 = splat (scale[1]), g3 = splat (scale[2]);
-    const Pair d = splat (divisor);
+    const auto splat = [] (double x) { return Pair { x, x }; };
+    Weighting<Pair> w { splat (shelf[0]), splat (shelf[1]), splat (shelf[2]), splat (shelf[4]), splat (shelf[5]),
+        splat (highPass[0]), splat (highPass[1]), splat (highPass[2]), splat (highPass[4]), splat (highPass[5]),
+        splat (scale[0]), splat (scale[1]), splat (scale[2]), splat (divisor), Pair { state[0], state[4] },
+        Pair { state[1], state[5] }, Pair { state[2], state[6] }, Pair { state[3], state[7] } };
 
-    Pair s1 { state[0], state[4] }, s2 { state[1], state[5] }, t1 { state[2], state[6] }, t2 { state[3], state[7] };
-    Pair sum {};
-
-    // The same operations in the same order as processChannels and the sum of squares, for
-    // both channels at once: every result is bit for bit the scalar one.
-    const auto frame = [&] (Pair x)
+    const auto twoFrames = [&] (Quad samples)
     {
-        const Pair u = unitScales ? x : g1 * x;
-        const Pair y1 = sb0 * u + s1;
-        s1 = sb1 * u + s2 - sa1 * y1;
-        s2 = sb2 * u - sa2 * y1;
-        const Pair v = unitScales ? y1 : g2 * y1;
-        const Pair y2 = hb0 * v + t1;
-        t1 = hb1 * v + t2 - ha1 * y2;
-        t2 = hb2 * v - ha2 * y2;
-        const Pair y = unitScales ? y2 : g3 * y2;
-        sum += y * y / d;
+        const Quad finite = finiteOf (samples);
+        w.template step<unitScales, unitHighPass> (Pair { (double) finite[0], (double) finite[1] });
+        return Pair { (double) finite[2], (double) finite[3] };
     };
-
     int i = 0;
     for (; i + 2 <= numFrames; i += 2)
-    {
-        Pair a, b;
-        finitePairs (Quad { inLeft[i], inRight[i], inLeft[i + 1], inRight[i + 1] }, a, b);
-        frame (a);
-        frame (b);
-    }
+        w.template step<unitScales, unitHighPass> (twoFrames (Quad { inLeft[i], inRight[i], inLeft[i + 1], inRight[i + 1] }));
     if (i < numFrames)
-    {
-        Pair a, b;
-        finitePairs (Quad { inLeft[i], inRight[i], 0.0f, 0.0f }, a, b);
-        frame (a);
-    }
+        twoFrames (Quad { inLeft[i], inRight[i], 0.0f, 0.0f });
 
-    state = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
-    return sum;
+    state = { w.s1[0], w.s2[0], w.t1[0], w.t2[0], w.s1[1], w.s2[1], w.t1[1], w.t2[1] };
+    return w.sum;
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
@@ -195,8 +217,6 @@ Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, con
     // both give bit-identical results.
     #define KORVANE_KWEIGHTING_AVX2 1
 #endif
-
-using Four = double __attribute__ ((vector_size (32))); // a left, a right, b left, b right
 
 struct PairFilters
 {
@@ -207,56 +227,86 @@ struct PairFilters
     double divisor[2];
 };
 
-#define KORVANE_LANES(a, b) \
-    Four { (a), (a), (b), (b) }
-
-/** filterFrames for two filters at once, lane by lane the same operations in the same order. */
-template <bool unitScales>
-__attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft, const float* aRight,
-    const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+/** The four channels' filter: filter a's two channels in the low lanes, b's in the high ones.
+    (Filled in place: a wide vector returned by value would pass differently in the copies.) */
+__attribute__ ((always_inline)) inline void setUpFour (Weighting<Four>& w, const PairFilters& f) noexcept
 {
     const auto& sa = *f.shelf[0];
     const auto& sb = *f.shelf[1];
     const auto& ha = *f.highPass[0];
     const auto& hb = *f.highPass[1];
-    const Four sb0 = KORVANE_LANES (sa[0], sb[0]), sb1 = KORVANE_LANES (sa[1], sb[1]), sb2 = KORVANE_LANES (sa[2], sb[2]);
-    const Four sa1 = KORVANE_LANES (sa[4], sb[4]), sa2 = KORVANE_LANES (sa[5], sb[5]);
-    const Four hb0 = KORVANE_LANES (ha[0], hb[0]), hb1 = KORVANE_LANES (ha[1], hb[1]), hb2 = KORVANE_LANES (ha[2], hb[2]);
-    const Four ha1 = KORVANE_LANES (ha[4], hb[4]), ha2 = KORVANE_LANES (ha[5], hb[5]);
-    const Four g1 = KORVANE_LANES ((*f.scale[0])[0], (*f.scale[1])[0]);
-    const Four g2 = KORVANE_LANES ((*f.scale[0])[1], (*f.scale[1])[1]);
-    const Four g3 = KORVANE_LANES ((*f.scale[0])[2], (*f.scale[1])[2]);
-    const Four d = KORVANE_LANES (f.divisor[0], f.divisor[1]);
+    const auto& ga = *f.scale[0];
+    const auto& gb = *f.scale[1];
+    const auto& stA = *f.state[0];
+    const auto& stB = *f.state[1];
+#define KORVANE_LANES(a, b) \
+    Four { (a), (a), (b), (b) }
+#define KORVANE_STATES(k) \
+    Four { stA[k], stA[k + 4], stB[k], stB[k + 4] }
+    w = { KORVANE_LANES (sa[0], sb[0]), KORVANE_LANES (sa[1], sb[1]), KORVANE_LANES (sa[2], sb[2]),
+        KORVANE_LANES (sa[4], sb[4]), KORVANE_LANES (sa[5], sb[5]), KORVANE_LANES (ha[0], hb[0]),
+        KORVANE_LANES (ha[1], hb[1]), KORVANE_LANES (ha[2], hb[2]), KORVANE_LANES (ha[4], hb[4]),
+        KORVANE_LANES (ha[5], hb[5]), KORVANE_LANES (ga[0], gb[0]), KORVANE_LANES (ga[1], gb[1]),
+        KORVANE_LANES (ga[2], gb[2]), KORVANE_LANES (f.divisor[0], f.divisor[1]), KORVANE_STATES (0),
+        KORVANE_STATES (1), KORVANE_STATES (2), KORVANE_STATES (3) };
+#undef KORVANE_STATES
+#undef KORVANE_LANES
+}
 
-    auto& stA = *f.state[0];
-    auto& stB = *f.state[1];
-    Four s1 { stA[0], stA[4], stB[0], stB[4] }, s2 { stA[1], stA[5], stB[1], stB[5] };
-    Four t1 { stA[2], stA[6], stB[2], stB[6] }, t2 { stA[3], stA[7], stB[3], stB[7] };
-    Four sum {};
+__attribute__ ((always_inline)) inline void finish (const Weighting<Four>& w, const PairFilters& f,
+    std::array<double, 4>& sums) noexcept
+{
+    *f.state[0] = { w.s1[0], w.s2[0], w.t1[0], w.t2[0], w.s1[1], w.s2[1], w.t1[1], w.t2[1] };
+    *f.state[1] = { w.s1[2], w.s2[2], w.t1[2], w.t2[2], w.s1[3], w.s2[3], w.t1[3], w.t2[3] };
+    sums = { w.sum[0], w.sum[1], w.sum[2], w.sum[3] };
+}
 
-    using Mask = int __attribute__ ((vector_size (16)));
-    constexpr auto largest = std::numeric_limits<float>::max();
-    const auto finiteOf = [] (Quad samples) __attribute__ ((always_inline))
+/** What a run of frames starts from, to go back to. */
+struct RunStart
+{
+    Four s1, s2, t1, t2, sum;
+
+    __attribute__ ((always_inline)) void take (const Weighting<Four>& w) noexcept
     {
-        const Quad magnitude = (Quad) ((Mask) samples & Mask { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff });
-        return (Quad) ((Mask) samples & (magnitude <= Quad { largest, largest, largest, largest }));
-    };
-    const auto step = [&] (Quad finite) __attribute__ ((always_inline))
+        s1 = w.s1;
+        s2 = w.s2;
+        t1 = w.t1;
+        t2 = w.t2;
+        sum = w.sum;
+    }
+
+    __attribute__ ((always_inline)) void restore (Weighting<Four>& w) const noexcept
     {
-        const Four x = __builtin_convertvector(finite, Four);
+        w.s1 = s1;
+        w.s2 = s2;
+        w.t1 = t1;
+        w.t2 = t2;
+        w.sum = sum;
+    }
+};
 
-        const Four u = unitScales ? x : g1 * x;
-        const Four y1 = sb0 * u + s1;
-        s1 = sb1 * u + s2 - sa1 * y1;
-        s2 = sb2 * u - sa2 * y1;
-        const Four v = unitScales ? y1 : g2 * y1;
-        const Four y2 = hb0 * v + t1;
-        t1 = hb1 * v + t2 - ha1 * y2;
-        t2 = hb2 * v - ha2 * y2;
-        const Four y = unitScales ? y2 : g3 * y2;
-        sum += y * y / d;
-    };
+/** Whether the states and the sums are all finite: x - x is 0 for those, NaN for the rest. */
+__attribute__ ((always_inline)) inline bool isFinite (const Weighting<Four>& w) noexcept
+{
+    const Four z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
+    return z[0] == 0.0 && z[1] == 0.0 && z[2] == 0.0 && z[3] == 0.0;
+}
 
+// The wide copies take runs of this many frames unmasked first: clearing the non-finite samples
+// changes nothing when every sample is finite, as they nearly always are, and a non-finite one
+// leaves a state non-finite for good (sums and products never make NaN or infinity finite). So
+// a run that ends with its states finite stands; one that does not is done again from its
+// start with the samples cleared, as is the rest of the call (a host sending NaN costs one
+// run twice a call, not the whole call). States that start non-finite clear from the start.
+constexpr int unmaskedRun = 64;
+
+/** filterFrames for two filters at once, lane by lane the same operations in the same order. */
+template <bool unitScales, bool unitHighPass>
+__attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft, const float* aRight,
+    const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+    Weighting<Four> w;
+    setUpFour (w, f);
     int i = 0;
     for (; i + 4 <= numFrames; i += 4)
     {
@@ -264,43 +314,167 @@ __attribute__ ((always_inline)) inline void filterFourFrames (const float* aLeft
         FourFrames::toFrames (finiteOf (FourFrames::load (aLeft + i)), finiteOf (FourFrames::load (aRight + i)),
             finiteOf (FourFrames::load (bLeft + i)), finiteOf (FourFrames::load (bRight + i)), frames);
         for (const auto& frame : frames)
-            step (frame);
+            w.step<unitScales, unitHighPass> (__builtin_convertvector (frame, Four));
     }
     for (; i < numFrames; ++i)
-        step (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] }));
-
-    stA = { s1[0], s2[0], t1[0], t2[0], s1[1], s2[1], t1[1], t2[1] };
-    stB = { s1[2], s2[2], t1[2], t2[2], s1[3], s2[3], t1[3], t2[3] };
-    sums = { sum[0], sum[1], sum[2], sum[3] };
+        w.step<unitScales, unitHighPass> (__builtin_convertvector (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] }), Four));
+    finish (w, f, sums);
 }
-#undef KORVANE_LANES
 
 // The sums leave through memory: a wide vector returned by value would pass differently in
 // the two copies.
-template <bool unitScales>
+template <bool unitScales, bool unitHighPass>
 [[gnu::noinline]] void filterFourFramesPlain (const float* aLeft, const float* aRight, const float* bLeft,
     const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
-    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    filterFourFrames<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 
 #if defined(KORVANE_KWEIGHTING_AVX2)
-template <bool unitScales>
+// The wide copies spell their loops out themselves: their conversions and fix-ups are the
+// copy's own instructions, which a template shared with the narrow copy could not inline.
+// (The compiler splits a vector conversion into two narrow ones; the instruction is one.)
+__attribute__ ((target ("avx2"), always_inline)) inline Four toDoublesAvx2 (Quad q) noexcept
+{
+    return (Four) _mm256_cvtps_pd ((__m128) q);
+}
+
+template <bool unitScales, bool unitHighPass>
 [[gnu::noinline]] __attribute__ ((target ("avx2"))) void filterFourFramesAvx2 (const float* aLeft, const float* aRight,
     const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
-    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    Weighting<Four> w;
+    setUpFour (w, f);
+    const auto fourFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2"), always_inline))
+    {
+        Quad frames[4];
+        const Quad q[4] { FourFrames::load (aLeft + at), FourFrames::load (aRight + at), FourFrames::load (bLeft + at),
+            FourFrames::load (bRight + at) };
+        if (clear)
+            FourFrames::toFrames (finiteOf (q[0]), finiteOf (q[1]), finiteOf (q[2]), finiteOf (q[3]), frames);
+        else
+            FourFrames::toFrames (q[0], q[1], q[2], q[3], frames);
+        for (const auto& frame : frames)
+            w.step<unitScales, unitHighPass> (toDoublesAvx2 (frame));
+    };
+    const int whole = numFrames & ~3;
+    bool clear = ! isFinite (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStart start;
+        start.take (w);
+        for (int at = i; at < end; at += 4)
+            fourFrames (at, false);
+        if (isFinite (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
+    }
+    for (; i < whole; i += 4)
+        fourFrames (i, true);
+    for (; i < numFrames; ++i)
+        w.step<unitScales, unitHighPass> (toDoublesAvx2 (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] })));
+    finish (w, f, sums);
+}
+
+/** AVX-512's fix-up turns each non-finite sample into +0 and leaves every other one as it is,
+    in one operation instead of three. */
+__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline Quad finiteOfAvx512 (Quad samples) noexcept
+{
+    // Four bits per class (quiet NaN, signalling NaN, zero, one, -inf, +inf, negative,
+    // positive): 8 gives +0, 0 the sample itself.
+    const __m128i nonFiniteToZero = _mm_set1_epi32 (0x00880088);
+    return (Quad) _mm_fixupimm_ps ((__m128) samples, (__m128) samples, nonFiniteToZero, 0);
+}
+
+/** The same for eight samples of a channel, loaded from p. */
+__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 finiteOfEightAvx512 (const float* p) noexcept
+{
+    const __m256 samples = _mm256_loadu_ps (p);
+    return _mm256_fixupimm_ps (samples, samples, _mm256_set1_epi32 (0x00880088), 0);
+}
+
+/** Channels a, b, c and d, eight frames each, as frames of (a, b, c, d): pairs[k] holds frame k
+    in its low half and frame k + 4 in its high one, from in-lane shuffles alone. */
+__attribute__ ((target ("avx2"), always_inline)) inline void toPairsOfFrames (__m256 a, __m256 b, __m256 c, __m256 d,
+    __m256 (&pairs)[4]) noexcept
+{
+    const __m256 ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
+    const __m256 cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
+    pairs[0] = _mm256_shuffle_ps (ab0, cd0, 0x44);
+    pairs[1] = _mm256_shuffle_ps (ab0, cd0, 0xee);
+    pairs[2] = _mm256_shuffle_ps (ab1, cd1, 0x44);
+    pairs[3] = _mm256_shuffle_ps (ab1, cd1, 0xee);
+}
+
+/** Eight frames through w, each widened just before its step. */
+template <bool unitScales, bool unitHighPass>
+__attribute__ ((target ("avx2"), always_inline)) inline void stepEight (Weighting<Four>& w, const __m256 (&pairs)[4]) noexcept
+{
+    for (const auto& pair : pairs)
+        w.step<unitScales, unitHighPass> ((Four) _mm256_cvtps_pd (_mm256_castps256_ps128 (pair)));
+    for (const auto& pair : pairs)
+        w.step<unitScales, unitHighPass> ((Four) _mm256_cvtps_pd (_mm256_extractf128_ps (pair, 1)));
 }
 
 // With AVX-512's 256-bit forms the same copy has twice the registers, so the coefficients and
 // the states stay in them across the loop instead of being reloaded on every frame. AVX-512
-// brings fused multiply-adds with it, so contraction is switched off by name.
-template <bool unitScales>
+// brings fused multiply-adds with it, so contraction is switched off by name. Eight frames a
+// pass halve the fix-ups and shuffles; the AVX2 copy, with half the registers, would spill.
+template <bool unitScales, bool unitHighPass>
 [[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterFourFramesAvx512 (const float* aLeft,
     const float* aRight, const float* bLeft, const float* bRight, int numFrames, const PairFilters& f,
     std::array<double, 4>& sums) noexcept
 {
-    filterFourFrames<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    Weighting<Four> w;
+    setUpFour (w, f);
+    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline))
+    {
+        __m256 pairs[4];
+        if (clear)
+            toPairsOfFrames (finiteOfEightAvx512 (aLeft + at), finiteOfEightAvx512 (aRight + at),
+                finiteOfEightAvx512 (bLeft + at), finiteOfEightAvx512 (bRight + at), pairs);
+        else
+            toPairsOfFrames (_mm256_loadu_ps (aLeft + at), _mm256_loadu_ps (aRight + at), _mm256_loadu_ps (bLeft + at),
+                _mm256_loadu_ps (bRight + at), pairs);
+        stepEight<unitScales, unitHighPass> (w, pairs);
+    };
+    const int whole = numFrames & ~7;
+    bool clear = ! isFinite (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStart start;
+        start.take (w);
+        for (int at = i; at < end; at += 8)
+            eightFrames (at, false);
+        if (isFinite (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
+    }
+    for (; i < whole; i += 8)
+        eightFrames (i, true);
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        Quad frames[4];
+        FourFrames::toFrames (finiteOfAvx512 (FourFrames::load (aLeft + i)), finiteOfAvx512 (FourFrames::load (aRight + i)),
+            finiteOfAvx512 (FourFrames::load (bLeft + i)), finiteOfAvx512 (FourFrames::load (bRight + i)), frames);
+        for (const auto& frame : frames)
+            w.step<unitScales, unitHighPass> (toDoublesAvx2 (frame));
+    }
+    for (; i < numFrames; ++i)
+        w.step<unitScales, unitHighPass> (toDoublesAvx2 (finiteOfAvx512 (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] })));
+    finish (w, f, sums);
 }
 
 const bool pairHasAvx2 = processorRunsAvx2();
@@ -309,7 +483,7 @@ bool pairWide = pairHasAvx2;
 bool pairWidest = pairHasAvx512;
 #endif
 
-template <bool unitScales>
+template <bool unitScales, bool unitHighPass>
 void filterFourFramesEither (const float* aLeft, const float* aRight, const float* bLeft, const float* bRight,
     int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
@@ -317,13 +491,23 @@ void filterFourFramesEither (const float* aLeft, const float* aRight, const floa
     if (pairWide)
     {
         if (pairWidest)
-            filterFourFramesAvx512<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesAvx512<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
-            filterFourFramesAvx2<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesAvx2<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         return;
     }
 #endif
-    filterFourFramesPlain<unitScales> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    filterFourFramesPlain<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+}
+
+template <bool unitScales>
+void filterFourFramesOfHighPass (bool unitHighPass, const float* aLeft, const float* aRight, const float* bLeft,
+    const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
+{
+    if (unitHighPass)
+        filterFourFramesEither<unitScales, true> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+    else
+        filterFourFramesEither<unitScales, false> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
 }
 } // namespace
 
@@ -373,10 +557,11 @@ void KWeightingFilter::filterAndSumSquaresPair (KWeightingFilter& a, const float
             { &a.state, &b.state }, { divisorA, divisorB } };
         const auto unit = [] (const std::array<double, 3>& g)
         { return g[0] == 1.0 && g[1] == 1.0 && g[2] == 1.0; };
+        const auto unitHighPass = isUnitHighPass (a.highPass) && isUnitHighPass (b.highPass);
         if (unit (a.scale) && unit (b.scale))
-            filterFourFramesEither<true> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesOfHighPass<true> (unitHighPass, aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
-            filterFourFramesEither<false> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
+            filterFourFramesOfHighPass<false> (unitHighPass, aLeft, aRight, bLeft, bRight, numFrames, f, sums);
     }
 }
 
@@ -390,8 +575,9 @@ void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* in
     if (numFrames > 0)
     {
         const auto unit = scale[0] == 1.0 && scale[1] == 1.0 && scale[2] == 1.0;
-        sum = unit ? filterFrames<true> (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor)
-                   : filterFrames<false> (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor);
+        const auto run = unit ? (isUnitHighPass (highPass) ? filterFrames<true, true> : filterFrames<true, false>)
+                              : (isUnitHighPass (highPass) ? filterFrames<false, true> : filterFrames<false, false>);
+        sum = run (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor);
     }
     sumLeft = sum[0];
     sumRight = sum[1];

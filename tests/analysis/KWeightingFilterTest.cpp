@@ -7,8 +7,15 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+    #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -361,5 +368,191 @@ TEST (KWeightingFilter, TwoFiltersInOnePassSumAsEachAloneInBothVectorWidths)
                 done += length;
             }
             ASSERT_EQ (done, n);
+        }
+}
+
+namespace
+{
+/** The floating-point control register's flush bits for a scope (x86 only). */
+class KWeightingFlushBits
+{
+public:
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+
+    explicit KWeightingFlushBits (unsigned bits) noexcept
+    {
+#if defined(__x86_64__) || defined(__SSE2__)
+        previous = _mm_getcsr();
+        _mm_setcsr ((previous & ~(flushToZero | denormalsAreZero)) | bits);
+#else
+        (void) bits;
+#endif
+    }
+
+    ~KWeightingFlushBits()
+    {
+#if defined(__x86_64__) || defined(__SSE2__)
+        _mm_setcsr (previous);
+#endif
+    }
+
+    KWeightingFlushBits (const KWeightingFlushBits&) = delete;
+    KWeightingFlushBits& operator= (const KWeightingFlushBits&) = delete;
+
+private:
+    unsigned previous = 0;
+};
+} // namespace
+
+// Guards every copy of the one- and two-filter passes against the plain per-sample biquads, bit
+// for bit, with the flush bits in each state: noise with huge, subnormal and non-finite samples
+// in short calls and in the middle of long ones, then a silence long enough for the outputs,
+// their squares and finally the states to sink through the subnormal range, in calls of 1 to
+// 128 frames and odd lengths.
+// Filters at 48 kHz take the high-pass numerator's shortcut; the other rates do not.
+TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushMode)
+{
+    // Noise at the start and again in the middle of long calls.
+    const int noisy = 300, later = 20000, n = 180000;
+    std::vector<float> ch[4];
+    loudness_test::Noise noise;
+    for (auto& c : ch)
+    {
+        c.assign ((size_t) n, 0.0f);
+        for (int i = 0; i < noisy; ++i)
+        {
+            c[(size_t) i] = (float) noise.next();
+            c[(size_t) (later + 2 * i)] = (float) noise.next();
+        }
+    }
+    const float specials[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        1.0e30f, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(), 1.0e-39f, -0.0f,
+        -std::numeric_limits<float>::signaling_NaN() };
+    // Each twice, so that every form of a call (one frame at a time, four, eight) meets it.
+    for (size_t k = 0; k < std::size (specials); ++k)
+        for (size_t c = 0; c < 4; ++c)
+        {
+            ch[c][5 + 23 * k + 2 * c] = specials[k];
+            ch[c][40 + 23 * k + 3 * c] = specials[k];
+            ch[c][later + 100 + 31 * k + 5 * c] = specials[k];
+        }
+    // From zero states, a negative subnormal sample leaves its sign in the states where the
+    // denormals count as zero.
+    for (auto& c : ch)
+        c[0] = -std::numeric_limits<float>::denorm_min();
+
+    std::vector<int> lengths;
+    for (int length = 1, done = 0; done < n; done += lengths.back())
+    {
+        const int odd[] { 511, 512, 4097, 3, 1001 };
+        lengths.push_back (std::min (n - done, length <= 128 ? length : odd[lengths.size() % 5]));
+        ++length;
+    }
+
+    struct Rates
+    {
+        double a, b;
+    };
+    struct Form
+    {
+        const char* name;
+        bool wide, widest;
+    };
+    const Form forms[] { { "narrow", false, false }, { "AVX2", true, false }, { "AVX-512", true, true } };
+    const unsigned modes[] { 0u, KWeightingFlushBits::flushToZero, KWeightingFlushBits::denormalsAreZero,
+        KWeightingFlushBits::flushToZero | KWeightingFlushBits::denormalsAreZero };
+    const double divisors[] { 19199.999999999996, 17639.999999999996 };
+
+    for (const auto mode : modes)
+        for (const auto rates : { Rates { 48000.0, 48000.0 }, Rates { 48000.0, 44100.0 }, Rates { 192000.0, 192000.0 } })
+        {
+            const KWeightingFlushBits flush (mode);
+
+            // The reference: non-finite samples as 0, each stage in turn over the whole signal,
+            // then y * y / divisor summed frame by frame within each call.
+            std::vector<double> y[4];
+            for (size_t c = 0; c < 4; ++c)
+            {
+                std::vector<double> x;
+                for (const auto s : ch[c])
+                    x.push_back (std::isfinite (s) ? (double) s : 0.0);
+                const auto f = designedAt (c < 2 ? rates.a : rates.b);
+                y[c] = loudness_test::referenceBiquad (loudness_test::referenceBiquad (x, f.getShelf().data()),
+                    f.getHighPass().data());
+            }
+            const auto expectedSum = [&] (size_t c, int from, int length)
+            {
+                double sum = 0.0;
+                for (int i = from; i < from + length; ++i)
+                    sum += y[c][(size_t) i] * y[c][(size_t) i] / divisors[c / 2];
+                return sum;
+            };
+
+            for (const auto& form : forms)
+            {
+                SCOPED_TRACE (std::string (form.name) + ", flush bits " + std::to_string (mode) + ", "
+                              + std::to_string (rates.a) + " and " + std::to_string (rates.b) + " Hz");
+                const WideVectors::Scope width (form.wide, { WideVectors::Pass::kWeighting });
+                KWeightingFilter::useAvx512 (form.widest);
+                auto pairA = designedAt (rates.a), pairB = designedAt (rates.b), single = designedAt (rates.b);
+
+                // Silent frames show the states themselves, however small, and their signs.
+                const auto nextFrames = [] (KWeightingFilter f)
+                {
+                    std::vector<double> left (8, 0.0), right (8, 0.0);
+                    f.processChannels (left.data(), right.data(), left.data(), right.data(), 8);
+                    left.insert (left.end(), right.begin(), right.end());
+                    std::vector<std::uint64_t> bits (left.size());
+                    std::memcpy (bits.data(), left.data(), left.size() * sizeof (double));
+                    return bits;
+                };
+                // The plain filter after the first frames of channels c and c + 1.
+                const auto referenceAfter = [&] (size_t c, int frames)
+                {
+                    auto r = designedAt (c < 2 ? rates.a : rates.b);
+                    std::vector<double> l, rr;
+                    for (int i = 0; i < frames; ++i)
+                    {
+                        l.push_back (std::isfinite (ch[c][(size_t) i]) ? (double) ch[c][(size_t) i] : 0.0);
+                        rr.push_back (std::isfinite (ch[c + 1][(size_t) i]) ? (double) ch[c + 1][(size_t) i] : 0.0);
+                    }
+                    r.processChannels (l.data(), rr.data(), l.data(), rr.data(), frames);
+                    return nextFrames (r);
+                };
+                const auto expectStates = [&] (int frames)
+                {
+                    const auto expectedA = referenceAfter (0, frames), expectedB = referenceAfter (2, frames);
+                    EXPECT_EQ (nextFrames (pairA), expectedA) << "after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (pairB), expectedB) << "after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (single), expectedB) << "after " << frames << " frames";
+                };
+
+                int done = 0;
+                bool subnormalSquares = false;
+                for (const int length : lengths)
+                {
+                    std::array<double, 4> sums {};
+                    KWeightingFilter::filterAndSumSquaresPair (pairA, ch[0].data() + done, ch[1].data() + done,
+                        divisors[0], pairB, ch[2].data() + done, ch[3].data() + done, divisors[1], length, sums);
+                    double alone[2] {};
+                    single.filterAndSumSquares (ch[2].data() + done, ch[3].data() + done, length, divisors[1], alone[0],
+                        alone[1]);
+                    for (size_t c = 0; c < 4; ++c)
+                        ASSERT_EQ (sums[c], expectedSum (c, done, length)) << "channel " << c << ", frames from " << done;
+                    for (size_t c = 0; c < 2; ++c)
+                        ASSERT_EQ (alone[c], expectedSum (c + 2, done, length)) << "alone, channel " << c << ", frames from " << done;
+                    subnormalSquares = subnormalSquares || std::fpclassify (sums[0]) == FP_SUBNORMAL;
+                    done += length;
+                    if (done <= 3)
+                        expectStates (done);
+                }
+                KWeightingFilter::useAvx512 (true);
+                ASSERT_EQ (done, n);
+                if (mode == 0 && rates.a == 48000.0)
+                    EXPECT_TRUE (subnormalSquares) << "the silence must reach the subnormal range";
+
+                expectStates (n);
+            }
         }
 }
