@@ -716,7 +716,7 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
     auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
     auto level = _mm256_loadu_ps (st.levels.data());
     const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
-    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const auto zero = _mm256_setzero_ps();
     const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
     const auto amount = _mm256_set1_ps (link);
     const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
@@ -787,13 +787,7 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
         _mm256_storeu_ps (gains[i], y);
     }
 
-    auto least = zero;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto y = _mm256_loadu_ps (gains[i]);
-        _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
-        least = _mm256_min_ps (least, y);
-    }
+    const auto least = gainRowsInPlace (gains, count, zero);
     // Each carried value finite (v − v is 0 for a finite v, NaN otherwise), the smoother's output
     // never below 0.
     auto watched = _mm256_cmp_ps (least, zero, _CMP_GE_OQ);
