@@ -510,6 +510,17 @@ using FullBandChain = StandardLimiterBlock::FullBandChain;
     return fullBandChainFinish (c, st, gainsL, gainsR);
 }
 
+bool fullBandChainPrepareNarrow (FullBandChain& c, StandardLimiter::State& st, const float* detectedL, const float* detectedR,
+    const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef) noexcept
+{
+    return fullBandChainPrepare (c, st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef);
+}
+
+bool fullBandChainFinishNarrow (const FullBandChain& c, StandardLimiter::State& st, float* gainsL, float* gainsR) noexcept
+{
+    return fullBandChainFinish (c, st, gainsL, gainsR);
+}
+
 bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
     const float* crestR, int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
 {
@@ -654,6 +665,20 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off")))
     int count, float threshold, float link, float crestCoef, float* gainsL, float* gainsR) noexcept
 {
     return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
+}
+
+// A waiting full-band chain's set-up and its gains, compiled for AVX2 where the processor has it.
+__attribute__ ((target ("avx2,no-fma"))) bool fullBandChainPrepareWide (FullBandChain& c, StandardLimiter::State& st,
+    const float* detectedL, const float* detectedR, const float* crestL, const float* crestR, int count, float threshold,
+    float link, float crestCoef) noexcept
+{
+    return fullBandChainPrepare (c, st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef);
+}
+
+__attribute__ ((target ("avx2,no-fma"))) bool fullBandChainFinishWide (const FullBandChain& c, StandardLimiter::State& st,
+    float* gainsL, float* gainsR) noexcept
+{
+    return fullBandChainFinish (c, st, gainsL, gainsR);
 }
 
 /** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
@@ -1166,14 +1191,21 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
         {
             // The chain waits for what runs beside, which may run it with its own.
             FullBandChain chain;
+#if defined(KORVANE_BAND_AVX2)
+            const auto prepare = wideVectors ? fullBandChainPrepareWide : fullBandChainPrepareNarrow;
+            const auto finish = wideVectors ? fullBandChainFinishWide : fullBandChainFinishNarrow;
+#else
+            const auto prepare = fullBandChainPrepareNarrow;
+            const auto finish = fullBandChainFinishNarrow;
+#endif
             const auto prepared = ! automatic
-                && fullBandChainPrepare (chain, st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef);
+                && prepare (chain, st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef);
             beside (besideContext, prepared ? &chain : nullptr, start, count);
             if (prepared)
             {
                 if (! chain.ran)
                     fullBandChainRun (chain);
-                if (fullBandChainFinish (chain, st, gains[0] + start, gains[1] + start))
+                if (finish (chain, st, gains[0] + start, gains[1] + start))
                     continue;
             }
         }
