@@ -352,7 +352,9 @@ using FullBandChain = StandardLimiterBlock::FullBandChain;
 [[gnu::always_inline]] inline void fullBandChainRun (FullBandChain& chain) noexcept
 {
     auto r = chain.registers;
-    for (int i = 0; i < chain.count; ++i)
+    // The count as a local: the stores of the outputs could reach it through `chain` otherwise.
+    const auto count = chain.count;
+    for (int i = 0; i < count; ++i)
         fullBandChainStep (r, chain.levels, chain.sources, chain.smoothed, i);
     chain.registers = r;
     chain.ran = true;
