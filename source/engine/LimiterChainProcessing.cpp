@@ -88,49 +88,85 @@ void combineBandGains (GainComputer& gc, const BandCombination& mb, const float 
     }
 }
 
-// YSRA PASS1's, STANDARD's or ENHANCED's bands over a block, in three steps: the crossover and the band thresholds for a
-// run of frames, the detector over them a channel at a time, then the bands' gains combined
-// frame by frame. The band limiter feeds nothing back into the split, so the order changes
-// nothing; the full-band guard is formed for the block beforehand.
-void bandsBlock (LimiterChain& chain, GainComputerFrame& bandFrame, const BandCombination& mb,
-    const LimiterChain::BlockValues& v, const EngineSettings& s, const float* const in[2], float* gainsL, float* gainsR, int n,
-    SlidingMaxFilter* const* ysraFilters) noexcept
+/** What a run of the bands reads beyond its frames. */
+struct BandsRun
 {
-    constexpr auto chunk = std::min ({ StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames,
-        YsraPass1Limiter::maxBandFrames });
-    float samples[chunk][8], thresholds[chunk][4], gains[chunk][8];
-    int modes[chunk];
+    LimiterChain& chain;
+    GainComputerFrame& bandFrame;
+    const BandCombination& mb;
+    const LimiterChain::BlockValues& v;
+    const EngineSettings& s;
+    const float* const* in;
+    float* gainsL;
+    float* gainsR;
+    SlidingMaxFilter* const* ysraFilters;
+};
+
+constexpr auto bandChunk = std::min ({ StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames,
+    YsraPass1Limiter::maxBandFrames });
+
+// YSRA PASS1's, STANDARD's or ENHANCED's bands over count (at most bandChunk) frames from
+// `start`, in three steps: the crossover and the band thresholds, the detector over them a
+// channel at a time, then the bands' gains combined frame by frame. The band limiter feeds
+// nothing back into the split, so the order changes nothing. STANDARD's bands may run the
+// full-band guard's waiting chain of the same frames beside theirs.
+void bandsRun (const BandsRun& b, StandardLimiterBlock::FullBandChain* guard, int start, int count) noexcept
+{
+    float samples[bandChunk][8], thresholds[bandChunk][4], gains[bandChunk][8];
+    int modes[bandChunk];
+    auto& chain = b.chain;
     auto& engine = chain.getEngine();
     auto& gc = engine.gainComputer;
+    const auto& v = b.v;
+    const auto& s = b.s;
     const auto scaled = s.attackReleaseScaleNew.load();
 
-    for (int start = 0; start < n; start += chunk)
+    gc.prepareFrames (b.bandFrame, b.in[0] + start, b.in[1] + start, v.inputGain, count, v.type1, samples, thresholds, modes);
+
+    if (v.type1 == 0)
     {
-        const auto count = std::min (chunk, n - start);
-        gc.prepareFrames (bandFrame, in[0] + start, in[1] + start, v.inputGain, count, v.type1, samples, thresholds, modes);
-
-        if (v.type1 == 0)
-        {
-            const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, chain.ysraPass1State1,
-                engine.ysraPass1Warmup1, engine.sampleRate, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode,
-                ysraFilters, true };
-            YsraPass1Limiter::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled,
-                engine.ysraPass1BandPeakHolds1, cx);
-        }
-        else if (v.type1 == 2)
-            StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
-                chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
-                v.standard1, engine.sampleRate);
-        else
-        {
-            const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
-                chain.enhancedBandState1, engine.enhancedBandWarmup1 };
-            EnhancedLimiterBlock::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled, pass, v.enhanced1,
-                engine.sampleRate);
-        }
-
-        combineBandGains (gc, mb, gains, modes, count, gainsL + start, gainsR + start);
+        const YsraPass1Limiter::Context cx { engine.ysraPass1BandRing1, engine.slidingMaxPool, chain.ysraPass1State1,
+            engine.ysraPass1Warmup1, engine.sampleRate, v.lookahead1[0], v.link, s.maxFilterEnableLimiter1Slot1.load(), v.holdMode,
+            b.ysraFilters, true };
+        YsraPass1Limiter::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled,
+            engine.ysraPass1BandPeakHolds1, cx);
     }
+    else if (v.type1 == 2)
+        StandardLimiterBlock::processBands (gains, samples, thresholds, count, engine.standardBandRing1, engine.slidingMaxPool,
+            chain.standardBandState1, engine.standardBandWarmup1, engine.stageTimings, scaled, engine.standardBandPeakHolds1,
+            v.standard1, engine.sampleRate, guard);
+    else
+    {
+        const EnhancedLimiter::Pass pass { engine.enhancedBandRing1, engine.enhancedMultiband1, engine.slidingMaxPool,
+            chain.enhancedBandState1, engine.enhancedBandWarmup1 };
+        EnhancedLimiterBlock::processBands (gains, samples, thresholds, count, engine.stageTimings, scaled, pass, v.enhanced1,
+            engine.sampleRate);
+    }
+
+    combineBandGains (gc, b.mb, gains, modes, count, b.gainsL + start, b.gainsR + start);
+}
+
+/** The bands over a block, a run of bandChunk frames at a time; the full-band guard is formed
+    for the block beforehand. */
+void bandsBlock (const BandsRun& b, int n) noexcept
+{
+    for (int start = 0; start < n; start += bandChunk)
+        bandsRun (b, nullptr, start, std::min (bandChunk, n - start));
+}
+
+/** STANDARD's full-band guard of a block with its bands run beside it, a run at a time, so
+    the guard's chain and the bands' overlap. */
+void standardGuardAndBands (LimiterChain& chain, float* guardL, float* guardR, const BandsRun& b, int n) noexcept
+{
+    static_assert (bandChunk == StandardLimiterBlock::fullBandRunFrames);
+    auto& engine = chain.getEngine();
+    const auto& v = b.v;
+    const auto& pass = v.pass1[2];
+    const auto beside = [] (void* context, StandardLimiterBlock::FullBandChain* guard, int start, int count) noexcept
+    { bandsRun (*static_cast<const BandsRun*> (context), guard, start, count); };
+    StandardLimiterBlock::processFullBand (guardL, guardR, b.in[0], b.in[1], v.inputGain, n, v.thresholdGain, pass.attack,
+        pass.release, engine.standardRing1, engine.slidingMaxPool, chain.standardState1, engine.standardWarmup1,
+        engine.standardPeakHolds1, v.standard1, engine.sampleRate, beside, const_cast<BandsRun*> (&b));
 }
 
 int enhancedHoldSamples (double fs, float holdMs) noexcept
@@ -1050,6 +1086,7 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             // The multiband guard does not depend on the bands: its gains for the whole block
             // first (SIMPLE's by its block forms), then the bands, then the smaller of the two.
             guardFormed = multiband && v.type1 != 0 && guardGains.getNumSamples() >= n && guardGains.getNumChannels() >= 2;
+            auto standardBesideGuard = false;
             if (guardFormed)
             {
                 auto* guardL = guardGains.getWritePointer (0);
@@ -1080,7 +1117,10 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
                     simplePeaksFormed = false;
                 }
                 else if (v.type1 == 2)
-                    standardFullBandBlock (*this, guardL, guardR, in, n, v);
+                {
+                    // Formed with the bands below, its chain beside theirs.
+                    standardBesideGuard = true;
+                }
                 else if (v.type1 == 3)
                     enhancedFullBandBlock (*this, guardL, guardR, in, n, v);
                 else
@@ -1099,8 +1139,12 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             if (multiband && (((v.type1 == 2 || v.type1 == 3) && guardFormed) || v.type1 == 0))
             {
                 auto& mb = multibandBlock;
-                bandsBlock (*this, bandFrame, { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent },
-                    v, s, in, traceL, traceR, n, ysraBandFilters1.data());
+                const BandCombination combination { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent };
+                const BandsRun run { *this, bandFrame, combination, v, s, in, traceL, traceR, ysraBandFilters1.data() };
+                if (standardBesideGuard)
+                    standardGuardAndBands (*this, guardGains.getWritePointer (0), guardGains.getWritePointer (1), run, n);
+                else
+                    bandsBlock (run, n);
                 w = (w + n) % activeLength;
             }
             else if (! multiband && (v.type1 == 2 || v.type1 == 3))

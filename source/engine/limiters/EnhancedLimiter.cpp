@@ -837,8 +837,9 @@ __attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*lev
         else
         {
             // Until an envelope is not finite (and then the run is not used) the guard changes nothing.
+            // The envelopes become gains after the loop, off the chains.
             envelope = next;
-            _mm256_storeu_ps (gains[f], _mm256_blendv_ps (one, _mm256_div_ps (one, next), _mm256_cmp_ps (next, one, _CMP_GT_OQ)));
+            _mm256_storeu_ps (gains[f], next);
         }
     }
 
@@ -849,6 +850,7 @@ __attribute__ ((target ("avx2,no-fma"))) bool bandRowsWideRun (const float (*lev
         const auto finite = _mm256_cmp_ps (_mm256_and_ps (envelope, magnitudeBits), largest, _CMP_LE_OQ);
         if (_mm256_movemask_ps (finite) != 0xff)
             return false;
+        gainRowsInPlace (gains, count, one);
     }
     if constexpr (averaging)
     {

@@ -290,7 +290,77 @@ struct RingPass
     int writeIndex = 0, nextWrite = 0, readIndex = 0, nextRead = 0;
 };
 
-/** The full-band envelope, crest and smoother steps of `count` frames with fixed coefficients
+} // namespace
+
+/** A full-band run's frame-to-frame chain as plainFullBandFramesBody forms it: its levels and
+    crest sources in (left, right) pairs, the smoothed outputs, and the values the chain carries
+    from frame to frame. It runs on its own, or beside the band pass's chain. */
+struct StandardLimiterBlock::FullBandChain
+{
+    static constexpr int most = fullBandRunFrames;
+    struct Registers
+    {
+        __m128 attack, release, b0, b1, b2, a1, a2, envelope, x1, x2, y1, y2, crest, alpha, beta, below;
+    };
+    alignas (16) float levels[2 * most + 4], sources[2 * most + 4], smoothed[2 * most + 4];
+    Registers registers;
+    int count = 0;
+    bool ran = false;
+};
+
+namespace
+{
+using FullBandChain = StandardLimiterBlock::FullBandChain;
+
+[[gnu::always_inline]] inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+}
+
+/** Frame i of a full-band chain. The coefficient is chosen while the distance is formed (a
+    comparison and a choice take no longer than the subtraction), so the chain from one
+    envelope to the next is a subtraction, a product and a sum; the product is the one the
+    choice of products would have kept. */
+[[gnu::always_inline]] inline void fullBandChainStep (FullBandChain::Registers& c, const float* levels, const float* sources,
+    float* smoothed, int i) noexcept
+{
+    const auto v = loadPair (sources + 2 * i);
+    const auto q = _mm_mul_ps (v, v);
+    const auto decayed = _mm_add_ps (_mm_mul_ps (c.alpha, c.crest), _mm_mul_ps (c.beta, _mm_movelh_ps (q, q)));
+    // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed
+    // (−∞ where it is NaN, so it stays out of range).
+    c.crest = _mm_max_ps (decayed, _mm_movelh_ps (q, c.below));
+
+    const auto level = loadPair (levels + 2 * i);
+    const auto toward = _mm_sub_ps (c.envelope, level);
+    const auto rising = _mm_cmpgt_ps (level, c.envelope);
+    const auto k = _mm_or_ps (_mm_and_ps (rising, c.attack), _mm_andnot_ps (rising, c.release));
+    c.envelope = _mm_add_ps (level, _mm_mul_ps (toward, k));
+
+    const auto y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (c.b0, c.envelope), _mm_mul_ps (c.b1, c.x1)),
+                                               _mm_mul_ps (c.b2, c.x2)),
+                                   _mm_mul_ps (c.a1, c.y1)),
+        _mm_mul_ps (c.a2, c.y2));
+    c.x2 = c.x1;
+    c.x1 = c.envelope;
+    c.y2 = c.y1;
+    c.y1 = y;
+    _mm_storel_pi (reinterpret_cast<__m64*> (smoothed + 2 * i), y);
+}
+
+/** The whole chain on its own, its carried values in registers. */
+[[gnu::always_inline]] inline void fullBandChainRun (FullBandChain& chain) noexcept
+{
+    auto r = chain.registers;
+    // The count as a local: the stores of the outputs could reach it through `chain` otherwise.
+    const auto count = chain.count;
+    for (int i = 0; i < count; ++i)
+        fullBandChainStep (r, chain.levels, chain.sources, chain.smoothed, i);
+    chain.registers = r;
+    chain.ran = true;
+}
+
+/** The set-up of the full-band envelope, crest and smoother steps of `count` frames with fixed coefficients
     (no automatic times), their state in registers, both channels in one vector. The per-frame
     pass guards every carried value against leaving the finite, non-negative range; here the
     frames run unguarded and only record whether any guard would have acted. Where none would,
@@ -300,12 +370,10 @@ struct RingPass
     at rest: at rest they stay so, and are left out. The envelope's coefficient is chosen beside
     the subtraction, off the frame-to-frame chain; the crest tracker's peak and mean of both
     channels share one register. */
-[[gnu::always_inline]] inline bool plainFullBandFramesBody (StandardLimiter::State& st, const float* detectedL,
-    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
-    float* gainsL, float* gainsR) noexcept
+[[gnu::always_inline]] inline bool fullBandChainPrepare (FullBandChain& c, StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef) noexcept
 {
-    constexpr int most = 128;
-    if (count < 1 || count > most)
+    if (count < 1 || count > FullBandChain::most)
         return false;
 
     auto& f = st.smoothers;
@@ -329,7 +397,8 @@ struct RingPass
 
     // Levels and crest sources of the frames, as the per-frame pass forms them, frame by frame
     // in (left, right) pairs.
-    alignas (16) float levels[2 * most + 4], sources[2 * most + 4], smoothed[2 * most + 4];
+    auto* levels = c.levels;
+    auto* sources = c.sources;
     for (int i = 0; i < count; ++i)
     {
         const auto l = detectedL[i] / threshold, r = detectedR[i] / threshold;
@@ -340,16 +409,24 @@ struct RingPass
         sources[2 * i + 1] = link > 0.0f ? std::max (cr, link * cl) : cr;
     }
 
-    const auto loadPair = [] (const float* p) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))); };
-    const auto attack = loadPair (st.attackCoef.data()), release = loadPair (st.releaseCoef.data());
-    const auto b0 = loadPair (f.b0.data()), b1 = loadPair (f.b1.data()), b2 = loadPair (f.b2.data());
-    const auto a1 = loadPair (f.a1.data()), a2 = loadPair (f.a2.data());
-    auto envelope = loadPair (st.envelope.data());
-    auto x1 = loadPair (f.x1.data()), x2 = loadPair (f.x2.data()), y1 = loadPair (f.y1.data()), y2 = loadPair (f.y2.data());
+    auto& r = c.registers;
+    r.attack = loadPair (st.attackCoef.data());
+    r.release = loadPair (st.releaseCoef.data());
+    r.b0 = loadPair (f.b0.data());
+    r.b1 = loadPair (f.b1.data());
+    r.b2 = loadPair (f.b2.data());
+    r.a1 = loadPair (f.a1.data());
+    r.a2 = loadPair (f.a2.data());
+    r.envelope = loadPair (st.envelope.data());
+    r.x1 = loadPair (f.x1.data());
+    r.x2 = loadPair (f.x2.data());
+    r.y1 = loadPair (f.y1.data());
+    r.y2 = loadPair (f.y2.data());
     // Peak and mean of the squares: (peak left, peak right, mean left, mean right).
-    auto crest = _mm_setr_ps (st.peakSquared[0], st.peakSquared[1], st.meanSquared[0], st.meanSquared[1]);
-    const auto alpha = _mm_set1_ps (crestCoef), beta = _mm_set1_ps (1.0f - crestCoef);
-    const auto below = _mm_set1_ps (-std::numeric_limits<float>::infinity());
+    r.crest = _mm_setr_ps (st.peakSquared[0], st.peakSquared[1], st.meanSquared[0], st.meanSquared[1]);
+    r.alpha = _mm_set1_ps (crestCoef);
+    r.beta = _mm_set1_ps (1.0f - crestCoef);
+    r.below = _mm_set1_ps (-std::numeric_limits<float>::infinity());
     const auto zero = _mm_setzero_ps(), unit = _mm_set1_ps (1.0f), largest = _mm_set1_ps (largestFinite);
     const auto usable = [&] (__m128 v, __m128 top) { return _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmple_ps (v, top)); };
 
@@ -359,8 +436,8 @@ struct RingPass
     // tracker's peak and mean so at the start and its coefficient in (0, 1], the mean takes
     // every square, so a square or a sum that is not finite leaves it (or the peak) not finite
     // to the end. The smoother's outputs are all looked at after the loop.
-    auto start = _mm_and_ps (_mm_and_ps (usable (attack, unit), usable (release, unit)),
-        _mm_and_ps (usable (envelope, largest), usable (crest, largest)));
+    auto start = _mm_and_ps (_mm_and_ps (usable (r.attack, unit), usable (r.release, unit)),
+        _mm_and_ps (usable (r.envelope, largest), usable (r.crest, largest)));
     if (_mm_movemask_ps (start) != 15 || ! (crestCoef > 0.0f && crestCoef <= 1.0f))
         return false;
     auto levelsUsable = _mm_castsi128_ps (_mm_set1_epi32 (-1));
@@ -373,36 +450,22 @@ struct RingPass
     }
     if (_mm_movemask_ps (levelsUsable) != 15)
         return false;
+    c.count = count;
+    c.ran = false;
+    return true;
+}
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto v = loadPair (sources + 2 * i);
-        const auto q = _mm_mul_ps (v, v);
-        const auto decayed = _mm_add_ps (_mm_mul_ps (alpha, crest), _mm_mul_ps (beta, _mm_movelh_ps (q, q)));
-        // The peak: std::max (q, decayed) as (decayed > q ? decayed : q); the mean: decayed
-        // (−∞ where it is NaN, so it stays out of range).
-        crest = _mm_max_ps (decayed, _mm_movelh_ps (q, below));
-
-        // The coefficient is chosen while the distance is formed (a comparison and a choice
-        // take no longer than the subtraction), so the chain from one envelope to the next is
-        // a subtraction, a product and a sum; the product is the one the choice of products
-        // would have kept.
-        const auto level = loadPair (levels + 2 * i);
-        const auto toward = _mm_sub_ps (envelope, level);
-        const auto rising = _mm_cmpgt_ps (level, envelope);
-        const auto c = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
-        envelope = _mm_add_ps (level, _mm_mul_ps (toward, c));
-
-        const auto y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, envelope), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
-                                       _mm_mul_ps (a1, y1)),
-            _mm_mul_ps (a2, y2));
-        x2 = x1;
-        x1 = envelope;
-        y2 = y1;
-        y1 = y;
-        _mm_storel_pi (reinterpret_cast<__m64*> (smoothed + 2 * i), y);
-    }
-    auto kept = _mm_and_ps (usable (envelope, largest), usable (crest, largest));
+/** After the chain: where no guard of the guarded pass would have acted, the gains and the
+    state; otherwise false, nothing kept. */
+[[gnu::always_inline]] inline bool fullBandChainFinish (const FullBandChain& c, StandardLimiter::State& st, float* gainsL,
+    float* gainsR) noexcept
+{
+    const auto& r = c.registers;
+    const auto count = c.count;
+    const auto* smoothed = c.smoothed;
+    const auto zero = _mm_setzero_ps(), largest = _mm_set1_ps (largestFinite);
+    const auto usable = [&] (__m128 v, __m128 top) { return _mm_and_ps (_mm_cmpge_ps (v, zero), _mm_cmple_ps (v, top)); };
+    auto kept = _mm_and_ps (usable (r.envelope, largest), usable (r.crest, largest));
     {
         int j = 0;
         for (; j + 4 <= 2 * count; j += 4)
@@ -415,6 +478,7 @@ struct RingPass
 
     gainsFromInterleavedLevels (smoothed, gainsL, gainsR, count);
 
+    auto& f = st.smoothers;
     float lanes[4];
     const auto keepPair = [&lanes] (__m128 v, std::array<float, 8>& field)
     {
@@ -422,19 +486,41 @@ struct RingPass
         field[0] = lanes[0];
         field[1] = lanes[1];
     };
-    keepPair (envelope, st.envelope);
-    keepPair (x1, f.x1);
-    keepPair (x2, f.x2);
-    keepPair (y1, f.y1);
-    keepPair (y2, f.y2);
-    _mm_storeu_ps (lanes, crest);
+    keepPair (r.envelope, st.envelope);
+    keepPair (r.x1, f.x1);
+    keepPair (r.x2, f.x2);
+    keepPair (r.y1, f.y1);
+    keepPair (r.y2, f.y2);
+    _mm_storeu_ps (lanes, r.crest);
     st.peakSquared[0] = lanes[0];
     st.peakSquared[1] = lanes[1];
     st.meanSquared[0] = lanes[2];
     st.meanSquared[1] = lanes[3];
-    st.levels[0] = levels[2 * count - 2];
-    st.levels[1] = levels[2 * count - 1];
+    st.levels[0] = c.levels[2 * count - 2];
+    st.levels[1] = c.levels[2 * count - 1];
     return true;
+}
+
+[[gnu::always_inline]] inline bool plainFullBandFramesBody (StandardLimiter::State& st, const float* detectedL,
+    const float* detectedR, const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef,
+    float* gainsL, float* gainsR) noexcept
+{
+    FullBandChain c;
+    if (! fullBandChainPrepare (c, st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef))
+        return false;
+    fullBandChainRun (c);
+    return fullBandChainFinish (c, st, gainsL, gainsR);
+}
+
+bool fullBandChainPrepareNarrow (FullBandChain& c, StandardLimiter::State& st, const float* detectedL, const float* detectedR,
+    const float* crestL, const float* crestR, int count, float threshold, float link, float crestCoef) noexcept
+{
+    return fullBandChainPrepare (c, st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef);
+}
+
+bool fullBandChainFinishNarrow (const FullBandChain& c, StandardLimiter::State& st, float* gainsL, float* gainsR) noexcept
+{
+    return fullBandChainFinish (c, st, gainsL, gainsR);
 }
 
 bool plainFullBandFrames (StandardLimiter::State& st, const float* detectedL, const float* detectedR, const float* crestL,
@@ -583,6 +669,20 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off")))
     return plainFullBandFramesBody (st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef, gainsL, gainsR);
 }
 
+// A waiting full-band chain's set-up and its gains, compiled for AVX2 where the processor has it.
+__attribute__ ((target ("avx2,no-fma"))) bool fullBandChainPrepareWide (FullBandChain& c, StandardLimiter::State& st,
+    const float* detectedL, const float* detectedR, const float* crestL, const float* crestR, int count, float threshold,
+    float link, float crestCoef) noexcept
+{
+    return fullBandChainPrepare (c, st, detectedL, detectedR, crestL, crestR, count, threshold, link, crestCoef);
+}
+
+__attribute__ ((target ("avx2,no-fma"))) bool fullBandChainFinishWide (const FullBandChain& c, StandardLimiter::State& st,
+    float* gainsL, float* gainsR) noexcept
+{
+    return fullBandChainFinish (c, st, gainsL, gainsR);
+}
+
 /** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
 __attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
 {
@@ -701,10 +801,10 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline __m256 keepWide (
     infinity times 0 is NaN): so the smoother's least output over the frames and the last state
     tell whether any guard of the guarded form would have acted. Where none would, the gains
     and the state are that form's; otherwise nothing is kept and false is returned. */
-template <bool linked>
+template <bool linked, bool withGuard>
 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFramesUnguardedBody (StandardLimiter::State& st,
     const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
-    float crestCoef, float (*gains)[8]) noexcept
+    float crestCoef, float (*gains)[8], FullBandChain* guard) noexcept
 {
     auto& f = st.smoothers;
     const auto attack = _mm256_loadu_ps (st.attackCoef.data()), release = _mm256_loadu_ps (st.releaseCoef.data());
@@ -716,7 +816,7 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
     auto peak = _mm256_loadu_ps (st.peakSquared.data()), mean = _mm256_loadu_ps (st.meanSquared.data());
     auto level = _mm256_loadu_ps (st.levels.data());
     const auto alpha = _mm256_set1_ps (crestCoef), beta = _mm256_set1_ps (1.0f - crestCoef);
-    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    const auto zero = _mm256_setzero_ps();
     const auto largest = _mm256_set1_ps (largestFinite), smallest = _mm256_set1_ps (1.0e-6f);
     const auto amount = _mm256_set1_ps (link);
     const auto pairs = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
@@ -760,8 +860,15 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
         _mm256_store_ps (squares[i], keepWide (_mm256_cmp_ps (q, largest, _CMP_LE_OQ), q));
     }
 
+    // The full-band guard's chain of the same frames, where it waits, runs beside: the two
+    // chains from frame to frame overlap instead of running one after the other.
+    FullBandChain::Registers g {};
+    if constexpr (withGuard)
+        g = guard->registers;
     for (int i = 0; i < count; ++i)
     {
+        if constexpr (withGuard)
+            fullBandChainStep (g, guard->levels, guard->sources, guard->smoothed, i);
         level = _mm256_load_ps (levels[i]);
         const auto q = _mm256_load_ps (squares[i]);
         // (q < decayed ? decayed : q) is the maximum that returns its second operand unless the
@@ -786,14 +893,13 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
         y1 = y;
         _mm256_storeu_ps (gains[i], y);
     }
-
-    auto least = zero;
-    for (int i = 0; i < count; ++i)
+    if constexpr (withGuard)
     {
-        const auto y = _mm256_loadu_ps (gains[i]);
-        _mm256_storeu_ps (gains[i], selectWide (_mm256_cmp_ps (y, one, _CMP_GT_OQ), _mm256_div_ps (one, y), one));
-        least = _mm256_min_ps (least, y);
+        guard->registers = g;
+        guard->ran = true;
     }
+
+    const auto least = gainRowsInPlace (gains, count, zero);
     // Each carried value finite (v − v is 0 for a finite v, NaN otherwise), the smoother's output
     // never below 0.
     auto watched = _mm256_cmp_ps (least, zero, _CMP_GE_OQ);
@@ -813,21 +919,23 @@ __attribute__ ((target ("avx2,no-fma"), always_inline)) inline bool plainBandFra
     return true;
 }
 
-template <bool linked>
+template <bool linked, bool withGuard>
 __attribute__ ((target ("avx2,no-fma"))) bool plainBandFramesWideUnguarded (StandardLimiter::State& st,
     const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4], int count, float link,
-    float crestCoef, float (*gains)[8]) noexcept
+    float crestCoef, float (*gains)[8], FullBandChain* guard) noexcept
 {
-    return plainBandFramesUnguardedBody<linked> (st, detected, crest, bandThresholds, count, link, crestCoef, gains);
+    return plainBandFramesUnguardedBody<linked, withGuard> (st, detected, crest, bandThresholds, count, link, crestCoef, gains,
+        guard);
 }
 
 /** plainBandFramesWideUnguarded with AVX-512's registers (see plainFullBandFramesWider). */
-template <bool linked>
+template <bool linked, bool withGuard>
 __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) bool plainBandFramesWiderUnguarded (
     StandardLimiter::State& st, const float (*detected)[8], const float (*crest)[8], const float (*bandThresholds)[4],
-    int count, float link, float crestCoef, float (*gains)[8]) noexcept
+    int count, float link, float crestCoef, float (*gains)[8], FullBandChain* guard) noexcept
 {
-    return plainBandFramesUnguardedBody<linked> (st, detected, crest, bandThresholds, count, link, crestCoef, gains);
+    return plainBandFramesUnguardedBody<linked, withGuard> (st, detected, crest, bandThresholds, count, link, crestCoef, gains,
+        guard);
 }
 #endif
 } // namespace
@@ -992,10 +1100,13 @@ void StandardLimiter::processFullBandType2 (LimiterStageResult& result, const fl
 void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const float* inL, const float* inR, float inputGain,
     int n, float threshold, float attackMs, float releaseMs, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool,
     StandardLimiter::State& st, int& warmupCount, std::array<WindowedPeakHold, 2>& peakHolds,
-    const StandardLimiter::Settings& s, double fs) noexcept
+    const StandardLimiter::Settings& s, double fs, BesideFullBand beside, void* besideContext) noexcept
 {
+    constexpr int chunk = FullBandChain::most;
     auto frameByFrame = [&] (int from)
     {
+        for (int start = 0; beside != nullptr && start < n; start += chunk)
+            beside (besideContext, nullptr, start, std::min (chunk, n - start));
         for (int i = from; i < n; ++i)
         {
             const float pair[2] = { inputGain * inL[i], inputGain * inR[i] };
@@ -1025,7 +1136,6 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
     coefficients.apply<2> (st, false);
     const auto automatic = s.autoAttack || s.autoRelease;
 
-    constexpr int chunk = 128;
     float delayed[2][chunk], detected[2][chunk], pairs[2][chunk];
     const float* in[2] = { inL, inR };
     float* gains[2] = { gainsL, gainsR };
@@ -1079,7 +1189,29 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
 #else
         const auto plain = plainFullBandFrames;
 #endif
-        if (! automatic
+        if (beside != nullptr)
+        {
+            // The chain waits for what runs beside, which may run it with its own.
+            FullBandChain chain;
+#if defined(KORVANE_BAND_AVX2)
+            const auto prepare = wideVectors ? fullBandChainPrepareWide : fullBandChainPrepareNarrow;
+            const auto finish = wideVectors ? fullBandChainFinishWide : fullBandChainFinishNarrow;
+#else
+            const auto prepare = fullBandChainPrepareNarrow;
+            const auto finish = fullBandChainFinishNarrow;
+#endif
+            const auto prepared = ! automatic
+                && prepare (chain, st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef);
+            beside (besideContext, prepared ? &chain : nullptr, start, count);
+            if (prepared)
+            {
+                if (! chain.ran)
+                    fullBandChainRun (chain);
+                if (finish (chain, st, gains[0] + start, gains[1] + start))
+                    continue;
+            }
+        }
+        else if (! automatic
             && plain (st, detected[0], detected[1], crestL, crestR, count, threshold, s.link, s.crestCoef, gains[0] + start,
                 gains[1] + start))
             continue;
@@ -1121,7 +1253,7 @@ void StandardLimiterBlock::processFullBand (float* gainsL, float* gainsR, const 
 void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSamples)[8], const float (*bandThresholds)[4],
     int count, LimiterEngine::DetectorRing& ring, SlidingMaxFilterPool& pool, StandardLimiter::State& st, int& warmupCount,
     const StageTimings& timings, bool scaledTimes, std::array<WindowedPeakHold, 8>& peakHolds, const StandardLimiter::Settings& s,
-    double fs) noexcept
+    double fs, FullBandChain* guard) noexcept
 {
     count = std::min (count, maxBandFrames);
     auto frameByFrame = [&]
@@ -1242,10 +1374,14 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
 #if defined(KORVANE_BAND_AVX2)
         if (wideVectors)
         {
+            const auto linked = s.link > 0.0f;
+            const auto beside = guard != nullptr && ! guard->ran && guard->count == count;
             const auto unguarded = widestVectors
-                ? (s.link > 0.0f ? plainBandFramesWiderUnguarded<true> : plainBandFramesWiderUnguarded<false>)
-                : (s.link > 0.0f ? plainBandFramesWideUnguarded<true> : plainBandFramesWideUnguarded<false>);
-            if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains))
+                ? (beside ? (linked ? plainBandFramesWiderUnguarded<true, true> : plainBandFramesWiderUnguarded<false, true>)
+                          : (linked ? plainBandFramesWiderUnguarded<true, false> : plainBandFramesWiderUnguarded<false, false>))
+                : (beside ? (linked ? plainBandFramesWideUnguarded<true, true> : plainBandFramesWideUnguarded<false, true>)
+                          : (linked ? plainBandFramesWideUnguarded<true, false> : plainBandFramesWideUnguarded<false, false>));
+            if (! unguarded (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains, guard))
                 plainBandFramesWide (st, rows, crest, bandThresholds, count, s.link, s.crestCoef, gains);
         }
         else
