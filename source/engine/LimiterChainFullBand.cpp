@@ -284,7 +284,10 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
             // the link and the envelopes in the hold rule's own loop: the two frame-to-frame
             // chains run side by side instead of one after the other. Lane by lane the same
             // operations as the passes below.
-            if (holdFrames == n)
+            // A hold of 1 holds nothing (each held peak is its window's maximum): the passes
+            // below run on the maxima as they do on the lookahead's.
+            const auto holdsFollow = holds[0].getHoldSamples() == 1 && holds[1].getHoldSamples() == 1;
+            if (holdFrames == n && ! holdsFollow)
             {
                 const auto inverse = _mm_set1_ps (inverseThreshold), limit = _mm_set1_ps (largest);
                 const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
