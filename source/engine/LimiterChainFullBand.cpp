@@ -128,6 +128,43 @@ __attribute__ ((target ("avx2"))) void windowMaximaWide (float* a, float* out, i
         out[i] = std::max (a[i], a[i + rest]);
 }
 #endif
+#if defined(__SSE2__)
+// The envelopes of a block in place, both sides in one register (lane 0 left, lane 1 right):
+// e = l + (e − l) · (l > e ? attack : release) for each frame's levels, the envelopes after the
+// last frame returned. The coefficient is chosen first and then multiplied, the product the
+// choice of two products would keep: the choice hangs off the comparison, which runs beside the
+// subtraction, so it leaves the path from one frame's envelope to the next but for one step.
+inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 attack, __m128 release) noexcept
+{
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
+        const auto rising = _mm_cmplt_ps (e, level);
+        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+        _mm_store_ss (gainL + frame, e);
+        _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    return e;
+}
+
+    #if defined(KORVANE_FULLBAND_AVX2)
+// The same with one blend for the choice, a step shorter.
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) __m128 envelopesWide (float* gainL, float* gainR, int n, __m128 e,
+    __m128 attack, __m128 release) noexcept
+{
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
+        const auto coefficient = _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level));
+        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+        _mm_store_ss (gainL + frame, e);
+        _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    return e;
+}
+    #endif
+#endif
 } // namespace
 
 bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
@@ -378,24 +415,17 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         auto eL = envL.value, eR = envR.value;
         auto frame = 0;
 #if defined(__SSE2__)
-        // Both sides in one register, and both products formed before the choice, so the
-        // comparison stays off the path from one frame's envelope to the next. The product
-        // chosen is the one the scalar form would compute: the same value.
         {
+            auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
             const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
             const auto release = _mm_setr_ps (envL.releaseCoef, envR.releaseCoef, 0.0f, 0.0f);
-            auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
-            for (; frame < n; ++frame)
-            {
-                const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
-                const auto rising = _mm_cmplt_ps (e, level);
-                const auto toward = _mm_sub_ps (e, level);
-                const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
-                    _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-                e = _mm_add_ps (level, scaled);
-                _mm_store_ss (gainL + frame, e);
-                _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
-            }
+    #if defined(KORVANE_FULLBAND_AVX2)
+            if (fullBandWide && n >= wideFromFrames)
+                e = envelopesWide (gainL, gainR, n, e, attack, release);
+            else
+    #endif
+                e = envelopes (gainL, gainR, n, e, attack, release);
+            frame = n;
             eL = _mm_cvtss_f32 (e);
             eR = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
         }
