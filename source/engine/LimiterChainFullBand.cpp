@@ -21,10 +21,10 @@
 
 namespace
 {
-#if defined(KORVANE_FULLBAND_AVX2)
 // Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
 // wide copy and back would cost more than they save.
 constexpr int wideFromFrames = 32;
+#if defined(KORVANE_FULLBAND_AVX2)
 const bool fullBandHasAvx2 = processorRunsAvx2();
 bool fullBandWide = fullBandHasAvx2;
 #endif
@@ -162,6 +162,24 @@ inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 att
         _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
     }
     return e;
+}
+
+// Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
+// the same pass. A group with no envelope above 1 takes its ones without the division.
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void gainsWide (float* gain, int n) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f), limit = _mm256_set1_ps (std::numeric_limits<float>::max());
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const auto g = _mm256_loadu_ps (gain + i);
+        const auto over = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (g, magnitudeBits), limit, _CMP_LE_OQ),
+            _mm256_cmp_ps (g, one, _CMP_GT_OQ));
+        _mm256_storeu_ps (gain + i, _mm256_movemask_ps (over) == 0 ? one : _mm256_div_ps (one, _mm256_blendv_ps (one, g, over)));
+    }
+    for (; i < n; ++i)
+        gain[i] = 1.0f / (((std::abs (gain[i]) <= std::numeric_limits<float>::max()) & (gain[i] > 1.0f)) ? gain[i] : 1.0f);
 }
     #endif
 #endif
@@ -450,6 +468,13 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         // in a pass of its own, since a division under a condition does not vectorise.
         for (auto* gain : { gainL, gainR })
         {
+#if defined(KORVANE_FULLBAND_AVX2)
+            if (fullBandWide && n >= wideFromFrames)
+            {
+                gainsWide (gain, n);
+                continue;
+            }
+#endif
             for (int i = 0; i < n; ++i)
                 gain[i] = ((std::abs (gain[i]) <= largest) & (gain[i] > 1.0f)) ? gain[i] : 1.0f;
             for (int i = 0; i < n; ++i)
@@ -594,6 +619,7 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     LimiterChainBlockOps::writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
 
     // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
+    int first[2] {};
     for (int k = 0; k < 2; ++k)
     {
         auto* data = det.buffer.getWritePointer (k);
@@ -611,7 +637,6 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         }
 
         // A changed window is refilled from the ring at the first frame, as the pass does.
-        auto first = 0;
         if (filter->getWindow() != window)
         {
             filter->setLength (window);
@@ -625,19 +650,50 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
                 idx = idx + 1 == w ? 0 : idx + 1;
             }
             maxima[0] = m;
-            first = 1;
+            first[k] = 1;
         }
-        // A shadow's detector holds on every frame: its maxima would only be overwritten by
-        // the held peaks, and nothing reads its filter.
-        for (int done = first, pos = (start + first) % w; done < n && ! shadowCopy;)
+    }
+
+    // A shadow's detector holds on every frame: its maxima would only be overwritten by the held
+    // peaks, and nothing reads its filter. Two filters in step over the same ring stretch (the
+    // usual case) take it in one call, where a block is long enough for the call to pay.
+    const auto start = det.writePos[0];
+    if (! shadowCopy && n >= wideFromFrames && start == det.writePos[1] && first[0] == first[1])
+    {
+        auto* data0 = det.buffer.getReadPointer (0);
+        auto* data1 = det.buffer.getReadPointer (1);
+        auto* maxima0 = engine.blockScratch.getWritePointer (0);
+        auto* maxima1 = engine.blockScratch.getWritePointer (1);
+        for (int done = first[0], pos = (start + first[0]) % w; done < n;)
         {
             const auto count = std::min (n - done, w - pos);
-            filter->processBlock (data + pos, maxima + done, count);
+            SlidingMaxFilter::processBlockPair (*ysraFilters1[0], *ysraFilters1[1], data0 + pos, data1 + pos, maxima0 + done,
+                maxima1 + done, count);
             done += count;
             pos = pos + count == w ? 0 : pos + count;
         }
+    }
+    else
+    {
+        for (int k = 0; k < 2 && ! shadowCopy; ++k)
+        {
+            const auto* data = det.buffer.getReadPointer (k);
+            auto* maxima = engine.blockScratch.getWritePointer (k);
+            auto* filter = ysraFilters1[(size_t) k];
+            const auto from = det.writePos[(size_t) k];
+            for (int done = first[k], pos = (from + first[k]) % w; done < n;)
+            {
+                const auto count = std::min (n - done, w - pos);
+                filter->processBlock (data + pos, maxima + done, count);
+                done += count;
+                pos = pos + count == w ? 0 : pos + count;
+            }
+        }
+    }
 
-        const auto end = (start + n) % w;
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto end = (det.writePos[(size_t) k] + n) % w;
         det.writePos[(size_t) k] = end;
         auto read = (end == 0 ? w - 1 : end - 1) - window;
         if (read < 0)
