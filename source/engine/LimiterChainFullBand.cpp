@@ -619,7 +619,6 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     LimiterChainBlockOps::writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
 
     // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
-    int first[2] {};
     for (int k = 0; k < 2; ++k)
     {
         auto* data = det.buffer.getWritePointer (k);
@@ -637,6 +636,7 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         }
 
         // A changed window is refilled from the ring at the first frame, as the pass does.
+        auto first = 0;
         if (filter->getWindow() != window)
         {
             filter->setLength (window);
@@ -650,50 +650,19 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
                 idx = idx + 1 == w ? 0 : idx + 1;
             }
             maxima[0] = m;
-            first[k] = 1;
+            first = 1;
         }
-    }
-
-    // A shadow's detector holds on every frame: its maxima would only be overwritten by the held
-    // peaks, and nothing reads its filter. Two filters in step over the same ring stretch (the
-    // usual case) take it in one call, where a block is long enough for the call to pay.
-    const auto start = det.writePos[0];
-    if (! shadowCopy && n >= wideFromFrames && start == det.writePos[1] && first[0] == first[1])
-    {
-        auto* data0 = det.buffer.getReadPointer (0);
-        auto* data1 = det.buffer.getReadPointer (1);
-        auto* maxima0 = engine.blockScratch.getWritePointer (0);
-        auto* maxima1 = engine.blockScratch.getWritePointer (1);
-        for (int done = first[0], pos = (start + first[0]) % w; done < n;)
+        // A shadow's detector holds on every frame: its maxima would only be overwritten by
+        // the held peaks, and nothing reads its filter.
+        for (int done = first, pos = (start + first) % w; done < n && ! shadowCopy;)
         {
             const auto count = std::min (n - done, w - pos);
-            SlidingMaxFilter::processBlockPair (*ysraFilters1[0], *ysraFilters1[1], data0 + pos, data1 + pos, maxima0 + done,
-                maxima1 + done, count);
+            filter->processBlock (data + pos, maxima + done, count);
             done += count;
             pos = pos + count == w ? 0 : pos + count;
         }
-    }
-    else
-    {
-        for (int k = 0; k < 2 && ! shadowCopy; ++k)
-        {
-            const auto* data = det.buffer.getReadPointer (k);
-            auto* maxima = engine.blockScratch.getWritePointer (k);
-            auto* filter = ysraFilters1[(size_t) k];
-            const auto from = det.writePos[(size_t) k];
-            for (int done = first[k], pos = (from + first[k]) % w; done < n;)
-            {
-                const auto count = std::min (n - done, w - pos);
-                filter->processBlock (data + pos, maxima + done, count);
-                done += count;
-                pos = pos + count == w ? 0 : pos + count;
-            }
-        }
-    }
 
-    for (int k = 0; k < 2; ++k)
-    {
-        const auto end = (det.writePos[(size_t) k] + n) % w;
+        const auto end = (start + n) % w;
         det.writePos[(size_t) k] = end;
         auto read = (end == 0 ? w - 1 : end - 1) - window;
         if (read < 0)
