@@ -21,10 +21,10 @@
 
 namespace
 {
-#if defined(KORVANE_FULLBAND_AVX2)
 // Shorter blocks keep the narrow copy: their vector loops barely start, and the call into the
 // wide copy and back would cost more than they save.
 constexpr int wideFromFrames = 32;
+#if defined(KORVANE_FULLBAND_AVX2)
 const bool fullBandHasAvx2 = processorRunsAvx2();
 bool fullBandWide = fullBandHasAvx2;
 #endif
@@ -127,6 +127,61 @@ __attribute__ ((target ("avx2"))) void windowMaximaWide (float* a, float* out, i
     for (; i < count; ++i)
         out[i] = std::max (a[i], a[i + rest]);
 }
+#endif
+#if defined(__SSE2__)
+// The envelopes of a block in place, both sides in one register (lane 0 left, lane 1 right):
+// e = l + (e − l) · (l > e ? attack : release) for each frame's levels, the envelopes after the
+// last frame returned. The coefficient is chosen first and then multiplied, the product the
+// choice of two products would keep: the choice hangs off the comparison, which runs beside the
+// subtraction, so it leaves the path from one frame's envelope to the next but for one step.
+inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 attack, __m128 release) noexcept
+{
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
+        const auto rising = _mm_cmplt_ps (e, level);
+        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+        _mm_store_ss (gainL + frame, e);
+        _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    return e;
+}
+
+    #if defined(KORVANE_FULLBAND_AVX2)
+// The same with one blend for the choice, a step shorter.
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) __m128 envelopesWide (float* gainL, float* gainR, int n, __m128 e,
+    __m128 attack, __m128 release) noexcept
+{
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
+        const auto coefficient = _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level));
+        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+        _mm_store_ss (gainL + frame, e);
+        _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    return e;
+}
+
+// Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
+// the same pass. A group with no envelope above 1 takes its ones without the division.
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void gainsWide (float* gain, int n) noexcept
+{
+    const auto one = _mm256_set1_ps (1.0f), limit = _mm256_set1_ps (std::numeric_limits<float>::max());
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const auto g = _mm256_loadu_ps (gain + i);
+        const auto over = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (g, magnitudeBits), limit, _CMP_LE_OQ),
+            _mm256_cmp_ps (g, one, _CMP_GT_OQ));
+        _mm256_storeu_ps (gain + i, _mm256_movemask_ps (over) == 0 ? one : _mm256_div_ps (one, _mm256_blendv_ps (one, g, over)));
+    }
+    for (; i < n; ++i)
+        gain[i] = 1.0f / (((std::abs (gain[i]) <= std::numeric_limits<float>::max()) & (gain[i] > 1.0f)) ? gain[i] : 1.0f);
+}
+    #endif
 #endif
 } // namespace
 
@@ -284,7 +339,10 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
             // the link and the envelopes in the hold rule's own loop: the two frame-to-frame
             // chains run side by side instead of one after the other. Lane by lane the same
             // operations as the passes below.
-            if (holdFrames == n)
+            // A hold of 1 holds nothing (each held peak is its window's maximum): the passes
+            // below run on the maxima as they do on the lookahead's.
+            const auto holdsFollow = holds[0].getHoldSamples() == 1 && holds[1].getHoldSamples() == 1;
+            if (holdFrames == n && ! holdsFollow)
             {
                 const auto inverse = _mm_set1_ps (inverseThreshold), limit = _mm_set1_ps (largest);
                 const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -375,24 +433,17 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         auto eL = envL.value, eR = envR.value;
         auto frame = 0;
 #if defined(__SSE2__)
-        // Both sides in one register, and both products formed before the choice, so the
-        // comparison stays off the path from one frame's envelope to the next. The product
-        // chosen is the one the scalar form would compute: the same value.
         {
+            auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
             const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
             const auto release = _mm_setr_ps (envL.releaseCoef, envR.releaseCoef, 0.0f, 0.0f);
-            auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
-            for (; frame < n; ++frame)
-            {
-                const auto level = _mm_unpacklo_ps (_mm_load_ss (gainL + frame), _mm_load_ss (gainR + frame));
-                const auto rising = _mm_cmplt_ps (e, level);
-                const auto toward = _mm_sub_ps (e, level);
-                const auto scaled = _mm_or_ps (_mm_and_ps (rising, _mm_mul_ps (toward, attack)),
-                    _mm_andnot_ps (rising, _mm_mul_ps (toward, release)));
-                e = _mm_add_ps (level, scaled);
-                _mm_store_ss (gainL + frame, e);
-                _mm_store_ss (gainR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
-            }
+    #if defined(KORVANE_FULLBAND_AVX2)
+            if (fullBandWide && n >= wideFromFrames)
+                e = envelopesWide (gainL, gainR, n, e, attack, release);
+            else
+    #endif
+                e = envelopes (gainL, gainR, n, e, attack, release);
+            frame = n;
             eL = _mm_cvtss_f32 (e);
             eR = _mm_cvtss_f32 (_mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
         }
@@ -417,6 +468,13 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         // in a pass of its own, since a division under a condition does not vectorise.
         for (auto* gain : { gainL, gainR })
         {
+#if defined(KORVANE_FULLBAND_AVX2)
+            if (fullBandWide && n >= wideFromFrames)
+            {
+                gainsWide (gain, n);
+                continue;
+            }
+#endif
             for (int i = 0; i < n; ++i)
                 gain[i] = ((std::abs (gain[i]) <= largest) & (gain[i] > 1.0f)) ? gain[i] : 1.0f;
             for (int i = 0; i < n; ++i)

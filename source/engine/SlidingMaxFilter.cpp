@@ -26,6 +26,25 @@ inline __m128 suffixGroupOfFour (const float* seg, float* suffix, int i, __m128 
 } // namespace
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace
+{
+const bool pairHasAvx2 = processorRunsAvx2();
+bool pairWide = pairHasAvx2;
+} // namespace
+#endif
+
+bool SlidingMaxFilter::useWideVectors (bool wanted) noexcept
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    pairWide = wanted && pairHasAvx2;
+    return pairWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
 SlidingMaxFilter::SlidingMaxFilter (const SlidingMaxFilter& other) = default;
 SlidingMaxFilter& SlidingMaxFilter::operator= (const SlidingMaxFilter& other) = default;
 
@@ -132,6 +151,14 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
         b.processBlock (inB, outB, count);
         return;
     }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (pairWide)
+    {
+        processBlockPairWide (a, b, inA, inB, outA, outB, count);
+        return;
+    }
+#endif
 
     const auto window = a.window;
     for (int i = 0; i < count;)
@@ -272,6 +299,47 @@ __attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* seg
 }
 
 const bool haveMasks = haveAvx2 && processorRunsAvx512Vl();
+
+// Running maxima of eight magnitudes (+0 or more) in time order, lane 0 the oldest: within each
+// half by two shifted maxima, then the first half's last into the second half.
+__attribute__ ((target ("avx2"))) inline __m256 prefixMaximaOfEight (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
+    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (0, 1, 2, 3, 3, 3, 3, 3)));
+}
+
+// The same from the newest down: lane k the maximum of lanes k … 7.
+__attribute__ ((target ("avx2"))) inline __m256 suffixMaximaOfEight (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
+    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (4, 4, 4, 4, 4, 5, 6, 7)));
+}
+
+// One filter's groups of eight of a segment run: the magnitudes (NaN as 0) into the segment, the
+// output the running maximum against the previous segment's suffix. The maximum carried from
+// group to group takes each group's largest apart from the group's own maxima, so one maximum
+// per group is all that waits on the group before. Returns how many values it took.
+__attribute__ ((target ("avx2"))) inline int segmentGroupsOfEight (const float* x, float* seg, const float* suffix, float* y, int run,
+    float& runningMax) noexcept
+{
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto last = _mm256_set1_epi32 (7);
+    auto carried = _mm256_set1_ps (runningMax);
+    auto j = 0;
+    for (; j + 8 <= run; j += 8)
+    {
+        const auto raw = _mm256_loadu_ps (x + j);
+        const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
+        _mm256_storeu_ps (seg + j, v);
+        const auto t = prefixMaximaOfEight (v);
+        _mm256_storeu_ps (y + j, _mm256_max_ps (_mm256_max_ps (t, carried), _mm256_loadu_ps (suffix + j)));
+        carried = _mm256_max_ps (carried, _mm256_permutevar8x32_ps (t, last));
+    }
+    runningMax = _mm256_cvtss_f32 (carried);
+    return j;
+}
 
 // The prefix and suffix maxima of the eight lanes of v, as the wide groups form them.
 __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 prefixMaxima (__m256 v) noexcept
@@ -589,3 +657,88 @@ void SlidingMaxFilter::completeSegmentEight (SlidingMaxFilter* f) noexcept
         }
     startSegmentsOfEight (f);
 }
+
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+__attribute__ ((target ("avx2"))) void SlidingMaxFilter::processBlockPairWide (SlidingMaxFilter& a, SlidingMaxFilter& b,
+    const float* inA, const float* inB, float* outA, float* outB, int count) noexcept
+{
+    const auto window = a.window;
+    for (int i = 0; i < count;)
+    {
+        const auto j0 = a.position;
+        const auto run = std::min (count - i, window - j0);
+        const float* x[2] = { inA + i, inB + i };
+        float* y[2] = { outA + i, outB + i };
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& f = k == 0 ? a : b;
+            auto* seg = f.segment.data() + j0;
+            const auto* suffix = f.suffixMax.data() + j0 + 1;
+            auto m = f.runningMax;
+            auto j = segmentGroupsOfEight (x[k], seg, suffix, y[k], run, m);
+            // A last group of four, then single values, as processBlock takes them.
+            if (j + 4 <= run)
+            {
+                const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+                const auto raw = _mm_loadu_ps (x[k] + j);
+                const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw));
+                _mm_storeu_ps (seg + j, v);
+                auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
+                t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
+                t = _mm_max_ps (t, _mm_set1_ps (m));
+                _mm_storeu_ps (y[k] + j, _mm_max_ps (t, _mm_loadu_ps (suffix + j)));
+                m = _mm_cvtss_f32 (_mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3)));
+                j += 4;
+            }
+            for (; j < run; ++j)
+            {
+                const auto v = std::isnan (x[k][j]) ? 0.0f : std::abs (x[k][j]);
+                seg[j] = v;
+                m = std::max (m, v);
+                y[k][j] = std::max (m, suffix[j]);
+            }
+            f.runningMax = m;
+        }
+        i += run;
+
+        if (j0 + run < window)
+            a.position = b.position = j0 + run;
+        else
+        {
+            a.completeSegmentWide();
+            b.completeSegmentWide();
+        }
+    }
+}
+
+__attribute__ ((target ("avx2"))) void SlidingMaxFilter::completeSegmentWide() noexcept
+{
+    // From the end down, eight, then four at a time, then single values: a maximum is exact in
+    // any grouping. As in the runs, the maximum carried down takes each group's largest apart.
+    auto* seg = segment.data();
+    auto* suffix = suffixMax.data();
+    suffix[window] = 0.0f;
+    auto i = window - 1;
+    auto carried = _mm256_setzero_ps();
+    for (; i >= 7; i -= 8)
+    {
+        const auto t = suffixMaximaOfEight (_mm256_loadu_ps (seg + i - 7));
+        _mm256_storeu_ps (suffix + i - 7, _mm256_max_ps (t, carried));
+        carried = _mm256_max_ps (carried, _mm256_permutevar8x32_ps (t, _mm256_setzero_si256()));
+    }
+    auto m = _mm256_cvtss_f32 (carried);
+    if (i >= 3)
+    {
+        const auto t = suffixGroupOfFour (seg, suffix, i, _mm_set1_ps (m));
+        m = _mm_cvtss_f32 (t);
+        i -= 4;
+    }
+    for (; i >= 0; --i)
+    {
+        m = std::max (m, seg[i]);
+        suffix[i] = m;
+    }
+    position = 0;
+    runningMax = 0.0f;
+}
+#endif

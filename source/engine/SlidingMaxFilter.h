@@ -48,6 +48,11 @@ public:
     static void processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
         float* outB, int count) noexcept;
 
+    /** Whether processBlockPair may use the processor's wider vectors (by default where it has
+        them); the values are the same either way. For tests that cover both forms; not while
+        audio runs. Returns whether they are used. */
+    static bool useWideVectors (bool wanted) noexcept;
+
     /** `processBlock` on eight filters at once (filters[0..7], in[k] and out[k] the runs of
         filter k): the same values as a call on each. When all have the same window and position
         (eight channels pushed together) their segment runs are shared and their steps
@@ -92,6 +97,10 @@ private:
     void restart() noexcept;
     /** The segment is complete: its suffix maxima serve the next window samples. */
     void completeSegment() noexcept;
+    /** processBlockPair's in-step form and completeSegment, eight values to a register. */
+    static void processBlockPairWide (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
+        float* outB, int count) noexcept;
+    void completeSegmentWide() noexcept;
     /** completeSegment on eight filters of one window. */
     static void completeSegmentEight (SlidingMaxFilter* filters) noexcept;
     // The eight filters' segments and suffix areas, the suffixes' end marks set; and the new

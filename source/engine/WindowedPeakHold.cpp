@@ -68,12 +68,22 @@ void WindowedPeakHold::pushBlock (const float* in, float* out, int count) noexce
 {
     // The window maxima a run at a time, then the hold rule over them in order.
     filter.processBlock (in, out, count);
-    holdRun (out, count);
+    if (hold == 1)
+        followRun (out, count);
+    else
+        holdRun (out, count);
 }
 
 void WindowedPeakHold::pushBlockPair (WindowedPeakHold& a, const float* inA, float* outA, WindowedPeakHold& b,
     const float* inB, float* outB, int count) noexcept
 {
+    if (a.hold == 1 && b.hold == 1)
+    {
+        SlidingMaxFilter::processBlockPair (a.filter, b.filter, inA, inB, outA, outB, count);
+        a.followRun (outA, count);
+        b.followRun (outB, count);
+        return;
+    }
 #if defined(__SSE2__)
     auto nothing = 0;
     if (pushBlockPairEach (a, inA, outA, b, inB, outB, count, nothing, [] (int, __m128, int s) noexcept { return s; }))
@@ -109,4 +119,15 @@ void WindowedPeakHold::holdRun (float* out, int count) noexcept
     }
     held = h;
     holdCounter = counter;
+}
+
+void WindowedPeakHold::followRun (const float* out, int count) noexcept
+{
+    // A push rises above the held peak (count 1) or finds the count below 2 and takes the
+    // window's maximum: the held peak is always the last maximum, the count 1 after a rise.
+    if (count <= 0)
+        return;
+    const auto before = count >= 2 ? out[count - 2] : held;
+    held = out[count - 1];
+    holdCounter = held > before ? 1 : 0;
 }

@@ -75,6 +75,9 @@ public:
 private:
     /** The hold rule over window maxima in out, in place. */
     void holdRun (float* out, int count) noexcept;
+    /** holdRun where the hold is 1: every push then returns its window's maximum, whatever was
+        held before, so out stays as it is and only the held peak and count are brought up. */
+    void followRun (const float* out, int count) noexcept;
 
     SlidingMaxFilter filter;
     int window = 1;

@@ -140,14 +140,17 @@ TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
 }
 
 // The pair form must return what each filter's own block form returns: in step (one window, one
-// position) and, after one of them took a sample alone or another window, out of step.
+// position) and, after one of them took a sample alone or another window, out of step; with the
+// wider vectors and without, at windows shorter and longer than a group of eight and between.
 TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
 {
     std::mt19937 rng (11);
     std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
-    for (const int window : { 1, 3, 4, 30, 129 })
+    for (const auto wide : { true, false })
+    for (const int window : { 1, 3, 4, 8, 13, 16, 30, 129 })
     {
         SCOPED_TRACE (window);
+        SCOPED_TRACE (SlidingMaxFilter::useWideVectors (wide) ? "wide" : "narrow");
         SlidingMaxFilter pairA, pairB, alone[2];
         for (auto* f : { &pairA, &pairB, &alone[0], &alone[1] })
         {
@@ -193,6 +196,7 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
             }
         }
     }
+    SlidingMaxFilter::useWideVectors (true);
 }
 
 namespace

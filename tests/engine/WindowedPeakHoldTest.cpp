@@ -75,9 +75,10 @@ TEST (WindowedPeakHold, ConfiguringTheSameShapeAgainKeepsTheHistory)
     EXPECT_EQ (h.getHeldValue(), 0.0f);
 }
 
-// The pair form against push() on each hold alone: peaks that rise, repeat and fall back,
-// NaN, infinities, signed zeros and denormals in, equal holds (one register) and unequal ones,
-// runs of 1 up to longer than the hold, and the state carried from one run to the next.
+// The pair form and the single block form against push() on each hold alone: peaks that rise,
+// repeat and fall back, NaN, infinities, signed zeros and denormals in, equal holds (one
+// register) and unequal ones, holds of 1 (which follow the window) beside longer windows, runs of
+// 1 up to longer than the hold, and the state carried from one run to the next.
 TEST (WindowedPeakHold, ThePairFormIsPushOnEachHold)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -102,10 +103,12 @@ TEST (WindowedPeakHold, ThePairFormIsPushOnEachHold)
     };
 
     for (const auto& shape : { std::array<int, 4> { 5, 9, 5, 9 }, std::array<int, 4> { 1, 1, 1, 1 },
-             std::array<int, 4> { 8, 30, 8, 3 }, std::array<int, 4> { 3, 2, 4, 2 }, std::array<int, 4> { 1, 6, 1, 6 } })
+             std::array<int, 4> { 8, 30, 8, 3 }, std::array<int, 4> { 3, 2, 4, 2 }, std::array<int, 4> { 1, 6, 1, 6 },
+             std::array<int, 4> { 30, 1, 30, 1 }, std::array<int, 4> { 6, 1, 4, 1 }, std::array<int, 4> { 5, 1, 5, 2 } })
     {
-        WindowedPeakHold a, b, refA, refB;
+        WindowedPeakHold a, b, c, refA, refB;
         a.configure (shape[0], shape[1]);
+        c.configure (shape[0], shape[1]);
         refA.configure (shape[0], shape[1]);
         b.configure (shape[2], shape[3]);
         refB.configure (shape[2], shape[3]);
@@ -118,8 +121,9 @@ TEST (WindowedPeakHold, ThePairFormIsPushOnEachHold)
                 x[(size_t) i] = sample (frame);
                 y[(size_t) i] = frame % 3 == 0 ? x[(size_t) i] : sample (frame + 1);
             }
-            std::vector<float> outA ((size_t) n), outB = y;
+            std::vector<float> outA ((size_t) n), outB = y, outC = x;
             WindowedPeakHold::pushBlockPair (a, x.data(), outA.data(), b, outB.data(), outB.data(), n);
+            c.pushBlock (outC.data(), outC.data(), n);
             for (int i = 0; i < n; ++i)
             {
                 const auto wantA = refA.push (x[(size_t) i]), wantB = refB.push (y[(size_t) i]);
@@ -127,9 +131,14 @@ TEST (WindowedPeakHold, ThePairFormIsPushOnEachHold)
                     << "a, shape " << shape[0] << "/" << shape[1] << ", frame " << frame - n + i << ": " << outA[(size_t) i] << " against " << wantA;
                 ASSERT_TRUE (std::memcmp (&wantB, &outB[(size_t) i], sizeof (float)) == 0)
                     << "b, shape " << shape[2] << "/" << shape[3] << ", frame " << frame - n + i << ": " << outB[(size_t) i] << " against " << wantB;
+                ASSERT_TRUE (std::memcmp (&wantA, &outC[(size_t) i], sizeof (float)) == 0)
+                    << "single, shape " << shape[0] << "/" << shape[1] << ", frame " << frame - n + i << ": " << outC[(size_t) i] << " against " << wantA;
             }
-            const auto heldA = a.getHeldValue(), wantHeldA = refA.getHeldValue();
+            const auto heldA = a.getHeldValue(), heldB = b.getHeldValue(), heldC = c.getHeldValue();
+            const auto wantHeldA = refA.getHeldValue(), wantHeldB = refB.getHeldValue();
             ASSERT_TRUE (std::memcmp (&heldA, &wantHeldA, sizeof (float)) == 0);
+            ASSERT_TRUE (std::memcmp (&heldB, &wantHeldB, sizeof (float)) == 0);
+            ASSERT_TRUE (std::memcmp (&heldC, &wantHeldA, sizeof (float)) == 0);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/GainComputer.h"
 #include "engine/LimiterChain.h"
 #include "engine/MultibandCrossover.h"
+#include "engine/SlidingMaxFilter.h"
 #include "engine/adaptive/ShadowRmsWindow.h"
 #include "engine/limiters/EnhancedLimiterBlock.h"
 #include "engine/limiters/SimpleLimiterBlock.h"
@@ -26,7 +27,8 @@ enum class Pass
     crossover,
     bandGains,
     fullBand,
-    crossoverMasked
+    crossoverMasked,
+    slidingMaxPair
 };
 
 inline void use (Pass pass, bool wide) noexcept
@@ -43,6 +45,7 @@ inline void use (Pass pass, bool wide) noexcept
         case Pass::bandGains: GainComputer::useWideVectors (wide); break;
         case Pass::fullBand: LimiterChain::useWideVectors (wide); break;
         case Pass::crossoverMasked: MultibandCrossover::useMaskedVectors (wide); break;
+        case Pass::slidingMaxPair: SlidingMaxFilter::useWideVectors (wide); break;
     }
 }
 
@@ -55,7 +58,7 @@ public:
     explicit Scope (bool wide,
         std::initializer_list<Pass> passes = { Pass::simpleLimiter, Pass::standardLimiter, Pass::enhancedLimiter,
             Pass::kWeighting, Pass::shadowWindow, Pass::firBank, Pass::crossover, Pass::bandGains, Pass::fullBand,
-            Pass::crossoverMasked }) noexcept
+            Pass::crossoverMasked, Pass::slidingMaxPair }) noexcept
     {
         for (const auto pass : passes)
         {
@@ -66,7 +69,7 @@ public:
 
     ~Scope()
     {
-        for (unsigned p = 0; p <= (unsigned) Pass::crossoverMasked; ++p)
+        for (unsigned p = 0; p <= (unsigned) Pass::slidingMaxPair; ++p)
             if ((listed & (1u << p)) != 0)
                 use ((Pass) p, true);
     }
