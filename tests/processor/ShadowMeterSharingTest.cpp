@@ -1,10 +1,14 @@
 #include "AdaptiveEvaluationSupport.h"
 #include "processor/ShadowMeterSharing.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,15 +77,17 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
     };
     const int sizes[] { 512, 512, 100, 1, 317, 512, 64, 511, 3 };
 
-    for (const auto mode : { 1, 0 })
+    for (const auto [mode, wide] : { std::pair { 1, true }, std::pair { 1, false }, std::pair { 0, true } })
     {
-        SCOPED_TRACE (mode == 1 ? "three lanes" : "one lane");
+        SCOPED_TRACE (std::string (mode == 1 ? "three lanes" : "one lane") + (wide ? "" : ", narrow weighting"));
+        const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
         LevelingRun shared (mode), alone (mode);
         const auto sharedBefore = ShadowMeterSharing::sharedBlocks();
         int64_t position = 0;
         size_t nextEvent = 0;
         juce::MidiBuffer midi;
-        for (int block = 0; position < (int64_t) (9.0 * rate); ++block)
+        std::set<int> phases;
+        for (int block = 0; position < (int64_t) (30.0 * rate); ++block)
         {
             // The evaluation thread's result arrives when it arrives: compare up to there.
             if (shared.p->evaluationState.load() >= 2 || alone.p->evaluationState.load() >= 2)
@@ -114,8 +120,11 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
                     << "output, block " << block;
             ASSERT_EQ (sharingFigures (*shared.p), sharingFigures (*alone.p)) << "block " << block << " at " << position;
             position += n;
+            phases.insert (shared.p->adaptivePhase.load());
         }
         EXPECT_GE (position, (int64_t) (6.0 * rate)) << "the comparison covers the events";
+        if (mode == 1)
+            EXPECT_TRUE (phases.count (2) == 1) << "the second lane took over from the first";
         if (mode == 1)
             EXPECT_GT (ShadowMeterSharing::sharedBlocks() - sharedBefore, 500u) << "the shared pass ran";
         else
