@@ -115,6 +115,36 @@ void KWeightingPairBlock512 (benchmark::State& state)
 }
 BENCHMARK (KWeightingPairBlock512)->ArgsProduct ({ { 48000, 44100 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 
+// Two meter pairs' weighting in one pass (eight channels, as two shadows' meters run), the
+// same args; its time beside twice the pair's shows what the pass saves.
+void KWeightingFourBlock512 (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto form = state.range (1);
+    KWeightingFilter::useWideVectors (form > 0);
+    KWeightingFilter::useAvx512 (form > 1);
+    const std::vector<float> channels[8] { programme (512, 997.0, 0.3), programme (512, 1499.0, 0.2),
+        programme (512, 211.0, 0.5), programme (512, 3001.0, 0.1), programme (512, 499.0, 0.3),
+        programme (512, 1201.0, 0.2), programme (512, 307.0, 0.4), programme (512, 2503.0, 0.1) };
+    KWeightingFilter filter[4];
+    for (auto& f : filter)
+        f.setDesignRate (rate);
+    KWeightingFilter* const filters[4] { &filter[0], &filter[1], &filter[2], &filter[3] };
+    const float* const left[4] { channels[0].data(), channels[2].data(), channels[4].data(), channels[6].data() };
+    const float* const right[4] { channels[1].data(), channels[3].data(), channels[5].data(), channels[7].data() };
+    const double divisors[4] { 19200.0, 19200.0, 19200.0, 19200.0 };
+    for (auto _ : state)
+    {
+        std::array<double, 8> sums {};
+        KWeightingFilter::filterAndAddSquaresFour (filters, left, right, divisors, 512, sums);
+        benchmark::DoNotOptimize (sums);
+    }
+    KWeightingFilter::useWideVectors (true);
+    KWeightingFilter::useAvx512 (true);
+    setRealTimeCounter (state, 512.0 / rate);
+}
+BENCHMARK (KWeightingFourBlock512)->ArgsProduct ({ { 48000, 44100 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
+
 void KWeightingBlock512 (benchmark::State& state)
 {
     const double rate = (double) state.range (0);

@@ -66,6 +66,7 @@ function(korvane_unity_test_batches target)
         processor/LimiterHostHostileRunTest.cpp
         processor/LimiterOutputExactnessTest.cpp
         processor/LimiterProcessingTest.cpp
+        processor/ShadowMeterSharingTest.cpp
         processor/TypeSwitchTest.cpp
         standalone/StandalonePanelsTest.cpp
         support/FakeWindowNotices.cpp

@@ -187,13 +187,13 @@ __attribute__ ((always_inline)) inline Quad finiteOf (Quad samples) noexcept
 template <bool unitScales, bool unitHighPass>
 Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, const KWeightingFilter::Coefficients& shelf,
     const KWeightingFilter::Coefficients& highPass, const std::array<double, 3>& scale, std::array<double, 8>& state,
-    double divisor) noexcept
+    double divisor, Pair sum = {}) noexcept
 {
     const auto splat = [] (double x) { return Pair { x, x }; };
     Weighting<Pair> w { splat (shelf[0]), splat (shelf[1]), splat (shelf[2]), splat (shelf[4]), splat (shelf[5]),
         splat (highPass[0]), splat (highPass[1]), splat (highPass[2]), splat (highPass[4]), splat (highPass[5]),
         splat (scale[0]), splat (scale[1]), splat (scale[2]), splat (divisor), Pair { state[0], state[4] },
-        Pair { state[1], state[5] }, Pair { state[2], state[6] }, Pair { state[3], state[7] } };
+        Pair { state[1], state[5] }, Pair { state[2], state[6] }, Pair { state[3], state[7] }, sum };
 
     const auto twoFrames = [&] (Quad samples)
     {
@@ -299,6 +299,117 @@ __attribute__ ((always_inline)) inline bool isFinite (const Weighting<Four>& w) 
 // start with the samples cleared, as is the rest of the call (a host sending NaN costs one
 // run twice a call, not the whole call). States that start non-finite clear from the start.
 constexpr int unmaskedRun = 64;
+
+using Eight = double __attribute__ ((vector_size (64))); // a left, a right, b left, … d right
+using Oct = float __attribute__ ((vector_size (32)));
+
+struct FourFilters
+{
+    const KWeightingFilter::Coefficients* shelf[4];
+    const KWeightingFilter::Coefficients* highPass[4];
+    const std::array<double, 3>* scale[4];
+    std::array<double, 8>* state[4];
+    double divisor[4];
+};
+
+/** The eight channels' filter, filter k in lanes 2k and 2k + 1, the sums carried on from sums. */
+__attribute__ ((always_inline)) inline void setUpEight (Weighting<Eight>& w, const FourFilters& f,
+    const std::array<double, 8>& sums) noexcept
+{
+    // (Filled in place: an Eight returned by value would pass differently in the copies.)
+    const auto lanes = [&] (Eight& v, auto of) __attribute__ ((always_inline))
+    {
+        for (int k = 0; k < 4; ++k)
+            v[2 * k] = v[2 * k + 1] = of (k);
+    };
+    const auto states = [&] (Eight& v, int j) __attribute__ ((always_inline))
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            v[2 * k] = (*f.state[k])[(size_t) j];
+            v[2 * k + 1] = (*f.state[k])[(size_t) j + 4];
+        }
+    };
+    lanes (w.sb0, [&] (int k) { return (*f.shelf[k])[0]; });
+    lanes (w.sb1, [&] (int k) { return (*f.shelf[k])[1]; });
+    lanes (w.sb2, [&] (int k) { return (*f.shelf[k])[2]; });
+    lanes (w.sa1, [&] (int k) { return (*f.shelf[k])[4]; });
+    lanes (w.sa2, [&] (int k) { return (*f.shelf[k])[5]; });
+    lanes (w.hb0, [&] (int k) { return (*f.highPass[k])[0]; });
+    lanes (w.hb1, [&] (int k) { return (*f.highPass[k])[1]; });
+    lanes (w.hb2, [&] (int k) { return (*f.highPass[k])[2]; });
+    lanes (w.ha1, [&] (int k) { return (*f.highPass[k])[4]; });
+    lanes (w.ha2, [&] (int k) { return (*f.highPass[k])[5]; });
+    lanes (w.g1, [&] (int k) { return (*f.scale[k])[0]; });
+    lanes (w.g2, [&] (int k) { return (*f.scale[k])[1]; });
+    lanes (w.g3, [&] (int k) { return (*f.scale[k])[2]; });
+    lanes (w.d, [&] (int k) { return f.divisor[k]; });
+    states (w.s1, 0);
+    states (w.s2, 1);
+    states (w.t1, 2);
+    states (w.t2, 3);
+    for (int j = 0; j < 8; ++j)
+        w.sum[j] = sums[(size_t) j];
+}
+
+__attribute__ ((always_inline)) inline void finishEight (const Weighting<Eight>& w, const FourFilters& f,
+    std::array<double, 8>& sums) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        *f.state[k] = { w.s1[2 * k], w.s2[2 * k], w.t1[2 * k], w.t2[2 * k], w.s1[2 * k + 1], w.s2[2 * k + 1],
+            w.t1[2 * k + 1], w.t2[2 * k + 1] };
+    for (int j = 0; j < 8; ++j)
+        sums[(size_t) j] = w.sum[j];
+}
+
+template <typename V>
+struct RunStartOf
+{
+    V s1, s2, t1, t2, sum;
+
+    __attribute__ ((always_inline)) void take (const Weighting<V>& w) noexcept
+    {
+        s1 = w.s1;
+        s2 = w.s2;
+        t1 = w.t1;
+        t2 = w.t2;
+        sum = w.sum;
+    }
+
+    __attribute__ ((always_inline)) void restore (Weighting<V>& w) const noexcept
+    {
+        w.s1 = s1;
+        w.s2 = s2;
+        w.t1 = t1;
+        w.t2 = t2;
+        w.sum = sum;
+    }
+};
+
+__attribute__ ((always_inline)) inline bool isFiniteEight (const Weighting<Eight>& w) noexcept
+{
+    const Eight z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
+    auto all = true;
+    for (int j = 0; j < 8; ++j)
+        all = all && z[j] == 0.0;
+    return all;
+}
+
+/** The eight-channel pass frame by frame, each sample cleared, as every copy's reference. */
+template <bool unitScales, bool unitHighPass>
+[[gnu::noinline]] void filterEightFramesPlain (const float* const (&ch)[8], int numFrames, const FourFilters& f,
+    std::array<double, 8>& sums) noexcept
+{
+    Weighting<Eight> w;
+    setUpEight (w, f, sums);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const Quad lo = finiteOf (Quad { ch[0][i], ch[1][i], ch[2][i], ch[3][i] });
+        const Quad hi = finiteOf (Quad { ch[4][i], ch[5][i], ch[6][i], ch[7][i] });
+        w.step<unitScales, unitHighPass> (Eight { lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3] });
+    }
+    finishEight (w, f, sums);
+}
 
 /** filterFrames for two filters at once, lane by lane the same operations in the same order. */
 template <bool unitScales, bool unitHighPass>
@@ -477,6 +588,76 @@ template <bool unitScales, bool unitHighPass>
     finish (w, f, sums);
 }
 
+/** Eight channels, eight frames each, as eight frames of the eight channels. */
+__attribute__ ((target ("avx2"), always_inline)) inline void toFramesOfEight (const __m256 (&c)[8], __m256 (&frames)[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = _mm256_unpacklo_ps (c[k], c[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps (c[k], c[k + 1]);
+    }
+    // u[k] for k < 4: frames k and k + 4 of channels 0..3; u[k + 4] the same of channels 4..7.
+    for (int h = 0; h < 8; h += 4)
+    {
+        u[h] = _mm256_shuffle_ps (t[h], t[h + 2], 0x44);
+        u[h + 1] = _mm256_shuffle_ps (t[h], t[h + 2], 0xee);
+        u[h + 2] = _mm256_shuffle_ps (t[h + 1], t[h + 3], 0x44);
+        u[h + 3] = _mm256_shuffle_ps (t[h + 1], t[h + 3], 0xee);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        frames[k] = _mm256_permute2f128_ps (u[k], u[k + 4], 0x20);
+        frames[k + 4] = _mm256_permute2f128_ps (u[k], u[k + 4], 0x31);
+    }
+}
+
+// All eight channels in one register of eight doubles: each recursion's latency hides behind
+// the other seven, which the four-channel pass leaves half used.
+template <bool unitScales, bool unitHighPass>
+[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterEightFramesAvx512 (
+    const float* const (&ch)[8], int numFrames, const FourFilters& f, std::array<double, 8>& sums) noexcept
+{
+    Weighting<Eight> w;
+    setUpEight (w, f, sums);
+    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline))
+    {
+        __m256 c[8], frames[8];
+        for (int k = 0; k < 8; ++k)
+            c[k] = clear ? finiteOfEightAvx512 (ch[k] + at) : _mm256_loadu_ps (ch[k] + at);
+        toFramesOfEight (c, frames);
+        for (const auto& frame : frames)
+            w.step<unitScales, unitHighPass> (__builtin_convertvector ((Oct) frame, Eight));
+    };
+    const int whole = numFrames & ~7;
+    bool clear = ! isFiniteEight (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStartOf<Eight> start;
+        start.take (w);
+        for (int at = i; at < end; at += 8)
+            eightFrames (at, false);
+        if (isFiniteEight (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
+    }
+    for (; i < whole; i += 8)
+        eightFrames (i, true);
+    for (; i < numFrames; ++i)
+    {
+        const __m256 frame = _mm256_setr_ps (ch[0][i], ch[1][i], ch[2][i], ch[3][i], ch[4][i], ch[5][i], ch[6][i], ch[7][i]);
+        w.step<unitScales, unitHighPass> (
+            __builtin_convertvector ((Oct) _mm256_fixupimm_ps (frame, frame, _mm256_set1_epi32 (0x00880088), 0), Eight));
+    }
+    finishEight (w, f, sums);
+}
+
 const bool pairHasAvx2 = processorRunsAvx2();
 const bool pairHasAvx512 = pairHasAvx2 && processorRunsAvx512Vl();
 bool pairWide = pairHasAvx2;
@@ -577,8 +758,86 @@ void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* in
         const auto unit = scale[0] == 1.0 && scale[1] == 1.0 && scale[2] == 1.0;
         const auto run = unit ? (isUnitHighPass (highPass) ? filterFrames<true, true> : filterFrames<true, false>)
                               : (isUnitHighPass (highPass) ? filterFrames<false, true> : filterFrames<false, false>);
-        sum = run (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor);
+        sum = run (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor, Pair {});
     }
     sumLeft = sum[0];
     sumRight = sum[1];
+}
+
+namespace
+{
+template <bool unitScales, bool unitHighPass>
+void filterEightFramesEither (const float* const (&ch)[8], int numFrames, const FourFilters& f,
+    std::array<double, 8>& sums) noexcept
+{
+#if defined(KORVANE_KWEIGHTING_AVX2)
+    if (pairWide && pairWidest)
+    {
+        filterEightFramesAvx512<unitScales, unitHighPass> (ch, numFrames, f, sums);
+        return;
+    }
+#endif
+    filterEightFramesPlain<unitScales, unitHighPass> (ch, numFrames, f, sums);
+}
+} // namespace
+
+bool KWeightingFilter::fourFilterPassPays() noexcept
+{
+#if defined(KORVANE_KWEIGHTING_AVX2)
+    return pairWide && pairWidest;
+#else
+    return false;
+#endif
+}
+
+void KWeightingFilter::filterAndAddSquaresFour (KWeightingFilter* const (&filters)[4], const float* const (&left)[4],
+    const float* const (&right)[4], const double (&divisors)[4], int numFrames, std::array<double, 8>& sums) noexcept
+{
+    for (auto* filter : filters)
+        if (filter->status != Status::setUp)
+            filter->setUp();
+    if (numFrames <= 0)
+        return;
+
+    auto distinct = true;
+    for (int j = 0; j < 4; ++j)
+        for (int k = j + 1; k < 4; ++k)
+            distinct = distinct && filters[j] != filters[k];
+    if (! distinct)
+    {
+        // One filter twice is one after the other.
+        for (size_t k = 0; k < 4; ++k)
+        {
+            auto& g = *filters[k];
+            const auto unit = g.scale[0] == 1.0 && g.scale[1] == 1.0 && g.scale[2] == 1.0;
+            const auto run = unit ? (isUnitHighPass (g.highPass) ? filterFrames<true, true> : filterFrames<true, false>)
+                                  : (isUnitHighPass (g.highPass) ? filterFrames<false, true> : filterFrames<false, false>);
+            const Pair sum = run (left[k], right[k], numFrames, g.shelf, g.highPass, g.scale, g.state, divisors[k],
+                Pair { sums[2 * k], sums[2 * k + 1] });
+            sums[2 * k] = sum[0];
+            sums[2 * k + 1] = sum[1];
+        }
+        return;
+    }
+
+    FourFilters f;
+    auto unitScales = true, unitHighPass = true;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto& g = *filters[k];
+        f.shelf[k] = &g.shelf;
+        f.highPass[k] = &g.highPass;
+        f.scale[k] = &g.scale;
+        f.state[k] = &g.state;
+        f.divisor[k] = divisors[k];
+        unitScales = unitScales && g.scale[0] == 1.0 && g.scale[1] == 1.0 && g.scale[2] == 1.0;
+        unitHighPass = unitHighPass && isUnitHighPass (g.highPass);
+    }
+    const float* const ch[8] { left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3] };
+    if (unitScales)
+        unitHighPass ? filterEightFramesEither<true, true> (ch, numFrames, f, sums)
+                     : filterEightFramesEither<true, false> (ch, numFrames, f, sums);
+    else
+        unitHighPass ? filterEightFramesEither<false, true> (ch, numFrames, f, sums)
+                     : filterEightFramesEither<false, false> (ch, numFrames, f, sums);
 }

@@ -72,6 +72,20 @@ public:
         KWeightingFilter& b, const float* bLeft, const float* bRight, double divisorB, int numFrames,
         std::array<double, 4>& sums) noexcept;
 
+    /** Four filters over the same frame count in one pass, the eight channels in one vector:
+        filters[k] over left[k] and right[k], each channel's y * y / divisors[k] added to
+        sums[2k] (left) and sums[2k + 1] (right) frame by frame in frame order, so a run of
+        frames cut in two gives the sums of the whole run when the second part carries on from
+        the first part's sums. The states and sums are bit for bit those of filterAndSumSquares
+        (non-finite samples count as 0). Filters that are not set up are set up first; one
+        filter given twice runs once per appearance, in order. */
+    static void filterAndAddSquaresFour (KWeightingFilter* const (&filters)[4], const float* const (&left)[4],
+        const float* const (&right)[4], const double (&divisors)[4], int numFrames, std::array<double, 8>& sums) noexcept;
+
+    /** Whether the four-filter pass is quicker here than two two-filter passes (where AVX-512
+        is used); its sums are the same either way. */
+    static bool fourFilterPassPays() noexcept;
+
     /** Whether the two-filter pass may use the processor's wider vectors (by default where it
         has them); the sums are the same either way. For tests that cover both forms; not while
         audio runs. Returns whether they are used. */

@@ -140,6 +140,93 @@ void LoudnessMeter::processPair (LoudnessMeter& a, const float* aLeft, const flo
     b.storeReading();
 }
 
+void LoudnessMeter::processTwoPairs (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
+    const float* bLeft, const float* bRight, LoudnessMeter& c, const float* cLeft, const float* cRight,
+    LoudnessMeter& d, const float* dLeft, const float* dRight, int frames) noexcept
+{
+    if (! KWeightingFilter::fourFilterPassPays())
+    {
+        processPair (a, aLeft, aRight, b, bLeft, bRight, frames);
+        processPair (c, cLeft, cRight, d, dLeft, dRight, frames);
+        return;
+    }
+    processTwoPairsInOnePass (a, aLeft, aRight, b, bLeft, bRight, c, cLeft, cRight, d, dLeft, dRight, frames);
+}
+
+void LoudnessMeter::processTwoPairsInOnePass (LoudnessMeter& a, const float* aLeft, const float* aRight,
+    LoudnessMeter& b, const float* bLeft, const float* bRight, LoudnessMeter& c, const float* cLeft, const float* cRight,
+    LoudnessMeter& d, const float* dLeft, const float* dRight, int frames) noexcept
+{
+    LoudnessMeter* const meters[4] { &a, &b, &c, &d };
+    const float* left[4] { aLeft, bLeft, cLeft, dLeft };
+    const float* right[4] { aRight, bRight, cRight, dRight };
+    auto usable = frames > 0;
+    for (int j = 0; j < 4; ++j)
+        for (int k = j + 1; k < 4; ++k)
+            usable = usable && meters[j] != meters[k];
+    for (const auto* l : left)
+        usable = usable && l != nullptr;
+    if (! usable)
+    {
+        processPair (a, aLeft, aRight, b, bLeft, bRight, frames);
+        processPair (c, cLeft, cRight, d, dLeft, dRight, frames);
+        return;
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        meters[k]->beginProcess();
+        right[k] = right[k] == nullptr ? left[k] : right[k];
+    }
+    KWeightingFilter* const filters[4] { &a.filter, &b.filter, &c.filter, &d.filter };
+    double divisors[4] {};
+    for (int k = 0; k < 4; ++k)
+    {
+        meters[k]->startWindowIfNeeded (meters[k]->sampleRate, false);
+        divisors[k] = meters[k]->normaliser;
+    }
+
+    // Each meter's segments end where measureFrames' would, at its own block ends and at the
+    // chunk ends; the pass runs to the nearest segment end of any meter, and a meter whose
+    // segment goes on carries its sums into the next part: summed in frame order from 0, the
+    // same sums as one part.
+    std::array<double, 8> sums {};
+    for (int done = 0; done < frames;)
+    {
+        const int m = std::min (chunkFrames, frames - done);
+        int segmentStart[4] {}, segmentEnd[4] {};
+        const auto startSegment = [&] (int k, int pos)
+        {
+            const auto& meter = *meters[k];
+            segmentStart[k] = pos;
+            segmentEnd[k] = pos + (int) std::min (meter.blockLength - meter.samplesInBlock, (double) (m - pos));
+        };
+        for (int k = 0; k < 4; ++k)
+            startSegment (k, 0);
+        for (int pos = 0; pos < m;)
+        {
+            const int next = *std::min_element (std::begin (segmentEnd), std::end (segmentEnd));
+            const int at = done + pos;
+            const float* const l[4] { left[0] + at, left[1] + at, left[2] + at, left[3] + at };
+            const float* const r[4] { right[0] + at, right[1] + at, right[2] + at, right[3] + at };
+            KWeightingFilter::filterAndAddSquaresFour (filters, l, r, divisors, next - pos, sums);
+            pos = next;
+            for (int k = 0; k < 4; ++k)
+            {
+                if (segmentEnd[k] != pos)
+                    continue;
+                meters[k]->addToBlock (sums[(size_t) (2 * k)], sums[(size_t) (2 * k + 1)], pos - segmentStart[k]);
+                sums[(size_t) (2 * k)] = sums[(size_t) (2 * k + 1)] = 0.0;
+                if (pos < m)
+                    startSegment (k, pos);
+            }
+        }
+        done += m;
+    }
+    for (auto* meter : meters)
+        meter->storeReading();
+}
+
 float LoudnessMeter::processBuffer (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int channels = buffer.getNumChannels();

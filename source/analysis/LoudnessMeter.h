@@ -52,6 +52,18 @@ public:
     static void processPair (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
         const float* bLeft, const float* bRight, int frames) noexcept;
 
+    /** processPair (a, …, b, …) then processPair (c, …, d, …) over the same frame count: the
+        same readings and states, the four filters in one pass where that is quicker, wherever
+        each meter stands in its 100 ms blocks. Audio thread. */
+    static void processTwoPairs (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
+        const float* bLeft, const float* bRight, LoudnessMeter& c, const float* cLeft, const float* cRight,
+        LoudnessMeter& d, const float* dLeft, const float* dRight, int frames) noexcept;
+
+    /** processTwoPairs always in one pass, whatever is quicker; for tests. */
+    static void processTwoPairsInOnePass (LoudnessMeter& a, const float* aLeft, const float* aRight, LoudnessMeter& b,
+        const float* bLeft, const float* bRight, LoudnessMeter& c, const float* cLeft, const float* cRight,
+        LoudnessMeter& d, const float* dLeft, const float* dRight, int frames) noexcept;
+
     /** The same for channels 0 and 1 of a buffer (channel 0 twice when it has one). */
     float processBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -80,6 +80,14 @@ void YsraLimiterShadowProcessor::processBlockWithPeak (juce::AudioBuffer<float>&
         runEngine (buffer, inputPeak, unchangedInput);
 }
 
+void YsraLimiterShadowProcessor::beginBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+    const juce::AudioBuffer<float>* unchangedInput) noexcept
+{
+    waiting = {};
+    if (canProcess (buffer))
+        runChainPart (buffer, inputPeak, unchangedInput);
+}
+
 //==============================================================================
 void YsraLimiterShadowProcessor::emptySettingsRing() noexcept
 {

@@ -70,6 +70,21 @@ public:
     void processBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
         const juce::AudioBuffer<float>* unchangedInput = nullptr) noexcept;
 
+    /** processBlockWithPeak in two parts: the chain and the level window here, the meters and
+        the evaluation in finishBlock(), which must follow before anything else touches the
+        shadow; the input (or unchangedInput) and the buffer must stay untouched until then. */
+    void beginBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+        const juce::AudioBuffer<float>* unchangedInput = nullptr) noexcept;
+
+    /** Between the parts: whether finishBlock() may change the published figures. */
+    bool mayPublishFigures() const noexcept;
+
+    /** The meters of two begun blocks of the same length in one pass (each otherwise alone). */
+    static void measureBlocks (YsraLimiterShadowProcessor& a, YsraLimiterShadowProcessor& b) noexcept;
+
+    /** The begun block's meters, unless measured, and its evaluation. */
+    void finishBlock() noexcept;
+
     /** 1 clears the work buffers, 2 also resets the engine, 3 also restarts it as prepared
         (on its own storage); every level above 0 empties the settings ring. */
     void applyResetLevel (bool keepSafetyState, int level) noexcept;
@@ -132,6 +147,19 @@ private:
     /** runEngine; a known peak (not below 0) spares measuring the buffer's, and an unchanged
         copy of the input (see processBlockWithPeak) copying it. */
     void runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak, const juce::AudioBuffer<float>* unchangedInput) noexcept;
+    void runChainPart (juce::AudioBuffer<float>& buffer, float knownInputPeak, const juce::AudioBuffer<float>* unchangedInput) noexcept;
+    void measureBlock() noexcept;
+
+    // A begun block whose meters and evaluation wait (frames 0: none).
+    struct WaitingBlock
+    {
+        int frames = 0;
+        bool measured = false;
+        float inputPeak = 0.0f;
+        uint64_t blockStart = 0;
+        const float* in[2] {};
+        const float* out[2] {};
+    } waiting;
     /** Whether processBlock may run the pass on the buffer. */
     bool canProcess (const juce::AudioBuffer<float>& buffer) const noexcept;
     EvidenceParameters parametersFromSettings() const noexcept;

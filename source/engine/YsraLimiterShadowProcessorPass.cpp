@@ -136,7 +136,15 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer) no
 void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, float knownInputPeak,
     const juce::AudioBuffer<float>* unchangedInput) noexcept
 {
+    runChainPart (buffer, knownInputPeak, unchangedInput);
+    finishBlock();
+}
+
+void YsraLimiterShadowProcessor::runChainPart (juce::AudioBuffer<float>& buffer, float knownInputPeak,
+    const juce::AudioBuffer<float>* unchangedInput) noexcept
+{
     const ScopedFlushDenormals noDenormals;
+    waiting = {};
     const auto n = buffer.getNumSamples();
     if (n > preparedBlockSize || n < 1 || buffer.getNumChannels() < 1)
         return;
@@ -220,12 +228,62 @@ void YsraLimiterShadowProcessor::runEngine (juce::AudioBuffer<float>& buffer, fl
 
     if (leveling)
     {
-        // The input copy is left as it was by the chain, so the input meter runs here, in the
-        // output meter's pass.
-        LoudnessMeter::processPair (loudnessMeters[0], inLeft, inRight, loudnessMeters[1], outLeft,
-            channels > 1 ? outRight : nullptr, n);
-        evaluate (n, inputPeak, blockStart);
+        // The input copy is left as it was by the chain, so the input meter runs after it, in
+        // the output meter's pass.
+        waiting.frames = n;
+        waiting.inputPeak = inputPeak;
+        waiting.blockStart = blockStart;
+        waiting.in[0] = inLeft;
+        waiting.in[1] = inRight;
+        waiting.out[0] = outLeft;
+        waiting.out[1] = channels > 1 ? outRight : nullptr;
     }
+}
+
+bool YsraLimiterShadowProcessor::mayPublishFigures() const noexcept
+{
+    if (waiting.frames <= 0 || ! published.active.load (std::memory_order_relaxed))
+        return false;
+    // New parameters may change the evaluation window.
+    const auto& a = analysers[0];
+    return ! parametersValid || parametersGeneration != settingsGeneration || a.sampleCounter + waiting.frames >= a.windowSamples;
+}
+
+void YsraLimiterShadowProcessor::measureBlocks (YsraLimiterShadowProcessor& a, YsraLimiterShadowProcessor& b) noexcept
+{
+    const ScopedFlushDenormals noDenormals;
+    if (&a == &b || a.waiting.frames <= 0 || a.waiting.frames != b.waiting.frames || a.waiting.measured || b.waiting.measured)
+    {
+        a.measureBlock();
+        b.measureBlock();
+        return;
+    }
+    const auto& p = a.waiting;
+    const auto& q = b.waiting;
+    LoudnessMeter::processTwoPairs (a.loudnessMeters[0], p.in[0], p.in[1], a.loudnessMeters[1], p.out[0], p.out[1],
+        b.loudnessMeters[0], q.in[0], q.in[1], b.loudnessMeters[1], q.out[0], q.out[1], p.frames);
+    a.waiting.measured = b.waiting.measured = true;
+}
+
+void YsraLimiterShadowProcessor::measureBlock() noexcept
+{
+    const ScopedFlushDenormals noDenormals;
+    auto& p = waiting;
+    if (p.frames <= 0 || p.measured)
+        return;
+    LoudnessMeter::processPair (loudnessMeters[0], p.in[0], p.in[1], loudnessMeters[1], p.out[0], p.out[1], p.frames);
+    p.measured = true;
+}
+
+void YsraLimiterShadowProcessor::finishBlock() noexcept
+{
+    const ScopedFlushDenormals noDenormals;
+    if (waiting.frames <= 0)
+        return;
+    measureBlock();
+    const auto p = waiting;
+    waiting = {};
+    evaluate (p.frames, p.inputPeak, p.blockStart);
 }
 
 void YsraLimiterShadowProcessor::evaluate (int n, float inputPeak, uint64_t blockStart) noexcept

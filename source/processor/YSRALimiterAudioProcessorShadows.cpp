@@ -1,4 +1,5 @@
 #include "processor/YSRALimiterAudioProcessor.h"
+#include "processor/ShadowMeterSharing.h"
 #include "processor/ShadowParity.h"
 
 #include <cmath>
@@ -6,6 +7,9 @@
 
 namespace
 {
+bool meterSharingAllowed = true;
+unsigned long long meterSharingBlocks = 0;
+
 void copyLane (AdaptiveLaneFigures::Lane& lane, const ShadowAnalysisSummary& s, std::initializer_list<int> resultIndexes) noexcept
 {
     lane.offsetDb.store (s.offsetDb);
@@ -23,6 +27,21 @@ float clampWeight (float w) noexcept
     return std::isfinite (w) ? juce::jlimit (0.0f, 2.0f, w) : 0.0f;
 }
 } // namespace
+
+void ShadowMeterSharing::allow (bool allowed) noexcept
+{
+    meterSharingAllowed = allowed;
+}
+
+bool ShadowMeterSharing::isAllowed() noexcept
+{
+    return meterSharingAllowed;
+}
+
+unsigned long long ShadowMeterSharing::sharedBlocks() noexcept
+{
+    return meterSharingBlocks;
+}
 
 //==============================================================================
 void YSRALimiterAudioProcessor::takeAdaptiveRequests (const EngineSettings&) noexcept
@@ -149,19 +168,47 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
 
     // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
     // reads its input from the copy of a shadow that runs after it, untouched until then.
+    // (The first reads no other copy: the second's chain may run before its meters.)
     const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
-    const auto* laterCopy = thirdCopy != nullptr ? thirdCopy : (plan.second ? &shadowBlockViews[1] : nullptr);
     auto& first = *liveShadow (0);
-    first.processBlockWithPeak (shadowBlockViews[0], shadowInputPeak, laterCopy);
-    if (adaptiveShadowReady.load())
-        followFirstShadow (first.getAnalysisSummary(), s);
+    first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
 
-    if (plan.second)
+    // The first two shadows' meters share a pass when following the first cannot reach the
+    // second: the first's figures stay as they are through this block and, as they are, lead
+    // to nothing that resets, restarts or begins another shadow's run. Else the old order.
+    const auto shareMeters = [&]
     {
+        if (! plan.second || ! meterSharingAllowed || first.mayPublishFigures())
+            return false;
+        const auto summary = first.getAnalysisSummary();
+        return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
+    };
+    if (shareMeters())
+    {
+        ++meterSharingBlocks;
         auto& second = *liveShadow (1);
-        second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
+        second.beginBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
+        YsraLimiterShadowProcessor::measureBlocks (first, second);
+        first.finishBlock();
+        if (adaptiveShadowReady.load())
+            followFirstShadow (first.getAnalysisSummary(), s);
+        second.finishBlock();
         if (laneBCollecting.load())
             followSecondShadow (second.getAnalysisSummary(), s);
+    }
+    else
+    {
+        first.finishBlock();
+        if (adaptiveShadowReady.load())
+            followFirstShadow (first.getAnalysisSummary(), s);
+
+        if (plan.second)
+        {
+            auto& second = *liveShadow (1);
+            second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
+            if (laneBCollecting.load())
+                followSecondShadow (second.getAnalysisSummary(), s);
+        }
     }
 
     if (plan.third)

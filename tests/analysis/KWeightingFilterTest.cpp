@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -496,6 +498,11 @@ TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushM
                 const WideVectors::Scope width (form.wide, { WideVectors::Pass::kWeighting });
                 KWeightingFilter::useAvx512 (form.widest);
                 auto pairA = designedAt (rates.a), pairB = designedAt (rates.b), single = designedAt (rates.b);
+                // The four-filter pass: the pairs' channels again, then swapped, with the other divisor.
+                KWeightingFilter quad[4] { designedAt (rates.a), designedAt (rates.b), designedAt (rates.a),
+                    designedAt (rates.b) };
+                const size_t quadLeft[4] { 0, 2, 1, 3 }, quadRight[4] { 1, 3, 0, 2 };
+                const double quadDivisors[4] { divisors[0], divisors[1], divisors[1], divisors[0] };
 
                 // Silent frames show the states themselves, however small, and their signs.
                 const auto nextFrames = [] (KWeightingFilter f)
@@ -520,12 +527,21 @@ TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushM
                     r.processChannels (l.data(), rr.data(), l.data(), rr.data(), frames);
                     return nextFrames (r);
                 };
+                const auto swapped = [] (std::vector<std::uint64_t> bits)
+                {
+                    std::rotate (bits.begin(), bits.begin() + (std::ptrdiff_t) (bits.size() / 2), bits.end());
+                    return bits;
+                };
                 const auto expectStates = [&] (int frames)
                 {
                     const auto expectedA = referenceAfter (0, frames), expectedB = referenceAfter (2, frames);
                     EXPECT_EQ (nextFrames (pairA), expectedA) << "after " << frames << " frames";
                     EXPECT_EQ (nextFrames (pairB), expectedB) << "after " << frames << " frames";
                     EXPECT_EQ (nextFrames (single), expectedB) << "after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (quad[0]), expectedA) << "four, after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (quad[1]), expectedB) << "four, after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (quad[2]), swapped (expectedA)) << "four, after " << frames << " frames";
+                    EXPECT_EQ (nextFrames (quad[3]), swapped (expectedB)) << "four, after " << frames << " frames";
                 };
 
                 int done = 0;
@@ -542,6 +558,34 @@ TEST (KWeightingFilter, EveryCopyOfBothPassesMatchesThePlainBiquadsInEveryFlushM
                         ASSERT_EQ (sums[c], expectedSum (c, done, length)) << "channel " << c << ", frames from " << done;
                     for (size_t c = 0; c < 2; ++c)
                         ASSERT_EQ (alone[c], expectedSum (c + 2, done, length)) << "alone, channel " << c << ", frames from " << done;
+
+                    // The four-filter pass in two parts (the first perhaps empty), the second
+                    // carrying on from the first's sums: the sums of the whole call.
+                    std::array<double, 8> quadSums {};
+                    KWeightingFilter* const filters[4] { &quad[0], &quad[1], &quad[2], &quad[3] };
+                    for (const auto [from, frames] : { std::pair { 0, length / 3 }, std::pair { length / 3, length - length / 3 } })
+                    {
+                        const float* left[4] {};
+                        const float* right[4] {};
+                        for (size_t k = 0; k < 4; ++k)
+                        {
+                            left[k] = ch[quadLeft[k]].data() + done + from;
+                            right[k] = ch[quadRight[k]].data() + done + from;
+                        }
+                        KWeightingFilter::filterAndAddSquaresFour (filters, left, right, quadDivisors, frames, quadSums);
+                    }
+                    const auto expectedWith = [&] (size_t c, double divisor)
+                    {
+                        double sum = 0.0;
+                        for (int i = done; i < done + length; ++i)
+                            sum += y[c][(size_t) i] * y[c][(size_t) i] / divisor;
+                        return sum;
+                    };
+                    for (size_t k = 0; k < 4; ++k)
+                    {
+                        ASSERT_EQ (quadSums[2 * k], expectedWith (quadLeft[k], quadDivisors[k])) << "four, filter " << k << " left, frames from " << done;
+                        ASSERT_EQ (quadSums[2 * k + 1], expectedWith (quadRight[k], quadDivisors[k])) << "four, filter " << k << " right, frames from " << done;
+                    }
                     subnormalSquares = subnormalSquares || std::fpclassify (sums[0]) == FP_SUBNORMAL;
                     done += length;
                     if (done <= 3)

@@ -179,7 +179,7 @@ TEST (LoudnessMeter, BlocksOfFloatsReadAsTheSameSamplesMeasuredAsDoubles)
     }
 }
 
-// Guards the paired pass against reading anything but what the two meters read one after the
+// Guards the paired pass (and the pass of two pairs) against reading anything but what the meters read one after the
 // other: blocks of every shape, a mono side, a meter restarted or reset on its own (so the two
 // stand at different points of their blocks for a while), and a rate change.
 TEST (LoudnessMeter, APairOfMetersReadsAsEachMeterAlone)
@@ -195,6 +195,11 @@ TEST (LoudnessMeter, APairOfMetersReadsAsEachMeterAlone)
     LoudnessMeter pairA, pairB, aloneA, aloneB;
     for (auto* m : { &pairA, &pairB, &aloneA, &aloneB })
         m->prepare (fs);
+    // Two pairs in one pass: the first as the pair above, the second over the same signals with
+    // its own restart and rate, so the four stand at different points of their blocks.
+    LoudnessMeter quad[4], aloneC, aloneD;
+    for (auto* m : { &quad[0], &quad[1], &quad[2], &quad[3], &aloneC, &aloneD })
+        m->prepare (fs);
 
     const int blocks[] = { 1, 97, 512, 1500, 4096, 3, 64 };
     int step = 0;
@@ -205,16 +210,29 @@ TEST (LoudnessMeter, APairOfMetersReadsAsEachMeterAlone)
         {
             pairB.clear();
             aloneB.clear();
+            quad[1].clear();
         }
         if (step == 31)
         {
             pairA.requestReset();
             aloneA.requestReset();
+            quad[0].requestReset();
         }
         if (step == 40)
         {
             pairA.prepare (48000.0);
             aloneA.prepare (48000.0);
+            quad[0].prepare (48000.0);
+        }
+        if (step == 12)
+        {
+            quad[3].prepare (48000.0);
+            aloneD.prepare (48000.0);
+        }
+        if (step == 25)
+        {
+            quad[2].clear();
+            aloneC.clear();
         }
         const auto* monoRight = step % 5 == 0 ? nullptr : other.data() + done;
         LoudnessMeter::processPair (pairA, sine.data() + done, monoRight, pairB, other.data() + done, sine.data() + done, m);
@@ -222,10 +240,21 @@ TEST (LoudnessMeter, APairOfMetersReadsAsEachMeterAlone)
         aloneB.process (other.data() + done, sine.data() + done, m);
         ASSERT_EQ (pairA.getReading(), aloneA.getReading()) << "block " << step << " at " << done;
         ASSERT_EQ (pairB.getReading(), aloneB.getReading()) << "block " << step << " at " << done;
+
+        const auto fourPass = step % 2 == 0 ? LoudnessMeter::processTwoPairsInOnePass : LoudnessMeter::processTwoPairs;
+        fourPass (quad[0], sine.data() + done, monoRight, quad[1], other.data() + done, sine.data() + done, quad[2],
+            other.data() + done, sine.data() + done, quad[3], sine.data() + done, monoRight, m);
+        aloneC.process (other.data() + done, sine.data() + done, m);
+        aloneD.process (sine.data() + done, monoRight, m);
+        ASSERT_EQ (quad[0].getReading(), aloneA.getReading()) << "four, block " << step << " at " << done;
+        ASSERT_EQ (quad[1].getReading(), aloneB.getReading()) << "four, block " << step << " at " << done;
+        ASSERT_EQ (quad[2].getReading(), aloneC.getReading()) << "four, block " << step << " at " << done;
+        ASSERT_EQ (quad[3].getReading(), aloneD.getReading()) << "four, block " << step << " at " << done;
         done += m;
     }
     EXPECT_GT (pairA.getReading(), -30.0f) << "a real reading, not the floor";
     EXPECT_GT (pairB.getReading(), -40.0f);
+    EXPECT_GT (quad[3].getReading(), -30.0f);
 
     // Zero frames and a missing side change nothing but what a single call would.
     LoudnessMeter::processPair (pairA, nullptr, nullptr, pairB, other.data(), nullptr, 0);

@@ -1,0 +1,133 @@
+#include "AdaptiveEvaluationSupport.h"
+#include "processor/ShadowMeterSharing.h"
+#include "support/WideVectors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+uint64_t sharingBitsOf (float x)
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof (b));
+    return b;
+}
+
+/** Everything a block leaves in the shadows and the figures the processor takes from them. */
+std::vector<uint64_t> sharingFigures (YSRALimiterAudioProcessor& p)
+{
+    std::vector<uint64_t> v;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& shadow = *p.getShadowProcessor (i);
+        const auto s = shadow.getAnalysisSummary();
+        for (const auto x : { s.offsetDb, s.progress, s.auxLevelDb, shadow.getLoudnessMeter (0).getReading(),
+                 shadow.getLoudnessMeter (1).getReading(), shadow.getTrialDriveDb(), shadow.getHistory (0).finalDriveDb,
+                 shadow.getHistory (1).finalDriveDb })
+            v.push_back (sharingBitsOf (x));
+        for (const auto x : s.results)
+            v.push_back (sharingBitsOf (x));
+        auto& shared = shadow.getSharedState();
+        for (const auto x : { (uint64_t) s.active, (uint64_t) s.finished, (uint64_t) s.handoverReady, (uint64_t) s.auxValue,
+                 (uint64_t) s.stage, s.runNumber, shadow.getRunSamplePosition(), shadow.runCounter.load(),
+                 (uint64_t) shared.getRecordsThisRun(), (uint64_t) shared.getFillingCount(), shared.getRunStamp(),
+                 (uint64_t) shared.getRunLane(), (uint64_t) shared.getDroppedRecords(),
+                 (uint64_t) shadow.getHistory (0).count, (uint64_t) shadow.getHistory (1).count })
+            v.push_back (x);
+    }
+    for (const auto x : { p.adaptiveDriveOffsetDb.load(), p.adaptiveStatus.maxDifference.load(),
+             p.adaptiveStatus.rmsDifference.load(), p.adaptiveStatus.shadowOutputPeak.load(),
+             p.lanes.laneA.offsetDb.load(), p.lanes.laneB.offsetDb.load(), p.lanes.laneC.offsetDb.load() })
+        v.push_back (sharingBitsOf (x));
+    for (const auto x : { (uint64_t) p.adaptivePhase.load(), (uint64_t) p.laneBCollecting.load(),
+             (uint64_t) p.lanes.laneBWarm.load(), (uint64_t) p.adaptiveRunActive.load(),
+             (uint64_t) p.adaptiveFinalisedStamp.load(), (uint64_t) p.adaptiveStatus.comparedValues.load() })
+        v.push_back (x);
+    return v;
+}
+} // namespace
+
+// The first two shadows' meters share a pass only where that changes nothing: a processor that
+// may share and one that may not, fed the same blocks through restarts, bypass, leveling
+// switched off and on, one-channel and odd-sized blocks, leave every shadow and every figure
+// the same after every block.
+TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
+{
+    using namespace AdaptiveTest;
+    struct Event
+    {
+        double atSeconds;
+        const char* what;
+        std::function<void (YSRALimiterAudioProcessor&)> apply;
+    };
+    const Event events[] {
+        { 2.1, "restart", [] (YSRALimiterAudioProcessor& p) { p.requestAdaptiveRestart(); } },
+        { 3.0, "bypass on", [] (YSRALimiterAudioProcessor& p) { TestHelpers::setPlain (p, "bypass", 1.0f); } },
+        { 3.3, "bypass off", [] (YSRALimiterAudioProcessor& p) { TestHelpers::setPlain (p, "bypass", 0.0f); } },
+        { 4.0, "leveling off", [] (YSRALimiterAudioProcessor& p) { TestHelpers::setPlain (p, "inputLevelingEnabled", 0.0f); } },
+        { 4.2, "leveling on", [] (YSRALimiterAudioProcessor& p) { TestHelpers::setPlain (p, "inputLevelingEnabled", 1.0f); } },
+        { 6.5, "restart", [] (YSRALimiterAudioProcessor& p) { p.requestAdaptiveRestart(); } },
+    };
+    const int sizes[] { 512, 512, 100, 1, 317, 512, 64, 511, 3 };
+
+    for (const auto [mode, wide] : { std::pair { 1, true }, std::pair { 1, false }, std::pair { 0, true } })
+    {
+        SCOPED_TRACE (std::string (mode == 1 ? "three lanes" : "one lane") + (wide ? "" : ", narrow weighting"));
+        const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
+        LevelingRun shared (mode), alone (mode);
+        const auto sharedBefore = ShadowMeterSharing::sharedBlocks();
+        int64_t position = 0;
+        size_t nextEvent = 0;
+        juce::MidiBuffer midi;
+        std::set<int> phases;
+        for (int block = 0; position < (int64_t) (30.0 * rate); ++block)
+        {
+            // The evaluation thread's result arrives when it arrives: compare up to there.
+            if (shared.p->evaluationState.load() >= 2 || alone.p->evaluationState.load() >= 2)
+                break;
+            while (nextEvent < std::size (events) && position >= (int64_t) (events[nextEvent].atSeconds * rate))
+            {
+                events[nextEvent].apply (*shared.p);
+                events[nextEvent].apply (*alone.p);
+                ++nextEvent;
+            }
+            const auto n = sizes[(size_t) block % std::size (sizes)];
+            // From 5 s to 5.5 s one channel.
+            const auto mono = position >= (int64_t) (5.0 * rate) && position < (int64_t) (5.5 * rate);
+            juce::AudioBuffer<float> input (2, n);
+            shared.noise.fill (input);
+            juce::AudioBuffer<float> a (mono ? 1 : 2, n), b (mono ? 1 : 2, n);
+            for (int c = 0; c < a.getNumChannels(); ++c)
+            {
+                a.copyFrom (c, 0, input, c, 0, n);
+                b.copyFrom (c, 0, input, c, 0, n);
+            }
+            ShadowMeterSharing::allow (true);
+            shared.p->processBlock (a, midi);
+            ShadowMeterSharing::allow (false);
+            alone.p->processBlock (b, midi);
+            ShadowMeterSharing::allow (true);
+
+            for (int c = 0; c < a.getNumChannels(); ++c)
+                ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) n), 0)
+                    << "output, block " << block;
+            ASSERT_EQ (sharingFigures (*shared.p), sharingFigures (*alone.p)) << "block " << block << " at " << position;
+            position += n;
+            phases.insert (shared.p->adaptivePhase.load());
+        }
+        EXPECT_GE (position, (int64_t) (6.0 * rate)) << "the comparison covers the events";
+        if (mode == 1)
+            EXPECT_TRUE (phases.count (2) == 1) << "the second lane took over from the first";
+        if (mode == 1)
+            EXPECT_GT (ShadowMeterSharing::sharedBlocks() - sharedBefore, 500u) << "the shared pass ran";
+        else
+            EXPECT_EQ (ShadowMeterSharing::sharedBlocks(), sharedBefore) << "one shadow shares with none";
+    }
+}
