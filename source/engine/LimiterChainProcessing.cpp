@@ -100,6 +100,8 @@ struct BandsRun
     float* gainsL;
     float* gainsR;
     SlidingMaxFilter* const* ysraFilters;
+    // Read once for the block: a host may change it while the block runs.
+    bool scaled;
 };
 
 constexpr auto bandChunk = std::min ({ StandardLimiterBlock::maxBandFrames, EnhancedLimiterBlock::maxBandFrames,
@@ -119,7 +121,7 @@ void bandsRun (const BandsRun& b, StandardLimiterBlock::FullBandChain* guard, in
     auto& gc = engine.gainComputer;
     const auto& v = b.v;
     const auto& s = b.s;
-    const auto scaled = s.attackReleaseScaleNew.load();
+    const auto scaled = b.scaled;
 
     gc.prepareFrames (b.bandFrame, b.in[0] + start, b.in[1] + start, v.inputGain, count, v.type1, samples, thresholds, modes);
 
@@ -1140,7 +1142,8 @@ void LimiterChain::processSpan (juce::AudioBuffer<float>& buffer, const juce::Au
             {
                 auto& mb = multibandBlock;
                 const BandCombination combination { mb.toneBalance, mb.frequencyResponse, mb.power, mb.method, mb.weightsCurrent };
-                const BandsRun run { *this, bandFrame, combination, v, s, in, traceL, traceR, ysraBandFilters1.data() };
+                const BandsRun run { *this, bandFrame, combination, v, s, in, traceL, traceR, ysraBandFilters1.data(),
+                    s.attackReleaseScaleNew.load() };
                 if (standardBesideGuard)
                     standardGuardAndBands (*this, guardGains.getWritePointer (0), guardGains.getWritePointer (1), run, n);
                 else

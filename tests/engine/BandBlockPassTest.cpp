@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -425,4 +426,127 @@ TEST (BandBlockPass, YsraPass1BlocksMatchTheFrameByFramePass)
                     ASSERT_EQ (a.engine->ysraPass1BandRing1.readPos, b.engine->ysraPass1BandRing1.readPos);
                 }
             }
+}
+
+namespace
+{
+/** STANDARD's bands over the runs processFullBand hands them, with or without the guard's
+    waiting chain. */
+struct StandardBandsBeside
+{
+    BandEngine& e;
+    const float (*samples)[8];
+    const float (*thresholds)[4];
+    float (*gains)[8];
+    const StageTimings& timings;
+    const StandardLimiter::Settings& s;
+    int offered = 0;
+
+    static void run (void* context, StandardLimiterBlock::FullBandChain* guard, int start, int count) noexcept
+    {
+        auto& b = *static_cast<StandardBandsBeside*> (context);
+        b.offered += guard != nullptr ? 1 : 0;
+        StandardLimiterBlock::processBands (b.gains + start, b.samples + start, b.thresholds + start, count,
+            b.e.engine->standardBandRing1, b.e.engine->slidingMaxPool, b.e.chain->standardBandState1, b.e.engine->standardBandWarmup1,
+            b.timings, true, b.e.engine->standardBandPeakHolds1, b.s, 48000.0, guard);
+    }
+};
+
+bool sameStandardState (const StandardLimiter::State& x, const StandardLimiter::State& y)
+{
+    return sameBitsAll (x.envelope, y.envelope) && sameBitsAll (x.levels, y.levels) && sameBitsAll (x.peakSquared, y.peakSquared)
+           && sameBitsAll (x.meanSquared, y.meanSquared) && sameBitsAll (x.smoothers.x1, y.smoothers.x1)
+           && sameBitsAll (x.smoothers.x2, y.smoothers.x2) && sameBitsAll (x.smoothers.y1, y.smoothers.y1)
+           && sameBitsAll (x.smoothers.y2, y.smoothers.y2);
+}
+} // namespace
+
+TEST (BandBlockPass, StandardGuardWithItsBandsBesideMatchesTheTwoPassesApart)
+{
+    // The multiband guard's chain may run inside the bands' own: its gains and both states must
+    // be those of the guard's block and then the bands' runs, whichever form each side takes.
+    struct Shape
+    {
+        const char* name;
+        bool hold, autoAttack;
+        int lookahead; // 58 is the window the rings were prepared for; 9 sends both frame by frame
+    };
+    const Shape shapes[] = { { "plain", false, false, 58 }, { "hold", true, false, 58 }, { "automatic", false, true, 58 },
+        { "other window", false, false, 9 } };
+    const int counts[] = { 128, 1, 2, 127, 129, 255, 256, 257, 511, 0, 3, 384 };
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float specials[] = { nan, inf, -inf, 1.0e30f, 1.0e-40f, -0.0f };
+    struct Vectors
+    {
+        bool wide, avx512;
+    };
+    for (const auto vectors : { Vectors { true, true }, Vectors { true, false }, Vectors { false, false } })
+            for (const auto& shape : shapes)
+                for (const auto link : { 0.0f, 0.7f })
+                {
+                    SCOPED_TRACE (testing::Message() << "wide " << vectors.wide << " avx512 " << vectors.avx512 << " " << shape.name
+                                                     << " link " << link);
+                    const WideVectors::Scope width (vectors.wide, { WideVectors::Pass::standardLimiter });
+                    StandardLimiterBlock::useAvx512 (vectors.avx512);
+                    BandEngine a, b;
+                    const auto timings = bandTimings (a.settings);
+                    StandardLimiter::Settings s;
+                    s.link = link;
+                    s.lookahead = shape.lookahead;
+                    s.crestCoef = 0.97f;
+                    s.holdMode = shape.hold;
+                    s.autoAttack = shape.autoAttack;
+                    BandMaterial material;
+                    std::uniform_real_distribution<float> input (-1.0f, 1.0f);
+                    constexpr float threshold = 0.5f;
+                    auto offered = 0;
+
+                    for (int block = 0; block < 36; ++block)
+                    {
+                        const auto n = counts[(size_t) block % std::size (counts)];
+                        std::vector<float> left ((size_t) n + 1), right ((size_t) n + 1);
+                        std::vector<std::array<float, 8>> samples ((size_t) n + 1), gainsA ((size_t) n + 1), gainsB ((size_t) n + 1);
+                        std::vector<std::array<float, 4>> thresholds ((size_t) n + 1);
+                        material.hostile = block >= 30;
+                        // Loud and quiet blocks in turn; frames right at the threshold (level 1) among them.
+                        const auto loudness = block % 2 == 0 ? 2.5f : 0.2f;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            left[(size_t) i] = i % 7 == 3 ? threshold : loudness * input (material.rng);
+                            right[(size_t) i] = i % 11 == 5 ? -threshold : loudness * input (material.rng);
+                            if (material.hostile && i == n / 2)
+                                left[(size_t) i] = specials[(size_t) block % std::size (specials)];
+                        }
+                        auto* sampleRows = reinterpret_cast<float (*)[8]> (samples.data());
+                        auto* thresholdRows = reinterpret_cast<float (*)[4]> (thresholds.data());
+                        material.fill (sampleRows, thresholdRows, n);
+
+                        std::vector<float> guardA ((size_t) n + 1), guardB ((size_t) n + 1), guardAR ((size_t) n + 1), guardBR ((size_t) n + 1);
+                        StandardBandsBeside besideA { a, sampleRows, thresholdRows, reinterpret_cast<float (*)[8]> (gainsA.data()), timings, s };
+                        StandardLimiterBlock::processFullBand (guardA.data(), guardAR.data(), left.data(), right.data(), 1.0f, n, threshold,
+                            0.5f, 40.0f, a.engine->standardRing1, a.engine->slidingMaxPool, a.chain->standardState1, a.engine->standardWarmup1,
+                            a.engine->standardPeakHolds1, s, 48000.0, StandardBandsBeside::run, &besideA);
+                        offered += besideA.offered;
+
+                        StandardBandsBeside apart { b, sampleRows, thresholdRows, reinterpret_cast<float (*)[8]> (gainsB.data()), timings, s };
+                        StandardLimiterBlock::processFullBand (guardB.data(), guardBR.data(), left.data(), right.data(), 1.0f, n, threshold,
+                            0.5f, 40.0f, b.engine->standardRing1, b.engine->slidingMaxPool, b.chain->standardState1, b.engine->standardWarmup1,
+                            b.engine->standardPeakHolds1, s, 48000.0);
+                        for (int start = 0; start < n; start += StandardLimiterBlock::maxBandFrames)
+                            StandardBandsBeside::run (&apart, nullptr, start, std::min (StandardLimiterBlock::maxBandFrames, n - start));
+
+                        const auto bytes = sizeof (float) * (size_t) n;
+                        ASSERT_EQ (std::memcmp (guardA.data(), guardB.data(), bytes), 0) << "block " << block;
+                        ASSERT_EQ (std::memcmp (guardAR.data(), guardBR.data(), bytes), 0) << "block " << block;
+                        ASSERT_EQ (std::memcmp (gainsA.data(), gainsB.data(), 8 * bytes), 0) << "block " << block;
+                        ASSERT_TRUE (sameStandardState (a.chain->standardState1, b.chain->standardState1)) << "block " << block;
+                        ASSERT_TRUE (sameStandardState (a.chain->standardBandState1, b.chain->standardBandState1)) << "block " << block;
+                        ASSERT_EQ (a.engine->standardWarmup1, b.engine->standardWarmup1);
+                        ASSERT_EQ (a.engine->standardBandWarmup1, b.engine->standardBandWarmup1);
+                    }
+                    // The guard's block form without automatic times leaves its chain waiting for the bands.
+                    if (shape.lookahead == 58 && ! shape.autoAttack)
+                        EXPECT_GT (offered, 0);
+                    StandardLimiterBlock::useAvx512 (true);
+                }
 }
