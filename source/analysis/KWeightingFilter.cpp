@@ -262,11 +262,12 @@ __attribute__ ((always_inline)) inline void finish (const Weighting<Four>& w, co
 }
 
 /** What a run of frames starts from, to go back to. */
+template <typename V>
 struct RunStart
 {
-    Four s1, s2, t1, t2, sum;
+    V s1, s2, t1, t2, sum;
 
-    __attribute__ ((always_inline)) void take (const Weighting<Four>& w) noexcept
+    __attribute__ ((always_inline)) void take (const Weighting<V>& w) noexcept
     {
         s1 = w.s1;
         s2 = w.s2;
@@ -275,7 +276,7 @@ struct RunStart
         sum = w.sum;
     }
 
-    __attribute__ ((always_inline)) void restore (Weighting<Four>& w) const noexcept
+    __attribute__ ((always_inline)) void restore (Weighting<V>& w) const noexcept
     {
         w.s1 = s1;
         w.s2 = s2;
@@ -286,10 +287,14 @@ struct RunStart
 };
 
 /** Whether the states and the sums are all finite: x - x is 0 for those, NaN for the rest. */
-__attribute__ ((always_inline)) inline bool isFinite (const Weighting<Four>& w) noexcept
+template <typename V>
+__attribute__ ((always_inline)) inline bool isFinite (const Weighting<V>& w) noexcept
 {
-    const Four z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
-    return z[0] == 0.0 && z[1] == 0.0 && z[2] == 0.0 && z[3] == 0.0;
+    const V z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
+    auto all = true;
+    for (size_t j = 0; j < sizeof (V) / sizeof (double); ++j)
+        all = all && z[j] == 0.0;
+    return all;
 }
 
 // The wide copies take runs of this many frames unmasked first: clearing the non-finite samples
@@ -362,38 +367,6 @@ __attribute__ ((always_inline)) inline void finishEight (const Weighting<Eight>&
         sums[(size_t) j] = w.sum[j];
 }
 
-template <typename V>
-struct RunStartOf
-{
-    V s1, s2, t1, t2, sum;
-
-    __attribute__ ((always_inline)) void take (const Weighting<V>& w) noexcept
-    {
-        s1 = w.s1;
-        s2 = w.s2;
-        t1 = w.t1;
-        t2 = w.t2;
-        sum = w.sum;
-    }
-
-    __attribute__ ((always_inline)) void restore (Weighting<V>& w) const noexcept
-    {
-        w.s1 = s1;
-        w.s2 = s2;
-        w.t1 = t1;
-        w.t2 = t2;
-        w.sum = sum;
-    }
-};
-
-__attribute__ ((always_inline)) inline bool isFiniteEight (const Weighting<Eight>& w) noexcept
-{
-    const Eight z = (w.s1 - w.s1) + (w.s2 - w.s2) + (w.t1 - w.t1) + (w.t2 - w.t2) + (w.sum - w.sum);
-    auto all = true;
-    for (int j = 0; j < 8; ++j)
-        all = all && z[j] == 0.0;
-    return all;
-}
 
 /** The eight-channel pass frame by frame, each sample cleared, as every copy's reference. */
 template <bool unitScales, bool unitHighPass>
@@ -474,7 +447,7 @@ template <bool unitScales, bool unitHighPass>
     while (i < whole && ! clear)
     {
         const int end = std::min (i + unmaskedRun, whole);
-        RunStart start;
+        RunStart<Four> start;
         start.take (w);
         for (int at = i; at < end; at += 4)
             fourFrames (at, false);
@@ -561,7 +534,7 @@ template <bool unitScales, bool unitHighPass>
     while (i < whole && ! clear)
     {
         const int end = std::min (i + unmaskedRun, whole);
-        RunStart start;
+        RunStart<Four> start;
         start.take (w);
         for (int at = i; at < end; at += 8)
             eightFrames (at, false);
@@ -630,16 +603,16 @@ template <bool unitScales, bool unitHighPass>
             w.step<unitScales, unitHighPass> (__builtin_convertvector ((Oct) frame, Eight));
     };
     const int whole = numFrames & ~7;
-    bool clear = ! isFiniteEight (w);
+    bool clear = ! isFinite (w);
     int i = 0;
     while (i < whole && ! clear)
     {
         const int end = std::min (i + unmaskedRun, whole);
-        RunStartOf<Eight> start;
+        RunStart<Eight> start;
         start.take (w);
         for (int at = i; at < end; at += 8)
             eightFrames (at, false);
-        if (isFiniteEight (w))
+        if (isFinite (w))
             i = end;
         else
         {
