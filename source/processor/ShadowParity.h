@@ -50,6 +50,33 @@ struct ShadowParity
     }
 
 private:
+#if defined(__SSE2__)
+    /** The largest of four lanes of each magnitude, into the figures. */
+    void takeLargest (__m128 mostDifferent, __m128 mostFirst, __m128 mostSecond) noexcept
+    {
+        float most[3][4];
+        _mm_storeu_ps (most[0], mostDifferent);
+        _mm_storeu_ps (most[1], mostFirst);
+        _mm_storeu_ps (most[2], mostSecond);
+        for (int k = 0; k < 4; ++k)
+        {
+            maxDifference = std::max (maxDifference, most[0][k]);
+            firstPeak = std::max (firstPeak, most[1][k]);
+            secondPeak = std::max (secondPeak, most[2][k]);
+        }
+    }
+#endif
+
+    /** One frame's difference, its magnitudes taken into the figures. */
+    float differenceOf (float x, float y) noexcept
+    {
+        const auto d = x - y;
+        maxDifference = std::max (maxDifference, std::abs (d));
+        firstPeak = std::max (firstPeak, std::abs (x));
+        secondPeak = std::max (secondPeak, std::abs (y));
+        return d;
+    }
+
     void addInOrder (const float* a, const float* b, int frames) noexcept
     {
         int i = 0;
@@ -73,23 +100,11 @@ private:
             squares += _mm_cvtsd_f64 (highSquares);
             squares += _mm_cvtsd_f64 (_mm_unpackhi_pd (highSquares, highSquares));
         }
-        float most[3][4];
-        _mm_storeu_ps (most[0], mostDifferent);
-        _mm_storeu_ps (most[1], mostFirst);
-        _mm_storeu_ps (most[2], mostSecond);
-        for (int k = 0; k < 4; ++k)
-        {
-            maxDifference = std::max (maxDifference, most[0][k]);
-            firstPeak = std::max (firstPeak, most[1][k]);
-            secondPeak = std::max (secondPeak, most[2][k]);
-        }
+        takeLargest (mostDifferent, mostFirst, mostSecond);
 #endif
         for (; i < frames; ++i)
         {
-            const auto d = a[i] - b[i];
-            maxDifference = std::max (maxDifference, std::abs (d));
-            firstPeak = std::max (firstPeak, std::abs (a[i]));
-            secondPeak = std::max (secondPeak, std::abs (b[i]));
+            const auto d = differenceOf (a[i], b[i]);
             squares += (double) d * d;
         }
     }
@@ -115,23 +130,11 @@ private:
         }
         _mm_storeu_pd (lanes, lowSum);
         _mm_storeu_pd (lanes + 2, highSum);
-        float most[3][4];
-        _mm_storeu_ps (most[0], mostDifferent);
-        _mm_storeu_ps (most[1], mostFirst);
-        _mm_storeu_ps (most[2], mostSecond);
-        for (int k = 0; k < 4; ++k)
-        {
-            maxDifference = std::max (maxDifference, most[0][k]);
-            firstPeak = std::max (firstPeak, most[1][k]);
-            secondPeak = std::max (secondPeak, most[2][k]);
-        }
+        takeLargest (mostDifferent, mostFirst, mostSecond);
 #endif
         for (; i < frames; ++i)
         {
-            const auto d = a[i] - b[i];
-            maxDifference = std::max (maxDifference, std::abs (d));
-            firstPeak = std::max (firstPeak, std::abs (a[i]));
-            secondPeak = std::max (secondPeak, std::abs (b[i]));
+            const auto d = differenceOf (a[i], b[i]);
             lanes[i & 3] += (double) d * d;
         }
     }
