@@ -7,6 +7,4 @@ namespace ShadowMeterSharing
 {
 void allow (bool allowed) noexcept;
 bool isAllowed() noexcept;
-/** How many blocks took the shared pass so far, over all processors. */
-unsigned long long sharedBlocks() noexcept;
 } // namespace ShadowMeterSharing

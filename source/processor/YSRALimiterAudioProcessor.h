@@ -398,6 +398,8 @@ public:
     std::atomic<bool> adaptiveShadowReady { false };
     /** 0 idle, 1 collecting, 2 finalised, 3 evaluated by the worker. */
     std::atomic<int32_t> evaluationState { 0 };
+    /** Blocks whose first two shadows measured in one pass; written by the audio thread alone. */
+    std::atomic<uint64_t> sharedMeterBlocks { 0 };
     std::atomic<bool> evaluationResultReady { false };
     std::atomic<float> evaluationResultDb { 0.0f };
     std::atomic<uint64_t> evaluationResultRun { 0 };

@@ -7,8 +7,7 @@
 
 namespace
 {
-bool meterSharingAllowed = true;
-unsigned long long meterSharingBlocks = 0;
+std::atomic<bool> meterSharingAllowed { true };
 
 void copyLane (AdaptiveLaneFigures::Lane& lane, const ShadowAnalysisSummary& s, std::initializer_list<int> resultIndexes) noexcept
 {
@@ -30,17 +29,12 @@ float clampWeight (float w) noexcept
 
 void ShadowMeterSharing::allow (bool allowed) noexcept
 {
-    meterSharingAllowed = allowed;
+    meterSharingAllowed.store (allowed, std::memory_order_relaxed);
 }
 
 bool ShadowMeterSharing::isAllowed() noexcept
 {
-    return meterSharingAllowed;
-}
-
-unsigned long long ShadowMeterSharing::sharedBlocks() noexcept
-{
-    return meterSharingBlocks;
+    return meterSharingAllowed.load (std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -178,14 +172,14 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     // to nothing that resets, restarts or begins another shadow's run. Else the old order.
     const auto shareMeters = [&]
     {
-        if (! plan.second || ! meterSharingAllowed || first.mayPublishFigures())
+        if (! plan.second || ! meterSharingAllowed.load (std::memory_order_relaxed) || first.mayPublishFigures())
             return false;
         const auto summary = first.getAnalysisSummary();
         return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
     };
     if (shareMeters())
     {
-        ++meterSharingBlocks;
+        sharedMeterBlocks.store (sharedMeterBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         auto& second = *liveShadow (1);
         second.beginBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
         YsraLimiterShadowProcessor::measureBlocks (first, second);

@@ -82,7 +82,6 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
         SCOPED_TRACE (std::string (mode == 1 ? "three lanes" : "one lane") + (wide ? "" : ", narrow weighting"));
         const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
         LevelingRun shared (mode), alone (mode);
-        const auto sharedBefore = ShadowMeterSharing::sharedBlocks();
         int64_t position = 0;
         size_t nextEvent = 0;
         juce::MidiBuffer midi;
@@ -126,8 +125,9 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
         if (mode == 1)
             EXPECT_TRUE (phases.count (2) == 1) << "the second lane took over from the first";
         if (mode == 1)
-            EXPECT_GT (ShadowMeterSharing::sharedBlocks() - sharedBefore, 500u) << "the shared pass ran";
+            EXPECT_GT (shared.p->sharedMeterBlocks.load(), 500u) << "the shared pass ran";
         else
-            EXPECT_EQ (ShadowMeterSharing::sharedBlocks(), sharedBefore) << "one shadow shares with none";
+            EXPECT_EQ (shared.p->sharedMeterBlocks.load(), 0u) << "one shadow shares with none";
+        EXPECT_EQ (alone.p->sharedMeterBlocks.load(), 0u) << "sharing not allowed";
     }
 }
