@@ -131,3 +131,77 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
         EXPECT_EQ (alone.p->sharedMeterBlocks.load(), 0u) << "sharing not allowed";
     }
 }
+
+// The shared pass rests on a shadow telling, between the parts of its block, whether the second
+// part may change its figures. Wherever it says no, the figures and records after the block are
+// those before it: blocks of every size, ones that end exactly on an evaluation, and settings
+// records that shorten or lengthen the evaluation interval arriving with a block.
+TEST (ShadowMeterSharing, AShadowThatSaysItsFiguresStayKeepsThemThroughItsBlock)
+{
+    using namespace AdaptiveTest;
+    LevelingRun run (1);
+    TestHelpers::setPlain (*run.p, "adaptEvalIntervalMs", 10.0f);
+    run.p->requestAdaptiveRestart();
+    auto& shadow = *run.p->getShadowProcessor (0);
+    ASSERT_TRUE (run.runUntil ([&] { return shadow.getAnalysisSummary().active; }, 5.0));
+
+    struct Step
+    {
+        int frames;
+        float intervalMs; // a settings record with this interval arrives first; 0: none
+    };
+    const Step steps[] { { 1, 0.0f }, { 2, 0.0f }, { 3, 0.0f }, { 7, 0.0f }, { 0, 0.0f }, { 100, 0.0f },
+        { 317, 0.0f }, { 511, 0.0f }, { 512, 0.0f }, { 1, 5.0f }, { 1, 0.0f }, { 7, 60.0f }, { 3, 0.0f },
+        { 1, 5.0f }, { 100, 0.0f }, { 2, 20.0f } };
+
+    const auto figuresOf = [&shadow]
+    {
+        const auto s = shadow.getAnalysisSummary();
+        std::vector<uint64_t> v;
+        for (const auto x : { s.offsetDb, s.progress, s.auxLevelDb })
+            v.push_back (sharingBitsOf (x));
+        for (const auto x : s.results)
+            v.push_back (sharingBitsOf (x));
+        for (const auto x : { (uint64_t) s.active, (uint64_t) s.finished, (uint64_t) s.handoverReady, (uint64_t) s.auxValue,
+                 (uint64_t) s.stage, s.runNumber, (uint64_t) shadow.getSharedState().getRecordsThisRun() })
+            v.push_back (x);
+        return v;
+    };
+
+    EngineSettings record;
+    run.p->getParameterUpdateManager().liveSettings.copyTo (record);
+    int held = 0, published = 0;
+    // Runs of one-frame blocks pass every point of the evaluation window, its last frame too.
+    std::vector<Step> plan;
+    for (int cycle = 0; cycle < 12; ++cycle)
+    {
+        plan.insert (plan.end(), std::begin (steps), std::end (steps));
+        plan.insert (plan.end(), 1000, Step { 1, 0.0f });
+    }
+    for (size_t round = 0; round < plan.size(); ++round)
+    {
+        const auto& step = plan[round];
+        SCOPED_TRACE ("round " + std::to_string (round) + ", " + std::to_string (step.frames) + " frames");
+        if (step.intervalMs > 0.0f)
+        {
+            record.adaptEvalIntervalMs.store (step.intervalMs);
+            ASSERT_TRUE (shadow.getSettingsFifo()->push (record));
+        }
+        juce::AudioBuffer<float> block (2, step.frames);
+        run.noise.fill (block);
+        const auto peak = std::max (block.getMagnitude (0, 0, step.frames), block.getMagnitude (1, 0, step.frames));
+        const auto before = figuresOf();
+        shadow.beginBlockWithPeak (block, peak);
+        const auto may = shadow.mayPublishFigures();
+        shadow.finishBlock();
+        if (may)
+            published += figuresOf() != before;
+        else
+        {
+            ASSERT_EQ (figuresOf(), before);
+            ++held;
+        }
+    }
+    EXPECT_GT (held, 1000) << "most blocks leave the figures";
+    EXPECT_GT (published, 20) << "evaluations ran";
+}
