@@ -631,10 +631,10 @@ template <bool unitScales, bool unitHighPass>
     finishEight (w, f, sums);
 }
 
-const bool pairHasAvx2 = processorRunsAvx2();
-const bool pairHasAvx512 = pairHasAvx2 && processorRunsAvx512Vl();
-bool pairWide = pairHasAvx2;
-bool pairWidest = pairHasAvx512;
+const bool weightingHasAvx2 = processorRunsAvx2();
+const bool weightingHasAvx512 = weightingHasAvx2 && processorRunsAvx512Vl();
+bool weightingWide = weightingHasAvx2;
+bool weightingWidest = weightingHasAvx512;
 #endif
 
 template <bool unitScales, bool unitHighPass>
@@ -642,9 +642,9 @@ void filterFourFramesEither (const float* aLeft, const float* aRight, const floa
     int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
 #if defined(KORVANE_KWEIGHTING_AVX2)
-    if (pairWide)
+    if (weightingWide)
     {
-        if (pairWidest)
+        if (weightingWidest)
             filterFourFramesAvx512<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
             filterFourFramesAvx2<unitScales, unitHighPass> (aLeft, aRight, bLeft, bRight, numFrames, f, sums);
@@ -668,8 +668,8 @@ void filterFourFramesOfHighPass (bool unitHighPass, const float* aLeft, const fl
 bool KWeightingFilter::useWideVectors (bool wanted) noexcept
 {
 #if defined(KORVANE_KWEIGHTING_AVX2)
-    pairWide = wanted && pairHasAvx2;
-    return pairWide;
+    weightingWide = wanted && weightingHasAvx2;
+    return weightingWide;
 #else
     (void) wanted;
     return false;
@@ -679,8 +679,8 @@ bool KWeightingFilter::useWideVectors (bool wanted) noexcept
 bool KWeightingFilter::useAvx512 (bool wanted) noexcept
 {
 #if defined(KORVANE_KWEIGHTING_AVX2)
-    pairWidest = wanted && pairHasAvx512;
-    return pairWidest;
+    weightingWidest = wanted && weightingHasAvx512;
+    return weightingWidest;
 #else
     (void) wanted;
     return false;
@@ -744,7 +744,7 @@ void filterEightFramesEither (const float* const (&ch)[8], int numFrames, const 
     std::array<double, 8>& sums) noexcept
 {
 #if defined(KORVANE_KWEIGHTING_AVX2)
-    if (pairWide && pairWidest)
+    if (weightingWide && weightingWidest)
     {
         filterEightFramesAvx512<unitScales, unitHighPass> (ch, numFrames, f, sums);
         return;
@@ -757,7 +757,7 @@ void filterEightFramesEither (const float* const (&ch)[8], int numFrames, const 
 bool KWeightingFilter::fourFilterPassPays() noexcept
 {
 #if defined(KORVANE_KWEIGHTING_AVX2)
-    return pairWide && pairWidest;
+    return weightingWide && weightingWidest;
 #else
     return false;
 #endif

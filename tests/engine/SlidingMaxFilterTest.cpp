@@ -1,5 +1,6 @@
 #include "engine/SlidingMaxFilter.h"
 #include "engine/SlidingMaxFilterPool.h"
+#include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,8 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
     for (const int window : { 1, 3, 4, 8, 13, 16, 30, 129 })
     {
         SCOPED_TRACE (window);
-        SCOPED_TRACE (SlidingMaxFilter::useWideVectors (wide) ? "wide" : "narrow");
+        const WideVectors::Scope width (wide, { WideVectors::Pass::slidingMaxPair });
+        SCOPED_TRACE (wide ? "wide" : "narrow");
         SlidingMaxFilter pairA, pairB, alone[2];
         for (auto* f : { &pairA, &pairB, &alone[0], &alone[1] })
         {
@@ -196,7 +198,6 @@ TEST (SlidingMaxFilter, PairFormMatchesEachFiltersBlockForm)
             }
         }
     }
-    SlidingMaxFilter::useWideVectors (true);
 }
 
 namespace
