@@ -134,6 +134,12 @@ bool isUnitHighPass (const KWeightingFilter::Coefficients& c) noexcept
     return c[0] == 1.0 && c[1] == -2.0 && c[2] == 1.0;
 }
 
+/** Whether the three scale values are 1: their products are then left out. */
+bool isUnitScale (const std::array<double, 3>& g) noexcept
+{
+    return g[0] == 1.0 && g[1] == 1.0 && g[2] == 1.0;
+}
+
 /** Both stages and the running sum of squares over the divisor, one channel a lane: every
     lane the same operations in the same order as processChannels and the sum, so every
     result is bit for bit the scalar one. With unitScales the three scale values are 1, with
@@ -209,6 +215,16 @@ Pair filterFrames (const float* inLeft, const float* inRight, int numFrames, con
 
     state = { w.s1[0], w.s2[0], w.t1[0], w.t2[0], w.s1[1], w.s2[1], w.t1[1], w.t2[1] };
     return w.sum;
+}
+
+/** filterFrames in the form the coefficients allow. */
+Pair filterFramesOf (const KWeightingFilter::Coefficients& shelf, const KWeightingFilter::Coefficients& highPass,
+    const std::array<double, 3>& scale, std::array<double, 8>& state, const float* inLeft, const float* inRight,
+    int numFrames, double divisor, Pair sum) noexcept
+{
+    const auto run = isUnitScale (scale) ? (isUnitHighPass (highPass) ? filterFrames<true, true> : filterFrames<true, false>)
+                                         : (isUnitHighPass (highPass) ? filterFrames<false, true> : filterFrames<false, false>);
+    return run (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor, sum);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
@@ -709,10 +725,8 @@ void KWeightingFilter::filterAndSumSquaresPair (KWeightingFilter& a, const float
     {
         const PairFilters f { { &a.shelf, &b.shelf }, { &a.highPass, &b.highPass }, { &a.scale, &b.scale },
             { &a.state, &b.state }, { divisorA, divisorB } };
-        const auto unit = [] (const std::array<double, 3>& g)
-        { return g[0] == 1.0 && g[1] == 1.0 && g[2] == 1.0; };
         const auto unitHighPass = isUnitHighPass (a.highPass) && isUnitHighPass (b.highPass);
-        if (unit (a.scale) && unit (b.scale))
+        if (isUnitScale (a.scale) && isUnitScale (b.scale))
             filterFourFramesOfHighPass<true> (unitHighPass, aLeft, aRight, bLeft, bRight, numFrames, f, sums);
         else
             filterFourFramesOfHighPass<false> (unitHighPass, aLeft, aRight, bLeft, bRight, numFrames, f, sums);
@@ -727,12 +741,7 @@ void KWeightingFilter::filterAndSumSquares (const float* inLeft, const float* in
 
     Pair sum {};
     if (numFrames > 0)
-    {
-        const auto unit = scale[0] == 1.0 && scale[1] == 1.0 && scale[2] == 1.0;
-        const auto run = unit ? (isUnitHighPass (highPass) ? filterFrames<true, true> : filterFrames<true, false>)
-                              : (isUnitHighPass (highPass) ? filterFrames<false, true> : filterFrames<false, false>);
-        sum = run (inLeft, inRight, numFrames, shelf, highPass, scale, state, divisor, Pair {});
-    }
+        sum = filterFramesOf (shelf, highPass, scale, state, inLeft, inRight, numFrames, divisor, Pair {});
     sumLeft = sum[0];
     sumRight = sum[1];
 }
@@ -782,11 +791,8 @@ void KWeightingFilter::filterAndAddSquaresFour (KWeightingFilter* const (&filter
         for (size_t k = 0; k < 4; ++k)
         {
             auto& g = *filters[k];
-            const auto unit = g.scale[0] == 1.0 && g.scale[1] == 1.0 && g.scale[2] == 1.0;
-            const auto run = unit ? (isUnitHighPass (g.highPass) ? filterFrames<true, true> : filterFrames<true, false>)
-                                  : (isUnitHighPass (g.highPass) ? filterFrames<false, true> : filterFrames<false, false>);
-            const Pair sum = run (left[k], right[k], numFrames, g.shelf, g.highPass, g.scale, g.state, divisors[k],
-                Pair { sums[2 * k], sums[2 * k + 1] });
+            const Pair sum = filterFramesOf (g.shelf, g.highPass, g.scale, g.state, left[k], right[k], numFrames,
+                divisors[k], Pair { sums[2 * k], sums[2 * k + 1] });
             sums[2 * k] = sum[0];
             sums[2 * k + 1] = sum[1];
         }
@@ -803,7 +809,7 @@ void KWeightingFilter::filterAndAddSquaresFour (KWeightingFilter* const (&filter
         f.scale[k] = &g.scale;
         f.state[k] = &g.state;
         f.divisor[k] = divisors[k];
-        unitScales = unitScales && g.scale[0] == 1.0 && g.scale[1] == 1.0 && g.scale[2] == 1.0;
+        unitScales = unitScales && isUnitScale (g.scale);
         unitHighPass = unitHighPass && isUnitHighPass (g.highPass);
     }
     const float* const ch[8] { left[0], right[0], left[1], right[1], left[2], right[2], left[3], right[3] };
