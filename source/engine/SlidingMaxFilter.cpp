@@ -27,17 +27,18 @@ inline __m128 suffixGroupOfFour (const float* seg, float* suffix, int i, __m128 
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+    #define KORVANE_SLIDING_MAX_AVX2 1
 namespace
 {
-const bool pairHasAvx2 = processorRunsAvx2();
-bool pairWide = pairHasAvx2;
+const bool haveAvx2 = processorRunsAvx2();
+bool pairWide = haveAvx2;
 } // namespace
 #endif
 
 bool SlidingMaxFilter::useWideVectors (bool wanted) noexcept
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    pairWide = wanted && pairHasAvx2;
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    pairWide = wanted && haveAvx2;
     return pairWide;
 #else
     (void) wanted;
@@ -152,7 +153,7 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
         return;
     }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KORVANE_SLIDING_MAX_AVX2)
     if (pairWide)
     {
         processBlockPairWide (a, b, inA, inB, outA, outB, count);
@@ -228,11 +229,25 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-    #define KORVANE_SLIDING_MAX_AVX2 1
+#if defined(KORVANE_SLIDING_MAX_AVX2)
 namespace
 {
-const bool haveAvx2 = processorRunsAvx2();
+// Running maxima of eight magnitudes (+0 or more, no NaN) in time order, lane 0 the oldest:
+// within each half by two shifted maxima, then the first half's last into the second half.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 prefixMaximaOfEight (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
+    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (0, 1, 2, 3, 3, 3, 3, 3)));
+}
+
+// The same from the newest down: lane k the maximum of lanes k … 7.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 suffixMaximaOfEight (__m256 v) noexcept
+{
+    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
+    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
+    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (4, 4, 4, 4, 4, 5, 6, 7)));
+}
 
 /** The groups of eight of a segment run [j0, j0 + run) of the eight filters' values x[k][i..]:
     each value's magnitude (NaN as 0) into the segment, the running maximum carried from group to
@@ -255,12 +270,7 @@ __attribute__ ((target ("avx2"))) int segmentRunEightWide (const float* const* x
             const auto raw = _mm256_loadu_ps (x[k] + i + j);
             const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
             _mm256_storeu_ps (segments[k] + j0 + j, v);
-            // Prefix maxima within each half, then the first half's into the second.
-            auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
-            t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
-            const auto firstHalf = _mm256_permute2f128_ps (t, t, 0x08);
-            t = _mm256_max_ps (t, _mm256_shuffle_ps (firstHalf, firstHalf, _MM_SHUFFLE (3, 3, 3, 3)));
-            t = _mm256_max_ps (t, m[k]);
+            const auto t = _mm256_max_ps (prefixMaximaOfEight (v), m[k]);
             _mm256_storeu_ps (y[k] + i + j, _mm256_max_ps (t, _mm256_loadu_ps (suffixes[k] + j0 + 1 + j)));
             m[k] = _mm256_permutevar8x32_ps (t, last);
         }
@@ -283,13 +293,7 @@ __attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* seg
     for (; i >= 7; i -= 8)
         for (int k = 0; k < n; ++k)
         {
-            const auto v = _mm256_loadu_ps (segments[k] + i - 7);
-            // Suffix maxima within each half, then the second half's into the first.
-            auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
-            t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
-            const auto secondHalf = _mm256_permute2f128_ps (t, t, 0x81);
-            t = _mm256_max_ps (t, _mm256_shuffle_ps (secondHalf, secondHalf, _MM_SHUFFLE (0, 0, 0, 0)));
-            t = _mm256_max_ps (t, m[k]);
+            const auto t = _mm256_max_ps (suffixMaximaOfEight (_mm256_loadu_ps (segments[k] + i - 7)), m[k]);
             _mm256_storeu_ps (suffixes[k] + i - 7, t);
             m[k] = _mm256_broadcastss_ps (_mm256_castps256_ps128 (t));
         }
@@ -299,23 +303,6 @@ __attribute__ ((target ("avx2"))) int suffixesEightWide (const float* const* seg
 }
 
 const bool haveMasks = haveAvx2 && processorRunsAvx512Vl();
-
-// Running maxima of eight magnitudes (+0 or more) in time order, lane 0 the oldest: within each
-// half by two shifted maxima, then the first half's last into the second half.
-__attribute__ ((target ("avx2"))) inline __m256 prefixMaximaOfEight (__m256 v) noexcept
-{
-    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
-    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
-    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (0, 1, 2, 3, 3, 3, 3, 3)));
-}
-
-// The same from the newest down: lane k the maximum of lanes k … 7.
-__attribute__ ((target ("avx2"))) inline __m256 suffixMaximaOfEight (__m256 v) noexcept
-{
-    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
-    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
-    return _mm256_max_ps (t, _mm256_permutevar8x32_ps (t, _mm256_setr_epi32 (4, 4, 4, 4, 4, 5, 6, 7)));
-}
 
 // One filter's groups of eight of a segment run: the magnitudes (NaN as 0) into the segment, the
 // output the running maximum against the previous segment's suffix. The maximum carried from
@@ -341,23 +328,6 @@ __attribute__ ((target ("avx2"))) inline int segmentGroupsOfEight (const float* 
     return j;
 }
 
-// The prefix and suffix maxima of the eight lanes of v, as the wide groups form them.
-__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 prefixMaxima (__m256 v) noexcept
-{
-    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (v), 4)));
-    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_slli_si256 (_mm256_castps_si256 (t), 8)));
-    const auto firstHalf = _mm256_permute2f128_ps (t, t, 0x08);
-    return _mm256_max_ps (t, _mm256_shuffle_ps (firstHalf, firstHalf, _MM_SHUFFLE (3, 3, 3, 3)));
-}
-
-__attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline)) inline __m256 suffixMaxima (__m256 v) noexcept
-{
-    auto t = _mm256_max_ps (v, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (v), 4)));
-    t = _mm256_max_ps (t, _mm256_castsi256_ps (_mm256_srli_si256 (_mm256_castps_si256 (t), 8)));
-    const auto secondHalf = _mm256_permute2f128_ps (t, t, 0x81);
-    return _mm256_max_ps (t, _mm256_shuffle_ps (secondHalf, secondHalf, _MM_SHUFFLE (0, 0, 0, 0)));
-}
-
 /** segmentRunEightWide over the whole run: its last group of fewer than eight values loads,
     and stores, only the lanes the run has (the others read as 0, which changes no maximum of
     magnitudes, and are never written). */
@@ -377,7 +347,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"))) void segmentRunEightMasked (c
             const auto raw = _mm256_loadu_ps (x[k] + i + j);
             const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
             _mm256_storeu_ps (segments[k] + j0 + j, v);
-            const auto t = _mm256_max_ps (prefixMaxima (v), m[k]);
+            const auto t = _mm256_max_ps (prefixMaximaOfEight (v), m[k]);
             _mm256_storeu_ps (y[k] + i + j, _mm256_max_ps (t, _mm256_loadu_ps (suffixes[k] + j0 + 1 + j)));
             m[k] = _mm256_permutevar8x32_ps (t, last);
         }
@@ -390,7 +360,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"))) void segmentRunEightMasked (c
             const auto raw = _mm256_maskz_loadu_ps (lanes, x[k] + i + j);
             const auto v = _mm256_and_ps (_mm256_and_ps (raw, magnitudeBits), _mm256_cmp_ps (raw, raw, _CMP_ORD_Q));
             _mm256_mask_storeu_ps (segments[k] + j0 + j, lanes, v);
-            const auto t = _mm256_max_ps (prefixMaxima (v), m[k]);
+            const auto t = _mm256_max_ps (prefixMaximaOfEight (v), m[k]);
             _mm256_mask_storeu_ps (y[k] + i + j, lanes, _mm256_max_ps (t, _mm256_maskz_loadu_ps (lanes, suffixes[k] + j0 + 1 + j)));
             m[k] = _mm256_permutevar8x32_ps (t, top);
         }
@@ -412,7 +382,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"))) void suffixesEightMasked (con
     for (; i >= 7; i -= 8)
         for (int k = 0; k < n; ++k)
         {
-            const auto t = _mm256_max_ps (suffixMaxima (_mm256_loadu_ps (segments[k] + i - 7)), m[k]);
+            const auto t = _mm256_max_ps (suffixMaximaOfEight (_mm256_loadu_ps (segments[k] + i - 7)), m[k]);
             _mm256_storeu_ps (suffixes[k] + i - 7, t);
             m[k] = _mm256_broadcastss_ps (_mm256_castps256_ps128 (t));
         }
@@ -420,7 +390,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"))) void suffixesEightMasked (con
     {
         const auto lanes = (__mmask8) ((1u << (i + 1)) - 1u);
         for (int k = 0; k < n; ++k)
-            _mm256_mask_storeu_ps (suffixes[k], lanes, _mm256_max_ps (suffixMaxima (_mm256_maskz_loadu_ps (lanes, segments[k])), m[k]));
+            _mm256_mask_storeu_ps (suffixes[k], lanes, _mm256_max_ps (suffixMaximaOfEight (_mm256_maskz_loadu_ps (lanes, segments[k])), m[k]));
     }
 }
 } // namespace
