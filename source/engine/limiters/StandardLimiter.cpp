@@ -536,12 +536,6 @@ Lanes loadRow (const float* p) noexcept
     return v;
 }
 
-/** rows[i][k] = runs[k][i] for the `count` frames of eight channel runs (any alignment). */
-void rowsFromRuns (const float* const* runs, int count, float (*rows)[8]) noexcept
-{
-    DetectorRingOps::rowsOfRuns (runs, 0, count, rows);
-}
-
 /** linkPair on the (left, right) pairs of four lanes, as std::max takes the larger. */
 Lanes linkLanes (Lanes v, float s) noexcept
 {
@@ -681,12 +675,6 @@ __attribute__ ((target ("avx2,no-fma"))) bool fullBandChainFinishWide (const Ful
     float* gainsL, float* gainsR) noexcept
 {
     return fullBandChainFinish (c, st, gainsL, gainsR);
-}
-
-/** rowsFromRuns eight frames by eight channels at once (its four-frame turn for what is left). */
-__attribute__ ((target ("avx2,no-fma"))) void rowsFromRunsWide (const float* const* runs, int count, float (*rows)[8]) noexcept
-{
-    DetectorRingOps::rowsOfRunsWide (runs, 0, count, rows);
 }
 
 // The lane helpers of the wide form, compiled for AVX2 as it is.
@@ -1300,19 +1288,19 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     const auto beforeEnd = std::min (fromRing, length - rp.readIndex);
     const auto readsDelayed = s.autoEnvMode != 0;
 #if defined(KORVANE_BAND_AVX2)
-    const auto turnRuns = wideVectors ? rowsFromRunsWide : rowsFromRuns;
+    const auto turnRuns = wideVectors ? DetectorRingOps::rowsOfRunsWide : DetectorRingOps::rowsOfRuns;
 #else
-    const auto turnRuns = rowsFromRuns;
+    const auto turnRuns = DetectorRingOps::rowsOfRuns;
 #endif
     const float* runs[8];
     if (readsDelayed)
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k] + rp.readIndex;
-        turnRuns (runs, beforeEnd, delayed);
+        turnRuns (runs, 0, beforeEnd, delayed);
         for (size_t k = 0; k < 8; ++k)
             runs[k] = rp.data[k];
-        turnRuns (runs, fromRing - beforeEnd, delayed + beforeEnd);
+        turnRuns (runs, 0, fromRing - beforeEnd, delayed + beforeEnd);
     }
     // The window maxima of the eight channels through one loop: their chains side by side.
     const float* columnRuns[8];
@@ -1352,7 +1340,7 @@ void StandardLimiterBlock::processBands (float (*gains)[8], const float (*bandSa
     {
         for (size_t k = 0; k < 8; ++k)
             runs[k] = columnRuns[k];
-        turnRuns (runs, count - fromRing, delayed + fromRing);
+        turnRuns (runs, 0, count - fromRing, delayed + fromRing);
     }
     for (size_t k = 0; k < 8; ++k)
     {
