@@ -645,29 +645,9 @@ __attribute__ ((target ("avx2"))) void SlidingMaxFilter::processBlockPairWide (S
             auto* seg = f.segment.data() + j0;
             const auto* suffix = f.suffixMax.data() + j0 + 1;
             auto m = f.runningMax;
-            auto j = segmentGroupsOfEight (x[k], seg, suffix, y[k], run, m);
-            // A last group of four, then single values, as processBlock takes them.
-            if (j + 4 <= run)
-            {
-                const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-                const auto raw = _mm_loadu_ps (x[k] + j);
-                const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw));
-                _mm_storeu_ps (seg + j, v);
-                auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
-                t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
-                t = _mm_max_ps (t, _mm_set1_ps (m));
-                _mm_storeu_ps (y[k] + j, _mm_max_ps (t, _mm_loadu_ps (suffix + j)));
-                m = _mm_cvtss_f32 (_mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3)));
-                j += 4;
-            }
-            for (; j < run; ++j)
-            {
-                const auto v = std::isnan (x[k][j]) ? 0.0f : std::abs (x[k][j]);
-                seg[j] = v;
-                m = std::max (m, v);
-                y[k][j] = std::max (m, suffix[j]);
-            }
-            f.runningMax = m;
+            const auto j = segmentGroupsOfEight (x[k], seg, suffix, y[k], run, m);
+            // What is left as processBlock takes it.
+            f.runningMax = segmentRun (x[k], seg, suffix, y[k], j, run, m);
         }
         i += run;
 

@@ -97,6 +97,9 @@ private:
     void restart() noexcept;
     /** The segment is complete: its suffix maxima serve the next window samples. */
     void completeSegment() noexcept;
+    /** Values from..run of a segment run: their magnitudes (NaN as 0) into seg, y the running
+        maximum m against the previous segment's suffix. Returns the running maximum after. */
+    static float segmentRun (const float* x, float* seg, const float* suffix, float* y, int from, int run, float m) noexcept;
     /** processBlockPair's in-step form and completeSegment, eight values to a register. */
     static void processBlockPairWide (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
         float* outB, int count) noexcept;
@@ -144,6 +147,42 @@ inline float SlidingMaxFilter::process (float x) noexcept
     return out;
 }
 
+inline float SlidingMaxFilter::segmentRun (const float* x, float* seg, const float* suffix, float* y, int from, int run,
+    float m) noexcept
+{
+    auto j = from;
+#if defined(__SSE2__)
+    // Four at a time: the running maximum within a group by two shifted maxima, then against
+    // the one carried in. Every value is +0 or more, so the zeros shifted in change nothing,
+    // and a maximum is exact whatever the grouping.
+    if (run - j >= 4)
+    {
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto carried = _mm_set1_ps (m);
+        for (; j + 4 <= run; j += 4)
+        {
+            const auto raw = _mm_loadu_ps (x + j);
+            const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)); // NaN -> 0
+            _mm_storeu_ps (seg + j, v);
+            auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
+            t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
+            t = _mm_max_ps (t, carried);
+            _mm_storeu_ps (y + j, _mm_max_ps (t, _mm_loadu_ps (suffix + j)));
+            carried = _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3));
+        }
+        m = _mm_cvtss_f32 (carried);
+    }
+#endif
+    for (; j < run; ++j)
+    {
+        const auto v = std::isnan (x[j]) ? 0.0f : std::abs (x[j]);
+        seg[j] = v;
+        m = std::max (m, v);
+        y[j] = std::max (m, suffix[j]);
+    }
+    return m;
+}
+
 inline void SlidingMaxFilter::processBlock (const float* in, float* out, int count) noexcept
 {
     if (maxLength <= 0)
@@ -161,38 +200,7 @@ inline void SlidingMaxFilter::processBlock (const float* in, float* out, int cou
         const auto* suffix = suffixMax.data() + j0 + 1;
         const auto* x = in + i;
         auto* y = out + i;
-        auto m = runningMax;
-        auto j = 0;
-#if defined(__SSE2__)
-        // Four at a time: the running maximum within a group by two shifted maxima, then
-        // against the one carried in. Every value is +0 or more, so the zeros shifted in
-        // change nothing, and a maximum is exact whatever the grouping.
-        if (run >= 4)
-        {
-            const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            auto carried = _mm_set1_ps (m);
-            for (; j + 4 <= run; j += 4)
-            {
-                const auto raw = _mm_loadu_ps (x + j);
-                const auto v = _mm_and_ps (_mm_and_ps (raw, magnitudeBits), _mm_cmpord_ps (raw, raw)); // NaN -> 0
-                _mm_storeu_ps (seg + j, v);
-                auto t = _mm_max_ps (v, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)));
-                t = _mm_max_ps (t, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (t), 8)));
-                t = _mm_max_ps (t, carried);
-                _mm_storeu_ps (y + j, _mm_max_ps (t, _mm_loadu_ps (suffix + j)));
-                carried = _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 3, 3));
-            }
-            m = _mm_cvtss_f32 (carried);
-        }
-#endif
-        for (; j < run; ++j)
-        {
-            const auto v = std::isnan (x[j]) ? 0.0f : std::abs (x[j]);
-            seg[j] = v;
-            m = std::max (m, v);
-            y[j] = std::max (m, suffix[j]);
-        }
-        runningMax = m;
+        runningMax = segmentRun (x, seg, suffix, y, 0, run, runningMax);
         i += run;
 
         if (j0 + run < window)
