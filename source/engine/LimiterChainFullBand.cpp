@@ -164,6 +164,29 @@ inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 att
     return e;
 }
 
+// Two blocks' envelopes in one register, lanes 0 and 1 the first's left and right, 2 and 3 the
+// second's: lane by lane the operations of envelopesWide.
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) __m128 envelopesOfTwoWide (float* const (&planes)[4], int n, __m128 e,
+    __m128 attack, __m128 release) noexcept
+{
+    auto* aL = planes[0];
+    auto* aR = planes[1];
+    auto* bL = planes[2];
+    auto* bR = planes[3];
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (aL + frame), _mm_load_ss (aR + frame)),
+            _mm_unpacklo_ps (_mm_load_ss (bL + frame), _mm_load_ss (bR + frame)));
+        const auto coefficient = _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level));
+        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+        _mm_store_ss (aL + frame, e);
+        _mm_store_ss (aR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (bL + frame, _mm_movehl_ps (e, e));
+        _mm_store_ss (bR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+    return e;
+}
+
 // Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
 // the same pass. A group with no envelope above 1 takes its ones without the division.
 [[gnu::noinline]] __attribute__ ((target ("avx2"))) void gainsWide (float* gain, int n) noexcept
@@ -432,7 +455,19 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         // nothing branches on them.
         auto eL = envL.value, eR = envR.value;
         auto frame = 0;
+        // The owner may run them beside another chain's.
+        if (envelopeHook.call != nullptr)
+        {
+            EnvelopeRun run { gainL, gainR, n, { eL, eR }, { envL.attackCoef, envR.attackCoef }, { envL.releaseCoef, envR.releaseCoef } };
+            if (envelopeHook.call (envelopeHook.context, run))
+            {
+                eL = run.value[0];
+                eR = run.value[1];
+                frame = n;
+            }
+        }
 #if defined(__SSE2__)
+        if (frame < n)
         {
             auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
             const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
@@ -490,6 +525,64 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         warmup = std::min (16, warmup + n);
 }
 
+
+void LimiterChain::envelopesOfTwo (EnvelopeRun& a, EnvelopeRun& b) noexcept
+{
+    const auto n = std::max (0, std::min (a.frames, b.frames));
+    auto done = 0;
+#if defined(__SSE2__)
+    {
+        auto e = _mm_setr_ps (a.value[0], a.value[1], b.value[0], b.value[1]);
+        const auto attack = _mm_setr_ps (a.attack[0], a.attack[1], b.attack[0], b.attack[1]);
+        const auto release = _mm_setr_ps (a.release[0], a.release[1], b.release[0], b.release[1]);
+        float* const planes[4] = { a.left, a.right, b.left, b.right };
+    #if defined(KORVANE_FULLBAND_AVX2)
+        if (fullBandWide)
+            e = envelopesOfTwoWide (planes, n, e, attack, release);
+        else
+    #endif
+        {
+            // envelopes' choice by masks, on all four lanes.
+            for (int frame = 0; frame < n; ++frame)
+            {
+                const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
+                    _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
+                const auto rising = _mm_cmplt_ps (e, level);
+                const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+                e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
+                _mm_store_ss (planes[0] + frame, e);
+                _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
+                _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e, e));
+                _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (3, 3, 3, 3)));
+            }
+        }
+        float lanes[4];
+        _mm_storeu_ps (lanes, e);
+        a.value[0] = lanes[0];
+        a.value[1] = lanes[1];
+        b.value[0] = lanes[2];
+        b.value[1] = lanes[3];
+        done = n;
+    }
+#endif
+    // The rest (or all, without the vector unit) as the block pass's own scalar loop.
+    for (auto* run : { &a, &b })
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            auto* x = side == 0 ? run->left : run->right;
+            auto e = run->value[side];
+            const float coefficients[2] = { run->release[side], run->attack[side] };
+            for (int frame = done; frame < run->frames; ++frame)
+            {
+                const auto l = x[frame];
+                e = l + (e - l) * coefficients[l > e ? 1 : 0];
+                x[frame] = e;
+            }
+            run->value[side] = e;
+        }
+    }
+}
 
 bool LimiterChain::useWideVectors (bool wanted) noexcept
 {

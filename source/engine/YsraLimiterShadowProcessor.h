@@ -76,6 +76,15 @@ public:
     void beginBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
         const juce::AudioBuffer<float>* unchangedInput = nullptr) noexcept;
 
+    /** beginBlockWithPeak of this shadow, then of `other` for the same block when
+        `wanted (context)` allows it. That is asked once: from inside this shadow's chain where
+        its envelopes are due, or after its part when the chain reaches none. Asked from
+        inside, other's part runs there, and the envelopes of both blocks take one run.
+        mayPublishFigures() answers from inside as it will after the part. Returns whether
+        other's block was begun. */
+    bool beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, YsraLimiterShadowProcessor& other, juce::AudioBuffer<float>& otherBuffer,
+        float inputPeak, const juce::AudioBuffer<float>* unchangedInput, bool (*wanted) (void* context) noexcept, void* context) noexcept;
+
     /** Between the parts: whether finishBlock() may change the published figures. */
     bool mayPublishFigures() const noexcept;
 

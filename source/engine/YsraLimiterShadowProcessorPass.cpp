@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
     #include <xmmintrin.h>
@@ -216,6 +217,9 @@ void YsraLimiterShadowProcessor::runChainPart (juce::AudioBuffer<float>& buffer,
         return;
     }
 
+    // What the block will wait with, for a pairing that asks mayPublishFigures() from inside
+    // the chain.
+    waiting.frames = leveling ? n : 0;
     if (settings.limiter_bypass.load())
         chain.processLimiterBypass (buffer, settings);
     else
@@ -247,6 +251,66 @@ bool YsraLimiterShadowProcessor::mayPublishFigures() const noexcept
     // New parameters may change the evaluation window.
     const auto& a = analysers[0];
     return ! parametersValid || parametersGeneration != settingsGeneration || a.sampleCounter + waiting.frames >= a.windowSamples;
+}
+
+bool YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, YsraLimiterShadowProcessor& other,
+    juce::AudioBuffer<float>& otherBuffer, float inputPeak, const juce::AudioBuffer<float>* unchangedInput,
+    bool (*wanted) (void* context) noexcept, void* context) noexcept
+{
+    struct Pairing
+    {
+        YsraLimiterShadowProcessor& other;
+        juce::AudioBuffer<float>& otherBuffer;
+        float inputPeak;
+        const juce::AudioBuffer<float>* unchangedInput;
+        bool (*wanted) (void*) noexcept;
+        void* context;
+        bool (*secondHook) (void*, LimiterChain::EnvelopeRun&) noexcept = nullptr;
+        bool asked = false, begun = false, firstFormed = false;
+        LimiterChain::EnvelopeRun first {};
+
+        void beginOther (LimiterChain::EnvelopeHook hook) noexcept
+        {
+            other.chain.setEnvelopeHook (hook);
+            other.beginBlockWithPeak (otherBuffer, inputPeak, unchangedInput);
+            other.chain.setEnvelopeHook ({});
+            begun = true;
+        }
+    } pairing { other, otherBuffer, inputPeak, unchangedInput, wanted, context, nullptr };
+
+    // Where the second's envelopes are due, the first's are waiting: both in one run.
+    const auto second = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
+    {
+        auto& p = *static_cast<Pairing*> (c);
+        if (p.firstFormed || run.frames != p.first.frames)
+            return false;
+        LimiterChain::envelopesOfTwo (p.first, run);
+        p.firstFormed = true;
+        return true;
+    };
+    const auto first = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
+    {
+        auto& p = *static_cast<Pairing*> (c);
+        if (p.asked)
+            return false;
+        p.asked = true;
+        if (! p.wanted (p.context))
+            return false;
+        p.first = run;
+        p.beginOther ({ p.secondHook, c });
+        if (! p.firstFormed)
+            return false;
+        std::copy (std::begin (p.first.value), std::end (p.first.value), std::begin (run.value));
+        return true;
+    };
+
+    pairing.secondHook = +second;
+    chain.setEnvelopeHook (&other != this ? LimiterChain::EnvelopeHook { +first, &pairing } : LimiterChain::EnvelopeHook {});
+    beginBlockWithPeak (buffer, inputPeak, unchangedInput);
+    chain.setEnvelopeHook ({});
+    if (! pairing.asked && &other != this && wanted (context))
+        pairing.beginOther ({});
+    return pairing.begun;
 }
 
 void YsraLimiterShadowProcessor::measureBlocks (YsraLimiterShadowProcessor& a, YsraLimiterShadowProcessor& b) noexcept

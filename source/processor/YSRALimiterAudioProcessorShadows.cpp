@@ -162,26 +162,31 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
 
     // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
     // reads its input from the copy of a shadow that runs after it, untouched until then.
-    // (The first reads no other copy: the second's chain may run before its meters.)
+    // (The first reads no other copy: the second's chain may run inside the first's.)
     const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
     auto& first = *liveShadow (0);
-    first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
 
-    // The first two shadows' meters share a pass when following the first cannot reach the
-    // second: the first's figures stay as they are through this block and, as they are, lead
-    // to nothing that resets, restarts or begins another shadow's run. Else the old order.
-    const auto shareMeters = [&]
+    // The first two shadows' blocks run side by side (their chains in step, their meters in
+    // one pass) when following the first cannot reach the second: the first's figures stay as
+    // they are through this block and, as they are, lead to nothing that resets, restarts or
+    // begins another shadow's run. Else the old order.
+    auto shareMeters = [&]() noexcept
     {
         if (! plan.second || ! meterSharingAllowed.load (std::memory_order_relaxed) || first.mayPublishFigures())
             return false;
         const auto summary = first.getAnalysisSummary();
         return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
     };
-    if (shareMeters())
+    auto shared = false;
+    if (plan.second)
+        shared = first.beginBlocksWithPeak (shadowBlockViews[0], *liveShadow (1), shadowBlockViews[1], shadowInputPeak, thirdCopy,
+            [] (void* c) noexcept { return (*static_cast<decltype (shareMeters)*> (c))(); }, &shareMeters);
+    else
+        first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
+    if (shared)
     {
         sharedMeterBlocks.store (sharedMeterBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         auto& second = *liveShadow (1);
-        second.beginBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
         YsraLimiterShadowProcessor::measureBlocks (first, second);
         first.finishBlock();
         if (adaptiveShadowReady.load())
