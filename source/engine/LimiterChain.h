@@ -182,9 +182,9 @@ public:
     };
     void setEnvelopeHook (EnvelopeHook hook) noexcept { envelopeHook = hook; }
 
-    /** Two runs of the same length in one loop, each side's envelopes as its run alone would
-        form them: their frame-to-frame chains overlap. */
-    static void envelopesOfTwo (EnvelopeRun& a, EnvelopeRun& b) noexcept;
+    /** Up to three runs of the same length in one loop, each side's envelopes as its run alone
+        would form them: their frame-to-frame chains overlap. */
+    static void envelopesInStep (EnvelopeRun* const* runs, int count) noexcept;
 
     // Typed stage states: limiter 1 (shared by its multiband and full-band passes) and limiter 2.
     YsraPass1Limiter::State ysraPass1State1, ysraPass1State2;

@@ -164,27 +164,28 @@ inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 att
     return e;
 }
 
-// Two blocks' envelopes in one register, lanes 0 and 1 the first's left and right, 2 and 3 the
-// second's: lane by lane the operations of envelopesWide.
-[[gnu::noinline]] __attribute__ ((target ("avx2"))) __m128 envelopesOfTwoWide (float* const (&planes)[4], int n, __m128 e,
-    __m128 attack, __m128 release) noexcept
+// framesInStep with envelopesWide's blend.
+template <bool third>
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void framesInStepWide (float* const (&planes)[6], int n, __m128 (&e)[2],
+    const __m128 (&attack)[2], const __m128 (&release)[2]) noexcept
 {
-    auto* aL = planes[0];
-    auto* aR = planes[1];
-    auto* bL = planes[2];
-    auto* bR = planes[3];
     for (int frame = 0; frame < n; ++frame)
     {
-        const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (aL + frame), _mm_load_ss (aR + frame)),
-            _mm_unpacklo_ps (_mm_load_ss (bL + frame), _mm_load_ss (bR + frame)));
-        const auto coefficient = _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level));
-        e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
-        _mm_store_ss (aL + frame, e);
-        _mm_store_ss (aR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
-        _mm_store_ss (bL + frame, _mm_movehl_ps (e, e));
-        _mm_store_ss (bR + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (3, 3, 3, 3)));
+        const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
+            _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
+        e[0] = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e[0], level), _mm_blendv_ps (release[0], attack[0], _mm_cmplt_ps (e[0], level))));
+        _mm_store_ss (planes[0] + frame, e[0]);
+        _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e[0], e[0]));
+        _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (3, 3, 3, 3)));
+        if constexpr (third)
+        {
+            const auto other = _mm_unpacklo_ps (_mm_load_ss (planes[4] + frame), _mm_load_ss (planes[5] + frame));
+            e[1] = _mm_add_ps (other, _mm_mul_ps (_mm_sub_ps (e[1], other), _mm_blendv_ps (release[1], attack[1], _mm_cmplt_ps (e[1], other))));
+            _mm_store_ss (planes[4] + frame, e[1]);
+            _mm_store_ss (planes[5] + frame, _mm_shuffle_ps (e[1], e[1], _MM_SHUFFLE (1, 1, 1, 1)));
+        }
     }
-    return e;
 }
 
 // Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
@@ -526,60 +527,95 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
 }
 
 
-void LimiterChain::envelopesOfTwo (EnvelopeRun& a, EnvelopeRun& b) noexcept
+namespace
 {
-    const auto n = std::max (0, std::min (a.frames, b.frames));
+#if defined(__SSE2__)
+// The envelopes of two or three blocks in step: lanes 0 and 1 of e[0] the first's left and
+// right, 2 and 3 the second's, lanes 0 and 1 of e[1] the third's. Lane by lane the operations
+// of `envelopes`, so each block's are its own.
+template <bool third>
+void framesInStep (float* const (&planes)[6], int n, __m128 (&e)[2], const __m128 (&attack)[2], const __m128 (&release)[2]) noexcept
+{
+    const auto choose = [] (__m128 rising, __m128 a, __m128 r) noexcept { return _mm_or_ps (_mm_and_ps (rising, a), _mm_andnot_ps (rising, r)); };
+    for (int frame = 0; frame < n; ++frame)
+    {
+        const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
+            _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
+        e[0] = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e[0], level), choose (_mm_cmplt_ps (e[0], level), attack[0], release[0])));
+        _mm_store_ss (planes[0] + frame, e[0]);
+        _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e[0], e[0]));
+        _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (3, 3, 3, 3)));
+        if constexpr (third)
+        {
+            const auto other = _mm_unpacklo_ps (_mm_load_ss (planes[4] + frame), _mm_load_ss (planes[5] + frame));
+            e[1] = _mm_add_ps (other, _mm_mul_ps (_mm_sub_ps (e[1], other), choose (_mm_cmplt_ps (e[1], other), attack[1], release[1])));
+            _mm_store_ss (planes[4] + frame, e[1]);
+            _mm_store_ss (planes[5] + frame, _mm_shuffle_ps (e[1], e[1], _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+    }
+}
+#endif
+} // namespace
+
+void LimiterChain::envelopesInStep (EnvelopeRun* const* runs, int count) noexcept
+{
+    count = std::clamp (count, 0, 3);
+    auto n = count > 0 ? runs[0]->frames : 0;
+    for (int k = 1; k < count; ++k)
+        n = std::min (n, runs[k]->frames);
+    n = std::max (0, n);
     auto done = 0;
 #if defined(__SSE2__)
+    if (count >= 2)
     {
-        auto e = _mm_setr_ps (a.value[0], a.value[1], b.value[0], b.value[1]);
-        const auto attack = _mm_setr_ps (a.attack[0], a.attack[1], b.attack[0], b.attack[1]);
-        const auto release = _mm_setr_ps (a.release[0], a.release[1], b.release[0], b.release[1]);
-        float* const planes[4] = { a.left, a.right, b.left, b.right };
+        const auto& a = *runs[0];
+        const auto& b = *runs[1];
+        const EnvelopeRun none;
+        const auto& c = count == 3 ? *runs[2] : none;
+        __m128 e[2] { _mm_setr_ps (a.value[0], a.value[1], b.value[0], b.value[1]), _mm_setr_ps (c.value[0], c.value[1], 0.0f, 0.0f) };
+        const __m128 attack[2] { _mm_setr_ps (a.attack[0], a.attack[1], b.attack[0], b.attack[1]),
+            _mm_setr_ps (c.attack[0], c.attack[1], 0.0f, 0.0f) };
+        const __m128 release[2] { _mm_setr_ps (a.release[0], a.release[1], b.release[0], b.release[1]),
+            _mm_setr_ps (c.release[0], c.release[1], 0.0f, 0.0f) };
+        float* const planes[6] { a.left, a.right, b.left, b.right, c.left, c.right };
+        auto wide = false;
     #if defined(KORVANE_FULLBAND_AVX2)
-        if (fullBandWide)
-            e = envelopesOfTwoWide (planes, n, e, attack, release);
-        else
+        wide = fullBandWide;
+        if (wide && count == 3)
+            framesInStepWide<true> (planes, n, e, attack, release);
+        else if (wide)
+            framesInStepWide<false> (planes, n, e, attack, release);
     #endif
-        {
-            // envelopes' choice by masks, on all four lanes.
-            for (int frame = 0; frame < n; ++frame)
-            {
-                const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
-                    _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
-                const auto rising = _mm_cmplt_ps (e, level);
-                const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
-                e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), coefficient));
-                _mm_store_ss (planes[0] + frame, e);
-                _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (1, 1, 1, 1)));
-                _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e, e));
-                _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e, e, _MM_SHUFFLE (3, 3, 3, 3)));
-            }
-        }
-        float lanes[4];
-        _mm_storeu_ps (lanes, e);
-        a.value[0] = lanes[0];
-        a.value[1] = lanes[1];
-        b.value[0] = lanes[2];
-        b.value[1] = lanes[3];
+        if (! wide && count == 3)
+            framesInStep<true> (planes, n, e, attack, release);
+        else if (! wide)
+            framesInStep<false> (planes, n, e, attack, release);
+        float lanes[2][4];
+        _mm_storeu_ps (lanes[0], e[0]);
+        _mm_storeu_ps (lanes[1], e[1]);
+        for (int k = 0; k < count; ++k)
+            for (int side = 0; side < 2; ++side)
+                runs[k]->value[side] = lanes[k / 2][(k % 2) * 2 + side];
         done = n;
     }
 #endif
     // The rest (or all, without the vector unit) as the block pass's own scalar loop.
-    for (auto* run : { &a, &b })
+    for (int k = 0; k < count; ++k)
     {
+        auto& run = *runs[k];
         for (int side = 0; side < 2; ++side)
         {
-            auto* x = side == 0 ? run->left : run->right;
-            auto e = run->value[side];
-            const float coefficients[2] = { run->release[side], run->attack[side] };
-            for (int frame = done; frame < run->frames; ++frame)
+            auto* x = side == 0 ? run.left : run.right;
+            auto e = run.value[side];
+            const float coefficients[2] = { run.release[side], run.attack[side] };
+            for (int frame = done; frame < run.frames; ++frame)
             {
                 const auto l = x[frame];
                 e = l + (e - l) * coefficients[l > e ? 1 : 0];
                 x[frame] = e;
             }
-            run->value[side] = e;
+            run.value[side] = e;
         }
     }
 }

@@ -253,64 +253,97 @@ bool YsraLimiterShadowProcessor::mayPublishFigures() const noexcept
     return ! parametersValid || parametersGeneration != settingsGeneration || a.sampleCounter + waiting.frames >= a.windowSamples;
 }
 
-bool YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, YsraLimiterShadowProcessor& other,
-    juce::AudioBuffer<float>& otherBuffer, float inputPeak, const juce::AudioBuffer<float>* unchangedInput,
-    bool (*wanted) (void* context) noexcept, void* context) noexcept
+int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+    YsraLimiterShadowProcessor* const* others, juce::AudioBuffer<float>* const* otherBuffers, int count,
+    const juce::AudioBuffer<float>* othersInput, bool (*wanted) (void* context, int k) noexcept, void* context) noexcept
 {
-    struct Pairing
+    constexpr int most = 3;
+    struct InStep;
+    struct Slot
     {
-        YsraLimiterShadowProcessor& other;
-        juce::AudioBuffer<float>& otherBuffer;
-        float inputPeak;
-        const juce::AudioBuffer<float>* unchangedInput;
-        bool (*wanted) (void*) noexcept;
-        void* context;
-        bool (*secondHook) (void*, LimiterChain::EnvelopeRun&) noexcept = nullptr;
-        bool asked = false, begun = false, firstFormed = false;
-        LimiterChain::EnvelopeRun first {};
+        InStep* step;
+        int k;
+    };
+    struct InStep
+    {
+        YsraLimiterShadowProcessor* shadows[most] {};
+        juce::AudioBuffer<float>* buffers[most] {};
+        int count = 1;
+        float inputPeak = 0.0f;
+        const juce::AudioBuffer<float>* input = nullptr; // the first's copy
+        bool (*wanted) (void*, int) noexcept = nullptr;
+        void* context = nullptr;
+        bool (*hook) (void*, LimiterChain::EnvelopeRun&) noexcept = nullptr;
+        Slot slots[most] {};
+        bool asked[most] {};
+        int begun = 1;
+        bool formed = false;
+        LimiterChain::EnvelopeRun runs[most] {};
+    } step;
 
-        void beginOther (LimiterChain::EnvelopeHook hook) noexcept
+    // Where shadow k's envelopes are due, those of the shadows before it wait: the next one's
+    // part runs here, and the deepest one reached forms all of theirs in one run.
+    const auto hook = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
+    {
+        const auto& slot = *static_cast<Slot*> (c);
+        auto& s = *slot.step;
+        const auto k = slot.k;
+        if (s.asked[k] || (k > 0 && run.frames != s.runs[0].frames))
+            return false;
+        s.asked[k] = true;
+        s.runs[k] = run;
+        if (k + 1 < s.count && s.wanted (s.context, k + 1))
         {
-            other.chain.setEnvelopeHook (hook);
-            other.beginBlockWithPeak (otherBuffer, inputPeak, unchangedInput);
-            other.chain.setEnvelopeHook ({});
-            begun = true;
+            // Counted first: the next one may begin another inside.
+            s.begun = k + 2;
+            auto& next = *s.shadows[k + 1];
+            next.chain.setEnvelopeHook ({ s.hook, &s.slots[k + 1] });
+            next.beginBlockWithPeak (*s.buffers[k + 1], s.inputPeak, s.input);
+            next.chain.setEnvelopeHook ({});
         }
-    } pairing { other, otherBuffer, inputPeak, unchangedInput, wanted, context, nullptr };
-
-    // Where the second's envelopes are due, the first's are waiting: both in one run.
-    const auto second = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
-    {
-        auto& p = *static_cast<Pairing*> (c);
-        if (p.firstFormed || run.frames != p.first.frames)
+        if (! s.formed && k > 0)
+        {
+            LimiterChain::EnvelopeRun* runs[most] {};
+            for (int i = 0; i <= k; ++i)
+                runs[i] = &s.runs[i];
+            LimiterChain::envelopesInStep (runs, k + 1);
+            s.formed = true;
+        }
+        if (! s.formed)
             return false;
-        LimiterChain::envelopesOfTwo (p.first, run);
-        p.firstFormed = true;
-        return true;
-    };
-    const auto first = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
-    {
-        auto& p = *static_cast<Pairing*> (c);
-        if (p.asked)
-            return false;
-        p.asked = true;
-        if (! p.wanted (p.context))
-            return false;
-        p.first = run;
-        p.beginOther ({ p.secondHook, c });
-        if (! p.firstFormed)
-            return false;
-        std::copy (std::begin (p.first.value), std::end (p.first.value), std::begin (run.value));
+        std::copy (std::begin (s.runs[k].value), std::end (s.runs[k].value), std::begin (run.value));
         return true;
     };
 
-    pairing.secondHook = +second;
-    chain.setEnvelopeHook (&other != this ? LimiterChain::EnvelopeHook { +first, &pairing } : LimiterChain::EnvelopeHook {});
-    beginBlockWithPeak (buffer, inputPeak, unchangedInput);
+    step.count = 1 + std::clamp (count, 0, most - 1);
+    step.shadows[0] = this;
+    step.buffers[0] = &buffer;
+    for (int k = 1; k < step.count; ++k)
+    {
+        step.shadows[k] = others[k - 1];
+        step.buffers[k] = otherBuffers[k - 1];
+        if (step.shadows[k] == nullptr || step.buffers[k] == nullptr || step.shadows[k] == this)
+            step.count = k;
+    }
+    step.inputPeak = inputPeak;
+    step.input = &inputCopyView;
+    step.wanted = wanted;
+    step.context = context;
+    step.hook = +hook;
+    for (int k = 0; k < most; ++k)
+        step.slots[k] = { &step, k };
+
+    chain.setEnvelopeHook (step.count > 1 ? LimiterChain::EnvelopeHook { step.hook, &step.slots[0] } : LimiterChain::EnvelopeHook {});
+    beginBlockWithPeak (buffer, inputPeak, nullptr);
     chain.setEnvelopeHook ({});
-    if (! pairing.asked && &other != this && wanted (context))
-        pairing.beginOther ({});
-    return pairing.begun;
+    // A chain that formed no envelopes asked nothing: the next shadow runs after this one's
+    // part, on the input it would read alone.
+    if (! step.asked[0] && step.count > 1 && wanted (context, 1))
+    {
+        step.shadows[1]->beginBlockWithPeak (*step.buffers[1], inputPeak, othersInput);
+        step.begun = 2;
+    }
+    return step.begun - 1;
 }
 
 void YsraLimiterShadowProcessor::measureBlocks (YsraLimiterShadowProcessor& a, YsraLimiterShadowProcessor& b) noexcept

@@ -400,6 +400,8 @@ public:
     std::atomic<int32_t> evaluationState { 0 };
     /** Blocks whose first two shadows measured in one pass; written by the audio thread alone. */
     std::atomic<uint64_t> sharedMeterBlocks { 0 };
+    /** Of those, blocks whose third shadow's chain ran in step with theirs; likewise. */
+    std::atomic<uint64_t> thirdInStepBlocks { 0 };
     std::atomic<bool> evaluationResultReady { false };
     std::atomic<float> evaluationResultDb { 0.0f };
     std::atomic<uint64_t> evaluationResultRun { 0 };

@@ -160,32 +160,47 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (! plan.first)
         return;
 
-    // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
-    // reads its input from the copy of a shadow that runs after it, untouched until then.
-    // (The first reads no other copy: the second's chain may run inside the first's.)
+    // Every shadow's block is a copy of the same input, whose peak was taken once. The first
+    // copies it for itself; a shadow begun beside it reads the first's copy, one begun after
+    // it the copy of a shadow that runs after it, untouched until then.
     const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
     auto& first = *liveShadow (0);
 
-    // The first two shadows' blocks run side by side (their chains in step, their meters in
-    // one pass) when following the first cannot reach the second: the first's figures stay as
-    // they are through this block and, as they are, lead to nothing that resets, restarts or
-    // begins another shadow's run. Else the old order.
-    auto shareMeters = [&]() noexcept
+    // The shadows' blocks run side by side (their chains in step, the first two's meters in
+    // one pass) where following the ones before cannot reach them. Following the first reaches
+    // no other shadow when its figures stay as they are through this block and, as they are,
+    // lead to nothing that resets, restarts or begins another shadow's run; following the
+    // second reaches none when its figures stay and its run is not finished. Else the old order.
+    auto inStep = [&] (int k) noexcept
     {
-        if (! plan.second || ! meterSharingAllowed.load (std::memory_order_relaxed) || first.mayPublishFigures())
+        if (! meterSharingAllowed.load (std::memory_order_relaxed))
             return false;
-        const auto summary = first.getAnalysisSummary();
-        return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
+        if (k == 1)
+        {
+            if (! plan.second || first.mayPublishFigures())
+                return false;
+            const auto summary = first.getAnalysisSummary();
+            return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
+        }
+        auto& second = *liveShadow (1);
+        return plan.third && ! second.mayPublishFigures() && ! second.getAnalysisSummary().finished;
     };
-    auto shared = false;
+    auto begun = 0;
     if (plan.second)
-        shared = first.beginBlocksWithPeak (shadowBlockViews[0], *liveShadow (1), shadowBlockViews[1], shadowInputPeak, thirdCopy,
-            [] (void* c) noexcept { return (*static_cast<decltype (shareMeters)*> (c))(); }, &shareMeters);
+    {
+        YsraLimiterShadowProcessor* const others[2] { liveShadow (1), plan.third ? liveShadow (2) : nullptr };
+        juce::AudioBuffer<float>* const buffers[2] { &shadowBlockViews[1], &shadowBlockViews[2] };
+        begun = first.beginBlocksWithPeak (shadowBlockViews[0], shadowInputPeak, others, buffers, plan.third ? 2 : 1, thirdCopy,
+            [] (void* c, int k) noexcept { return (*static_cast<decltype (inStep)*> (c)) (k); }, &inStep);
+    }
     else
         first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
-    if (shared)
+
+    if (begun > 0)
     {
         sharedMeterBlocks.store (sharedMeterBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (begun > 1)
+            thirdInStepBlocks.store (thirdInStepBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         auto& second = *liveShadow (1);
         YsraLimiterShadowProcessor::measureBlocks (first, second);
         first.finishBlock();
@@ -213,7 +228,10 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (plan.third)
     {
         auto& third = *liveShadow (2);
-        third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
+        if (begun > 1)
+            third.finishBlock();
+        else
+            third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
         if (adaptivePhase.load() == 3)
             followThirdShadow (third.getAnalysisSummary(), s);
     }
