@@ -164,28 +164,75 @@ inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 att
     return e;
 }
 
-// framesInStep with envelopesWide's blend.
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 envelopeStepWide (__m128& e, __m128 level, __m128 attack,
+    __m128 release) noexcept
+{
+    e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level))));
+    return e;
+}
+
+// framesInStep with envelopesWide's blend, four frames a step: the frames' levels are read and
+// their envelopes written four at a time, turned between frames and planes around the
+// frame-to-frame steps, which stay those of one frame at a time.
 template <bool third>
 [[gnu::noinline]] __attribute__ ((target ("avx2"))) void framesInStepWide (float* const (&planes)[6], int n, __m128 (&e)[2],
     const __m128 (&attack)[2], const __m128 (&release)[2]) noexcept
 {
-    for (int frame = 0; frame < n; ++frame)
+    auto e0 = e[0], e1 = e[1];
+    const auto attack0 = attack[0], release0 = release[0], attack1 = attack[1], release1 = release[1];
+    auto frame = 0;
+    for (; frame + 4 <= n; frame += 4)
+    {
+        // Rows: the four planes of one frame each.
+        auto r0 = _mm_loadu_ps (planes[0] + frame), r1 = _mm_loadu_ps (planes[1] + frame);
+        auto r2 = _mm_loadu_ps (planes[2] + frame), r3 = _mm_loadu_ps (planes[3] + frame);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        r0 = envelopeStepWide (e0, r0, attack0, release0);
+        if constexpr (third)
+        {
+            const auto cL = _mm_loadu_ps (planes[4] + frame), cR = _mm_loadu_ps (planes[5] + frame);
+            const auto first = _mm_unpacklo_ps (cL, cR), second = _mm_unpackhi_ps (cL, cR); // frames 0, 1 and 2, 3
+            const auto c0 = envelopeStepWide (e1, first, attack1, release1);
+            r1 = envelopeStepWide (e0, r1, attack0, release0);
+            const auto c1 = envelopeStepWide (e1, _mm_movehl_ps (first, first), attack1, release1);
+            r2 = envelopeStepWide (e0, r2, attack0, release0);
+            const auto c2 = envelopeStepWide (e1, second, attack1, release1);
+            r3 = envelopeStepWide (e0, r3, attack0, release0);
+            const auto c3 = envelopeStepWide (e1, _mm_movehl_ps (second, second), attack1, release1);
+            const auto lowFrames = _mm_movelh_ps (c0, c1), highFrames = _mm_movelh_ps (c2, c3);
+            _mm_storeu_ps (planes[4] + frame, _mm_shuffle_ps (lowFrames, highFrames, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (planes[5] + frame, _mm_shuffle_ps (lowFrames, highFrames, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        else
+        {
+            r1 = envelopeStepWide (e0, r1, attack0, release0);
+            r2 = envelopeStepWide (e0, r2, attack0, release0);
+            r3 = envelopeStepWide (e0, r3, attack0, release0);
+        }
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (planes[0] + frame, r0);
+        _mm_storeu_ps (planes[1] + frame, r1);
+        _mm_storeu_ps (planes[2] + frame, r2);
+        _mm_storeu_ps (planes[3] + frame, r3);
+    }
+    for (; frame < n; ++frame)
     {
         const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
             _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
-        e[0] = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e[0], level), _mm_blendv_ps (release[0], attack[0], _mm_cmplt_ps (e[0], level))));
-        _mm_store_ss (planes[0] + frame, e[0]);
-        _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (1, 1, 1, 1)));
-        _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e[0], e[0]));
-        _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e[0], e[0], _MM_SHUFFLE (3, 3, 3, 3)));
+        envelopeStepWide (e0, level, attack0, release0);
+        _mm_store_ss (planes[0] + frame, e0);
+        _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e0, e0, _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e0, e0));
+        _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e0, e0, _MM_SHUFFLE (3, 3, 3, 3)));
         if constexpr (third)
         {
-            const auto other = _mm_unpacklo_ps (_mm_load_ss (planes[4] + frame), _mm_load_ss (planes[5] + frame));
-            e[1] = _mm_add_ps (other, _mm_mul_ps (_mm_sub_ps (e[1], other), _mm_blendv_ps (release[1], attack[1], _mm_cmplt_ps (e[1], other))));
-            _mm_store_ss (planes[4] + frame, e[1]);
-            _mm_store_ss (planes[5] + frame, _mm_shuffle_ps (e[1], e[1], _MM_SHUFFLE (1, 1, 1, 1)));
+            envelopeStepWide (e1, _mm_unpacklo_ps (_mm_load_ss (planes[4] + frame), _mm_load_ss (planes[5] + frame)), attack1, release1);
+            _mm_store_ss (planes[4] + frame, e1);
+            _mm_store_ss (planes[5] + frame, _mm_shuffle_ps (e1, e1, _MM_SHUFFLE (1, 1, 1, 1)));
         }
     }
+    e[0] = e0;
+    e[1] = e1;
 }
 
 // Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
