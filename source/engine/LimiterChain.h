@@ -170,6 +170,7 @@ public:
         float* right = nullptr;
         int frames = 0;
         float value[2] {}, attack[2] {}, release[2] {};
+        bool formed = false; // set once the envelopes are in place
     };
 
     /** Asked where the full-band YSRA PASS1 block pass's envelopes are due; true when it formed
@@ -182,7 +183,7 @@ public:
     };
     void setEnvelopeHook (EnvelopeHook hook) noexcept { envelopeHook = hook; }
 
-    /** Up to three runs of the same length in one loop, each side's envelopes as its run alone
+    /** Up to four runs of the same length in one loop, each side's envelopes as its run alone
         would form them: their frame-to-frame chains overlap. */
     static void envelopesInStep (EnvelopeRun* const* runs, int count) noexcept;
 

@@ -255,7 +255,8 @@ bool YsraLimiterShadowProcessor::mayPublishFigures() const noexcept
 
 int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
     YsraLimiterShadowProcessor* const* others, juce::AudioBuffer<float>* const* otherBuffers, int count,
-    const juce::AudioBuffer<float>* othersInput, bool (*wanted) (void* context, int k) noexcept, void* context) noexcept
+    const juce::AudioBuffer<float>* othersInput, bool (*wanted) (void* context, int k) noexcept, void* context,
+    LimiterChain::EnvelopeRun* leading) noexcept
 {
     constexpr int most = 3;
     struct InStep;
@@ -278,6 +279,7 @@ int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& b
         bool asked[most] {};
         int begun = 1;
         bool formed = false;
+        LimiterChain::EnvelopeRun* leading = nullptr; // another chain's, waiting where this one's began
         LimiterChain::EnvelopeRun runs[most] {};
     } step;
 
@@ -288,7 +290,7 @@ int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& b
         const auto& slot = *static_cast<Slot*> (c);
         auto& s = *slot.step;
         const auto k = slot.k;
-        if (s.asked[k] || (k > 0 && run.frames != s.runs[0].frames))
+        if (s.asked[k] || run.frames != (k > 0 ? s.runs[0].frames : s.leading != nullptr ? s.leading->frames : run.frames))
             return false;
         s.asked[k] = true;
         s.runs[k] = run;
@@ -301,12 +303,15 @@ int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& b
             next.beginBlockWithPeak (*s.buffers[k + 1], s.inputPeak, s.input);
             next.chain.setEnvelopeHook ({});
         }
-        if (! s.formed && k > 0)
+        if (! s.formed && (k > 0 || s.leading != nullptr))
         {
-            LimiterChain::EnvelopeRun* runs[most] {};
+            LimiterChain::EnvelopeRun* runs[most + 1] {};
+            auto count = 0;
+            if (s.leading != nullptr)
+                runs[count++] = s.leading;
             for (int i = 0; i <= k; ++i)
-                runs[i] = &s.runs[i];
-            LimiterChain::envelopesInStep (runs, k + 1);
+                runs[count++] = &s.runs[i];
+            LimiterChain::envelopesInStep (runs, count);
             s.formed = true;
         }
         if (! s.formed)
@@ -329,11 +334,13 @@ int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& b
     step.input = &inputCopyView;
     step.wanted = wanted;
     step.context = context;
+    step.leading = leading;
     step.hook = +hook;
     for (int k = 0; k < most; ++k)
         step.slots[k] = { &step, k };
 
-    chain.setEnvelopeHook (step.count > 1 ? LimiterChain::EnvelopeHook { step.hook, &step.slots[0] } : LimiterChain::EnvelopeHook {});
+    chain.setEnvelopeHook (step.count > 1 || leading != nullptr ? LimiterChain::EnvelopeHook { step.hook, &step.slots[0] }
+                                                                : LimiterChain::EnvelopeHook {});
     beginBlockWithPeak (buffer, inputPeak, nullptr);
     chain.setEnvelopeHook ({});
     // A chain that formed no envelopes asked nothing: the next shadow runs after this one's

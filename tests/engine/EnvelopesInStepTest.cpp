@@ -56,7 +56,7 @@ struct EnvelopeBlock
 };
 } // namespace
 
-// Blocks formed in step are each as formed alone, bit for bit: two and three blocks, every
+// Blocks formed in step are each as formed alone, bit for bit: two to four blocks, every
 // length around the four-frame steps, both vector forms, and levels that hold NaN, infinity,
 // the largest float, subnormals and both zeros.
 TEST (EnvelopesInStep, EachBlockIsAsFormedAlone)
@@ -70,13 +70,13 @@ TEST (EnvelopesInStep, EachBlockIsAsFormedAlone)
     for (const auto wide : { true, false })
     {
         const WideVectors::Scope width (wide, { WideVectors::Pass::fullBand });
-        for (const auto count : { 2, 3 })
+        for (const auto count : { 2, 3, 4 })
             for (const auto frames : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 511, 512, 513 })
                 for (const auto special : { false, true })
                 {
                     SCOPED_TRACE (testing::Message() << (wide ? "wide" : "narrow") << ", " << count << " blocks of " << frames
                                                      << (special ? ", special levels" : ""));
-                    EnvelopeBlock inStep[3], alone[3];
+                    EnvelopeBlock inStep[4], alone[4];
                     for (int k = 0; k < count; ++k)
                     {
                         auto& b = inStep[k];
@@ -96,8 +96,8 @@ TEST (EnvelopesInStep, EachBlockIsAsFormedAlone)
                         alone[k] = b;
                         alone[k].formAlone();
                     }
-                    LimiterChain::EnvelopeRun runs[3] { inStep[0].run(), inStep[1].run(), inStep[2].run() };
-                    LimiterChain::EnvelopeRun* pointers[3] { &runs[0], &runs[1], &runs[2] };
+                    LimiterChain::EnvelopeRun runs[4] { inStep[0].run(), inStep[1].run(), inStep[2].run(), inStep[3].run() };
+                    LimiterChain::EnvelopeRun* pointers[4] { &runs[0], &runs[1], &runs[2], &runs[3] };
                     LimiterChain::envelopesInStep (pointers, count);
 
                     for (int k = 0; k < count; ++k)
