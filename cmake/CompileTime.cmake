@@ -52,6 +52,7 @@ function(korvane_unity_test_batches target)
         account/TwoFactorOperationsTest.cpp
         analysis/MeterMathsTest.cpp
         engine/DriveStepTest.cpp
+        engine/EnvelopesInStepTest.cpp
         engine/FullBandYsraReferenceTest.cpp
         engine/InputCopyRingsTest.cpp
         engine/LimiterChainReferenceTest.cpp

@@ -162,6 +162,31 @@ public:
         forms; not while audio runs. Returns whether they are used. */
     static bool useWideVectors (bool wanted) noexcept;
 
+    /** The envelopes of a full-band YSRA PASS1 block, due: the levels of each side in place
+        (they become the envelopes) and each side's envelope and coefficients. */
+    struct EnvelopeRun
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        int frames = 0;
+        float value[2] {}, attack[2] {}, release[2] {};
+        bool formed = false; // set once the envelopes are in place
+    };
+
+    /** Asked where the full-band YSRA PASS1 block pass's envelopes are due; true when it formed
+        them itself, leaving the envelopes after the last frame in the run's values. The owner
+        sets and clears it between blocks. */
+    struct EnvelopeHook
+    {
+        bool (*call) (void* context, EnvelopeRun& run) noexcept = nullptr;
+        void* context = nullptr;
+    };
+    void setEnvelopeHook (EnvelopeHook hook) noexcept { envelopeHook = hook; }
+
+    /** Up to four runs of the same length in one loop, each side's envelopes as its run alone
+        would form them: their frame-to-frame chains overlap. */
+    static void envelopesInStep (EnvelopeRun* const* runs, int count) noexcept;
+
     // Typed stage states: limiter 1 (shared by its multiband and full-band passes) and limiter 2.
     YsraPass1Limiter::State ysraPass1State1, ysraPass1State2;
     SimpleLimiter::DetectorState simpleDetector1;
@@ -241,6 +266,7 @@ private:
 
     LimiterEngine& engine;
     bool shadowCopy = false;
+    EnvelopeHook envelopeHook;
     juce::AudioBuffer<float> levelingReference;
 
     // Gain changes still inside the lookahead delay, and what a cut block works with: its

@@ -164,6 +164,106 @@ inline __m128 envelopes (float* gainL, float* gainR, int n, __m128 e, __m128 att
     return e;
 }
 
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 envelopeStepWide (__m128& e, __m128 level, __m128 attack,
+    __m128 release) noexcept
+{
+    e = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e, level), _mm_blendv_ps (release, attack, _mm_cmplt_ps (e, level))));
+    return e;
+}
+
+// framesInStep with envelopesWide's blend, four frames a step: the frames' levels are read and
+// their envelopes written four at a time, turned between frames and planes around the
+// frame-to-frame steps, which stay those of one frame at a time.
+template <int blocks>
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) void framesInStepWide (float* const (&planes)[8], int n, __m128 (&e)[2],
+    const __m128 (&attack)[2], const __m128 (&release)[2]) noexcept
+{
+    static_assert (blocks >= 2 && blocks <= 4);
+    auto e0 = e[0], e1 = e[1];
+    const auto attack0 = attack[0], release0 = release[0], attack1 = attack[1], release1 = release[1];
+    auto frame = 0;
+    for (; frame + 4 <= n; frame += 4)
+    {
+        // Rows: the four planes of one frame each.
+        auto r0 = _mm_loadu_ps (planes[0] + frame), r1 = _mm_loadu_ps (planes[1] + frame);
+        auto r2 = _mm_loadu_ps (planes[2] + frame), r3 = _mm_loadu_ps (planes[3] + frame);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        if constexpr (blocks == 4)
+        {
+            auto q0 = _mm_loadu_ps (planes[4] + frame), q1 = _mm_loadu_ps (planes[5] + frame);
+            auto q2 = _mm_loadu_ps (planes[6] + frame), q3 = _mm_loadu_ps (planes[7] + frame);
+            _MM_TRANSPOSE4_PS (q0, q1, q2, q3);
+            r0 = envelopeStepWide (e0, r0, attack0, release0);
+            q0 = envelopeStepWide (e1, q0, attack1, release1);
+            r1 = envelopeStepWide (e0, r1, attack0, release0);
+            q1 = envelopeStepWide (e1, q1, attack1, release1);
+            r2 = envelopeStepWide (e0, r2, attack0, release0);
+            q2 = envelopeStepWide (e1, q2, attack1, release1);
+            r3 = envelopeStepWide (e0, r3, attack0, release0);
+            q3 = envelopeStepWide (e1, q3, attack1, release1);
+            _MM_TRANSPOSE4_PS (q0, q1, q2, q3);
+            _mm_storeu_ps (planes[4] + frame, q0);
+            _mm_storeu_ps (planes[5] + frame, q1);
+            _mm_storeu_ps (planes[6] + frame, q2);
+            _mm_storeu_ps (planes[7] + frame, q3);
+        }
+        else if constexpr (blocks == 3)
+        {
+            const auto cL = _mm_loadu_ps (planes[4] + frame), cR = _mm_loadu_ps (planes[5] + frame);
+            const auto first = _mm_unpacklo_ps (cL, cR), second = _mm_unpackhi_ps (cL, cR); // frames 0, 1 and 2, 3
+            r0 = envelopeStepWide (e0, r0, attack0, release0);
+            const auto c0 = envelopeStepWide (e1, first, attack1, release1);
+            r1 = envelopeStepWide (e0, r1, attack0, release0);
+            const auto c1 = envelopeStepWide (e1, _mm_movehl_ps (first, first), attack1, release1);
+            r2 = envelopeStepWide (e0, r2, attack0, release0);
+            const auto c2 = envelopeStepWide (e1, second, attack1, release1);
+            r3 = envelopeStepWide (e0, r3, attack0, release0);
+            const auto c3 = envelopeStepWide (e1, _mm_movehl_ps (second, second), attack1, release1);
+            const auto lowFrames = _mm_movelh_ps (c0, c1), highFrames = _mm_movelh_ps (c2, c3);
+            _mm_storeu_ps (planes[4] + frame, _mm_shuffle_ps (lowFrames, highFrames, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (planes[5] + frame, _mm_shuffle_ps (lowFrames, highFrames, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        else
+        {
+            r0 = envelopeStepWide (e0, r0, attack0, release0);
+            r1 = envelopeStepWide (e0, r1, attack0, release0);
+            r2 = envelopeStepWide (e0, r2, attack0, release0);
+            r3 = envelopeStepWide (e0, r3, attack0, release0);
+        }
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (planes[0] + frame, r0);
+        _mm_storeu_ps (planes[1] + frame, r1);
+        _mm_storeu_ps (planes[2] + frame, r2);
+        _mm_storeu_ps (planes[3] + frame, r3);
+    }
+    for (; frame < n; ++frame)
+    {
+        const auto level = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[0] + frame), _mm_load_ss (planes[1] + frame)),
+            _mm_unpacklo_ps (_mm_load_ss (planes[2] + frame), _mm_load_ss (planes[3] + frame)));
+        envelopeStepWide (e0, level, attack0, release0);
+        _mm_store_ss (planes[0] + frame, e0);
+        _mm_store_ss (planes[1] + frame, _mm_shuffle_ps (e0, e0, _MM_SHUFFLE (1, 1, 1, 1)));
+        _mm_store_ss (planes[2] + frame, _mm_movehl_ps (e0, e0));
+        _mm_store_ss (planes[3] + frame, _mm_shuffle_ps (e0, e0, _MM_SHUFFLE (3, 3, 3, 3)));
+        if constexpr (blocks >= 3)
+        {
+            auto other = _mm_unpacklo_ps (_mm_load_ss (planes[4] + frame), _mm_load_ss (planes[5] + frame));
+            if constexpr (blocks == 4)
+                other = _mm_movelh_ps (other, _mm_unpacklo_ps (_mm_load_ss (planes[6] + frame), _mm_load_ss (planes[7] + frame)));
+            envelopeStepWide (e1, other, attack1, release1);
+            _mm_store_ss (planes[4] + frame, e1);
+            _mm_store_ss (planes[5] + frame, _mm_shuffle_ps (e1, e1, _MM_SHUFFLE (1, 1, 1, 1)));
+            if constexpr (blocks == 4)
+            {
+                _mm_store_ss (planes[6] + frame, _mm_movehl_ps (e1, e1));
+                _mm_store_ss (planes[7] + frame, _mm_shuffle_ps (e1, e1, _MM_SHUFFLE (3, 3, 3, 3)));
+            }
+        }
+    }
+    e[0] = e0;
+    e[1] = e1;
+}
+
 // Gain 1/envelope above 1, else 1, in place, eight at a time: the divisor chosen, then divided in
 // the same pass. A group with no envelope above 1 takes its ones without the division.
 [[gnu::noinline]] __attribute__ ((target ("avx2"))) void gainsWide (float* gain, int n) noexcept
@@ -432,7 +532,19 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         // nothing branches on them.
         auto eL = envL.value, eR = envR.value;
         auto frame = 0;
+        // The owner may run them beside another chain's.
+        if (envelopeHook.call != nullptr)
+        {
+            EnvelopeRun run { gainL, gainR, n, { eL, eR }, { envL.attackCoef, envR.attackCoef }, { envL.releaseCoef, envR.releaseCoef }, false };
+            if (envelopeHook.call (envelopeHook.context, run))
+            {
+                eL = run.value[0];
+                eR = run.value[1];
+                frame = n;
+            }
+        }
 #if defined(__SSE2__)
+        if (frame < n)
         {
             auto e = _mm_setr_ps (eL, eR, 0.0f, 0.0f);
             const auto attack = _mm_setr_ps (envL.attackCoef, envR.attackCoef, 0.0f, 0.0f);
@@ -490,6 +602,116 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         warmup = std::min (16, warmup + n);
 }
 
+
+namespace
+{
+#if defined(__SSE2__)
+// The envelopes of two to four blocks in step: lanes 0 and 1 of e[0] the first's left and
+// right, 2 and 3 the second's, those of e[1] the third's and the fourth's. Lane by lane the
+// operations of `envelopes`, so each block's are its own.
+template <int blocks>
+void framesInStep (float* const (&planes)[8], int n, __m128 (&e)[2], const __m128 (&attack)[2], const __m128 (&release)[2]) noexcept
+{
+    const auto step = [&] (int k, __m128 level) noexcept
+    {
+        const auto rising = _mm_cmplt_ps (e[k], level);
+        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack[k]), _mm_andnot_ps (rising, release[k]));
+        e[k] = _mm_add_ps (level, _mm_mul_ps (_mm_sub_ps (e[k], level), coefficient));
+    };
+    const auto levels = [&] (int first, int frame) noexcept
+    {
+        return _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (planes[first] + frame), _mm_load_ss (planes[first + 1] + frame)),
+            first + 2 < 2 * blocks ? _mm_unpacklo_ps (_mm_load_ss (planes[first + 2] + frame), _mm_load_ss (planes[first + 3] + frame))
+                                   : _mm_setzero_ps());
+    };
+    for (int frame = 0; frame < n; ++frame)
+    {
+        for (int k = 0; 2 * k < blocks; ++k)
+            step (k, levels (4 * k, frame));
+        for (int plane = 0; plane < 2 * blocks; ++plane)
+        {
+            const auto& x = e[plane / 4];
+            float lanes[4];
+            _mm_storeu_ps (lanes, x);
+            planes[plane][frame] = lanes[plane % 4];
+        }
+    }
+}
+#endif
+} // namespace
+
+void LimiterChain::envelopesInStep (EnvelopeRun* const* runs, int count) noexcept
+{
+    count = std::clamp (count, 0, 4);
+    auto n = count > 0 ? runs[0]->frames : 0;
+    for (int k = 1; k < count; ++k)
+        n = std::min (n, runs[k]->frames);
+    n = std::max (0, n);
+    auto done = 0;
+#if defined(__SSE2__)
+    if (count >= 2)
+    {
+        // Lanes of blocks past `count` take nothing and write nowhere.
+        const EnvelopeRun none;
+        const EnvelopeRun* r[4] { runs[0], runs[1], count > 2 ? runs[2] : &none, count > 3 ? runs[3] : &none };
+        __m128 e[2] { _mm_setr_ps (r[0]->value[0], r[0]->value[1], r[1]->value[0], r[1]->value[1]),
+            _mm_setr_ps (r[2]->value[0], r[2]->value[1], r[3]->value[0], r[3]->value[1]) };
+        const __m128 attack[2] { _mm_setr_ps (r[0]->attack[0], r[0]->attack[1], r[1]->attack[0], r[1]->attack[1]),
+            _mm_setr_ps (r[2]->attack[0], r[2]->attack[1], r[3]->attack[0], r[3]->attack[1]) };
+        const __m128 release[2] { _mm_setr_ps (r[0]->release[0], r[0]->release[1], r[1]->release[0], r[1]->release[1]),
+            _mm_setr_ps (r[2]->release[0], r[2]->release[1], r[3]->release[0], r[3]->release[1]) };
+        float* const planes[8] { r[0]->left, r[0]->right, r[1]->left, r[1]->right, r[2]->left, r[2]->right, r[3]->left, r[3]->right };
+        auto wide = false;
+    #if defined(KORVANE_FULLBAND_AVX2)
+        wide = fullBandWide;
+        if (wide)
+        {
+            if (count == 4)
+                framesInStepWide<4> (planes, n, e, attack, release);
+            else if (count == 3)
+                framesInStepWide<3> (planes, n, e, attack, release);
+            else
+                framesInStepWide<2> (planes, n, e, attack, release);
+        }
+    #endif
+        if (! wide)
+        {
+            if (count == 4)
+                framesInStep<4> (planes, n, e, attack, release);
+            else if (count == 3)
+                framesInStep<3> (planes, n, e, attack, release);
+            else
+                framesInStep<2> (planes, n, e, attack, release);
+        }
+        float lanes[2][4];
+        _mm_storeu_ps (lanes[0], e[0]);
+        _mm_storeu_ps (lanes[1], e[1]);
+        for (int k = 0; k < count; ++k)
+            for (int side = 0; side < 2; ++side)
+                runs[k]->value[side] = lanes[k / 2][(k % 2) * 2 + side];
+        done = n;
+    }
+#endif
+    // The rest (or all, without the vector unit) as the block pass's own scalar loop.
+    for (int k = 0; k < count; ++k)
+    {
+        auto& run = *runs[k];
+        for (int side = 0; side < 2; ++side)
+        {
+            auto* x = side == 0 ? run.left : run.right;
+            auto e = run.value[side];
+            const float coefficients[2] = { run.release[side], run.attack[side] };
+            for (int frame = done; frame < run.frames; ++frame)
+            {
+                const auto l = x[frame];
+                e = l + (e - l) * coefficients[l > e ? 1 : 0];
+                x[frame] = e;
+            }
+            run.value[side] = e;
+        }
+        run.formed = true;
+    }
+}
 
 bool LimiterChain::useWideVectors (bool wanted) noexcept
 {

@@ -76,6 +76,21 @@ public:
     void beginBlockWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
         const juce::AudioBuffer<float>* unchangedInput = nullptr) noexcept;
 
+    /** beginBlockWithPeak of this shadow on its own copy of the input, then of the `count`
+        others in turn for the same block, each while `wanted (context, k)` allows it (k = 1 for
+        the first of them). Each is asked once: from inside the previous shadow's chain where
+        its envelopes are due, or, for the first of them only, after this shadow's part when its
+        chain reaches none. Asked from inside, the next shadow's part runs there on this
+        shadow's copy of the input, and the envelopes of the blocks begun so take one run.
+        Begun after this shadow's part, it reads `othersInput` as beginBlockWithPeak would.
+        mayPublishFigures() answers from inside as it will after the part. Returns how many of
+        the others were begun.
+        A `leading` run, another chain's envelopes waiting where this call was made, joins the
+        one run of theirs when the frames agree (it is then marked formed). */
+    int beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak, YsraLimiterShadowProcessor* const* others,
+        juce::AudioBuffer<float>* const* otherBuffers, int count, const juce::AudioBuffer<float>* othersInput,
+        bool (*wanted) (void* context, int k) noexcept, void* context, LimiterChain::EnvelopeRun* leading = nullptr) noexcept;
+
     /** Between the parts: whether finishBlock() may change the published figures. */
     bool mayPublishFigures() const noexcept;
 

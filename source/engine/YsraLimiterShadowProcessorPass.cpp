@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
     #include <xmmintrin.h>
@@ -216,6 +217,9 @@ void YsraLimiterShadowProcessor::runChainPart (juce::AudioBuffer<float>& buffer,
         return;
     }
 
+    // What the block will wait with, for a pairing that asks mayPublishFigures() from inside
+    // the chain.
+    waiting.frames = leveling ? n : 0;
     if (settings.limiter_bypass.load())
         chain.processLimiterBypass (buffer, settings);
     else
@@ -247,6 +251,106 @@ bool YsraLimiterShadowProcessor::mayPublishFigures() const noexcept
     // New parameters may change the evaluation window.
     const auto& a = analysers[0];
     return ! parametersValid || parametersGeneration != settingsGeneration || a.sampleCounter + waiting.frames >= a.windowSamples;
+}
+
+int YsraLimiterShadowProcessor::beginBlocksWithPeak (juce::AudioBuffer<float>& buffer, float inputPeak,
+    YsraLimiterShadowProcessor* const* others, juce::AudioBuffer<float>* const* otherBuffers, int count,
+    const juce::AudioBuffer<float>* othersInput, bool (*wanted) (void* context, int k) noexcept, void* context,
+    LimiterChain::EnvelopeRun* leading) noexcept
+{
+    constexpr int most = 3;
+    struct InStep;
+    struct Slot
+    {
+        InStep* step;
+        int k;
+    };
+    struct InStep
+    {
+        YsraLimiterShadowProcessor* shadows[most] {};
+        juce::AudioBuffer<float>* buffers[most] {};
+        int count = 1;
+        float inputPeak = 0.0f;
+        const juce::AudioBuffer<float>* input = nullptr; // the first's copy
+        bool (*wanted) (void*, int) noexcept = nullptr;
+        void* context = nullptr;
+        bool (*hook) (void*, LimiterChain::EnvelopeRun&) noexcept = nullptr;
+        Slot slots[most] {};
+        bool asked[most] {};
+        int begun = 1;
+        bool formed = false;
+        LimiterChain::EnvelopeRun* leading = nullptr; // another chain's, waiting where this one's began
+        LimiterChain::EnvelopeRun runs[most] {};
+    } step;
+
+    // Where shadow k's envelopes are due, those of the shadows before it wait: the next one's
+    // part runs here, and the deepest one reached forms all of theirs in one run.
+    const auto hook = [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
+    {
+        const auto& slot = *static_cast<Slot*> (c);
+        auto& s = *slot.step;
+        const auto k = slot.k;
+        if (s.asked[k] || run.frames != (k > 0 ? s.runs[0].frames : s.leading != nullptr ? s.leading->frames : run.frames))
+            return false;
+        s.asked[k] = true;
+        s.runs[k] = run;
+        if (k + 1 < s.count && s.wanted (s.context, k + 1))
+        {
+            // Counted first: the next one may begin another inside.
+            s.begun = k + 2;
+            auto& next = *s.shadows[k + 1];
+            next.chain.setEnvelopeHook ({ s.hook, &s.slots[k + 1] });
+            next.beginBlockWithPeak (*s.buffers[k + 1], s.inputPeak, s.input);
+            next.chain.setEnvelopeHook ({});
+        }
+        if (! s.formed && (k > 0 || s.leading != nullptr))
+        {
+            LimiterChain::EnvelopeRun* runs[most + 1] {};
+            auto count = 0;
+            if (s.leading != nullptr)
+                runs[count++] = s.leading;
+            for (int i = 0; i <= k; ++i)
+                runs[count++] = &s.runs[i];
+            LimiterChain::envelopesInStep (runs, count);
+            s.formed = true;
+        }
+        if (! s.formed)
+            return false;
+        std::copy (std::begin (s.runs[k].value), std::end (s.runs[k].value), std::begin (run.value));
+        return true;
+    };
+
+    step.count = 1 + std::clamp (count, 0, most - 1);
+    step.shadows[0] = this;
+    step.buffers[0] = &buffer;
+    for (int k = 1; k < step.count; ++k)
+    {
+        step.shadows[k] = others[k - 1];
+        step.buffers[k] = otherBuffers[k - 1];
+        if (step.shadows[k] == nullptr || step.buffers[k] == nullptr || step.shadows[k] == this)
+            step.count = k;
+    }
+    step.inputPeak = inputPeak;
+    step.input = &inputCopyView;
+    step.wanted = wanted;
+    step.context = context;
+    step.leading = leading;
+    step.hook = +hook;
+    for (int k = 0; k < most; ++k)
+        step.slots[k] = { &step, k };
+
+    chain.setEnvelopeHook (step.count > 1 || leading != nullptr ? LimiterChain::EnvelopeHook { step.hook, &step.slots[0] }
+                                                                : LimiterChain::EnvelopeHook {});
+    beginBlockWithPeak (buffer, inputPeak, nullptr);
+    chain.setEnvelopeHook ({});
+    // A chain that formed no envelopes asked nothing: the next shadow runs after this one's
+    // part, on the input it would read alone.
+    if (! step.asked[0] && step.count > 1 && wanted (context, 1))
+    {
+        step.shadows[1]->beginBlockWithPeak (*step.buffers[1], inputPeak, othersInput);
+        step.begun = 2;
+    }
+    return step.begun - 1;
 }
 
 void YsraLimiterShadowProcessor::measureBlocks (YsraLimiterShadowProcessor& a, YsraLimiterShadowProcessor& b) noexcept

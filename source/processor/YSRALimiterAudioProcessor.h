@@ -400,6 +400,8 @@ public:
     std::atomic<int32_t> evaluationState { 0 };
     /** Blocks whose first two shadows measured in one pass; written by the audio thread alone. */
     std::atomic<uint64_t> sharedMeterBlocks { 0 };
+    /** Of those, blocks whose third shadow's chain ran in step with theirs; likewise. */
+    std::atomic<uint64_t> thirdInStepBlocks { 0 };
     std::atomic<bool> evaluationResultReady { false };
     std::atomic<float> evaluationResultDb { 0.0f };
     std::atomic<uint64_t> evaluationResultRun { 0 };
@@ -635,6 +637,20 @@ private:
     };
     ShadowPlan planShadows (const juce::AudioBuffer<float>& work, const EngineSettings& settings) noexcept;
     void runShadows (const ShadowPlan& plan, const juce::AudioBuffer<float>& mainOutput, const EngineSettings& settings) noexcept;
+    /** Whether shadow k (1 or 2) may begin its block in step with those before it. */
+    bool shadowMayRunInStep (const ShadowPlan& plan, int k) noexcept;
+    /** The first part of runShadows: the shadows' chains, as many in step as may be, with the
+        `leading` run of the processor's own chain joining theirs. Returns how many shadows after
+        the first were begun. */
+    int beginShadowBlocks (const ShadowPlan& plan, LimiterChain::EnvelopeRun* leading) noexcept;
+    /** Before the processor's own chain runs: lets the shadows begin inside it where they may. */
+    void armShadowsInOwnChain (const ShadowPlan& plan) noexcept;
+    /** The processor's own chain's envelope hook: the shadows begin there. */
+    bool beginShadowBlocksInOwnChain (LimiterChain::EnvelopeRun& run) noexcept;
+    // The shadows begun inside the processor's own chain this block (-1: not), for runShadows,
+    // and the plan they were begun under.
+    int shadowsBegunInOwnChain = -1;
+    const ShadowPlan* ownChainShadowPlan = nullptr;
     void followFirstShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;
     void followSecondShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;
     void followThirdShadow (const ShadowAnalysisSummary& s, const EngineSettings& settings) noexcept;

@@ -259,7 +259,9 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     takeAdaptiveRequests (snapshot);
     const auto shadows = planShadows (workView, snapshot);
 
+    armShadowsInOwnChain (shadows);
     runEngine (workView, snapshot, configureStages);
+    limiterChain.setEnvelopeHook ({});
 
     if (bypass && delayReady)
     {

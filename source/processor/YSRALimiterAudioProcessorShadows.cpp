@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -154,34 +155,99 @@ YSRALimiterAudioProcessor::ShadowPlan YSRALimiterAudioProcessor::planShadows (co
 }
 
 //==============================================================================
-void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::AudioBuffer<float>& mainOutput,
-    const EngineSettings& s) noexcept
+bool YSRALimiterAudioProcessor::shadowMayRunInStep (const ShadowPlan& plan, int k) noexcept
 {
-    if (! plan.first)
-        return;
-
-    // Every shadow's block is a copy of the same input, whose peak was taken once; a shadow
-    // reads its input from the copy of a shadow that runs after it, untouched until then.
-    // (The first reads no other copy: the second's chain may run before its meters.)
-    const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
-    auto& first = *liveShadow (0);
-    first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
-
-    // The first two shadows' meters share a pass when following the first cannot reach the
-    // second: the first's figures stay as they are through this block and, as they are, lead
-    // to nothing that resets, restarts or begins another shadow's run. Else the old order.
-    const auto shareMeters = [&]
+    // Following the first shadow reaches no other when its figures stay as they are through
+    // this block and, as they are, lead to nothing that resets, restarts or begins another
+    // shadow's run; following the second reaches none when its figures stay and its run is
+    // not finished.
+    if (! meterSharingAllowed.load (std::memory_order_relaxed))
+        return false;
+    if (k == 1)
     {
-        if (! plan.second || ! meterSharingAllowed.load (std::memory_order_relaxed) || first.mayPublishFigures())
+        auto& first = *liveShadow (0);
+        if (! plan.second || first.mayPublishFigures())
             return false;
         const auto summary = first.getAnalysisSummary();
         return ! summary.finished && ! summary.handoverReady && summary.stage != AdaptiveDriveAnalyzer::hold;
-    };
-    if (shareMeters())
+    }
+    auto& second = *liveShadow (1);
+    return plan.third && ! second.mayPublishFigures() && ! second.getAnalysisSummary().finished;
+}
+
+int YSRALimiterAudioProcessor::beginShadowBlocks (const ShadowPlan& plan, LimiterChain::EnvelopeRun* leading) noexcept
+{
+    // Every shadow's block is a copy of the same input, whose peak was taken once. The first
+    // copies it for itself; a shadow begun beside it reads the first's copy, one begun after
+    // it the copy of a shadow that runs after it, untouched until then.
+    const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
+    auto& first = *liveShadow (0);
+    if (! plan.second && leading == nullptr)
+    {
+        first.beginBlockWithPeak (shadowBlockViews[0], shadowInputPeak, thirdCopy);
+        return 0;
+    }
+    struct Asking
+    {
+        YSRALimiterAudioProcessor& processor;
+        const ShadowPlan& plan;
+    } asking { *this, plan };
+    YsraLimiterShadowProcessor* const others[2] { plan.second ? liveShadow (1) : nullptr, plan.third ? liveShadow (2) : nullptr };
+    juce::AudioBuffer<float>* const buffers[2] { &shadowBlockViews[1], &shadowBlockViews[2] };
+    return first.beginBlocksWithPeak (shadowBlockViews[0], shadowInputPeak, others, buffers, plan.second ? (plan.third ? 2 : 1) : 0,
+        thirdCopy, [] (void* c, int k) noexcept
+        {
+            auto& a = *static_cast<Asking*> (c);
+            return a.processor.shadowMayRunInStep (a.plan, k);
+        },
+        &asking, leading);
+}
+
+void YSRALimiterAudioProcessor::armShadowsInOwnChain (const ShadowPlan& plan) noexcept
+{
+    // The shadows' chains may begin inside the processor's own, all their envelopes in one run,
+    // when nothing from there to their turn reaches a shadow: no run restart waits for the
+    // engine's epilogue (one raised later waits for the next block).
+    shadowsBegunInOwnChain = -1;
+    ownChainShadowPlan = nullptr;
+    if (! plan.first || ! meterSharingAllowed.load (std::memory_order_relaxed) || adaptiveRestartRequested.load())
+    {
+        limiterChain.setEnvelopeHook ({});
+        return;
+    }
+    ownChainShadowPlan = &plan;
+    limiterChain.setEnvelopeHook ({ [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
+        { return static_cast<YSRALimiterAudioProcessor*> (c)->beginShadowBlocksInOwnChain (run); },
+        this });
+}
+
+bool YSRALimiterAudioProcessor::beginShadowBlocksInOwnChain (LimiterChain::EnvelopeRun& run) noexcept
+{
+    if (shadowsBegunInOwnChain >= 0 || ownChainShadowPlan == nullptr)
+        return false;
+    shadowsBegunInOwnChain = beginShadowBlocks (*ownChainShadowPlan, &run);
+    return run.formed;
+}
+
+void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::AudioBuffer<float>& mainOutput,
+    const EngineSettings& s) noexcept
+{
+    const auto begunInOwnChain = std::exchange (shadowsBegunInOwnChain, -1);
+    ownChainShadowPlan = nullptr;
+    if (! plan.first)
+        return;
+
+    // The shadows' blocks run side by side (their chains in step, the first two's meters in
+    // one pass) where following the ones before cannot reach them; else the old order.
+    auto& first = *liveShadow (0);
+    const auto begun = begunInOwnChain >= 0 ? begunInOwnChain : beginShadowBlocks (plan, nullptr);
+    const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
+    if (begun > 0)
     {
         sharedMeterBlocks.store (sharedMeterBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (begun > 1)
+            thirdInStepBlocks.store (thirdInStepBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         auto& second = *liveShadow (1);
-        second.beginBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
         YsraLimiterShadowProcessor::measureBlocks (first, second);
         first.finishBlock();
         if (adaptiveShadowReady.load())
@@ -208,7 +274,10 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (plan.third)
     {
         auto& third = *liveShadow (2);
-        third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
+        if (begun > 1)
+            third.finishBlock();
+        else
+            third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
         if (adaptivePhase.load() == 3)
             followThirdShadow (third.getAnalysisSummary(), s);
     }
@@ -555,7 +624,9 @@ void YSRALimiterAudioProcessor::adaptiveEpilogue (const EngineSettings& s) noexc
 {
     if (s.inputLevelingEnabled.load())
     {
-        if (adaptiveRestartRequested.load() && adaptiveRestartRequested.exchange (false))
+        // Shadows begun inside the processor's own chain take a request raised since for the
+        // next block, as one raised after this point.
+        if (shadowsBegunInOwnChain < 0 && adaptiveRestartRequested.load() && adaptiveRestartRequested.exchange (false))
             startAdaptiveRun (s.adaptShadowAnalysisMode.load() >= 1);
     }
     else if (adaptiveRestartRequested.load() || adaptiveRunActive.load())

@@ -77,10 +77,19 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
     };
     const int sizes[] { 512, 512, 100, 1, 317, 512, 64, 511, 3 };
 
-    for (const auto [mode, wide] : { std::pair { 1, true }, std::pair { 1, false }, std::pair { 0, true } })
+    struct Case
     {
-        SCOPED_TRACE (std::string (mode == 1 ? "three lanes" : "one lane") + (wide ? "" : ", narrow weighting"));
-        const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting });
+        int mode;
+        bool wide;
+        float gain; // of the noise: 8 drives every shadow's chain into limiting
+    };
+    for (const auto [mode, wide, gain] : { Case { 1, true, 1.0f }, Case { 1, false, 1.0f }, Case { 0, true, 1.0f }, Case { 1, true, 8.0f },
+             Case { 1, false, 8.0f } })
+    {
+        SCOPED_TRACE (std::string (mode == 1 ? "three lanes" : "one lane") + (wide ? "" : ", narrow vectors") + (gain > 1.0f ? ", loud" : ""));
+        // Narrow: the weighting and the chains' block passes both.
+        const WideVectors::Scope width (wide, { WideVectors::Pass::kWeighting, WideVectors::Pass::fullBand });
+        int limitingBlocks[2] {}; // the second's and the third's
         LevelingRun shared (mode), alone (mode);
         int64_t position = 0;
         size_t nextEvent = 0;
@@ -102,6 +111,7 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
             const auto mono = position >= (int64_t) (5.0 * rate) && position < (int64_t) (5.5 * rate);
             juce::AudioBuffer<float> input (2, n);
             shared.noise.fill (input);
+            input.applyGain (gain);
             juce::AudioBuffer<float> a (mono ? 1 : 2, n), b (mono ? 1 : 2, n);
             for (int c = 0; c < a.getNumChannels(); ++c)
             {
@@ -120,12 +130,26 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
             ASSERT_EQ (sharingFigures (*shared.p), sharingFigures (*alone.p)) << "block " << block << " at " << position;
             position += n;
             phases.insert (shared.p->adaptivePhase.load());
+            for (int i = 0; i < 2; ++i)
+            {
+                const auto& trace = shared.p->getShadowProcessor (i + 1)->getChain().getGainTrace();
+                if (trace.getNumChannels() > 1 && trace.getNumSamples() >= n
+                    && juce::FloatVectorOperations::findMinimum (trace.getReadPointer (1), n) < 0.9f)
+                    ++limitingBlocks[i];
+            }
         }
         EXPECT_GE (position, (int64_t) (6.0 * rate)) << "the comparison covers the events";
-        if (mode == 1)
+        if (mode == 1 && gain == 1.0f)
             EXPECT_TRUE (phases.count (2) == 1) << "the second lane took over from the first";
+        if (gain > 1.0f)
+        {
+            EXPECT_GT (limitingBlocks[0], 500) << "the second shadow's right channel limited";
+            EXPECT_GT (limitingBlocks[1], 200) << "the third shadow's right channel limited";
+        }
         if (mode == 1)
             EXPECT_GT (shared.p->sharedMeterBlocks.load(), 500u) << "the shared pass ran";
+        if (mode == 1)
+            EXPECT_GT (shared.p->thirdInStepBlocks.load(), 300u) << "the third shadow's chain ran beside theirs";
         else
             EXPECT_EQ (shared.p->sharedMeterBlocks.load(), 0u) << "one shadow shares with none";
         EXPECT_EQ (alone.p->sharedMeterBlocks.load(), 0u) << "sharing not allowed";
