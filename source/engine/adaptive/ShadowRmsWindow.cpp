@@ -15,6 +15,7 @@
 namespace
 {
 constexpr float loudest = 16.0f;
+constexpr int ahead = 128; // frames of the ring fetched ahead of the wide forms' steps
 } // namespace
 
 void ShadowRmsWindow::prepare (double sampleRate)
@@ -167,6 +168,8 @@ KORVANE_AVX2 void addAvx2 (__m256d& sums, __m128 h, float* slot) noexcept
 // and k + 4; their squares are added in frame order.
 KORVANE_AVX2 void eightFramesAvx2 (__m256d& sums, float* slot, __m256 a, __m256 b, __m256 c, __m256 d) noexcept
 {
+    _mm_prefetch ((const char*) (slot + ahead * 4), _MM_HINT_T0);
+    _mm_prefetch ((const char*) (slot + ahead * 4 + 16), _MM_HINT_T0);
     const auto ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
     const auto cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
     const __m256 f[4] = { _mm256_shuffle_ps (ab0, cd0, 0x44), _mm256_shuffle_ps (ab0, cd0, 0xee),
@@ -184,6 +187,14 @@ KORVANE_AVX2 void fourFramesAvx2 (__m256d& sums, float* slot, __m128 a, __m128 b
     addAvx2 (sums, b, slot + 4);
     addAvx2 (sums, c, slot + 8);
     addAvx2 (sums, d, slot + 12);
+}
+
+// The ring's frames this call reaches first: three rings and the rest of a processor's state
+// need not all stay in the cache between calls.
+KORVANE_AVX2 void prefetchAvx2 (const float* ring, int length, int index, int frames) noexcept
+{
+    for (int f = 0; f < std::min (frames, length - index) && f < ahead; f += 4)
+        _mm_prefetch ((const char*) (ring + (size_t) (index + f) * 4), _MM_HINT_T0);
 }
 
 // Fewer than eight frames, four and then one at a time.
@@ -206,6 +217,7 @@ __attribute__ ((target ("avx2,no-fma"))) void pushFramesAvx2 (WindowRun& run, co
 {
     auto index = run.index;
     auto sums = _mm256_loadu_pd (run.sums);
+    prefetchAvx2 (run.ring, run.length, index, frames);
     for (int i = 0; i < frames;)
     {
         // Up to the call's end or the ring's, whichever comes first.
@@ -243,6 +255,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl,avx512dq"), optimize ("fp-contrac
 {
     auto index = run.index;
     auto sums = _mm256_loadu_pd (run.sums);
+    prefetchAvx2 (run.ring, run.length, index, frames);
     for (int i = 0; i < frames;)
     {
         const auto n = std::min (frames - i, run.length - index);
