@@ -193,7 +193,8 @@ KORVANE_AVX2 void fourFramesAvx2 (__m256d& sums, float* slot, __m128 a, __m128 b
 // need not all stay in the cache between calls.
 KORVANE_AVX2 void prefetchAvx2 (const float* ring, int length, int index, int frames) noexcept
 {
-    for (int f = 0; f < std::min (frames, length - index) && f < ahead; f += 4)
+    const auto reached = std::min ({ frames, length - index, ahead });
+    for (int f = 0; f < reached; f += 4)
         _mm_prefetch ((const char*) (ring + (size_t) (index + f) * 4), _MM_HINT_T0);
 }
 
@@ -212,24 +213,44 @@ KORVANE_AVX2 void fewFramesAvx2 (__m256d& sums, float* slot, const float* a, con
         addAvx2 (sums, heldAvx2 (_mm_setr_ps (a[i], b[i], c[i], d[i])), slot + 4 * i);
 }
 
-__attribute__ ((target ("avx2,no-fma"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
-    const float* outLeft, const float* outRight, int frames) noexcept
+// Calls of fewer than eight frames one frame at a time, without the longer calls' set-up.
+__attribute__ ((target ("avx2,no-fma"), noinline)) void pushFewFramesAvx2 (WindowRun& run, const float* inLeft,
+    const float* inRight, const float* outLeft, const float* outRight, int frames) noexcept
 {
     auto index = run.index;
     auto sums = _mm256_loadu_pd (run.sums);
-    prefetchAvx2 (run.ring, run.length, index, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        addAvx2 (sums, heldAvx2 (_mm_setr_ps (inLeft[i], inRight[i], outLeft[i], outRight[i])),
+            run.ring + (size_t) index * 4);
+        if (++index == run.length)
+            index = 0;
+    }
+    run.index = index;
+    _mm256_storeu_pd (run.sums, sums);
+}
+
+__attribute__ ((target ("avx2,no-fma"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
+    const float* outLeft, const float* outRight, int frames) noexcept
+{
+    auto* const ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    auto sums = _mm256_loadu_pd (run.sums);
+    if (frames >= 16) // a few frames cost less than fetching their ring ahead
+        prefetchAvx2 (ring, length, index, frames);
     for (int i = 0; i < frames;)
     {
         // Up to the call's end or the ring's, whichever comes first.
-        const auto n = std::min (frames - i, run.length - index);
+        const auto n = std::min (frames - i, length - index);
         for (const auto end = i + (n & ~7); i < end; i += 8, index += 8)
-            eightFramesAvx2 (sums, run.ring + (size_t) index * 4, heldAvx2 (_mm256_loadu_ps (inLeft + i)),
+            eightFramesAvx2 (sums, ring + (size_t) index * 4, heldAvx2 (_mm256_loadu_ps (inLeft + i)),
                 heldAvx2 (_mm256_loadu_ps (inRight + i)), heldAvx2 (_mm256_loadu_ps (outLeft + i)),
                 heldAvx2 (_mm256_loadu_ps (outRight + i)));
-        fewFramesAvx2 (sums, run.ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
+        fewFramesAvx2 (sums, ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
         i += n & 7;
         index += n & 7;
-        if (index == run.length)
+        if (index == length)
             index = 0;
     }
     run.index = index;
@@ -253,20 +274,23 @@ __attribute__ ((target ("avx2,avx512f,avx512vl,avx512dq"), optimize ("fp-contrac
     WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
     int frames) noexcept
 {
+    auto* const ring = run.ring;
+    const auto length = run.length;
     auto index = run.index;
     auto sums = _mm256_loadu_pd (run.sums);
-    prefetchAvx2 (run.ring, run.length, index, frames);
+    if (frames >= 16) // a few frames cost less than fetching their ring ahead
+        prefetchAvx2 (ring, length, index, frames);
     for (int i = 0; i < frames;)
     {
-        const auto n = std::min (frames - i, run.length - index);
+        const auto n = std::min (frames - i, length - index);
         for (const auto end = i + (n & ~7); i < end; i += 8, index += 8)
-            eightFramesAvx2 (sums, run.ring + (size_t) index * 4, heldAvx512 (_mm256_loadu_ps (inLeft + i)),
+            eightFramesAvx2 (sums, ring + (size_t) index * 4, heldAvx512 (_mm256_loadu_ps (inLeft + i)),
                 heldAvx512 (_mm256_loadu_ps (inRight + i)), heldAvx512 (_mm256_loadu_ps (outLeft + i)),
                 heldAvx512 (_mm256_loadu_ps (outRight + i)));
-        fewFramesAvx2 (sums, run.ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
+        fewFramesAvx2 (sums, ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
         i += n & 7;
         index += n & 7;
-        if (index == run.length)
+        if (index == length)
             index = 0;
     }
     run.index = index;
@@ -314,7 +338,8 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
 #if KORVANE_AVX2_WINDOW
     if (windowWide)
-        (windowWidest ? pushFramesAvx512 : pushFramesAvx2) (run, inLeft, inRight, outLeft, outRight, frames);
+        (frames < 8 ? pushFewFramesAvx2 : windowWidest ? pushFramesAvx512 : pushFramesAvx2) (run, inLeft, inRight,
+            outLeft, outRight, frames);
     else
 #endif
         pushFrames (run, inLeft, inRight, outLeft, outRight, frames);
