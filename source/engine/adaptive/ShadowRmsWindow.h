@@ -53,7 +53,7 @@ private:
     using Pair = double __attribute__ ((vector_size (16)));
     using Quad = float __attribute__ ((vector_size (16)));
 
-    std::vector<float> samples; // `length` frames of the four channels side by side
+    std::vector<float> samples; // `length` frames of the four held channels side by side (magnitudes in the wide forms)
     std::array<Pair, 2> sums {}; // input left and right, output left and right
     int length = 0;
     int index = 0;
