@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -442,5 +444,91 @@ TEST (ShadowRmsWindow, BothVectorWidthsKeepTheRunningSumsOfTheEquations)
                 ASSERT_EQ (w.levelDb (k), reference.levelDb (k)) << "channel " << k << " after " << done << " frames";
         }
         ASSERT_EQ (done, total);
+    }
+}
+
+// Guards every form of the block pass against the equations and against push() frame by frame,
+// bit for bit in the running sums and the ring position: calls of every small length and of a
+// few hundred frames, the ring's end met at every offset (lengths that are no multiple of four
+// or eight), clears mid-stream, and samples at and past the held range, non-finite, subnormal
+// and signed zeros.
+TEST (ShadowRmsWindow, EveryFormKeepsTheSumsAndPositionOfSingleFrames)
+{
+    struct Form
+    {
+        const char* name;
+        bool wide, avx512;
+    };
+    struct WidestForm
+    {
+        explicit WidestForm (bool wanted) { ShadowRmsWindow::useAvx512 (wanted); }
+        ~WidestForm() { ShadowRmsWindow::useAvx512 (true); }
+    };
+    const Form forms[] = { { "narrow", false, false }, { "AVX2", true, false }, { "AVX-512", true, true } };
+    const int calls[] = { 0, 1, 3, 4, 5, 7, 8, 9, 2, 15, 16, 17, 6, 31, 33, 64, 100, 127, 128, 129, 255, 257, 511, 512, 513, 600 };
+    constexpr auto huge = std::numeric_limits<float>::max();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float odd[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), inf, -inf, huge,
+        -huge, std::numeric_limits<float>::denorm_min(), -1.0e-40f, -0.0f, 16.0f, -16.0f, 16.000002f, -15.999999f, 1.0f, -1.0f,
+        3.0e20f };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0, 100.0, 103.4, 130.0, 2345.6 })
+    {
+        ShadowRmsWindow probe;
+        probe.prepare (rate);
+        const auto length = probe.getLength();
+        const auto total = 2 * length + 2000;
+        std::vector<float> channels[4];
+        uint32_t seed = 23;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < total; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const auto r = (float) (seed >> 8) / 8388608.0f - 1.0f;
+                // Loud stretches leave their rounding in the sums, which keeps the order visible.
+                const auto loud = (i / 97) % 5 == 0;
+                channels[k].push_back ((seed & 63) == 0 ? odd[(seed >> 6) % std::size (odd)] : r * (loud ? 20.0f : 0.01f));
+            }
+
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE (std::string (form.name) + " at " + std::to_string (rate));
+            const WideVectors::Scope width (form.wide, { WideVectors::Pass::shadowWindow });
+            const WidestForm widest (form.avx512);
+            ShadowRmsWindow blocks, frames;
+            blocks.prepare (rate);
+            frames.prepare (rate);
+            WindowReference reference (length);
+            int done = 0, call = 0;
+            bool cleared = false;
+            while (done < total)
+            {
+                const auto n = std::min (total - done, calls[(size_t) call++ % std::size (calls)]);
+                blocks.pushBlock (channels[0].data() + done, channels[1].data() + done, channels[2].data() + done,
+                    channels[3].data() + done, n);
+                for (int i = done; i < done + n; ++i)
+                    frames.push (channels[0][(size_t) i], channels[1][(size_t) i], channels[2][(size_t) i],
+                        channels[3][(size_t) i]);
+                reference.push (channels, done, n);
+                done += n;
+                ASSERT_EQ (blocks.getPosition(), reference.index) << "after " << done << " frames";
+                ASSERT_EQ (frames.getPosition(), reference.index) << "after " << done << " frames";
+                for (int k = 0; k < 4; ++k)
+                {
+                    ASSERT_EQ (blocks.sumOfSquares (k), reference.sums[k]) << "channel " << k << " after " << done << " frames";
+                    ASSERT_EQ (frames.sumOfSquares (k), reference.sums[k]) << "channel " << k << " after " << done << " frames";
+                    ASSERT_EQ (blocks.levelDb (k), reference.levelDb (k)) << "channel " << k << " after " << done << " frames";
+                }
+                // Once, past the first wrap and off the ring's start, in the middle of a call pattern.
+                if (! cleared && done > length + 37 && reference.index % 8 != 0)
+                {
+                    cleared = true;
+                    blocks.clear();
+                    frames.clear();
+                    reference = WindowReference (length);
+                }
+            }
+            ASSERT_TRUE (cleared);
+        }
     }
 }

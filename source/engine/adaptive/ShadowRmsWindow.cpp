@@ -15,6 +15,7 @@
 namespace
 {
 constexpr float loudest = 16.0f;
+constexpr int ahead = 128; // frames of the ring fetched ahead of the wide forms' steps
 } // namespace
 
 void ShadowRmsWindow::prepare (double sampleRate)
@@ -132,75 +133,177 @@ void pushFrames (WindowRun& run, const float* inLeft, const float* inRight, cons
 
 #if KORVANE_AVX2_WINDOW
     // pushFrames with a frame's four squares in one register: each lane's operations and their
-    // order are those of pushFrames, and nothing fuses a multiply into an add.
-    #define KORVANE_AVX2 __attribute__ ((target ("avx2"), always_inline)) inline
+    // order are those of pushFrames, and nothing fuses a multiply into an add. The ring keeps
+    // held magnitudes: only their squares are ever read back.
+    #define KORVANE_AVX2 __attribute__ ((target ("avx2,no-fma"), always_inline)) inline
 
 KORVANE_AVX2 __m128 heldAvx2 (__m128 x) noexcept
 {
-    const auto limit = _mm_set1_ps (std::numeric_limits<float>::max());
-    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const auto finite = _mm_and_ps (x, _mm_cmple_ps (_mm_and_ps (x, magnitudeBits), limit));
-    return _mm_min_ps (_mm_max_ps (finite, _mm_set1_ps (-loudest)), _mm_set1_ps (loudest)); // pushFrames' held range
+    const auto magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    const auto finite = _mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max()));
+    return _mm_and_ps (_mm_min_ps (magnitude, _mm_set1_ps (loudest)), finite); // pushFrames' held range
 }
 
-KORVANE_AVX2 void addAvx2 (__m256d& sums, __m128 h, __m128 old) noexcept
+KORVANE_AVX2 __m256 heldAvx2 (__m256 x) noexcept
 {
-    const auto x = _mm256_cvtps_pd (h), o = _mm256_cvtps_pd (old);
-    sums = _mm256_add_pd (sums, _mm256_sub_pd (_mm256_mul_pd (x, x), _mm256_mul_pd (o, o)));
+    const auto magnitude = _mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const auto finite = _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::max()), _CMP_LE_OQ);
+    return _mm256_and_ps (_mm256_min_ps (magnitude, _mm256_set1_ps (loudest)), finite);
 }
 
-__attribute__ ((target ("avx2"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
-    const float* outLeft, const float* outRight, int frames) noexcept
+KORVANE_AVX2 __m256d squaresAvx2 (__m128 h) noexcept
 {
-    auto* ring = run.ring;
-    const auto length = run.length;
+    const auto x = _mm256_cvtps_pd (h);
+    return _mm256_mul_pd (x, x);
+}
+
+KORVANE_AVX2 void addAvx2 (__m256d& sums, __m128 h, float* slot) noexcept
+{
+    const auto old = squaresAvx2 (_mm_loadu_ps (slot));
+    _mm_storeu_ps (slot, h);
+    sums = _mm256_add_pd (sums, _mm256_sub_pd (squaresAvx2 (h), old));
+}
+
+// Eight frames of held channels a..d: transposed within each half, so register k holds frames k
+// and k + 4; their squares are added in frame order.
+KORVANE_AVX2 void eightFramesAvx2 (__m256d& sums, float* slot, __m256 a, __m256 b, __m256 c, __m256 d) noexcept
+{
+    _mm_prefetch ((const char*) (slot + ahead * 4), _MM_HINT_T0);
+    _mm_prefetch ((const char*) (slot + ahead * 4 + 16), _MM_HINT_T0);
+    const auto ab0 = _mm256_unpacklo_ps (a, b), ab1 = _mm256_unpackhi_ps (a, b);
+    const auto cd0 = _mm256_unpacklo_ps (c, d), cd1 = _mm256_unpackhi_ps (c, d);
+    const __m256 f[4] = { _mm256_shuffle_ps (ab0, cd0, 0x44), _mm256_shuffle_ps (ab0, cd0, 0xee),
+        _mm256_shuffle_ps (ab1, cd1, 0x44), _mm256_shuffle_ps (ab1, cd1, 0xee) };
+    for (int k = 0; k < 4; ++k)
+        addAvx2 (sums, _mm256_castps256_ps128 (f[k]), slot + 4 * k);
+    for (int k = 0; k < 4; ++k)
+        addAvx2 (sums, _mm256_extractf128_ps (f[k], 1), slot + 16 + 4 * k);
+}
+
+KORVANE_AVX2 void fourFramesAvx2 (__m256d& sums, float* slot, __m128 a, __m128 b, __m128 c, __m128 d) noexcept
+{
+    _MM_TRANSPOSE4_PS (a, b, c, d); // now a frame each
+    addAvx2 (sums, a, slot);
+    addAvx2 (sums, b, slot + 4);
+    addAvx2 (sums, c, slot + 8);
+    addAvx2 (sums, d, slot + 12);
+}
+
+// The ring's frames this call reaches first: three rings and the rest of a processor's state
+// need not all stay in the cache between calls.
+KORVANE_AVX2 void prefetchAvx2 (const float* ring, int length, int index, int frames) noexcept
+{
+    const auto reached = std::min ({ frames, length - index, ahead });
+    for (int f = 0; f < reached; f += 4)
+        _mm_prefetch ((const char*) (ring + (size_t) (index + f) * 4), _MM_HINT_T0);
+}
+
+// Fewer than eight frames, four and then one at a time.
+KORVANE_AVX2 void fewFramesAvx2 (__m256d& sums, float* slot, const float* a, const float* b, const float* c,
+    const float* d, int frames) noexcept
+{
+    int i = 0;
+    if (frames >= 4)
+    {
+        fourFramesAvx2 (sums, slot, heldAvx2 (_mm_loadu_ps (a)), heldAvx2 (_mm_loadu_ps (b)), heldAvx2 (_mm_loadu_ps (c)),
+            heldAvx2 (_mm_loadu_ps (d)));
+        i = 4;
+    }
+    for (; i < frames; ++i)
+        addAvx2 (sums, heldAvx2 (_mm_setr_ps (a[i], b[i], c[i], d[i])), slot + 4 * i);
+}
+
+// Calls of fewer than eight frames one frame at a time, without the longer calls' set-up.
+__attribute__ ((target ("avx2,no-fma"), noinline)) void pushFewFramesAvx2 (WindowRun& run, const float* inLeft,
+    const float* inRight, const float* outLeft, const float* outRight, int frames) noexcept
+{
     auto index = run.index;
     auto sums = _mm256_loadu_pd (run.sums);
-    int i = 0;
-    while (i < frames)
+    for (int i = 0; i < frames; ++i)
     {
-        if (i + 4 <= frames && index + 4 <= length)
-        {
-            auto a = heldAvx2 (_mm_loadu_ps (inLeft + i));
-            auto b = heldAvx2 (_mm_loadu_ps (inRight + i));
-            auto c = heldAvx2 (_mm_loadu_ps (outLeft + i));
-            auto d = heldAvx2 (_mm_loadu_ps (outRight + i));
-            _MM_TRANSPOSE4_PS (a, b, c, d); // now a frame each
-            auto* slot = ring + (size_t) index * 4;
-            const auto oldA = _mm_loadu_ps (slot), oldB = _mm_loadu_ps (slot + 4);
-            const auto oldC = _mm_loadu_ps (slot + 8), oldD = _mm_loadu_ps (slot + 12);
-            _mm_storeu_ps (slot, a);
-            _mm_storeu_ps (slot + 4, b);
-            _mm_storeu_ps (slot + 8, c);
-            _mm_storeu_ps (slot + 12, d);
-            addAvx2 (sums, a, oldA);
-            addAvx2 (sums, b, oldB);
-            addAvx2 (sums, c, oldC);
-            addAvx2 (sums, d, oldD);
-            index += 4;
-            if (index == length)
-                index = 0;
-            i += 4;
-            continue;
-        }
-
-        const auto h = heldAvx2 (_mm_setr_ps (inLeft[i], inRight[i], outLeft[i], outRight[i]));
-        auto* slot = ring + (size_t) index * 4;
-        const auto old = _mm_loadu_ps (slot);
-        _mm_storeu_ps (slot, h);
-        addAvx2 (sums, h, old);
-        if (++index == length)
+        addAvx2 (sums, heldAvx2 (_mm_setr_ps (inLeft[i], inRight[i], outLeft[i], outRight[i])),
+            run.ring + (size_t) index * 4);
+        if (++index == run.length)
             index = 0;
-        ++i;
     }
     run.index = index;
     _mm256_storeu_pd (run.sums, sums);
 }
 
+__attribute__ ((target ("avx2,no-fma"))) void pushFramesAvx2 (WindowRun& run, const float* inLeft, const float* inRight,
+    const float* outLeft, const float* outRight, int frames) noexcept
+{
+    auto* const ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    auto sums = _mm256_loadu_pd (run.sums);
+    if (frames >= 16) // a few frames cost less than fetching their ring ahead
+        prefetchAvx2 (ring, length, index, frames);
+    for (int i = 0; i < frames;)
+    {
+        // Up to the call's end or the ring's, whichever comes first.
+        const auto n = std::min (frames - i, length - index);
+        for (const auto end = i + (n & ~7); i < end; i += 8, index += 8)
+            eightFramesAvx2 (sums, ring + (size_t) index * 4, heldAvx2 (_mm256_loadu_ps (inLeft + i)),
+                heldAvx2 (_mm256_loadu_ps (inRight + i)), heldAvx2 (_mm256_loadu_ps (outLeft + i)),
+                heldAvx2 (_mm256_loadu_ps (outRight + i)));
+        fewFramesAvx2 (sums, ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
+        i += n & 7;
+        index += n & 7;
+        if (index == length)
+            index = 0;
+    }
+    run.index = index;
+    _mm256_storeu_pd (run.sums, sums);
+}
+
+    #define KORVANE_AVX512 \
+        __attribute__ ((target ("avx2,avx512f,avx512vl,avx512dq"), optimize ("fp-contract=off"), always_inline)) inline
+
+// heldAvx2 in two steps: NaN and infinity to 0 (the rest kept), then the magnitude within loudest.
+KORVANE_AVX512 __m256 heldAvx512 (__m256 x) noexcept
+{
+    // One response per class, lowest first: quiet and signalling NaN, 0, 1, -inf, +inf, negative, positive.
+    constexpr int zeroNonFinite = 0x11881188;
+    const auto finite = _mm256_fixupimm_ps (x, x, _mm256_set1_epi32 (zeroNonFinite), 0);
+    return _mm256_range_ps (finite, _mm256_set1_ps (loudest), 0x0a); // smaller magnitude, sign cleared
+}
+
+// pushFramesAvx2 with heldAvx512.
+__attribute__ ((target ("avx2,avx512f,avx512vl,avx512dq"), optimize ("fp-contract=off"))) void pushFramesAvx512 (
+    WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
+    int frames) noexcept
+{
+    auto* const ring = run.ring;
+    const auto length = run.length;
+    auto index = run.index;
+    auto sums = _mm256_loadu_pd (run.sums);
+    if (frames >= 16) // a few frames cost less than fetching their ring ahead
+        prefetchAvx2 (ring, length, index, frames);
+    for (int i = 0; i < frames;)
+    {
+        const auto n = std::min (frames - i, length - index);
+        for (const auto end = i + (n & ~7); i < end; i += 8, index += 8)
+            eightFramesAvx2 (sums, ring + (size_t) index * 4, heldAvx512 (_mm256_loadu_ps (inLeft + i)),
+                heldAvx512 (_mm256_loadu_ps (inRight + i)), heldAvx512 (_mm256_loadu_ps (outLeft + i)),
+                heldAvx512 (_mm256_loadu_ps (outRight + i)));
+        fewFramesAvx2 (sums, ring + (size_t) index * 4, inLeft + i, inRight + i, outLeft + i, outRight + i, n & 7);
+        i += n & 7;
+        index += n & 7;
+        if (index == length)
+            index = 0;
+    }
+    run.index = index;
+    _mm256_storeu_pd (run.sums, sums);
+}
+
+    #undef KORVANE_AVX512
     #undef KORVANE_AVX2
 
 const bool windowHasAvx2 = processorRunsAvx2();
+const bool windowHasAvx512 = windowHasAvx2 && processorRunsAvx512Vl() && __builtin_cpu_supports ("avx512dq") != 0;
 bool windowWide = windowHasAvx2;
+bool windowWidest = windowHasAvx512;
 #endif
 } // namespace
 
@@ -209,6 +312,17 @@ bool ShadowRmsWindow::useWideVectors (bool wanted) noexcept
 #if KORVANE_AVX2_WINDOW
     windowWide = wanted && windowHasAvx2;
     return windowWide;
+#else
+    (void) wanted;
+    return false;
+#endif
+}
+
+bool ShadowRmsWindow::useAvx512 (bool wanted) noexcept
+{
+#if KORVANE_AVX2_WINDOW
+    windowWidest = wanted && windowHasAvx512;
+    return windowWidest;
 #else
     (void) wanted;
     return false;
@@ -224,7 +338,8 @@ void ShadowRmsWindow::pushBlock (const float* inLeft, const float* inRight, cons
     WindowRun run { samples.data(), length, index, { sums[0][0], sums[0][1], sums[1][0], sums[1][1] } };
 #if KORVANE_AVX2_WINDOW
     if (windowWide)
-        pushFramesAvx2 (run, inLeft, inRight, outLeft, outRight, frames);
+        (frames < 8 ? pushFewFramesAvx2 : windowWidest ? pushFramesAvx512 : pushFramesAvx2) (run, inLeft, inRight,
+            outLeft, outRight, frames);
     else
 #endif
         pushFrames (run, inLeft, inRight, outLeft, outRight, frames);

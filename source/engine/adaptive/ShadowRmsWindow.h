@@ -28,6 +28,21 @@ public:
         Returns whether they are used. */
     static bool useWideVectors (bool wanted) noexcept;
 
+    /** Whether the wider vectors, where on, take AVX-512's forms where the processor has them
+        (by default), else AVX2's; the sums are the same either way. For tests; not while audio
+        runs. Returns whether they are used. */
+    static bool useAvx512 (bool wanted) noexcept;
+
+    /** The channel's running sum of squares over the window, 0 for a channel out of range: for
+        tests that hold the block forms to the single frames bit for bit. */
+    double sumOfSquares (int channel) const noexcept
+    {
+        return channel >= 0 && channel <= 3 ? sums[(size_t) (channel >> 1)][channel & 1] : 0.0;
+    }
+
+    /** The ring position the next frame goes to. */
+    int getPosition() const noexcept { return index; }
+
     /** The channel's RMS level over the whole window length in dB; -100 at or below 1e-6. */
     float levelDb (int channel) const noexcept;
 
@@ -38,7 +53,7 @@ private:
     using Pair = double __attribute__ ((vector_size (16)));
     using Quad = float __attribute__ ((vector_size (16)));
 
-    std::vector<float> samples; // `length` frames of the four channels side by side
+    std::vector<float> samples; // `length` frames of the four held channels side by side (magnitudes in the wide forms)
     std::array<Pair, 2> sums {}; // input left and right, output left and right
     int length = 0;
     int index = 0;
