@@ -241,7 +241,7 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     // one pass) where following the ones before cannot reach them; else the old order.
     auto& first = *liveShadow (0);
     const auto begun = begunInOwnChain >= 0 ? begunInOwnChain : beginShadowBlocks (plan, nullptr);
-    const auto* thirdCopy = plan.third ? &shadowBlockViews[2] : nullptr;
+    auto thirdBegun = begun > 1;
     if (begun > 0)
     {
         sharedMeterBlocks.store (sharedMeterBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -264,8 +264,30 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
 
         if (plan.second)
         {
+            // The third may still begin beside the second, their meters in one pass. Begun
+            // after the second's part, it copies its own input: its block is its buffer.
             auto& second = *liveShadow (1);
-            second.processBlockWithPeak (shadowBlockViews[1], shadowInputPeak, thirdCopy);
+            struct Asking
+            {
+                YSRALimiterAudioProcessor& processor;
+                const ShadowPlan& plan;
+            } asking { *this, plan };
+            YsraLimiterShadowProcessor* const others[1] { plan.third ? liveShadow (2) : nullptr };
+            juce::AudioBuffer<float>* const buffers[1] { &shadowBlockViews[2] };
+            thirdBegun = second.beginBlocksWithPeak (shadowBlockViews[1], shadowInputPeak, others, buffers, plan.third ? 1 : 0, nullptr,
+                             [] (void* c, int) noexcept
+                             {
+                                 auto& a = *static_cast<Asking*> (c);
+                                 return a.processor.shadowMayRunInStep (a.plan, 2);
+                             },
+                             &asking)
+                         > 0;
+            if (thirdBegun)
+            {
+                thirdInStepBlocks.store (thirdInStepBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                YsraLimiterShadowProcessor::measureBlocks (second, *liveShadow (2));
+            }
+            second.finishBlock();
             if (laneBCollecting.load())
                 followSecondShadow (second.getAnalysisSummary(), s);
         }
@@ -274,7 +296,7 @@ void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::
     if (plan.third)
     {
         auto& third = *liveShadow (2);
-        if (begun > 1)
+        if (thirdBegun)
             third.finishBlock();
         else
             third.processBlockWithPeak (shadowBlockViews[2], shadowInputPeak);
