@@ -194,7 +194,15 @@ inline float SlidingMaxFilter::segmentRun (const float* x, float* seg, const flo
 inline bool SlidingMaxFilter::takesLongRun (int count) const noexcept
 {
     // Shorter runs do not pay for the first window - 1 values taken apart and the segment after.
-    return window >= 2 && window <= longRunWindowLimit && count >= 3 * window + 32;
+    // The count first: short blocks, where every step counts, pay one comparison.
+    const auto longRun = count >= 3 * window + 32;
+#if defined(__GNUC__)
+    if (! __builtin_expect (longRun, 0))
+#else
+    if (! longRun)
+#endif
+        return false;
+    return window >= 2 && window <= longRunWindowLimit;
 }
 
 inline void SlidingMaxFilter::processBlock (const float* in, float* out, int count) noexcept
