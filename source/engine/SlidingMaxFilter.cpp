@@ -35,6 +35,166 @@ bool pairWide = haveAvx2;
 } // namespace
 #endif
 
+namespace
+{
+// The longest run the doubling form takes at once: its spans live on the stack.
+constexpr int longRunChunk = 512;
+constexpr int longestSpanWindow = 64;
+
+// The largest power of two not above w (w at least 1).
+inline int spanWithin (int w) noexcept
+{
+    auto p = 1;
+    while (2 * p <= w)
+        p *= 2;
+    return p;
+}
+
+inline float magnitudeOf (float x) noexcept
+{
+    return std::isnan (x) ? 0.0f : std::abs (x);
+}
+
+/** y[k] = the largest magnitude (NaN as 0) of x[k … k + window - 1] for every window wholly in
+    x[0 … length): the maxima over spans of 1, 2, 4 … samples ending at each position, each pass
+    in place from the top down (so it reads only what the pass before wrote, long enough before
+    to be in the cache rather than still on its way), then the two spans of the largest power of
+    two within the window that cover it, overlapping. Magnitudes are +0 or more and never NaN, so
+    every maximum is exact in any grouping. The vector steps store at whole groups of the
+    scratch, single values above and below them. length - window + 1 at most longRunChunk. */
+void doublingMaxima (const float* x, float* y, int length, int window) noexcept
+{
+    constexpr int lanes = 4;
+    alignas (16) float buf[longRunChunk + longestSpanWindow + 8];
+    auto k = length - 1;
+    for (; k >= 0 && (k + 1) % lanes != 0; --k)
+        buf[k] = magnitudeOf (x[k]);
+#if defined(__SSE2__)
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto zero = _mm_setzero_ps();
+    // maxps gives its second operand for a NaN: 0.
+    for (; k >= lanes - 1; k -= lanes)
+        _mm_store_ps (buf + k - 3, _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + k - 3), magnitudeBits), zero));
+#endif
+    for (; k >= 0; --k)
+        buf[k] = magnitudeOf (x[k]);
+
+    const auto span = spanWithin (window);
+    for (int shift = 1; shift < span; shift *= 2)
+    {
+        k = length - 1;
+        for (; k >= shift && (k + 1) % lanes != 0; --k)
+            buf[k] = std::max (buf[k], buf[k - shift]);
+#if defined(__SSE2__)
+        for (; k - 3 >= shift; k -= lanes)
+            _mm_store_ps (buf + k - 3, _mm_max_ps (_mm_load_ps (buf + k - 3), _mm_loadu_ps (buf + k - 3 - shift)));
+#endif
+        for (; k >= shift; --k)
+            buf[k] = std::max (buf[k], buf[k - shift]);
+    }
+
+    const auto apart = window - span;
+    const auto first = window - 1;
+    k = length - 1;
+    for (; k >= first && (k + 1) % lanes != 0; --k)
+        y[k - first] = std::max (buf[k], buf[k - apart]);
+#if defined(__SSE2__)
+    for (; k - 3 >= first; k -= lanes)
+        _mm_storeu_ps (y + k - 3 - first, _mm_max_ps (_mm_load_ps (buf + k - 3), _mm_loadu_ps (buf + k - 3 - apart)));
+#endif
+    for (; k >= first; --k)
+        y[k - first] = std::max (buf[k], buf[k - apart]);
+}
+} // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace
+{
+// The maxima over spans of `span` values ending at each position of b[0 … length) into
+// m[0 … length rounded up to eight), b readable and 0 for eight values below 0 and up to there:
+// spans of 2 and 4 by shifted loads, then each doubling against the groups of eight before it,
+// carried in registers, so that one pass does what doublingMaxima does in several.
+template <int span>
+__attribute__ ((target ("avx2"), always_inline)) inline void spanMaximaWide (const float* b, float* m, int length) noexcept
+{
+    const auto zero = _mm256_setzero_ps();
+    auto before4 = zero, before8 = zero, before16a = zero, before16b = zero;
+    __m256 before32[4] = { zero, zero, zero, zero };
+    for (int i = 0, g = 0; i < length; i += 8, ++g)
+    {
+        auto t = _mm256_max_ps (_mm256_load_ps (b + i), _mm256_loadu_ps (b + i - 1));
+        if constexpr (span >= 4)
+            t = _mm256_max_ps (t, _mm256_max_ps (_mm256_loadu_ps (b + i - 2), _mm256_loadu_ps (b + i - 3)));
+        if constexpr (span >= 8)
+        {
+            // The group's own spans of four against those four values lower.
+            const auto lower = _mm256_permute2f128_ps (before4, t, 0x21);
+            before4 = t;
+            t = _mm256_max_ps (t, lower);
+        }
+        if constexpr (span >= 16)
+        {
+            const auto own = t;
+            t = _mm256_max_ps (t, before8);
+            before8 = own;
+        }
+        if constexpr (span >= 32)
+        {
+            const auto own = t;
+            t = _mm256_max_ps (t, before16b);
+            before16b = before16a;
+            before16a = own;
+        }
+        if constexpr (span >= 64)
+        {
+            const auto own = t;
+            t = _mm256_max_ps (t, before32[g & 3]);
+            before32[g & 3] = own;
+        }
+        _mm256_store_ps (m + i, t);
+    }
+}
+
+// doublingMaxima eight values to a register, the doublings in one pass.
+__attribute__ ((target ("avx2"))) void doublingMaximaWide (const float* x, float* y, int length, int window) noexcept
+{
+    constexpr int room = longRunChunk + longestSpanWindow + 16;
+    alignas (32) float magnitudes[8 + room];
+    alignas (32) float spans[room];
+    auto* b = magnitudes + 8;
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto zero = _mm256_setzero_ps();
+    _mm256_store_ps (magnitudes, zero);
+    auto k = 0;
+    // maxps gives its second operand for a NaN: 0.
+    for (; k + 8 <= length; k += 8)
+        _mm256_store_ps (b + k, _mm256_max_ps (_mm256_and_ps (_mm256_loadu_ps (x + k), magnitudeBits), zero));
+    for (; k < length; ++k)
+        b[k] = magnitudeOf (x[k]);
+    _mm256_storeu_ps (b + length, zero);
+
+    const auto span = spanWithin (window);
+    switch (span)
+    {
+        case 2: spanMaximaWide<2> (b, spans, length); break;
+        case 4: spanMaximaWide<4> (b, spans, length); break;
+        case 8: spanMaximaWide<8> (b, spans, length); break;
+        case 16: spanMaximaWide<16> (b, spans, length); break;
+        case 32: spanMaximaWide<32> (b, spans, length); break;
+        default: spanMaximaWide<64> (b, spans, length); break;
+    }
+
+    const auto apart = window - span;
+    const auto first = window - 1;
+    k = first;
+    for (; k + 8 <= length; k += 8)
+        _mm256_storeu_ps (y + k - first, _mm256_max_ps (_mm256_loadu_ps (spans + k), _mm256_loadu_ps (spans + k - apart)));
+    for (; k < length; ++k)
+        y[k - first] = std::max (spans[k], spans[k - apart]);
+}
+} // namespace
+#endif
+
 bool SlidingMaxFilter::useWideVectors (bool wanted) noexcept
 {
 #if defined(KORVANE_SLIDING_MAX_AVX2)
@@ -110,6 +270,46 @@ void SlidingMaxFilter::takeWindow (const float* magnitudes) noexcept
     completeSegment();
 }
 
+void SlidingMaxFilter::processBlockLong (const float* in, float* out, int count) noexcept
+{
+    // out may be in: every value is read before its place is written. Every later maximum
+    // depends on the last window values alone; the chunks go from the top down, each reading
+    // its values before it writes its maxima, which lie above what the chunks below read; the
+    // first window - 1 maxima reach into what was pushed before and go through the segments.
+    static_assert (longRunWindowLimit == longestSpanWindow, "the spans' scratch holds the longest window");
+    float newest[longRunWindowLimit];
+    const auto* last = in + count - window;
+    for (int j = 0; j < window; ++j)
+        newest[j] = magnitudeOf (last[j]);
+
+    const auto first = window - 1;
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    const auto wide = pairWide;
+#endif
+    for (auto e = count; e > first;)
+    {
+        const auto s = std::max (first, e - longRunChunk);
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+        if (wide)
+            doublingMaximaWide (in + s - first, out + s, e - s + first, window);
+        else
+#endif
+            doublingMaxima (in + s - first, out + s, e - s + first, window);
+        e = s;
+    }
+    processBlock (in, out, first);
+
+    std::copy (newest, newest + window, segment.begin());
+#if defined(KORVANE_SLIDING_MAX_AVX2)
+    if (wide)
+    {
+        completeSegmentWide();
+        return;
+    }
+#endif
+    completeSegment();
+}
+
 void SlidingMaxFilter::completeSegment() noexcept
 {
     auto* seg = segment.data();
@@ -150,6 +350,13 @@ void SlidingMaxFilter::processBlockPair (SlidingMaxFilter& a, SlidingMaxFilter& 
     {
         a.processBlock (inA, outA, count);
         b.processBlock (inB, outB, count);
+        return;
+    }
+
+    if (a.takesLongRun (count))
+    {
+        a.processBlockLong (inA, outA, count);
+        b.processBlockLong (inB, outB, count);
         return;
     }
 

@@ -100,6 +100,14 @@ private:
     /** Values from..run of a segment run: their magnitudes (NaN as 0) into seg, y the running
         maximum m against the previous segment's suffix. Returns the running maximum after. */
     static float segmentRun (const float* x, float* seg, const float* suffix, float* y, int from, int run, float m) noexcept;
+    /** Whether processBlock takes a run of `count` values as processBlockLong does. */
+    bool takesLongRun (int count) const noexcept;
+    // The longest window processBlockLong takes: its spans grow with it, the segments' steps do not.
+    static constexpr int longRunWindowLimit = 64;
+    /** processBlock over a run many windows long: the first window - 1 values as processBlock
+        takes them, the rest by maxima over doubling spans (no segments, no branches), then the
+        run's last window magnitudes as a complete segment, all later maxima depend on. */
+    void processBlockLong (const float* in, float* out, int count) noexcept;
     /** processBlockPair's in-step form and completeSegment, eight values to a register. */
     static void processBlockPairWide (SlidingMaxFilter& a, SlidingMaxFilter& b, const float* inA, const float* inB, float* outA,
         float* outB, int count) noexcept;
@@ -183,12 +191,31 @@ inline float SlidingMaxFilter::segmentRun (const float* x, float* seg, const flo
     return m;
 }
 
+inline bool SlidingMaxFilter::takesLongRun (int count) const noexcept
+{
+    // Shorter runs do not pay for the first window - 1 values taken apart and the segment after.
+    // The count first: short blocks, where every step counts, pay one comparison.
+    const auto longRun = count >= 3 * window + 32;
+#if defined(__GNUC__)
+    if (! __builtin_expect (longRun, 0))
+#else
+    if (! longRun)
+#endif
+        return false;
+    return window >= 2 && window <= longRunWindowLimit;
+}
+
 inline void SlidingMaxFilter::processBlock (const float* in, float* out, int count) noexcept
 {
     if (maxLength <= 0)
     {
         for (int i = 0; i < count; ++i)
             out[i] = std::isnan (in[i]) ? 0.0f : std::abs (in[i]);
+        return;
+    }
+    if (takesLongRun (count))
+    {
+        processBlockLong (in, out, count);
         return;
     }
 

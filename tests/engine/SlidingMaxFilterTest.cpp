@@ -140,6 +140,66 @@ TEST (SlidingMaxFilter, BlockFormMatchesPerSampleAndBruteForce)
     }
 }
 
+// Runs many windows long (windows up to 64) take spans of doubling length rather than segments:
+// each maximum, and every one after the run, is the per-sample step's, bit for bit, in place or
+// not, alone or as a pair, with odd values in the input and windows changed mid-stream.
+TEST (SlidingMaxFilter, LongRunsGiveThePerSampleStepsValues)
+{
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+        -3.0e38f, -0.0f, 0.0f, 1.0e-40f, -1.0e-41f, std::numeric_limits<float>::denorm_min() };
+    std::mt19937 rng (23);
+    std::uniform_real_distribution<float> dist (-2.0f, 2.0f);
+    std::uniform_int_distribution<int> anySize (0, 600);
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    for (const auto wide : { true, false })
+        for (const int window : { 1, 2, 3, 4, 7, 8, 9, 13, 16, 17, 30, 33, 63, 64, 65, 129, 4800 })
+        {
+            const WideVectors::Scope width (wide, { WideVectors::Pass::slidingMaxPair });
+            SCOPED_TRACE (wide ? "wide" : "narrow");
+            SCOPED_TRACE (window);
+            SlidingMaxFilter reference[2], single, pairA, pairB;
+            for (auto* f : { &reference[0], &reference[1], &single, &pairA, &pairB })
+            {
+                f->prepare (5000);
+                f->setLength (window);
+            }
+            const int sizes[] = { 0, 1, 600, 257, 511, 3 * window + 32, 3 * window + 31, 2000, 3, 599, 1031, 5 * window + 1 };
+            std::vector<float> x, y, out, pairX, pairY;
+            for (int b = 0; b < 40; ++b)
+            {
+                const auto n = b < (int) std::size (sizes) ? sizes[b] : anySize (rng) | 1;
+                x.resize ((size_t) n);
+                y.resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    x[(size_t) i] = rng() % 13 == 0 ? specials[rng() % std::size (specials)] : dist (rng);
+                    y[(size_t) i] = rng() % 11 == 0 ? specials[rng() % std::size (specials)] : dist (rng);
+                }
+                if (b == 20 || b == 30)
+                {
+                    const auto changed = b == 20 ? window + 1 : std::max (1, window / 2);
+                    for (auto* f : { &reference[0], &reference[1], &single, &pairA, &pairB })
+                        f->setLength (changed);
+                }
+                out.assign ((size_t) n, -1.0f);
+                single.processBlock (y.data(), out.data(), n);
+                pairX = x;
+                pairY = y;
+                SlidingMaxFilter::processBlockPair (pairA, pairB, pairX.data(), pairY.data(), pairX.data(), pairY.data(), n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto wantX = reference[0].process (x[(size_t) i]), wantY = reference[1].process (y[(size_t) i]);
+                    ASSERT_TRUE (same (out[(size_t) i], wantY)) << "block " << b << " frame " << i << ": " << out[(size_t) i] << " against " << wantY;
+                    ASSERT_TRUE (same (pairX[(size_t) i], wantX)) << "pair, block " << b << " frame " << i << ": " << pairX[(size_t) i] << " against " << wantX;
+                    ASSERT_TRUE (same (pairY[(size_t) i], wantY)) << "pair, block " << b << " frame " << i << ": " << pairY[(size_t) i] << " against " << wantY;
+                }
+                ASSERT_TRUE (same (single.heldMaximum(), reference[1].heldMaximum())) << "block " << b;
+                ASSERT_TRUE (same (pairA.heldMaximum(), reference[0].heldMaximum())) << "block " << b;
+            }
+        }
+}
+
 // The pair form must return what each filter's own block form returns: in step (one window, one
 // position) and, after one of them took a sample alone or another window, out of step; with the
 // wider vectors and without, at windows shorter and longer than a group of eight and between.
