@@ -45,6 +45,8 @@ YSRALimiterAudioProcessor::YSRALimiterAudioProcessor()
     engine.initCurveDefaults();
     installCurveRefits();
 
+    numHostWrites = juce::AudioProcessor::getParameters().size();
+    hostWrites = std::make_unique<HostWrite[]> ((size_t) numHostWrites);
     attachGestureListener();
     attachStateTreeListener();
 
@@ -143,7 +145,25 @@ const juce::String YSRALimiterAudioProcessor::getProgramName (int) { return {}; 
 void YSRALimiterAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
-void YSRALimiterAudioProcessor::parameterValueChanged (int, float) {}
+void YSRALimiterAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Any thread, the audio thread too: atomics only off the message thread.
+    if (! juce::isPositiveAndBelow (parameterIndex, numHostWrites))
+        return;
+
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        if (trackingSwapWrites)
+            swapWrittenParameters.push_back (parameterIndex);
+        return;
+    }
+
+    // The framework's own listener, which a swap of the tree compares with, was added first and
+    // so hears of the change after this one: a host write that a swap sees is recorded already.
+    auto& write = hostWrites[(size_t) parameterIndex];
+    write.value.store (newValue);
+    write.stamp.store (hostWriteCount.fetch_add (1) + 1);
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -582,8 +582,12 @@ private:
     void sanitiseLoadedTree (juce::ValueTree& tree) const;
     /** Brings a loaded tree from an older version up to date, before it goes live. */
     void migrateLoadedTree (juce::ValueTree& tree) const;
-    /** Message thread: the loaded tree goes live, with everything that follows the tree. */
-    void installLoadedState (const juce::ValueTree& tree, bool settleEngine = true);
+    /** Message thread: the loaded tree goes live, with everything that follows the tree. With
+        `keepHostWritesAfter`, a value a host set off the message thread after that mark and the
+        swap put back stays as the host set it. */
+    void installLoadedState (const juce::ValueTree& tree, bool settleEngine = true, const uint64_t* keepHostWritesAfter = nullptr);
+    /** Message thread: swaps the live tree; see installLoadedState. */
+    void replaceStateKeepingHostWrites (const juce::ValueTree& tree, const uint64_t* keepHostWritesAfter);
     /** Sets every parameter the tree holds a value for through its thread-safe setter. */
     void setParametersFromTree (const juce::ValueTree& tree);
     /** Writes every parameter's current value into a tree that is not the live one. */
@@ -729,6 +733,20 @@ private:
     juce::ValueTree publishedState; // what off-thread saves start from
     std::atomic<bool> stateLoadPending { false };
     std::atomic<bool> publishedStateStale { false };
+
+    // The last value each parameter took off the message thread (host automation, a host's
+    // load) and when. Swapping in a tree sets the parameters from it; a host write that lands
+    // after the tree took the parameters' values is put back from here.
+    struct HostWrite
+    {
+        std::atomic<uint64_t> stamp { 0 };
+        std::atomic<float> value { 0.0f };
+    };
+    std::unique_ptr<HostWrite[]> hostWrites;
+    int numHostWrites = 0;
+    std::atomic<uint64_t> hostWriteCount { 0 };
+    bool trackingSwapWrites = false; // message thread only
+    std::vector<int> swapWrittenParameters; // message thread only
 
     // Defined with the windows, so that the processor's own files need no window header.
     struct GraphWindowDeleter

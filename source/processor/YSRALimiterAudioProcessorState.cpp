@@ -240,19 +240,21 @@ void YSRALimiterAudioProcessor::applyPendingStateLoad()
 
     // The parameters hold the loaded values and whatever the host changed since. The engine
     // settled on them when the host loaded the block and has played them since: settling again
-    // would clear its delay lines mid-play.
+    // would clear its delay lines mid-play. A host thread may go on changing them (or load
+    // again) while this runs: what it sets after they are read here must outlast the swap.
+    const auto readFromParameters = hostWriteCount.load();
     writeParameterValuesInto (tree);
-    installLoadedState (tree, false);
+    installLoadedState (tree, false, &readFromParameters);
 }
 
-void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree, bool settleEngine)
+void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree, bool settleEngine, const uint64_t* keepHostWritesAfter)
 {
     // Nothing this load changes is a user action.
     ProductStateHistory::ScopedSuppress suppress (productStateHistory);
     pendingHistoryLabel = {};
     cancelPendingUpdate();
 
-    parameters.replaceState (tree);
+    replaceStateKeepingHostWrites (tree, keepHostWritesAfter);
     Migration::postAutomaticMigrations (migrations, aliveToken);
     resyncAfterStateChange (settleEngine);
     restartHistoryAfterLoad();
@@ -261,6 +263,41 @@ void YSRALimiterAudioProcessor::installLoadedState (const juce::ValueTree& tree,
     // The loaded tree carries its own graph layouts: open panels must not write their old
     // tiles back over them with their next edit.
     graphLayoutBroadcaster.sendChangeMessage();
+}
+
+void YSRALimiterAudioProcessor::replaceStateKeepingHostWrites (const juce::ValueTree& tree, const uint64_t* keepHostWritesAfter)
+{
+    if (keepHostWritesAfter == nullptr)
+    {
+        parameters.replaceState (tree);
+        return;
+    }
+
+    // The swap sets each parameter whose tree value differs from its own. The tree took them
+    // all moments ago, so each one it sets is one a host changed since: its last write stands.
+    swapWrittenParameters.clear();
+    trackingSwapWrites = true;
+    parameters.replaceState (tree);
+    trackingSwapWrites = false;
+
+    const auto& params = juce::AudioProcessor::getParameters();
+    for (const auto index : swapWrittenParameters)
+    {
+        const auto& write = hostWrites[(size_t) index];
+        auto stamp = write.stamp.load();
+        // A host writing again meanwhile is taken too; one that never stops wins anyway.
+        for (int tries = 0; tries < 4 && stamp > *keepHostWritesAfter; ++tries)
+        {
+            const auto value = write.value.load();
+            if (params[index]->getValue() != value)
+                params[index]->setValueNotifyingHost (value);
+            const auto now = write.stamp.load();
+            if (now == stamp)
+                break;
+            stamp = now;
+        }
+    }
+    swapWrittenParameters.clear();
 }
 
 void YSRALimiterAudioProcessor::publishState()

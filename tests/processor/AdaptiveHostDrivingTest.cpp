@@ -313,13 +313,16 @@ TEST (AdaptiveHostDrivingThreaded, StateLoadsAndLevelingChangesFromAHostThreadWh
     host.join();
     pumpMessages (50);
 
-    // The last state has leveling on: its evaluation runs on prepared shadows.
+    // The last state has leveling on: its evaluation runs on prepared shadows. The message
+    // thread's poll prepares them, whenever a loaded machine lets it run; the feed does not
+    // wait for it.
+    auto* first = p.getShadowProcessor (0);
     const auto startBlocks = feed.blocks.load();
-    for (int i = 0; i < 2000 && feed.blocks.load() < startBlocks + 300; ++i)
-        pumpMessages (5);
+    EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+        { return feed.blocks.load() >= startBlocks + 300 && first->getPreparedBlockSize() == blockSize && first->runCounter.load() > 0; },
+        30000));
     feed.stop();
 
-    auto* first = p.getShadowProcessor (0);
     EXPECT_GT (plain (p, "inputLevelingEnabled"), 0.5f);
     EXPECT_EQ (first->getPreparedBlockSize(), blockSize);
     EXPECT_GT (first->runCounter.load(), 0u);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 using namespace AudioRun;
 
@@ -127,5 +129,83 @@ TEST (HostThreadStateLoad, TheMessageThreadsInstallOfAHostThreadLoadLeavesTheAud
         // Between the two parts the message thread installs the host thread's load.
         ASSERT_TRUE (TestHelpers::pumpMessagesUntil ([&]
             { return onHostThread.getLatencySamples() == onMessageThread.getLatencySamples(); }));
+    }
+}
+
+namespace
+{
+/** Makes one host call from a thread of its own at the moment the message thread's install of a
+    host-thread load swaps the live tree: after the install took the parameters' values, before
+    the parameters are joined to the new tree. Counts the swaps. */
+struct HostCallDuringInstall : juce::ValueTree::Listener
+{
+    std::function<void()> hostCall;
+    int swaps = 0;
+
+    void valueTreeRedirected (juce::ValueTree&) override
+    {
+        ++swaps;
+        if (auto call = std::exchange (hostCall, nullptr))
+            std::thread (call).join();
+    }
+};
+
+float plainValue (YSRALimiterAudioProcessor& p, const char* id)
+{
+    auto* param = p.getParameters().getParameter (id);
+    return param->convertFrom0to1 (param->getValue());
+}
+} // namespace
+
+// Guards against the message thread's install of an earlier host-thread load putting back the
+// values it took before a later host call: a state load or a parameter change the host made
+// meanwhile was undone, and the later load's own install then kept the undone values.
+TEST (HostThreadStateLoad, AHostCallMadeWhileAnEarlierLoadIsInstalledWins)
+{
+    const auto off = savedState ({ { "inputLevelingEnabled", 0.0f }, { "threshold", -10.0f } });
+    const auto on = savedState ({ { "inputLevelingEnabled", 1.0f }, { "threshold", -4.0f } });
+
+    struct Case
+    {
+        const char* name;
+        bool loadsState;
+    };
+    for (const auto& c : { Case { "a state load", true }, Case { "a parameter change", false } })
+    {
+        SCOPED_TRACE (c.name);
+        YSRALimiterAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        std::thread ([&]
+            { p.setStateInformation (off.getData(), (int) off.getSize()); })
+            .join();
+        ASSERT_EQ (plainValue (p, "inputLevelingEnabled"), 0.0f);
+
+        HostCallDuringInstall hook;
+        hook.hostCall = [&]
+        {
+            if (c.loadsState)
+                p.setStateInformation (on.getData(), (int) on.getSize());
+            else
+                setPlain (p, "inputLevelingEnabled", 1.0f);
+        };
+        auto& tree = p.getParameters().state;
+        tree.addListener (&hook);
+        // The later load is installed with a second swap; a parameter change waits for none.
+        const auto swaps = c.loadsState ? 2 : 1;
+        EXPECT_TRUE (TestHelpers::pumpMessagesUntil ([&]
+            { return hook.swaps >= swaps; }));
+        tree.removeListener (&hook);
+        ASSERT_EQ (hook.hostCall, nullptr) << "the host call was made during the install";
+
+        EXPECT_EQ (plainValue (p, "inputLevelingEnabled"), 1.0f);
+        if (c.loadsState)
+            EXPECT_EQ (plainValue (p, "threshold"), -4.0f);
+
+        // What the host saves next holds the same.
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        YSRALimiterAudioProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (plainValue (reloaded, "inputLevelingEnabled"), 1.0f);
     }
 }
