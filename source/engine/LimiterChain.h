@@ -220,8 +220,10 @@ private:
     /** processFullBandType0Block's body, and its copy with the processor's wider vectors. */
     bool fullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
     bool fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
+    /** With `envelopesOnly` the gain trace is left holding the envelopes, for the output pass
+        to take their gains. */
     template <bool lowPass>
-    void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;
+    void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool envelopesOnly) noexcept;
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;
     void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
     /** A detector ring at a new shape, emptied, with its sliding maxima cleared. */
