@@ -286,7 +286,7 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 // window maxima were formed into the gain trace beforehand, the gains replace them there.
 template <bool lowPass>
 __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v,
-    bool envelopesOnly) noexcept
+    bool magnitudesInTrace, bool envelopesOnly) noexcept
 {
     using namespace YsraPass1Detail;
     auto& st = ysraPass1State1;
@@ -328,10 +328,13 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
     auto envelopesDone = false;
     if (holdFrames > 0)
     {
-        for (int i = 0; i < holdFrames; ++i)
+        if (! magnitudesInTrace)
         {
-            gainL[i] = std::abs (v.inputGain * xL[i]);
-            gainR[i] = std::abs (v.inputGain * xR[i]);
+            for (int i = 0; i < holdFrames; ++i)
+            {
+                gainL[i] = std::abs (v.inputGain * xL[i]);
+                gainR[i] = std::abs (v.inputGain * xR[i]);
+            }
         }
 #if defined(__SSE2__)
         if constexpr (! lowPass)
@@ -611,28 +614,7 @@ bool LimiterChainBlockOps::capAndWriteDelayedOutputWide (float* out, float* gain
 #endif
 }
 
-bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
-{
-#if defined(KORVANE_FULLBAND_AVX2)
-    if (fullBandWide && n >= wideFromFrames)
-        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
-#endif
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-
-#if defined(KORVANE_FULLBAND_AVX2)
-[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
-    int n, const BlockValues& v, bool lowPass) noexcept
-{
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-#else
-bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
-{
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-#endif
-
+template <bool wide>
 __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (juce::AudioBuffer<float>& buffer, int n,
     const BlockValues& v, bool lowPass) noexcept
 {
@@ -667,6 +649,9 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     LimiterChainBlockOps::writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
 
     // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
+    // A shadow holds every frame: the held peaks take the magnitudes, which go into the trace
+    // as they go into the ring, in place of the maxima. (The short blocks' copy keeps its steps.)
+    const auto magnitudesInTrace = wide && shadowCopy && v.holdMode;
     for (int k = 0; k < 2; ++k)
     {
         auto* data = det.buffer.getWritePointer (k);
@@ -677,8 +662,20 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         for (int done = 0, pos = start; done < n;)
         {
             const auto count = std::min (n - done, w - pos);
-            for (int j = 0; j < count; ++j)
-                data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            if (magnitudesInTrace)
+            {
+                for (int j = 0; j < count; ++j)
+                {
+                    const auto m = std::abs (v.inputGain * in[k][done + j]);
+                    data[pos + j] = m;
+                    maxima[done + j] = m;
+                }
+            }
+            else
+            {
+                for (int j = 0; j < count; ++j)
+                    data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            }
             done += count;
             pos = pos + count == w ? 0 : pos + count;
         }
@@ -697,7 +694,8 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
                 m = filter->process (data[idx]);
                 idx = idx + 1 == w ? 0 : idx + 1;
             }
-            maxima[0] = m;
+            if (! magnitudesInTrace)
+                maxima[0] = m;
             first = 1;
         }
         // A shadow's detector holds on every frame: its maxima would only be overwritten by
@@ -720,14 +718,14 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
 
     // Without the low-pass the wide output pass takes the gains from the envelopes itself.
 #if defined(KORVANE_FULLBAND_AVX2)
-    const auto gainsInOutput = ! lowPass && fullBandWide && n >= wideFromFrames;
+    const auto gainsInOutput = wide && ! lowPass && fullBandWide && n >= wideFromFrames;
 #else
     constexpr auto gainsInOutput = false;
 #endif
     if (lowPass)
-        ysraFullBandGains<true> (buffer, n, v, false);
+        ysraFullBandGains<true> (buffer, n, v, magnitudesInTrace, false);
     else
-        ysraFullBandGains<false> (buffer, n, v, gainsInOutput);
+        ysraFullBandGains<false> (buffer, n, v, magnitudesInTrace, gainsInOutput);
 
     // 6. and 10. Output from the delayed input copy, in the per-frame order of the products.
     const auto headroom = outputHeadroomGain();
@@ -755,3 +753,25 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         n >= wideFromFrames);
     return true;
 }
+
+bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (fullBandWide && n >= wideFromFrames)
+        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
+#endif
+    return fullBandType0Block<false> (buffer, n, v, lowPass);
+}
+
+#if defined(KORVANE_FULLBAND_AVX2)
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
+    int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block<true> (buffer, n, v, lowPass);
+}
+#else
+bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block<false> (buffer, n, v, lowPass);
+}
+#endif
