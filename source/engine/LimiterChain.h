@@ -242,11 +242,17 @@ private:
     bool formSimpleFullBandPeaks (int n, int lookahead) noexcept;
     void processLimiter2 (const BlockValues& v, const float in[2], float g[2]) noexcept;
     bool processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
-    /** processFullBandType0Block's body, and its copy with the processor's wider vectors. */
+    /** processFullBandType0Block's body, and its copy with the processor's wider vectors (`wide`,
+        for blocks long enough for them). */
+    template <bool wide>
     bool fullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
     bool fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept;
+    /** With `magnitudesInTrace` the gain trace holds the block's driven magnitudes already;
+        with `envelopesOnly` it is left holding the envelopes, for the output pass to take their
+        gains. */
     template <bool lowPass>
-    void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept;
+    void ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool magnitudesInTrace,
+        bool envelopesOnly) noexcept;
     float simpleLookaheadPeak (int channel, int lookahead) noexcept;
     void shapeStageGroups (const EngineSettings& s, int d, int u) noexcept;
     /** A detector ring at a new shape, emptied, with its sliding maxima cleared. */

@@ -385,7 +385,8 @@ bool LimiterChain::formSimpleFullBandPeaks (int n, int lookahead) noexcept
 // The YSRA PASS1 full-band gains of a block, frame by frame in the pass's own order: the
 // window maxima were formed into the gain trace beforehand, the gains replace them there.
 template <bool lowPass>
-__attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v) noexcept
+__attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v,
+    bool magnitudesInTrace, bool envelopesOnly) noexcept
 {
     using namespace YsraPass1Detail;
     auto& st = ysraPass1State1;
@@ -427,10 +428,13 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
     auto envelopesDone = false;
     if (holdFrames > 0)
     {
-        for (int i = 0; i < holdFrames; ++i)
+        if (! magnitudesInTrace)
         {
-            gainL[i] = std::abs (v.inputGain * xL[i]);
-            gainR[i] = std::abs (v.inputGain * xR[i]);
+            for (int i = 0; i < holdFrames; ++i)
+            {
+                gainL[i] = std::abs (v.inputGain * xL[i]);
+                gainR[i] = std::abs (v.inputGain * xR[i]);
+            }
         }
 #if defined(__SSE2__)
         if constexpr (! lowPass)
@@ -574,7 +578,7 @@ __attribute__ ((always_inline)) inline void LimiterChain::ysraFullBandGains (juc
         envR.value = eR;
     }
 
-    if constexpr (! lowPass)
+    if (! lowPass && ! envelopesOnly)
     {
         // Gain 1/envelope above 1, else 1 (= 1/1): the divisor is chosen first and divided
         // in a pass of its own, since a division under a condition does not vectorise.
@@ -766,6 +770,53 @@ __attribute__ ((target ("avx2"))) void capAndWriteAvx2 (float* out, float* gain,
         pos = pos + count == len ? 0 : pos + count;
     }
 }
+
+// capAndWriteAvx2 on a trace that still holds the envelopes: each group takes its gains
+// (1/envelope above 1, else 1, as gainsWide forms them) before the cap, so the trace is read and
+// written once.
+__attribute__ ((target ("avx2"))) void gainsCapAndWriteAvx2 (float* out, float* gain, const float* delayed, int n, int readStart,
+    int len, float scale, float ceiling, float inputGain, float driveGain, float outputGain, float headroom) noexcept
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    const auto limit = ceiling * 1.00001f;
+    const auto limits = _mm256_set1_ps (limit), ceilings = _mm256_set1_ps (ceiling), scales = _mm256_set1_ps (scale);
+    const auto one = _mm256_set1_ps (1.0f), finiteLimit = _mm256_set1_ps (largest);
+    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const auto inputGains = _mm256_set1_ps (inputGain), driveGains = _mm256_set1_ps (driveGain);
+    const auto outputGains = _mm256_set1_ps (outputGain), headrooms = _mm256_set1_ps (headroom);
+    for (int done = 0, pos = readStart; done < n;)
+    {
+        const auto count = std::min (n - done, len - pos);
+        auto* g = gain + done;
+        auto* o = out + done;
+        const auto* d = delayed + pos;
+        auto j = 0;
+        for (; j + 8 <= count; j += 8)
+        {
+            const auto e = _mm256_loadu_ps (g + j);
+            const auto above = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (e, magnitudeBits), finiteLimit, _CMP_LE_OQ),
+                _mm256_cmp_ps (e, one, _CMP_GT_OQ));
+            auto current = _mm256_movemask_ps (above) == 0 ? one : _mm256_div_ps (one, _mm256_blendv_ps (one, e, above));
+            const auto x = _mm256_loadu_ps (d + j);
+            const auto level = _mm256_mul_ps (_mm256_and_ps (x, magnitudeBits), scales);
+            const auto over = _mm256_cmp_ps (_mm256_mul_ps (level, current), limits, _CMP_GT_OQ);
+            if (_mm256_movemask_ps (over) != 0)
+                current = _mm256_blendv_ps (current, _mm256_div_ps (ceilings, level), over);
+            _mm256_storeu_ps (g + j, current);
+            const auto y = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (x, inputGains), current), driveGains), headrooms);
+            _mm256_storeu_ps (o + j, _mm256_mul_ps (outputGains, y));
+        }
+        for (; j < count; ++j)
+        {
+            const auto e = g[j];
+            const auto gainOfEnvelope = 1.0f / (((std::abs (e) <= largest) & (e > 1.0f)) ? e : 1.0f);
+            g[j] = LimiterChainBlockOps::ceilingCap (gainOfEnvelope, std::abs (d[j]) * scale, ceiling);
+            o[j] = outputGain * (d[j] * inputGain * g[j] * driveGain * headroom);
+        }
+        done += count;
+        pos = pos + count == len ? 0 : pos + count;
+    }
+}
 } // namespace
 #endif
 
@@ -785,28 +836,7 @@ bool LimiterChainBlockOps::capAndWriteDelayedOutputWide (float* out, float* gain
 #endif
 }
 
-bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
-{
-#if defined(KORVANE_FULLBAND_AVX2)
-    if (fullBandWide && n >= wideFromFrames)
-        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
-#endif
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-
-#if defined(KORVANE_FULLBAND_AVX2)
-[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
-    int n, const BlockValues& v, bool lowPass) noexcept
-{
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-#else
-bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
-{
-    return fullBandType0Block (buffer, n, v, lowPass);
-}
-#endif
-
+template <bool wide>
 __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (juce::AudioBuffer<float>& buffer, int n,
     const BlockValues& v, bool lowPass) noexcept
 {
@@ -841,6 +871,9 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     LimiterChainBlockOps::writeBlockToRing (copyRing, copyChannels, len, in, 2, n);
 
     // 2.-4. Detector magnitudes into their ring, and their lookahead maxima into the gain trace.
+    // A shadow holds every frame: the held peaks take the magnitudes, which go into the trace
+    // as they go into the ring, in place of the maxima. (The short blocks' copy keeps its steps.)
+    const auto magnitudesInTrace = wide && shadowCopy && v.holdMode;
     for (int k = 0; k < 2; ++k)
     {
         auto* data = det.buffer.getWritePointer (k);
@@ -851,8 +884,20 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         for (int done = 0, pos = start; done < n;)
         {
             const auto count = std::min (n - done, w - pos);
-            for (int j = 0; j < count; ++j)
-                data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            if (magnitudesInTrace)
+            {
+                for (int j = 0; j < count; ++j)
+                {
+                    const auto m = std::abs (v.inputGain * in[k][done + j]);
+                    data[pos + j] = m;
+                    maxima[done + j] = m;
+                }
+            }
+            else
+            {
+                for (int j = 0; j < count; ++j)
+                    data[pos + j] = std::abs (v.inputGain * in[k][done + j]);
+            }
             done += count;
             pos = pos + count == w ? 0 : pos + count;
         }
@@ -871,7 +916,8 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
                 m = filter->process (data[idx]);
                 idx = idx + 1 == w ? 0 : idx + 1;
             }
-            maxima[0] = m;
+            if (! magnitudesInTrace)
+                maxima[0] = m;
             first = 1;
         }
         // A shadow's detector holds on every frame: its maxima would only be overwritten by
@@ -892,10 +938,16 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
         det.readPos[(size_t) k] = read + 1 == w ? 0 : read + 1;
     }
 
+    // Without the low-pass the wide output pass takes the gains from the envelopes itself.
+#if defined(KORVANE_FULLBAND_AVX2)
+    const auto gainsInOutput = wide && ! lowPass && fullBandWide && n >= wideFromFrames;
+#else
+    constexpr auto gainsInOutput = false;
+#endif
     if (lowPass)
-        ysraFullBandGains<true> (buffer, n, v);
+        ysraFullBandGains<true> (buffer, n, v, magnitudesInTrace, false);
     else
-        ysraFullBandGains<false> (buffer, n, v);
+        ysraFullBandGains<false> (buffer, n, v, magnitudesInTrace, gainsInOutput);
 
     // 6. and 10. Output from the delayed input copy, in the per-frame order of the products.
     const auto headroom = outputHeadroomGain();
@@ -909,7 +961,39 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
     float* gains[2] = { engine.blockScratch.getWritePointer (0), engine.blockScratch.getWritePointer (1) };
     const float* delayed[2] = { copyChannels[0], copyChannels[1] };
-    LimiterChainBlockOps::capAndWriteDelayedOutput (out, gains, delayed, n, readStart, len, v.delayedInputGain * v.delayedDriveGain,
-        ceiling, v, headroom, n >= wideFromFrames);
+    const auto scale = v.delayedInputGain * v.delayedDriveGain;
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (gainsInOutput)
+    {
+        for (int c = 0; c < 2; ++c)
+            gainsCapAndWriteAvx2 (out[c], gains[c], delayed[c], n, readStart, len, scale, ceiling, v.delayedInputGain,
+                v.delayedDriveGain, v.outputGain, headroom);
+        return true;
+    }
+#endif
+    LimiterChainBlockOps::capAndWriteDelayedOutput (out, gains, delayed, n, readStart, len, scale, ceiling, v, headroom,
+        n >= wideFromFrames);
     return true;
 }
+
+bool LimiterChain::processFullBandType0Block (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+#if defined(KORVANE_FULLBAND_AVX2)
+    if (fullBandWide && n >= wideFromFrames)
+        return fullBandType0BlockAvx2 (buffer, n, v, lowPass);
+#endif
+    return fullBandType0Block<false> (buffer, n, v, lowPass);
+}
+
+#if defined(KORVANE_FULLBAND_AVX2)
+[[gnu::noinline]] __attribute__ ((target ("avx2"))) bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer,
+    int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block<true> (buffer, n, v, lowPass);
+}
+#else
+bool LimiterChain::fullBandType0BlockAvx2 (juce::AudioBuffer<float>& buffer, int n, const BlockValues& v, bool lowPass) noexcept
+{
+    return fullBandType0Block<false> (buffer, n, v, lowPass);
+}
+#endif
