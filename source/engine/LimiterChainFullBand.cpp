@@ -731,51 +731,13 @@ bool LimiterChain::useWideVectors (bool wanted) noexcept
 #if defined(KORVANE_FULLBAND_AVX2)
 namespace
 {
+// The output from the delayed input and the trace's gains, each capped so that no delayed
+// sample leaves above the ceiling. From envelopes, the trace still holds them: each group takes
+// its gains first (1/envelope above 1, else 1, as gainsWide forms them), so the trace is read
+// and written once.
+template <bool fromEnvelopes>
 __attribute__ ((target ("avx2"))) void capAndWriteAvx2 (float* out, float* gain, const float* delayed, int n, int readStart, int len,
     float scale, float ceiling, float inputGain, float driveGain, float outputGain, float headroom) noexcept
-{
-    const auto limit = ceiling * 1.00001f;
-    const auto limits = _mm256_set1_ps (limit), ceilings = _mm256_set1_ps (ceiling), scales = _mm256_set1_ps (scale);
-    const auto magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const auto inputGains = _mm256_set1_ps (inputGain), driveGains = _mm256_set1_ps (driveGain);
-    const auto outputGains = _mm256_set1_ps (outputGain), headrooms = _mm256_set1_ps (headroom);
-    for (int done = 0, pos = readStart; done < n;)
-    {
-        const auto count = std::min (n - done, len - pos);
-        auto* g = gain + done;
-        auto* o = out + done;
-        const auto* d = delayed + pos;
-        auto j = 0;
-        for (; j + 8 <= count; j += 8)
-        {
-            const auto x = _mm256_loadu_ps (d + j);
-            auto current = _mm256_loadu_ps (g + j);
-            const auto level = _mm256_mul_ps (_mm256_and_ps (x, magnitudeBits), scales);
-            const auto over = _mm256_cmp_ps (_mm256_mul_ps (level, current), limits, _CMP_GT_OQ);
-            // Overs are rare: a group with none keeps its gains and skips the division.
-            if (_mm256_movemask_ps (over) != 0)
-            {
-                current = _mm256_blendv_ps (current, _mm256_div_ps (ceilings, level), over);
-                _mm256_storeu_ps (g + j, current);
-            }
-            const auto y = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (x, inputGains), current), driveGains), headrooms);
-            _mm256_storeu_ps (o + j, _mm256_mul_ps (outputGains, y));
-        }
-        for (; j < count; ++j)
-        {
-            g[j] = LimiterChainBlockOps::ceilingCap (g[j], std::abs (d[j]) * scale, ceiling);
-            o[j] = outputGain * (d[j] * inputGain * g[j] * driveGain * headroom);
-        }
-        done += count;
-        pos = pos + count == len ? 0 : pos + count;
-    }
-}
-
-// capAndWriteAvx2 on a trace that still holds the envelopes: each group takes its gains
-// (1/envelope above 1, else 1, as gainsWide forms them) before the cap, so the trace is read and
-// written once.
-__attribute__ ((target ("avx2"))) void gainsCapAndWriteAvx2 (float* out, float* gain, const float* delayed, int n, int readStart,
-    int len, float scale, float ceiling, float inputGain, float driveGain, float outputGain, float headroom) noexcept
 {
     constexpr auto largest = std::numeric_limits<float>::max();
     const auto limit = ceiling * 1.00001f;
@@ -793,24 +755,34 @@ __attribute__ ((target ("avx2"))) void gainsCapAndWriteAvx2 (float* out, float* 
         auto j = 0;
         for (; j + 8 <= count; j += 8)
         {
-            const auto e = _mm256_loadu_ps (g + j);
-            const auto above = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (e, magnitudeBits), finiteLimit, _CMP_LE_OQ),
-                _mm256_cmp_ps (e, one, _CMP_GT_OQ));
-            auto current = _mm256_movemask_ps (above) == 0 ? one : _mm256_div_ps (one, _mm256_blendv_ps (one, e, above));
+            auto current = _mm256_loadu_ps (g + j);
+            if constexpr (fromEnvelopes)
+            {
+                const auto above = _mm256_and_ps (_mm256_cmp_ps (_mm256_and_ps (current, magnitudeBits), finiteLimit, _CMP_LE_OQ),
+                    _mm256_cmp_ps (current, one, _CMP_GT_OQ));
+                current = _mm256_movemask_ps (above) == 0 ? one : _mm256_div_ps (one, _mm256_blendv_ps (one, current, above));
+            }
             const auto x = _mm256_loadu_ps (d + j);
             const auto level = _mm256_mul_ps (_mm256_and_ps (x, magnitudeBits), scales);
             const auto over = _mm256_cmp_ps (_mm256_mul_ps (level, current), limits, _CMP_GT_OQ);
+            // Overs are rare: a group with none keeps its gains and skips the division.
             if (_mm256_movemask_ps (over) != 0)
+            {
                 current = _mm256_blendv_ps (current, _mm256_div_ps (ceilings, level), over);
-            _mm256_storeu_ps (g + j, current);
+                if constexpr (! fromEnvelopes)
+                    _mm256_storeu_ps (g + j, current);
+            }
+            if constexpr (fromEnvelopes)
+                _mm256_storeu_ps (g + j, current);
             const auto y = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (x, inputGains), current), driveGains), headrooms);
             _mm256_storeu_ps (o + j, _mm256_mul_ps (outputGains, y));
         }
         for (; j < count; ++j)
         {
-            const auto e = g[j];
-            const auto gainOfEnvelope = 1.0f / (((std::abs (e) <= largest) & (e > 1.0f)) ? e : 1.0f);
-            g[j] = LimiterChainBlockOps::ceilingCap (gainOfEnvelope, std::abs (d[j]) * scale, ceiling);
+            auto current = g[j];
+            if constexpr (fromEnvelopes)
+                current = 1.0f / (((std::abs (current) <= largest) & (current > 1.0f)) ? current : 1.0f);
+            g[j] = LimiterChainBlockOps::ceilingCap (current, std::abs (d[j]) * scale, ceiling);
             o[j] = outputGain * (d[j] * inputGain * g[j] * driveGain * headroom);
         }
         done += count;
@@ -826,7 +798,7 @@ bool LimiterChainBlockOps::capAndWriteDelayedOutputWide (float* out, float* gain
 #if defined(KORVANE_FULLBAND_AVX2)
     if (! fullBandWide)
         return false;
-    capAndWriteAvx2 (out, gain, delayed, n, readStart, len, scale, ceiling, v.delayedInputGain, v.delayedDriveGain, v.outputGain,
+    capAndWriteAvx2<false> (out, gain, delayed, n, readStart, len, scale, ceiling, v.delayedInputGain, v.delayedDriveGain, v.outputGain,
         headroom);
     return true;
 #else
@@ -966,7 +938,7 @@ __attribute__ ((always_inline)) inline bool LimiterChain::fullBandType0Block (ju
     if (gainsInOutput)
     {
         for (int c = 0; c < 2; ++c)
-            gainsCapAndWriteAvx2 (out[c], gains[c], delayed[c], n, readStart, len, scale, ceiling, v.delayedInputGain,
+            capAndWriteAvx2<true> (out[c], gains[c], delayed[c], n, readStart, len, scale, ceiling, v.delayedInputGain,
                 v.delayedDriveGain, v.outputGain, headroom);
         return true;
     }
