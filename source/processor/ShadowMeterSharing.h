@@ -1,8 +1,9 @@
 #pragma once
 
-/** Whether the processor may run the first two shadows' meters in one pass where that leaves
-    every reading, record and figure as it is (by default). For tests that hold the pass to the
-    order without it; not while audio runs. */
+/** Whether the processor may run its shadows side by side where that leaves every reading,
+    record and figure as it is (by default): their chains in step, begun inside the processor's
+    own chain, and the first two's meters in one pass. For tests that hold them to the order
+    without it; not while audio runs. */
 namespace ShadowMeterSharing
 {
 void allow (bool allowed) noexcept;

@@ -402,6 +402,8 @@ public:
     std::atomic<uint64_t> sharedMeterBlocks { 0 };
     /** Of those, blocks whose third shadow's chain ran in step with theirs; likewise. */
     std::atomic<uint64_t> thirdInStepBlocks { 0 };
+    /** Blocks whose shadows began inside the processor's own chain; likewise. */
+    std::atomic<uint64_t> ownChainShadowBlocks { 0 };
     std::atomic<bool> evaluationResultReady { false };
     std::atomic<float> evaluationResultDb { 0.0f };
     std::atomic<uint64_t> evaluationResultRun { 0 };

@@ -225,6 +225,7 @@ bool YSRALimiterAudioProcessor::beginShadowBlocksInOwnChain (LimiterChain::Envel
 {
     if (shadowsBegunInOwnChain >= 0 || ownChainShadowPlan == nullptr)
         return false;
+    ownChainShadowBlocks.store (ownChainShadowBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     shadowsBegunInOwnChain = beginShadowBlocks (*ownChainShadowPlan, &run);
     return run.formed;
 }
@@ -681,7 +682,8 @@ DspStateRecord YSRALimiterAudioProcessor::adaptiveTraceSnapshot() noexcept
         v[0] = v[1] = v[6] = v[7] = 0.0f;
 
     // The shadow whose first analyser drives the run: lane B's while it collects, lane C's in
-    // its pass, else lane A's. The shadows run on this thread, just before this snapshot.
+    // its pass, else lane A's. The shadows run on this thread, around this snapshot: their
+    // analysers change only after it.
     const auto* driving = liveShadow (laneBCollecting.load() ? 1 : (phase == 3 ? 2 : 0));
     const auto* analyser = driving != nullptr ? &driving->getAnalyser (0) : nullptr;
     const auto committed = lanes.commitPending.load() && lanes.commitPending.exchange (false);

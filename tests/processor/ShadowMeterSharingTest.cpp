@@ -150,10 +150,92 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
             EXPECT_GT (shared.p->sharedMeterBlocks.load(), 500u) << "the shared pass ran";
         if (mode == 1)
             EXPECT_GT (shared.p->thirdInStepBlocks.load(), 300u) << "the third shadow's chain ran beside theirs";
-        else
+        EXPECT_GT (shared.p->ownChainShadowBlocks.load(), 500u) << "the shadows began inside the processor's chain";
+        EXPECT_EQ (alone.p->ownChainShadowBlocks.load(), 0u);
+        if (mode != 1)
             EXPECT_EQ (shared.p->sharedMeterBlocks.load(), 0u) << "one shadow shares with none";
         EXPECT_EQ (alone.p->sharedMeterBlocks.load(), 0u) << "sharing not allowed";
     }
+}
+
+namespace
+{
+/** Runs an action from inside the processor's block, after its chain. */
+struct RaiseInsideBlock : EngineDisplayFeed
+{
+    std::function<void()> action;
+
+    void feedBlock (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, int,
+        int) noexcept override
+    {
+        if (auto a = std::exchange (action, nullptr))
+            a();
+    }
+};
+} // namespace
+
+// Shadows that began inside the processor's chain have run their chains before the block's end:
+// a restart raised after that point waits for the next block, as one raised after the block.
+// Where they began inside, the processor that may share raises it from inside its block, the
+// other after its block; where they did not, both from inside. Every figure stays the same.
+TEST (ShadowMeterSharing, ARestartRaisedWhileTheShadowsRunInsideTheChainWaitsForTheNextBlock)
+{
+    using namespace AdaptiveTest;
+    LevelingRun shared (1), alone (1);
+    juce::MidiBuffer midi;
+    int deferred = 0;
+    int64_t position = 0;
+    for (int block = 0; position < (int64_t) (12.0 * rate); ++block)
+    {
+        if (shared.p->evaluationState.load() >= 2 || alone.p->evaluationState.load() >= 2)
+            break;
+        const auto n = block % 5 == 3 ? 317 : 512;
+        juce::AudioBuffer<float> input (2, n);
+        shared.noise.fill (input);
+        input.applyGain (block % 3 == 0 ? 8.0f : 1.0f);
+        juce::AudioBuffer<float> a (input), b (input);
+
+        // Every 40 blocks a restart, raised between the chain and the block's end.
+        const auto raising = block % 40 == 17;
+        RaiseInsideBlock sharedFeed, aloneFeed;
+        auto beganInside = false;
+        const auto before = shared.p->ownChainShadowBlocks.load();
+        if (raising)
+        {
+            sharedFeed.action = [&]
+            {
+                beganInside = shared.p->ownChainShadowBlocks.load() != before;
+                shared.p->requestAdaptiveRestart();
+            };
+            shared.p->displayFeed = &sharedFeed;
+        }
+        ShadowMeterSharing::allow (true);
+        shared.p->processBlock (a, midi);
+        shared.p->displayFeed = nullptr;
+        ASSERT_EQ (sharedFeed.action, nullptr);
+
+        if (raising && ! beganInside)
+        {
+            aloneFeed.action = [&] { alone.p->requestAdaptiveRestart(); };
+            alone.p->displayFeed = &aloneFeed;
+        }
+        ShadowMeterSharing::allow (false);
+        alone.p->processBlock (b, midi);
+        ShadowMeterSharing::allow (true);
+        alone.p->displayFeed = nullptr;
+        if (raising && beganInside)
+            alone.p->requestAdaptiveRestart();
+        if (raising && beganInside)
+            ++deferred;
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) n), 0)
+                << "output, block " << block;
+        ASSERT_EQ (sharingFigures (*shared.p), sharingFigures (*alone.p)) << "block " << block;
+        position += n;
+    }
+    EXPECT_GE (position, (int64_t) (6.0 * rate)) << "the comparison covers the restarts";
+    EXPECT_GE (deferred, 5) << "restarts raised while the shadows ran inside the chain";
 }
 
 // The shared pass rests on a shadow telling, between the parts of its block, whether the second

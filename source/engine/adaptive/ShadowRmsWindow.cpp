@@ -269,7 +269,7 @@ KORVANE_AVX512 __m256 heldAvx512 (__m256 x) noexcept
     return _mm256_range_ps (finite, _mm256_set1_ps (loudest), 0x0a); // smaller magnitude, sign cleared
 }
 
-// pushFramesAvx2 with heldAvx512.
+// pushFramesAvx2 with heldAvx512: a copy, since one template cannot be compiled for two targets.
 __attribute__ ((target ("avx2,avx512f,avx512vl,avx512dq"), optimize ("fp-contract=off"))) void pushFramesAvx512 (
     WindowRun& run, const float* inLeft, const float* inRight, const float* outLeft, const float* outRight,
     int frames) noexcept
