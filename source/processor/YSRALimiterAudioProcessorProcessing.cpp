@@ -259,9 +259,12 @@ void YSRALimiterAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer) 
     takeAdaptiveRequests (snapshot);
     const auto shadows = planShadows (workView, snapshot);
 
-    armShadowsInOwnChain (shadows);
+    // Shadows may begin inside the processor's chain; without them it stays as it is.
+    if (shadows.first)
+        armShadowsInOwnChain (shadows);
     runEngine (workView, snapshot, configureStages);
-    limiterChain.setEnvelopeHook ({});
+    if (shadows.first)
+        limiterChain.setEnvelopeHook ({});
 
     if (bypass && delayReady)
     {

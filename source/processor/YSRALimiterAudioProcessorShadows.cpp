@@ -210,11 +210,9 @@ void YSRALimiterAudioProcessor::armShadowsInOwnChain (const ShadowPlan& plan) no
     // engine's epilogue (one raised later waits for the next block).
     shadowsBegunInOwnChain = -1;
     ownChainShadowPlan = nullptr;
+    limiterChain.setEnvelopeHook ({});
     if (! plan.first || ! meterSharingAllowed.load (std::memory_order_relaxed) || adaptiveRestartRequested.load())
-    {
-        limiterChain.setEnvelopeHook ({});
         return;
-    }
     ownChainShadowPlan = &plan;
     limiterChain.setEnvelopeHook ({ [] (void* c, LimiterChain::EnvelopeRun& run) noexcept
         { return static_cast<YSRALimiterAudioProcessor*> (c)->beginShadowBlocksInOwnChain (run); },
@@ -233,10 +231,11 @@ bool YSRALimiterAudioProcessor::beginShadowBlocksInOwnChain (LimiterChain::Envel
 void YSRALimiterAudioProcessor::runShadows (const ShadowPlan& plan, const juce::AudioBuffer<float>& mainOutput,
     const EngineSettings& s) noexcept
 {
-    const auto begunInOwnChain = std::exchange (shadowsBegunInOwnChain, -1);
-    ownChainShadowPlan = nullptr;
+    // (Without shadows nothing armed the processor's chain: the common block returns at once.)
     if (! plan.first)
         return;
+    const auto begunInOwnChain = std::exchange (shadowsBegunInOwnChain, -1);
+    ownChainShadowPlan = nullptr;
 
     // The shadows' blocks run side by side (their chains in step, the first two's meters in
     // one pass) where following the ones before cannot reach them; else the old order.
