@@ -1,5 +1,6 @@
 #include "AdaptiveEvaluationSupport.h"
 #include "processor/ShadowMeterSharing.h"
+#include "support/ActionInsideBlock.h"
 #include "support/WideVectors.h"
 
 #include <gtest/gtest.h>
@@ -158,22 +159,6 @@ TEST (ShadowMeterSharing, TheSharedPassLeavesEveryShadowAsTheOrderWithoutIt)
     }
 }
 
-namespace
-{
-/** Runs an action from inside the processor's block, after its chain. */
-struct RaiseInsideBlock : EngineDisplayFeed
-{
-    std::function<void()> action;
-
-    void feedBlock (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, int,
-        int) noexcept override
-    {
-        if (auto a = std::exchange (action, nullptr))
-            a();
-    }
-};
-} // namespace
-
 // Shadows that began inside the processor's chain have run their chains before the block's end:
 // a restart raised after that point waits for the next block, as one raised after the block.
 // Where they began inside, the processor that may share raises it from inside its block, the
@@ -197,7 +182,7 @@ TEST (ShadowMeterSharing, ARestartRaisedWhileTheShadowsRunInsideTheChainWaitsFor
 
         // Every 40 blocks a restart, raised between the chain and the block's end.
         const auto raising = block % 40 == 17;
-        RaiseInsideBlock sharedFeed, aloneFeed;
+        ActionInsideBlock sharedFeed, aloneFeed;
         auto beganInside = false;
         const auto before = shared.p->ownChainShadowBlocks.load();
         if (raising)
