@@ -321,6 +321,33 @@ __attribute__ ((always_inline)) inline bool isFinite (const Weighting<V>& w) noe
 // run twice a call, not the whole call). States that start non-finite clear from the start.
 constexpr int unmaskedRun = 64;
 
+/** The groups of `step` frames up to `whole`, in the runs above: returns the frames done. The
+    wide copies flatten it, so `group` (their own target) is inlined into each. */
+template <typename V, typename Group>
+inline int groupsInRuns (Weighting<V>& w, int whole, int step, Group&& group) noexcept
+{
+    bool clear = ! isFinite (w);
+    int i = 0;
+    while (i < whole && ! clear)
+    {
+        const int end = std::min (i + unmaskedRun, whole);
+        RunStart<V> start;
+        start.take (w);
+        for (int at = i; at < end; at += step)
+            group (at, false);
+        if (isFinite (w))
+            i = end;
+        else
+        {
+            start.restore (w);
+            clear = true;
+        }
+    }
+    for (; i < whole; i += step)
+        group (i, true);
+    return i;
+}
+
 using Eight = double __attribute__ ((vector_size (64))); // a left, a right, b left, … d right
 using Oct = float __attribute__ ((vector_size (32)));
 
@@ -440,12 +467,12 @@ __attribute__ ((target ("avx2"), always_inline)) inline Four toDoublesAvx2 (Quad
 }
 
 template <bool unitScales, bool unitHighPass>
-[[gnu::noinline]] __attribute__ ((target ("avx2"))) void filterFourFramesAvx2 (const float* aLeft, const float* aRight,
+[[gnu::noinline]] __attribute__ ((target ("avx2"), flatten)) void filterFourFramesAvx2 (const float* aLeft, const float* aRight,
     const float* bLeft, const float* bRight, int numFrames, const PairFilters& f, std::array<double, 4>& sums) noexcept
 {
     Weighting<Four> w;
     setUpFour (w, f);
-    const auto fourFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2"), always_inline))
+    const auto fourFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2")))
     {
         Quad frames[4];
         const Quad q[4] { FourFrames::load (aLeft + at), FourFrames::load (aRight + at), FourFrames::load (bLeft + at),
@@ -457,26 +484,7 @@ template <bool unitScales, bool unitHighPass>
         for (const auto& frame : frames)
             w.step<unitScales, unitHighPass> (toDoublesAvx2 (frame));
     };
-    const int whole = numFrames & ~3;
-    bool clear = ! isFinite (w);
-    int i = 0;
-    while (i < whole && ! clear)
-    {
-        const int end = std::min (i + unmaskedRun, whole);
-        RunStart<Four> start;
-        start.take (w);
-        for (int at = i; at < end; at += 4)
-            fourFrames (at, false);
-        if (isFinite (w))
-            i = end;
-        else
-        {
-            start.restore (w);
-            clear = true;
-        }
-    }
-    for (; i < whole; i += 4)
-        fourFrames (i, true);
+    int i = groupsInRuns (w, numFrames & ~3, 4, fourFrames);
     for (; i < numFrames; ++i)
         w.step<unitScales, unitHighPass> (toDoublesAvx2 (finiteOf (Quad { aLeft[i], aRight[i], bLeft[i], bRight[i] })));
     finish (w, f, sums);
@@ -527,13 +535,13 @@ __attribute__ ((target ("avx2"), always_inline)) inline void stepEight (Weightin
 // brings fused multiply-adds with it, so contraction is switched off by name. Eight frames a
 // pass halve the fix-ups and shuffles; the AVX2 copy, with half the registers, would spill.
 template <bool unitScales, bool unitHighPass>
-[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterFourFramesAvx512 (const float* aLeft,
+[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"), flatten)) void filterFourFramesAvx512 (const float* aLeft,
     const float* aRight, const float* bLeft, const float* bRight, int numFrames, const PairFilters& f,
     std::array<double, 4>& sums) noexcept
 {
     Weighting<Four> w;
     setUpFour (w, f);
-    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline))
+    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl")))
     {
         __m256 pairs[4];
         if (clear)
@@ -544,26 +552,7 @@ template <bool unitScales, bool unitHighPass>
                 _mm256_loadu_ps (bRight + at), pairs);
         stepEight<unitScales, unitHighPass> (w, pairs);
     };
-    const int whole = numFrames & ~7;
-    bool clear = ! isFinite (w);
-    int i = 0;
-    while (i < whole && ! clear)
-    {
-        const int end = std::min (i + unmaskedRun, whole);
-        RunStart<Four> start;
-        start.take (w);
-        for (int at = i; at < end; at += 8)
-            eightFrames (at, false);
-        if (isFinite (w))
-            i = end;
-        else
-        {
-            start.restore (w);
-            clear = true;
-        }
-    }
-    for (; i < whole; i += 8)
-        eightFrames (i, true);
+    int i = groupsInRuns (w, numFrames & ~7, 8, eightFrames);
     for (; i + 4 <= numFrames; i += 4)
     {
         Quad frames[4];
@@ -604,12 +593,12 @@ __attribute__ ((target ("avx2"), always_inline)) inline void toFramesOfEight (co
 // All eight channels in one register of eight doubles: each recursion's latency hides behind
 // the other seven, which the four-channel pass leaves half used.
 template <bool unitScales, bool unitHighPass>
-[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"))) void filterEightFramesAvx512 (
+[[gnu::noinline]] __attribute__ ((target ("avx2,avx512f,avx512vl"), optimize ("fp-contract=off"), flatten)) void filterEightFramesAvx512 (
     const float* const (&ch)[8], int numFrames, const FourFilters& f, std::array<double, 8>& sums) noexcept
 {
     Weighting<Eight> w;
     setUpEight (w, f, sums);
-    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl"), always_inline))
+    const auto eightFrames = [&] (int at, bool clear) __attribute__ ((target ("avx2,avx512f,avx512vl")))
     {
         __m256 c[8], frames[8];
         for (int k = 0; k < 8; ++k)
@@ -618,26 +607,7 @@ template <bool unitScales, bool unitHighPass>
         for (const auto& frame : frames)
             w.step<unitScales, unitHighPass> (__builtin_convertvector ((Oct) frame, Eight));
     };
-    const int whole = numFrames & ~7;
-    bool clear = ! isFinite (w);
-    int i = 0;
-    while (i < whole && ! clear)
-    {
-        const int end = std::min (i + unmaskedRun, whole);
-        RunStart<Eight> start;
-        start.take (w);
-        for (int at = i; at < end; at += 8)
-            eightFrames (at, false);
-        if (isFinite (w))
-            i = end;
-        else
-        {
-            start.restore (w);
-            clear = true;
-        }
-    }
-    for (; i < whole; i += 8)
-        eightFrames (i, true);
+    int i = groupsInRuns (w, numFrames & ~7, 8, eightFrames);
     for (; i < numFrames; ++i)
     {
         const __m256 frame = _mm256_setr_ps (ch[0][i], ch[1][i], ch[2][i], ch[3][i], ch[4][i], ch[5][i], ch[6][i], ch[7][i]);
